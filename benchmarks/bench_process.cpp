@@ -1,0 +1,54 @@
+// processBlock with nothing auditioned against the same analyser copies done bare.
+#include "core/LumentropePluginInstance.h"
+#include <benchmark/benchmark.h>
+
+namespace
+{
+    constexpr int blockSize = 512;
+
+    juce::AudioBuffer<float> makeNoise()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::Random random (7);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        return buffer;
+    }
+
+    void BM_ProcessBlock (benchmark::State& state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        LumentropePluginInstance instance;
+        instance.prepareToPlay (48000.0, blockSize);
+        auto buffer = makeNoise();
+        juce::MidiBuffer midi;
+
+        for (auto _ : state)
+        {
+            instance.processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        instance.releaseResources();
+    }
+
+    void BM_BareCopies (benchmark::State& state)
+    {
+        auto buffer = makeNoise();
+        juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+
+        for (auto _ : state)
+        {
+            for (int c = 0; c < 2; ++c)
+                in.copyFrom (c, 0, buffer, c, 0, blockSize);
+            for (int c = 0; c < 2; ++c)
+                out.copyFrom (c, 0, buffer, c, 0, blockSize);
+            benchmark::DoNotOptimize (out.getReadPointer (0));
+        }
+    }
+}
+
+BENCHMARK (BM_BareCopies);
+BENCHMARK (BM_ProcessBlock);
+BENCHMARK_MAIN();

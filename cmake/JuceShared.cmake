@@ -1,0 +1,45 @@
+# JUCE's modules compiled once into one static library. The plug-in, the Standalone,
+# the tests and the tools all link this target; none of them compiles a module again.
+
+pkg_check_modules(LMT_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+
+add_library(lmt_juce STATIC)
+
+target_link_libraries(lmt_juce
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_audio_devices
+        juce::juce_dsp
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+        PkgConfig::LMT_CODECS)
+
+target_compile_definitions(lmt_juce
+    PUBLIC
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# Re-export what the modules need at compile time (include paths, module flags) to
+# every target that links this library.
+target_include_directories(lmt_juce INTERFACE
+    $<TARGET_PROPERTY:lmt_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(lmt_juce INTERFACE
+    $<TARGET_PROPERTY:lmt_juce,COMPILE_DEFINITIONS>)
+
+set_target_properties(lmt_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE TRUE
+    VISIBILITY_INLINES_HIDDEN TRUE
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/**
+    The parameter store: the hub through which every part of the plug-in reads, writes
+    and observes its values.
+
+    Automatable values are floats in plain units, each backed by one host parameter;
+    non-automatable values are juce::vars. Both are observed per index. A writer that
+    also listens to the index it writes names itself as the source and is not told
+    about its own write.
+
+    Threads: message thread only. Values produced elsewhere arrive through a host
+    parameter's async update or a ThreadBarierNonAutomatableParameter.
+*/
+class KvParamsManager
+{
+public:
+    class AutomatableParamListener
+    {
+    public:
+        virtual ~AutomatableParamListener() = default;
+        virtual void automatableParamChanged (int index, float value);
+        virtual void automatableParamChangedBy (void* source, int index, float value);
+        virtual void automatableParamGestureChanged (int index, bool starting);
+        virtual void automatableParamGestureChangedBy (void* source, int index, bool starting);
+    };
+
+    class NonAutomatableParamListener
+    {
+    public:
+        virtual ~NonAutomatableParamListener() = default;
+        virtual void nonAutomatableParamChanged (int index, juce::var value) = 0;
+    };
+
+    struct AutomatableParameter
+    {
+        juce::AudioProcessorParameter* hostParameter = nullptr;
+        juce::Array<AutomatableParamListener*> listeners;
+        int index = 0;
+        float value = 0.0f;
+        int gestureDepth = 0;
+
+        void setValue (void* source, float newValue);
+        void beginGesture (void* source);
+        void endGesture (void* source);
+        float snapToLegalValue (float v) const;
+    };
+
+    struct NonAutomatableParameter
+    {
+        juce::var value;
+        juce::Array<NonAutomatableParamListener*> listeners;
+    };
+
+    explicit KvParamsManager (juce::AudioProcessor* owner);
+    virtual ~KvParamsManager();
+
+    virtual void setAutomatableParam (void* source, int index, float value);
+    virtual void beginAutomatableGesture (void* source, int index);
+    virtual void endAutomatableGesture (void* source, int index);
+    virtual void setNonAutomatableParam (NonAutomatableParamListener* source, int index, juce::var value);
+
+    void addAutomatableParameter (juce::AudioProcessorParameter* hostParameter);
+    void addNonAutomatableParameter (const juce::var& defaultValue);
+
+    void addAutomatableListener (AutomatableParamListener* listener, int index, bool skipInitialCall = false);
+    void removeAutomatableListener (AutomatableParamListener* listener, int index);
+    void addNonAutomatableListener (NonAutomatableParamListener* listener, int index, bool skipInitialCall = false);
+    void removeNonAutomatableListener (NonAutomatableParamListener* listener, int index);
+
+    float getAutomatableParam (int index) const;
+    juce::var getNonAutomatableParam (int index) const;
+
+    int getNumAutomatableParams() const noexcept        { return automatable.size(); }
+    int getNumNonAutomatableParams() const noexcept     { return nonAutomatable.size(); }
+
+    /** The host parameter of an index, or null. */
+    juce::AudioProcessorParameter* getHostParameter (int index) const;
+
+    juce::AudioProcessor* getOwner() const noexcept     { return owner; }
+    void setOwner (juce::AudioProcessor* newOwner) noexcept { owner = newOwner; }
+
+protected:
+    bool isAutomatableIndex (int index) const noexcept      { return juce::isPositiveAndBelow (index, automatable.size()); }
+    bool isNonAutomatableIndex (int index) const noexcept   { return juce::isPositiveAndBelow (index, nonAutomatable.size()); }
+    AutomatableParameter& automatableRecord (int index)     { return *automatable.getUnchecked (index); }
+
+private:
+    juce::AudioProcessor* owner;
+    juce::OwnedArray<AutomatableParameter> automatable;
+    juce::OwnedArray<NonAutomatableParameter> nonAutomatable;
+
+    JUCE_DECLARE_NON_COPYABLE (KvParamsManager)
+};

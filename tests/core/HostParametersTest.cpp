@@ -1,0 +1,156 @@
+#include "core/LumentropePluginInstance.h"
+#include "core/KvDawParameter.h"
+#include "core/ParameterTables.h"
+#include "support/MessageLoop.h"
+#include <gtest/gtest.h>
+
+using lmt::test::pumpMessages;
+
+namespace
+{
+    struct HostListener  : public juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float v) override          { values.push_back (v); }
+        void parameterGestureChanged (int, bool starting) override  { gestures.push_back (starting); }
+        std::vector<float> values;
+        std::vector<bool> gestures;
+    };
+
+    struct StoreListener  : public KvParamsManager::AutomatableParamListener
+    {
+        void automatableParamChangedBy (void* s, int, float v) override { sources.push_back (s); values.push_back (v); }
+        std::vector<void*> sources;
+        std::vector<float> values;
+    };
+
+    constexpr int outLevelL = (int) AutomatableParamId::OUT_LEVEL_L;
+    constexpr int eq1GainL = (int) AutomatableParamId::EQ1_L_GAIN;
+}
+
+TEST (HostParameters, AHostWriteReachesTheStoreSnappedThroughOneAsyncUpdate)
+{
+    LumentropePluginInstance instance;
+    auto& store = instance.getParams();
+    auto* param = instance.getParameters()[outLevelL];
+    StoreListener listener;
+    store.addAutomatableListener (&listener, outLevelL, true);
+    HostListener host;
+    param->addListener (&host);
+
+    param->setValue (0.5f);
+    param->setValue (0.5f);
+    EXPECT_EQ (store.getAutomatableParam (outLevelL), 0.0f);   // nothing before the message loop runs
+
+    pumpMessages (30);
+    EXPECT_NEAR (store.getAutomatableParam (outLevelL), 2.1f, 1e-5f);
+    ASSERT_EQ (listener.values.size(), 1u);
+    EXPECT_EQ (listener.sources[0], static_cast<KvParamsManager::AutomatableParamListener*> (dynamic_cast<KvDawParameter*> (param)));
+    EXPECT_TRUE (host.values.empty());   // not called back for its own write
+
+    param->removeListener (&host);
+    store.removeAutomatableListener (&listener, outLevelL);
+}
+
+TEST (HostParameters, AnEditorWriteReachesTheHostAsTheSnappedPosition)
+{
+    LumentropePluginInstance instance;
+    auto& store = instance.getParams();
+    auto* param = instance.getParameters()[eq1GainL];
+    HostListener host;
+    param->addListener (&host);
+    int dummy = 0;
+
+    store.beginAutomatableGesture (&dummy, eq1GainL);
+    store.setAutomatableParam (&dummy, eq1GainL, 0.26f);
+    store.endAutomatableGesture (&dummy, eq1GainL);
+
+    EXPECT_NEAR (store.getAutomatableParam (eq1GainL), 0.3f, 1e-6f);
+    ASSERT_EQ (host.values.size(), 1u);
+    EXPECT_FLOAT_EQ (host.values[0], 128.0f / 250.0f);
+    EXPECT_EQ (host.gestures, std::vector<bool> ({ true, false }));
+
+    StoreListener listener;
+    store.addAutomatableListener (&listener, eq1GainL, true);
+    pumpMessages (30);
+    EXPECT_TRUE (listener.values.empty());   // no async update travels back to the store
+
+    param->removeListener (&host);
+    store.removeAutomatableListener (&listener, eq1GainL);
+}
+
+TEST (HostParameters, AHostWriteTheStoreRefusesDoesNotLeaveTheHostOutOfStep)
+{
+    LumentropePluginInstance instance;
+    auto& store = instance.getParams();
+    auto* param = instance.getParameters()[eq1GainL];
+
+    store.setLoadPending (true);
+    param->setValue (1.0f);
+    pumpMessages (30);
+
+    EXPECT_EQ (store.getAutomatableParam (eq1GainL), 0.0f);
+    EXPECT_FLOAT_EQ (param->getValue(), 125.0f / 250.0f);
+    store.setLoadPending (false);
+}
+
+TEST (HostParameters, AutomationBetweenTwoStepsThatSnapsToTheStoredValueIsIgnored)
+{
+    LumentropePluginInstance instance;
+    auto& store = instance.getParams();
+    auto* param = instance.getParameters()[eq1GainL];
+    StoreListener listener;
+    store.addAutomatableListener (&listener, eq1GainL, true);
+
+    param->setValue (125.3f / 250.0f);
+    pumpMessages (30);
+    EXPECT_TRUE (listener.values.empty());
+    EXPECT_FLOAT_EQ (param->getValue(), 125.3f / 250.0f);
+
+    store.removeAutomatableListener (&listener, eq1GainL);
+}
+
+TEST (HostParameters, TextToValue)
+{
+    LumentropePluginInstance instance;
+    auto& params = instance.getParameters();
+    auto* gain = params[eq1GainL];
+    const auto expected35 = (float) dynamic_cast<KvDawParameter*> (gain)->getRange().convertTo0to1 (3.5);
+    const auto expected15 = (float) dynamic_cast<KvDawParameter*> (gain)->getRange().convertTo0to1 (1.5);
+    const auto expected0 = (float) dynamic_cast<KvDawParameter*> (gain)->getRange().convertTo0to1 (0.0);
+
+    EXPECT_FLOAT_EQ (gain->getValueForText ("+3.5 dB"), expected35);
+    EXPECT_FLOAT_EQ (gain->getValueForText ("  + +3.5"), expected35);
+    EXPECT_FLOAT_EQ (gain->getValueForText ("1,5"), expected15);
+    EXPECT_FLOAT_EQ (gain->getValueForText ("no digits"), expected0);
+    EXPECT_FLOAT_EQ (gain->getValueForText ("99"), 1.0f);
+
+    auto* mode = params[(int) AutomatableParamId::EQ_MODE];
+    EXPECT_FLOAT_EQ (mode->getValueForText ("DUAL MONO"), 1.0f);
+    EXPECT_FLOAT_EQ (mode->getValueForText ("dual mono"), 0.0f);
+    EXPECT_EQ (mode->getText (0.5f, 100), "MS MODE");
+
+    auto* bypass = params[(int) AutomatableParamId::HPF_L_BYPASS];
+    EXPECT_EQ (bypass->getText (0.0f, 100), "OFF");
+    EXPECT_EQ (bypass->getText (1.0f, 100), "ON");
+    EXPECT_TRUE (bypass->isBoolean());
+    EXPECT_EQ (params[(int) AutomatableParamId::SNAPSHOT]->getNumSteps(), 32);
+}
+
+TEST (HostParameters, NamesDefaultsAndTexts)
+{
+    LumentropePluginInstance instance;
+    auto& params = instance.getParameters();
+    ASSERT_EQ (params.size(), 86);
+
+    for (int i = 0; i < params.size(); ++i)
+    {
+        EXPECT_EQ (params[i]->getName (4), automatableParamName (i)) << i;
+        EXPECT_TRUE (params[i]->getLabel().isEmpty());
+        EXPECT_EQ (instance.getParams().getAutomatableParam (i),
+                   dynamic_cast<KvDawParameter*> (params[i])->snapPlainValue (defaultValueFor (i))) << i;
+    }
+
+    EXPECT_EQ (params[outLevelL]->getText (0.5f, 100), "+2.1 dB");
+    EXPECT_EQ (params[(int) AutomatableParamId::EQ1_L_FREQUENCY]->getText (0.0f, 100), "22 Hz");
+    EXPECT_EQ (params[(int) AutomatableParamId::EQ3_L_FREQUENCY]->getText (1.0f, 100), "10.58 kHz");
+}

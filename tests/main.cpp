@@ -1,0 +1,13 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+// The main thread is the JUCE message thread for every test, so that async updates,
+// timers and commands can be pumped with MessageManager::runDispatchLoopUntil.
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto result = RUN_ALL_TESTS();
+    juce::DeletedAtShutdown::deleteAll();
+    return result;
+}

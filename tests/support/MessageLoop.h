@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <functional>
+
+namespace lmt::test
+{
+    /** Runs the message loop for the given time. */
+    inline void pumpMessages (int milliseconds = 20)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    /** Runs the message loop until the condition holds or the time-out passes; returns the condition. */
+    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return condition();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        return true;
+    }
+}

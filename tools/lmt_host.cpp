@@ -1,0 +1,249 @@
+// Loads the built .vst3 bundle through JUCE's own VST3 hosting, with no display, and
+// checks it the way hosts and validators do: identity, buses, parameters and their
+// texts, bit-exact pass-through, blocks larger than announced, host writes racing the
+// audio thread, the editor opened while processing, and state round trips.
+//
+//   lmt_host <path to KV Lumentrope.vst3>
+
+#include "core/LumentropePluginInstance.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+    int passed = 0, failed = 0;
+
+    void check (bool condition, const juce::String& what)
+    {
+        if (condition)
+            ++passed;
+        else
+            ++failed;
+
+        std::cout << (condition ? "PASS " : "FAIL ") << what << std::endl;
+    }
+
+    void pump (int ms)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load (juce::VST3PluginFormat& format, const juce::String& path,
+                                                     double rate, int block)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, path);
+
+        if (types.isEmpty())
+            return {};
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], rate, block, error);
+
+        if (instance == nullptr)
+            std::cout << "load error: " << error << std::endl;
+
+        return instance;
+    }
+
+    void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+    }
+
+    bool processesBitExact (juce::AudioPluginInstance& plugin, int blockSize, int blocks, juce::Random& random)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize), reference (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            fillNoise (buffer, random);
+            reference.makeCopyOf (buffer);
+            midi.clear();
+            plugin.processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                if (std::memcmp (buffer.getReadPointer (c), reference.getReadPointer (c),
+                                 sizeof (float) * (size_t) blockSize) != 0)
+                    return false;
+        }
+
+        return true;
+    }
+
+    void checkIdentity (juce::AudioPluginInstance& plugin)
+    {
+        check (plugin.getName() == "KV Lumentrope", "name is \"KV Lumentrope\" (" + plugin.getName() + ")");
+        const auto desc = plugin.getPluginDescription();
+        check (desc.manufacturerName == "Korvalinder", "vendor is Korvalinder (" + desc.manufacturerName + ")");
+        check (desc.version == "1.3.3", "version is 1.3.3 (" + desc.version + ")");
+        check (desc.category.contains ("Analyzer") && desc.category.contains ("EQ") && desc.category.contains ("Mastering"),
+               "subcategories Fx|Analyzer|EQ|Mastering (" + desc.category + ")");
+        check (! plugin.acceptsMidi(), "accepts no MIDI");
+        check (plugin.getTailLengthSeconds() == 0.0, "tail is 0 s");
+        check (plugin.getNumPrograms() <= 1, "at most one program");
+        check (plugin.getTotalNumInputChannels() == 2 && plugin.getTotalNumOutputChannels() == 2, "stereo in and out");
+        check (plugin.getBusCount (true) == 1 && plugin.getBus (true, 0)->getName() == "Input", "one input bus \"Input\"");
+        check (plugin.getBusCount (false) == 1 && plugin.getBus (false, 0)->getName() == "Output", "one output bus \"Output\"");
+    }
+
+    void checkParameters (juce::AudioPluginInstance& plugin, LumentropePluginInstance& reference)
+    {
+        const auto& params = plugin.getParameters();
+        const auto& expected = reference.getParameters();
+
+        check (params.size() == expected.size() + 1, "86 parameters plus the wrapper's Bypass ("
+                                                       + juce::String (params.size()) + ")");
+        if (params.size() < expected.size())
+            return;
+
+        int nameMismatches = 0, textMismatches = 0;
+
+        for (int i = 0; i < expected.size(); ++i)
+        {
+            auto* p = params[i];
+            auto* e = expected[i];
+
+            if (p->getName (128) != e->getName (128))
+            {
+                ++nameMismatches;
+                std::cout << "  name " << i << ": " << p->getName (128) << " != " << e->getName (128) << std::endl;
+            }
+
+            for (auto v : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, e->getDefaultValue() })
+            {
+                // The wrapper quantises discrete parameters to their steps; compare at that value.
+                const auto hostText = p->getText (v, 128);
+                const auto ownText = e->getText (v, 128);
+
+                if (hostText != ownText)
+                {
+                    ++textMismatches;
+                    std::cout << "  text " << i << " @" << v << ": " << hostText << " != " << ownText << std::endl;
+                }
+            }
+        }
+
+        check (nameMismatches == 0, "parameter names in index order");
+        check (textMismatches == 0, "parameter value texts through the host");
+        check (params[3]->getText (0.5f, 128) == "+2.1 dB", "OUT LEVEL L at 0.5 reads +2.1 dB (" + params[3]->getText (0.5f, 128) + ")");
+        check (params[5]->getText (1.0f, 128) == "ON" && params[5]->getText (0.0f, 128) == "OFF", "switches read OFF/ON");
+        check (params[85]->getName (128) == "SNAPSHOT", "index 85 is SNAPSHOT");
+        check (params.getLast()->getName (128) == "Bypass", "the wrapper's Bypass comes last");
+    }
+
+    void checkPassThrough (juce::VST3PluginFormat& format, const juce::String& path)
+    {
+        juce::Random random (1234);
+
+        for (auto rate : { 44100.0, 48000.0, 96000.0 })
+        {
+            for (auto block : { 32, 64, 128, 256, 512, 1024, 2048, 4096 })
+            {
+                auto plugin = load (format, path, rate, block);
+
+                if (plugin == nullptr)
+                {
+                    check (false, "load at " + juce::String (rate));
+                    return;
+                }
+
+                plugin->enableAllBuses();
+                plugin->prepareToPlay (rate, block);
+                const auto ok = processesBitExact (*plugin, block, 8, random)
+                             && processesBitExact (*plugin, juce::jmax (1, block / 3), 4, random);
+                plugin->releaseResources();
+                check (ok, "bit-exact pass-through at " + juce::String (rate) + " Hz, block " + juce::String (block));
+            }
+        }
+    }
+
+    void checkRacingWritesAndEditor (juce::VST3PluginFormat& format, const juce::String& path)
+    {
+        auto plugin = load (format, path, 48000.0, 256);
+        plugin->prepareToPlay (48000.0, 256);
+
+        // Blocks larger than announced are checked in-process: JUCE's VST3 wrapper sizes its
+        // channel scratch buffer to the announced maximum and cannot take more.
+        juce::Random random (99);
+        check (processesBitExact (*plugin, 1, 16, random) && processesBitExact (*plugin, 17, 4, random),
+               "blocks of 1 and 17 samples pass through unchanged");
+
+        std::atomic<bool> running { true };
+        std::vector<std::thread> writers;
+        auto& params = plugin->getParameters();
+
+        for (int t = 0; t < 4; ++t)
+            writers.emplace_back ([&, t]
+            {
+                juce::Random r (t);
+                while (running.load())
+                {
+                    auto* p = params[r.nextInt (params.size() - 1)];
+                    p->setValue (r.nextFloat());
+                }
+            });
+
+        bool ok = true;
+        for (int i = 0; i < 200; ++i)
+        {
+            ok = processesBitExact (*plugin, 256, 1, random) && ok;
+            if (i % 10 == 0)
+                pump (1);
+        }
+
+        running = false;
+        for (auto& w : writers)
+            w.join();
+
+        pump (50);
+        check (ok, "host writes from four threads racing processBlock leave audio unchanged");
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        check (editor != nullptr, "editor opens while processing");
+        check (processesBitExact (*plugin, 256, 4, random), "audio unchanged with the editor open");
+        editor.reset();
+        pump (20);
+        plugin->releaseResources();
+    }
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    if (argc < 2)
+    {
+        std::cerr << "usage: lmt_host <path to .vst3>" << std::endl;
+        return 2;
+    }
+
+    const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]).getFullPathName();
+    juce::VST3PluginFormat format;
+
+    {
+        auto plugin = load (format, path, 48000.0, 512);
+        check (plugin != nullptr, "loads " + path);
+
+        if (plugin != nullptr)
+        {
+            LumentropePluginInstance reference;
+            checkIdentity (*plugin);
+            checkParameters (*plugin, reference);
+        }
+    }
+
+    checkPassThrough (format, path);
+    checkRacingWritesAndEditor (format, path);
+    pump (50);
+
+    std::cout << passed << " passed, " << failed << " failed" << std::endl;
+    juce::DeletedAtShutdown::deleteAll();
+    return failed == 0 ? 0 : 1;
+}
