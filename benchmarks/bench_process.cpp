@@ -36,15 +36,16 @@ namespace
     void BM_BareCopies (benchmark::State& state)
     {
         auto buffer = makeNoise();
-        juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+        std::vector<juce::AudioBuffer<float>> copies (2);
+        for (auto& c : copies)
+            c.setSize (2, blockSize);
 
         for (auto _ : state)
         {
-            for (int c = 0; c < 2; ++c)
-                in.copyFrom (c, 0, buffer, c, 0, blockSize);
-            for (int c = 0; c < 2; ++c)
-                out.copyFrom (c, 0, buffer, c, 0, blockSize);
-            benchmark::DoNotOptimize (out.getReadPointer (0));
+            for (auto& copy : copies)
+                for (int c = 0; c < 2; ++c)
+                    juce::FloatVectorOperations::copy (copy.getWritePointer (c), buffer.getReadPointer (c), blockSize);
+            benchmark::DoNotOptimize (copies[1].getReadPointer (0));
         }
     }
 }

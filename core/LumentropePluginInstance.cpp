@@ -61,7 +61,7 @@ void LumentropePluginInstance::copyIntoAnalyserBuffer (const juce::AudioBuffer<f
     const auto samples = juce::jmin (block.getNumSamples(), copy.getNumSamples());
 
     for (int c = 0; c < channels; ++c)
-        copy.copyFrom (c, 0, block, c, 0, samples);
+        juce::FloatVectorOperations::copy (copy.getWritePointer (c), block.getReadPointer (c), samples);
 }
 
 void LumentropePluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
