@@ -1,5 +1,6 @@
 #include "widgets/LumentropeAudioProcessorEditor.h"
 #include "core/LumentropePluginInstance.h"
+#include "core/constants/Fonts.h"
 #include "core/constants/Palette.h"
 
 LumentropeAudioProcessorEditor::LumentropeAudioProcessorEditor (LumentropePluginInstance& instance, KvParamsManager& s)
@@ -17,7 +18,7 @@ void LumentropeAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (Palette::background);
     g.setColour (Palette::foreground);
-    g.setFont (20.0f);
+    g.setFont (Fonts::latoRegular().withHeight (20.0f));
     g.drawText ("KV Lumentrope", getLocalBounds().removeFromTop (40), juce::Justification::centred);
 }
 
