@@ -1,0 +1,649 @@
+#include "core/StateFormat.h"
+#include "core/ParameterTables.h"
+#include "core/ValueTreeStreamValidator.h"
+#include "hardware/steps/HardwareStepTables.h"
+#include <algorithm>
+#include <cmath>
+
+const juce::Identifier StateFormat::currentRootType    { "L_UMENTROPE_1_3_0" };
+const juce::Identifier StateFormat::legacyV200RootType { "L_UMENTROPE_2_0_0" };
+const juce::Identifier StateFormat::legacyV090RootType { "KorvalinderEqV_0_9_0" };
+
+namespace
+{
+    const juce::Identifier snapshotType ("SNAPSHOT");
+    const juce::Identifier paramType ("PARAM");
+    const juce::Identifier settingsType ("SETTINGS");
+    const juce::Identifier settingType ("NA_PARAM");
+    const juce::Identifier snapNoProperty ("SNAP_NO");
+    const juce::Identifier nameProperty ("NAME");
+    const juce::Identifier paramIdProperty ("PARAM_ID");
+    const juce::Identifier valueProperty ("VALUE");
+
+    constexpr int snapshotIndex = (int) AutomatableParamId::SNAPSHOT;
+    constexpr int connectedSerialIndex = (int) NonAutomatableParamId::CONNECTED_DEV_SN;
+    constexpr int selectedChannelIndex = (int) NonAutomatableParamId::SELECTED_CHANNEL;
+
+    // Plain values never come near this; it keeps conversions to float and int defined.
+    constexpr double valueLimit = 1.0e9;
+
+    //==============================================================================
+    // How a normalised value of the older formats becomes a plain value.
+    struct LegacyRule
+    {
+        enum Kind { unchanged, eqMode, switchValue, lookup, resonance, eqGain, knob, hiCut };
+
+        Kind kind = unchanged;
+        const int* table = nullptr;
+        int lastEntry = 0;
+        float divisor = 1.0f;
+        float multiplier = 1.0f;
+    };
+
+    struct LegacyRuleGroup
+    {
+        std::initializer_list<int> indices;
+        LegacyRule rule;
+    };
+
+    std::array<LegacyRule, StateFormat::numValues> makeLegacyRules()
+    {
+        const LegacyRuleGroup groups[] =
+        {
+            { { 0 },                                    { LegacyRule::eqMode } },
+            { { 1, 2, 5, 6, 11, 12, 15, 16, 23, 24, 31, 32, 39, 40, 47, 48 }, { LegacyRule::switchValue } },
+            { { 3, 4 },                                 { LegacyRule::lookup, outputLevelStepsTenthDb, 158, 10.0f } },
+            { { 7, 8 },                                 { LegacyRule::lookup, hpfFrequencySteps, 38 } },
+            { { 9, 10 },                                { LegacyRule::resonance } },
+            { { 13, 14 },                               { LegacyRule::lookup, lpfFrequencyStepsKHz, 30, 1.0f, 1000.0f } },
+            { { 17, 18 },                               { LegacyRule::lookup, eq1FrequencySteps, 255 } },
+            { { 25, 26 },                               { LegacyRule::lookup, eq2FrequencySteps, 255 } },
+            { { 33, 34 },                               { LegacyRule::lookup, eq3FrequencySteps, 255 } },
+            { { 41, 42 },                               { LegacyRule::lookup, eq4FrequencySteps, 255 } },
+            { { 19, 20, 27, 28, 35, 36, 43, 44 },       { LegacyRule::eqGain } },
+            { { 21, 22, 29, 30, 37, 38, 45, 46 },       { LegacyRule::lookup, eqQStepsTenths, 30, 10.0f } },
+            { { 49, 50, 51, 52, 55, 56 },               { LegacyRule::knob } },
+            { { 57, 58 },                               { LegacyRule::lookup, hiBoostBandwidthStepsTenths, 100, 10.0f } },
+            { { 53, 54 },                               { LegacyRule::lookup, loFrequencySteps, 3 } },
+            { { 59, 60 },                               { LegacyRule::lookup, hiBoostFrequencySteps, 9 } },
+            { { 61, 62 },                               { LegacyRule::hiCut, hiCutAmountStepsTenths, 27, 10.0f } },
+            { { 63, 64 },                               { LegacyRule::lookup, hiCutFrequencySteps, 2 } },
+        };
+
+        std::array<LegacyRule, StateFormat::numValues> rules {};
+
+        for (int i = 65; i < snapshotIndex; ++i)
+            rules[(size_t) i].kind = LegacyRule::switchValue;
+
+        for (const auto& group : groups)
+            for (auto index : group.indices)
+                rules[(size_t) index] = group.rule;
+
+        return rules;
+    }
+
+    const std::array<LegacyRule, StateFormat::numValues>& legacyRules()
+    {
+        static const auto rules = makeLegacyRules();
+        return rules;
+    }
+
+    //==============================================================================
+    // A finite number held as an int, a 64-bit int, a double or a bool. Texts, arrays,
+    // objects, binary data and void are not numbers here, whatever they might parse as.
+    bool readNumber (const juce::var& v, double& result)
+    {
+        if (v.isInt() || v.isInt64() || v.isBool())
+        {
+            result = (double) (juce::int64) v;
+            return true;
+        }
+
+        if (v.isDouble())
+        {
+            result = (double) v;
+            return std::isfinite (result);
+        }
+
+        return false;
+    }
+
+    // An index stored as a number, truncated toward zero; one far out of range becomes -1.
+    bool readIndex (const juce::var& v, int& result)
+    {
+        double d = 0.0;
+
+        if (! readNumber (v, d))
+            return false;
+
+        result = std::abs (d) < valueLimit ? (int) d : -1;
+        return true;
+    }
+
+    bool readPlainValue (const juce::var& v, float& result)
+    {
+        double d = 0.0;
+
+        if (! readNumber (v, d))
+            return false;
+
+        result = (float) juce::jlimit (-valueLimit, valueLimit, d);
+        return true;
+    }
+
+    // Optional property: missing gives the fallback, a wrong type refuses the block.
+    bool readIndexProperty (const juce::ValueTree& node, const juce::Identifier& name, int fallback, int& result)
+    {
+        if (! node.hasProperty (name))
+        {
+            result = fallback;
+            return true;
+        }
+
+        return readIndex (node[name], result);
+    }
+
+    bool readValueProperty (const juce::ValueTree& node, float fallback, float& result)
+    {
+        if (! node.hasProperty (valueProperty))
+        {
+            result = fallback;
+            return true;
+        }
+
+        return readPlainValue (node[valueProperty], result);
+    }
+
+    bool hasExplicitRange (int index)
+    {
+        const auto range = nonAutomatableRangeFor (index);
+        return ! (range.start == 0.0 && range.end == 1.0);
+    }
+
+    // A saved setting takes a value of the same kind as its default (a number or a text).
+    // Numbers stay inside the setting's own range where it has one, and within reach of
+    // int conversions everywhere else.
+    bool checkSettingValue (int index, const juce::var& value, juce::var& result)
+    {
+        if (nonAutomatableDefaultFor (index).isString())
+        {
+            if (! value.isString())
+                return false;
+
+            result = value;
+            return true;
+        }
+
+        double number = 0.0;
+
+        if (! readNumber (value, number))
+            return false;
+
+        auto low = -valueLimit, high = valueLimit;
+
+        if (hasExplicitRange (index))
+        {
+            const auto range = nonAutomatableRangeFor (index);
+            low = range.start;
+            high = range.end;
+        }
+
+        const auto limited = juce::jlimit (low, high, number);
+
+        if (value.isBool() || limited == number)
+            result = value;
+        else if (value.isDouble())
+            result = limited;
+        else if (value.isInt64())
+            result = (juce::int64) limited;
+        else
+            result = juce::roundToInt (limited);
+
+        return true;
+    }
+
+    // Apply the setting, the part that needs no store: unsaved indices and settings without
+    // a value are skipped; a value of the wrong kind refuses the block.
+    bool addSetting (StateFormat::LoadedState& state, int index, const juce::ValueTree& node)
+    {
+        if (! isSavedNonAutomatableParam (index) || ! node.hasProperty (valueProperty))
+            return true;
+
+        juce::var value;
+
+        if (! checkSettingValue (index, node[valueProperty], value))
+            return false;
+
+        state.settings.push_back ({ index, value });
+        return true;
+    }
+
+    bool isIntegerValue (const juce::var& v)
+    {
+        return v.isInt() || (v.isInt64() && std::abs ((juce::int64) v) < (juce::int64) valueLimit);
+    }
+
+    bool readSnapshotNode (const juce::ValueTree& snapshot, bool legacy, StateFormat::LoadedState& state)
+    {
+        int bank = 0;
+
+        if (! readIndexProperty (snapshot, snapNoProperty, 0, bank))
+            return false;
+
+        for (int position = 0; position < snapshot.getNumChildren(); ++position)
+        {
+            const auto param = snapshot.getChild (position);
+
+            if (! param.hasType (paramType))
+                continue;
+
+            int id = 0;
+            float value = 0.0f;
+            const auto fallback = legacy ? defaultNormalisedValueFor (position) : defaultValueFor (position);
+
+            if (! readIndexProperty (param, paramIdProperty, 0, id) || ! readValueProperty (param, fallback, value))
+                return false;
+
+            // Entries outside the banks (damaged or from another version) are left out.
+            state.setBankValue (id, legacy ? convertLegacyValue (id, value) : value, bank);
+        }
+
+        return true;
+    }
+
+    //==============================================================================
+    struct XmlScanner
+    {
+        const char* text;
+        size_t length;
+        size_t pos = 0;
+
+        bool startsWith (const char* s) const
+        {
+            const auto n = std::strlen (s);
+            return length - pos >= n && std::memcmp (text + pos, s, n) == 0;
+        }
+
+        void skipPast (const char* terminator)
+        {
+            const auto n = std::strlen (terminator);
+
+            while (pos < length && ! startsWith (terminator))
+                ++pos;
+
+            pos = juce::jmin (length, pos + n);
+        }
+    };
+}
+
+//==============================================================================
+float convertLegacyValue (int index, float x)
+{
+    if (! std::isfinite (x))
+        x = 0.0f;
+
+    if (! juce::isPositiveAndBelow (index, snapshotIndex))
+        return x;
+
+    x = juce::jlimit (-16.0f, 16.0f, x);
+    const auto& rule = legacyRules()[(size_t) index];
+    const auto r = juce::roundToInt (x * 255.0f);
+
+    switch (rule.kind)
+    {
+        case LegacyRule::eqMode:        return x < 0.25f ? 0.0f : (x < 0.75f ? 2.0f : 1.0f);
+        case LegacyRule::switchValue:   return (float) juce::roundToInt (x);
+        case LegacyRule::resonance:     return r > 155 ? (float) (r - 155) : 0.0f;
+        case LegacyRule::knob:          return (float) juce::jlimit (0, 100, r) / 10.0f;
+
+        case LegacyRule::lookup:
+            return (float) rule.table[juce::jlimit (0, rule.lastEntry, r)] * rule.multiplier / rule.divisor;
+
+        case LegacyRule::hiCut:
+            return (float) rule.table[juce::jlimit (0, rule.lastEntry, r - 228)] / rule.divisor;
+
+        case LegacyRule::eqGain:
+        {
+            // Truncated, not rounded, as the old format did.
+            const auto t = juce::jmin (250, (int) (x * 255.0f));
+            return t >= 0 ? (float) eqGainStepsTenthDb[t] / 10.0f : (float) (2 * t - 150) / 10.0f;
+        }
+
+        case LegacyRule::unchanged:
+        default:
+            return x;
+    }
+}
+
+//==============================================================================
+void StateFormat::LoadedState::setBankValue (int index, float value, int bank)
+{
+    if (juce::isPositiveAndBelow (index, numValues) && juce::isPositiveAndBelow (bank, numBanks))
+    {
+        banks[(size_t) bank][(size_t) index] = value;
+        written[(size_t) bank].set ((size_t) index);
+    }
+}
+
+void StateFormat::LoadedState::setValueInAllBanks (int index, float value)
+{
+    for (int bank = 0; bank < numBanks; ++bank)
+        setBankValue (index, value, bank);
+}
+
+int StateFormat::truncatedBankNumber (float snapshotValue) noexcept
+{
+    if (! std::isfinite (snapshotValue))
+        return 0;
+
+    return (int) juce::jlimit (0.0f, (float) (numBanks - 1), std::trunc (snapshotValue));
+}
+
+//==============================================================================
+StateFormat::Image StateFormat::defaultImage()
+{
+    Image image;
+
+    for (auto& bank : image.banks)
+        for (int i = 0; i < numValues; ++i)
+            bank[(size_t) i] = defaultValueFor (i);
+
+    for (int k = 0; k < numSettings; ++k)
+        image.settings[(size_t) k] = nonAutomatableDefaultFor (k);
+
+    return image;
+}
+
+juce::ValueTree StateFormat::createTree (const Image& image)
+{
+    juce::ValueTree root (currentRootType);
+
+    for (int n = 0; n < numBanks; ++n)
+    {
+        juce::ValueTree snapshot (snapshotType);
+        snapshot.setProperty (snapNoProperty, n, nullptr);
+
+        for (int i = 0; i < numValues; ++i)
+        {
+            juce::ValueTree param (paramType);
+            param.setProperty (nameProperty, automatableParamName (i), nullptr);
+            param.setProperty (paramIdProperty, i, nullptr);
+            param.setProperty (valueProperty, (double) image.banks[(size_t) n][(size_t) i], nullptr);
+            snapshot.appendChild (param, nullptr);
+        }
+
+        root.appendChild (snapshot, nullptr);
+    }
+
+    juce::ValueTree settings (settingsType);
+
+    for (int k = 0; k < numSettings; ++k)
+    {
+        if (! isSavedNonAutomatableParam (k))
+            continue;
+
+        const auto& value = image.settings[(size_t) k];
+        juce::ValueTree setting (settingType);
+        setting.setProperty (nameProperty, nonAutomatableParamName (k), nullptr);
+        setting.setProperty (paramIdProperty, k, nullptr);
+        setting.setProperty (valueProperty, value.isVoid() ? juce::var (-1) : value, nullptr);
+        settings.appendChild (setting, nullptr);
+    }
+
+    root.appendChild (settings, nullptr);
+    return root;
+}
+
+//==============================================================================
+juce::ValueTree StateFormat::readTree (const void* data, size_t size)
+{
+    const auto length = ValueTreeStreamValidator::measure (data, size);
+
+    if (length <= 0)
+        return {};
+
+    juce::MemoryInputStream in (data, (size_t) length, false);
+    return juce::ValueTree::readFromStream (in);
+}
+
+std::unique_ptr<StateFormat::LoadedState> StateFormat::decode (const void* data, size_t size, bool fromPresetFile)
+{
+    auto state = std::make_unique<LoadedState>();
+
+    if (data == nullptr || size == 0)
+        return state;
+
+    if (! decodeLegacyV090 (data, size, *state))
+        decodeTree (readTree (data, size), fromPresetFile, *state);
+
+    return state;
+}
+
+void StateFormat::decodeTree (const juce::ValueTree& tree, bool fromPresetFile, LoadedState& result)
+{
+    if (decodeTreeV200 (tree, result) || ! tree.hasType (currentRootType))
+        return;
+
+    auto state = std::make_unique<LoadedState>();
+    state->format = LoadedState::Format::current;
+    result.format = LoadedState::Format::current;
+
+    for (const auto& child : tree)
+    {
+        if (child.hasType (snapshotType))
+        {
+            if (! readSnapshotNode (child, false, *state))
+                return;
+        }
+        else if (child.hasType (settingsType) && ! fromPresetFile)
+        {
+            for (const auto& setting : child)
+            {
+                if (! setting.hasProperty (paramIdProperty) || ! isIntegerValue (setting[paramIdProperty]))
+                    continue;
+
+                if (! addSetting (*state, (int) (juce::int64) setting[paramIdProperty], setting))
+                    return;
+            }
+        }
+    }
+
+    state->selectsBank = true;
+    result = std::move (*state);
+}
+
+bool StateFormat::decodeTreeV200 (const juce::ValueTree& tree, LoadedState& result)
+{
+    if (! tree.hasType (legacyV200RootType))
+        return false;
+
+    auto state = std::make_unique<LoadedState>();
+    state->format = LoadedState::Format::legacyV200;
+    result.format = LoadedState::Format::legacyV200;
+
+    for (const auto& child : tree)
+    {
+        if (child.hasType (snapshotType))
+        {
+            if (! readSnapshotNode (child, true, *state))
+                return true;
+        }
+        else if (child.hasType (settingsType))
+        {
+            for (const auto& setting : child)
+            {
+                if (! setting.hasProperty (paramIdProperty))
+                    continue;
+
+                int id = 0;
+
+                if (! readIndex (setting[paramIdProperty], id))
+                    return true;
+
+                if (! juce::isPositiveAndBelow (id, numSettings))
+                    continue;
+
+                if (! addSetting (*state, legacyNonAutomatableIndex (id), setting))
+                    return true;
+            }
+        }
+    }
+
+    state->selectsBank = true;
+    result = std::move (*state);
+    return true;
+}
+
+//==============================================================================
+bool StateFormat::isXmlSafeToParse (const char* text, size_t length)
+{
+    // The framework's parser recurses once per element level and expands entities that a
+    // document type declares; the old format uses neither deep nesting nor declarations.
+    constexpr int maxDepth = 32;
+    constexpr int maxElements = 512;
+
+    XmlScanner s { text, length };
+    int depth = 0, elements = 0;
+
+    while (s.pos < length)
+    {
+        if (text[s.pos] != '<')
+        {
+            ++s.pos;
+            continue;
+        }
+
+        if (s.startsWith ("<!--"))              { s.skipPast ("-->"); continue; }
+        if (s.startsWith ("<![CDATA["))         { s.skipPast ("]]>"); continue; }
+        if (s.startsWith ("<!"))                return false;
+        if (s.startsWith ("<?"))                { s.skipPast (">"); continue; }
+        if (s.startsWith ("</"))                { depth = juce::jmax (0, depth - 1); s.skipPast (">"); continue; }
+
+        if (++elements > maxElements || ++depth > maxDepth)
+            return false;
+
+        // The start tag runs to the first '>' outside a quoted attribute value; quotes
+        // count only where a value may begin, right after '='.
+        ++s.pos;
+        char lastNonSpace = 0;
+
+        while (s.pos < length && text[s.pos] != '>')
+        {
+            const auto c = text[s.pos];
+
+            if ((c == '"' || c == '\'') && lastNonSpace == '=')
+            {
+                const auto* close = static_cast<const char*> (std::memchr (text + s.pos + 1, c, length - s.pos - 1));
+                s.pos = close != nullptr ? (size_t) (close - text) + 1 : length;
+                lastNonSpace = c;
+                continue;
+            }
+
+            if (! juce::CharacterFunctions::isWhitespace (c))
+                lastNonSpace = c;
+
+            ++s.pos;
+        }
+
+        if (lastNonSpace == '/')
+            --depth;
+
+        ++s.pos;
+    }
+
+    return true;
+}
+
+bool StateFormat::decodeLegacyV090 (const void* data, size_t size, LoadedState& result)
+{
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (size <= 8 || std::memcmp (bytes, "VC2!", 4) != 0)
+        return false;
+
+    const auto declared = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (declared <= 0)
+        return false;
+
+    // The text may be shorter than declared; it ends at its terminator or at the block's end.
+    auto length = juce::jmin ((size_t) declared, size - 8);
+    length = (size_t) (std::find (bytes + 8, bytes + 8 + length, '\0') - (bytes + 8));
+
+    if (! isXmlSafeToParse (bytes + 8, length))
+        return false;
+
+    // A terminated copy: the text decoder may look a few bytes past a broken last character.
+    juce::MemoryBlock copy (bytes + 8, length);
+    copy.append ("\0\0\0\0", 4);
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (copy.getData()), (int) length));
+
+    if (xml == nullptr || ! xml->hasTagName (legacyV090RootType.toString()))
+        return false;
+
+    const juce::XmlElement* preset = nullptr;
+
+    for (auto* child : xml->getChildIterator())
+    {
+        if (child->getStringAttribute ("presetNo") == "0")
+        {
+            preset = child;
+            break;
+        }
+    }
+
+    if (preset == nullptr)
+        return false;
+
+    result.format = LoadedState::Format::legacyV090;
+    const auto* values = preset->getChildByName ("Values");
+
+    if (values == nullptr)
+        return true;
+
+    for (int i = 0; i < numValues; ++i)
+    {
+        const auto fallback = (double) defaultNormalisedValueFor (i);
+        const auto read = values->getDoubleAttribute ("paramNo_" + juce::String (i), fallback);
+        auto x = (float) juce::jlimit (-valueLimit, valueLimit, std::isfinite (read) ? read : fallback);
+
+        if (i == 0 && x > 1.0f)
+        {
+            result.selectsRightChannel = true;
+            x -= 2.0f;
+        }
+
+        result.setValueInAllBanks (i, convertLegacyValue (i, x));
+    }
+
+    result.selectsBank = true;
+    return true;
+}
+
+//==============================================================================
+void StateFormat::overlay (Image& image, const LoadedState& loaded)
+{
+    for (size_t b = 0; b < (size_t) numBanks; ++b)
+        for (size_t i = 0; i < (size_t) numValues; ++i)
+            if (loaded.written[b][i])
+                image.banks[b][i] = loaded.banks[b][i];
+
+    if (loaded.selectsRightChannel)
+        image.settings[(size_t) selectedChannelIndex] = 1;
+
+    if (loaded.selectsBank)
+    {
+        const auto bank = (float) truncatedBankNumber (image.banks[0][(size_t) snapshotIndex]);
+
+        for (auto& b : image.banks)
+            b[(size_t) snapshotIndex] = bank;
+    }
+
+    for (const auto& setting : loaded.settings)
+    {
+        if (setting.index == connectedSerialIndex && (int) image.settings[(size_t) connectedSerialIndex] != 0)
+            continue;
+
+        image.settings[(size_t) setting.index] = setting.value;
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <array>
+#include <bitset>
+#include <memory>
+#include <vector>
+
+/** The plain value of automatable index from the normalised 0..1 value of the older state
+    formats. A value that is not a finite number counts as 0.
+*/
+float convertLegacyValue (int index, float normalised);
+
+/**
+    The state block: the 32 snapshot banks and the saved settings as one
+    juce::ValueTree::writeToStream block, the writer of the current format, and the
+    readers of the current format and of two older ones.
+
+    Reading is split from applying: a block is decoded into a LoadedState without touching
+    any store, and the store applies that on the message thread. A block from outside is
+    measured by ValueTreeStreamValidator before the framework's reader sees it, and a tree
+    whose values have the wrong types is refused whole, so that damaged input changes
+    nothing.
+
+    Threads: any (pure functions).
+*/
+class StateFormat
+{
+public:
+    static constexpr int numBanks = 32;
+    static constexpr int numValues = 86;
+    static constexpr int numSettings = 57;
+    using Bank = std::array<float, numValues>;
+
+    /** Everything a state block carries, as plain values. */
+    struct Image
+    {
+        std::array<Bank, numBanks> banks {};
+        std::array<juce::var, numSettings> settings;
+    };
+
+    struct Setting
+    {
+        int index;
+        juce::var value;
+    };
+
+    /** What one block asks the store to do. */
+    struct LoadedState
+    {
+        enum class Format { none, legacyV090, legacyV200, current };
+
+        Format format = Format::none;
+        bool selectsBank = false;            // the banks were read: select and apply the live one
+        bool selectsRightChannel = false;    // the oldest format marked the right channel
+        std::array<Bank, numBanks> banks {};
+        std::array<std::bitset<numValues>, numBanks> written {};
+        std::vector<Setting> settings;       // saved settings in block order, already checked
+
+        bool isTree() const noexcept            { return format != Format::none; }
+        bool appliesAnything() const noexcept   { return selectsBank || selectsRightChannel || ! settings.empty(); }
+
+        void setBankValue (int index, float value, int bank);
+        void setValueInAllBanks (int index, float value);
+    };
+
+    static const juce::Identifier currentRootType;      // L_UMENTROPE_1_3_0
+    static const juce::Identifier legacyV200RootType;   // L_UMENTROPE_2_0_0
+    static const juce::Identifier legacyV090RootType;   // KorvalinderEqV_0_9_0
+
+    //==============================================================================
+    static juce::ValueTree createTree (const Image& image);
+    static Image defaultImage();
+
+    /** Reads a block of any of the three formats. */
+    static std::unique_ptr<LoadedState> decode (const void* data, size_t size, bool fromPresetFile);
+
+    /** The 0.9.0 XML block; false when the block is not one (nothing is filled then). */
+    static bool decodeLegacyV090 (const void* data, size_t size, LoadedState& result);
+
+    /** A tree of the current or the 2_0_0 format; anything else fills nothing. */
+    static void decodeTree (const juce::ValueTree& tree, bool fromPresetFile, LoadedState& result);
+
+    /** A 2_0_0 tree; false when the tree is of another type. */
+    static bool decodeTreeV200 (const juce::ValueTree& tree, LoadedState& result);
+
+    /** The tree at the start of a block, or an invalid tree when the block is not a bounded one. */
+    static juce::ValueTree readTree (const void* data, size_t size);
+
+    /** What the image becomes once the store has applied the loaded state. */
+    static void overlay (Image& image, const LoadedState& loaded);
+
+    /** The bank that a load selects from the SNAPSHOT value found in bank 0. */
+    static int truncatedBankNumber (float snapshotValue) noexcept;
+
+    /** Whether XML text is shallow and plain enough for the framework's recursive parser. */
+    static bool isXmlSafeToParse (const char* text, size_t length);
+};

@@ -1,0 +1,75 @@
+#include "core/StereoParameterLinker.h"
+#include "core/LinkMessage.h"
+#include "core/ParameterSource.h"
+#include "core/ParameterTables.h"
+
+StereoParameterLinker::StereoParameterLinker (KvParamsManager& m, int left, int right)
+    : manager (&m), leftIndex (left), rightIndex (right)
+{
+    manager->addAutomatableListener (this, leftIndex, true);
+    manager->addAutomatableListener (this, rightIndex, true);
+    manager->addAutomatableListener (this, (int) AutomatableParamId::EQ_MODE, false);
+    addActionListener (this);
+}
+
+StereoParameterLinker::~StereoParameterLinker()
+{
+    manager->removeAutomatableListener (this, leftIndex);
+    manager->removeAutomatableListener (this, rightIndex);
+    manager->removeAutomatableListener (this, (int) AutomatableParamId::EQ_MODE);
+    removeActionListener (this);
+}
+
+bool StereoParameterLinker::isStereoMode (float eqModeValue) noexcept
+{
+    return juce::roundToInt ((double) eqModeValue) == 0;
+}
+
+int StereoParameterLinker::partnerOf (int index) const noexcept
+{
+    if (index == leftIndex)     return rightIndex;
+    if (index == rightIndex)    return leftIndex;
+    return -1;
+}
+
+void StereoParameterLinker::postValueToPartner (int index, float value)
+{
+    const auto partner = partnerOf (index);
+
+    if (partner >= 0)
+        sendActionMessage (LinkMessage::make (LinkMessage::setValue, partner, value));
+}
+
+void StereoParameterLinker::automatableParamChangedBy (void* source, int index, float value)
+{
+    if (index == (int) AutomatableParamId::EQ_MODE)
+    {
+        active.exchange (isStereoMode (value));
+        return;
+    }
+
+    if (! armed.load() || ! active.load() || source == asSource())
+        return;
+
+    if (ParameterSource::isHost (source) || ParameterSource::isUnit (source) || ParameterSource::isAutoQ (source))
+        return;
+
+    postValueToPartner (index, value);
+}
+
+void StereoParameterLinker::automatableParamGestureChangedBy (void* source, int index, bool starting)
+{
+    if (! armed.load() || ! active.load() || source == asSource() || ParameterSource::isAutoQ (source))
+        return;
+
+    const auto partner = partnerOf (index);
+
+    if (partner >= 0)
+        sendActionMessage (LinkMessage::make (starting ? LinkMessage::beginGesture : LinkMessage::endGesture, partner, 0.0f));
+}
+
+void StereoParameterLinker::actionListenerCallback (const juce::String& message)
+{
+    if (armed.load())
+        LinkMessage::apply (*manager, asSource(), message);
+}
