@@ -68,7 +68,9 @@ void AutoQSetter::automatableParamChangedBy (void* source, int index, float valu
     if (! armed.load() || ! autoQOn.load() || index != gainIndex)
         return;
 
-    if (ParameterSource::isHost (source) || ParameterSource::isUnit (source))
+    const auto kind = ParameterSource::kindOf (*manager, index, source);
+
+    if (kind == ParameterSource::Kind::host || kind == ParameterSource::Kind::unit)
         return;
 
     post (LinkMessage::setValue, qIndex, bandwidthForGain (value));

@@ -27,7 +27,8 @@ void EngageParameterLinker::automatableParamChangedBy (void* source, int index, 
         return;
     }
 
-    if (! armed.load() || ! active.load() || source == asSource() || ParameterSource::isHost (source))
+    if (! armed.load() || ! active.load() || source == asSource()
+         || ParameterSource::kindOf (*manager, index, source) == ParameterSource::Kind::host)
         return;
 
     postValueToPartner (index, value);

@@ -1,4 +1,6 @@
 #include "core/LumentropeParamsManager.h"
+#include "core/AutoQSetter.h"
+#include "core/EngageParameterLinker.h"
 #include "core/KvDawParameter.h"
 #include "core/ParameterTables.h"
 #include "core/ValueRanges.h"
@@ -12,6 +14,21 @@ namespace
     constexpr int snapshotIndex     = (int) AutomatableParamId::SNAPSHOT;
 
     int nearestInt (double v)   { return (int) std::nearbyint (v); }   // halves to even
+
+    // (gain, bandwidth, AUTO Q) of each band, left channel first.
+    constexpr int autoQBands[8][3] =
+    {
+        { 19, 21, 70 }, { 27, 29, 75 }, { 35, 37, 78 }, { 43, 45, 81 },
+        { 20, 22, 71 }, { 28, 30, 76 }, { 36, 38, 79 }, { 44, 46, 82 }
+    };
+
+    // The store itself may be written from here: the message thread, a thread holding its
+    // lock, or a process without a message loop.
+    bool mayWriteStore()
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        return mm == nullptr || mm->currentThreadHasLockedMessageManager();
+    }
 
     juce::AudioProcessorParameter* createHostParameter (LumentropeParamsManager& store, int index)
     {
@@ -58,21 +75,69 @@ LumentropeParamsManager::LumentropeParamsManager (LumentropePluginInstance* inst
     {
         addAutomatableParameter (createHostParameter (*this, index));
         snapshotBank.setValueInAllBanks (index, defaultValueFor (index));
+        undoManager.automatableParamChanged (index, defaultValueFor (index));
+        addAutomatableListener (&undoManager, index, true);
     }
 
     for (int index = 0; index < numNonAutomatableParams; ++index)
     {
         addNonAutomatableParameter (nonAutomatableDefaultFor (index));
         threadBarriers.add (new ThreadBarierNonAutomatableParameter (*this, index));
+
+        if (isSavedNonAutomatableParam (index))
+            savedSettings[(size_t) index] = nonAutomatableDefaultFor (index);
     }
+
+    for (size_t j = 0; j < leftIndices.size(); ++j)
+    {
+        if (leftIndices[j] == engageLeftIndex)
+            linkers.add (new EngageParameterLinker (*this, engageLeftIndex, engageRightIndex));
+        else
+            linkers.add (new StereoParameterLinker (*this, leftIndices[j], rightIndices[j]));
+    }
+
+    for (const auto& band : autoQBands)
+        autoQSetters.add (new AutoQSetter (*this, band[0], band[1], band[2]));
 }
 
 LumentropeParamsManager::~LumentropeParamsManager()
 {
+    pendingLoadApplier.cancelPendingUpdate();
+
+    for (int index = 0; index < numAutomatableParams; ++index)
+        removeAutomatableListener (&undoManager, index);
+
+    for (int i = autoQSetters.size(); --i >= 0;)
+        autoQSetters.remove (i);
+
+    for (int i = linkers.size(); --i >= 0;)
+        linkers.remove (i);
+
     for (int i = threadBarriers.size(); --i >= 0;)
         threadBarriers.remove (i);
 
     cancelPendingUpdate();
+}
+
+KvParamsManager::AutomatableParamListener* LumentropeParamsManager::findAutomatableListener (const void* address, int index) const
+{
+    if (address == nullptr || ! isAutomatableIndex (index))
+        return nullptr;
+
+    for (auto* listener : const_cast<LumentropeParamsManager*> (this)->automatableRecord (index).listeners)
+        if (static_cast<const void*> (listener) == address)
+            return listener;
+
+    return nullptr;
+}
+
+void LumentropeParamsManager::setLinkersArmed (bool armed)
+{
+    for (auto* linker : linkers)
+        linker->setArmed (armed);
+
+    for (auto* setter : autoQSetters)
+        setter->setArmed (armed);
 }
 
 //==============================================================================
@@ -100,7 +165,7 @@ void LumentropeParamsManager::setAutomatableParam (void* source, int index, floa
 
         if (newMode != 0)
             selectedChannel = (int) getNonAutomatableParam ((int) NonAutomatableParamId::SELECTED_CHANNEL);
-        else if (oldMode != 0)
+        else if (oldMode != 0 && ! applyingWholeSetting)
             copySelectedChannelToOther();
     }
 
@@ -112,7 +177,14 @@ void LumentropeParamsManager::setAutomatableParam (void* source, int index, floa
 
     if (index == snapshotIndex)
     {
-        KvParamsManager::beginAutomatableGesture (nullptr, snapshotIndex);
+        // One gesture per bank application, however many selections arrive before it runs:
+        // it closes the gesture once.
+        if (! snapshotGestureOpen)
+        {
+            snapshotGestureOpen = true;
+            KvParamsManager::beginAutomatableGesture (nullptr, snapshotIndex);
+        }
+
         record.setValue (source, snapped);
         snapshotBank.setValue (snapshotIndex, snapped);
         triggerAsyncUpdate();
@@ -126,6 +198,13 @@ void LumentropeParamsManager::setAutomatableParam (void* source, int index, floa
 void LumentropeParamsManager::setNonAutomatableParam (NonAutomatableParamListener* source, int index, juce::var value)
 {
     KvParamsManager::setNonAutomatableParam (source, index, value);
+
+    if (isSavedNonAutomatableParam (index))
+    {
+        auto stored = getNonAutomatableParam (index);
+        const juce::SpinLock::ScopedLockType lock (savedSettingsLock);
+        std::swap (savedSettings[(size_t) index], stored);
+    }
 
     if (index == (int) NonAutomatableParamId::SELECTED_CHANNEL)
     {
@@ -153,11 +232,25 @@ void LumentropeParamsManager::handleAsyncUpdate()
 {
     const auto bank = snapshotBank.getCurrentBank();
 
+    applyingWholeSetting = true;
+
     for (int i = 0; i < snapshotIndex; ++i)
         setAutomatableParam (nullptr, i, snapshotBank.getBankValue (i, bank));
 
+    applyingWholeSetting = false;
+
     loadPending.exchange (false);
-    KvParamsManager::endAutomatableGesture (nullptr, snapshotIndex);
+    setLinkersArmed (true);
+
+    if (snapshotGestureOpen)
+    {
+        snapshotGestureOpen = false;
+        KvParamsManager::endAutomatableGesture (nullptr, snapshotIndex);
+    }
+
+    if (undoManager.isRestoring())
+        undoManager.finishRestore();
+
     presetLoading = false;
 }
 
@@ -176,7 +269,56 @@ bool LumentropeParamsManager::commandReceived (const KvCommand& command)
         return true;
     }
 
+    if (command.name == CommandIds::undo || command.name == CommandIds::redo)
+    {
+        restoreHistoryEntry (command.name == CommandIds::redo);
+        return true;
+    }
+
     return false;
+}
+
+void LumentropeParamsManager::restoreHistoryEntry (bool redo)
+{
+    const auto current = undoManager.getCurrentIndex();
+
+    if (undoManager.isRestoring() || (redo ? current + 1 >= undoManager.getNumEntries() : current <= 0))
+        return;
+
+    if (redo)
+        undoManager.redo();
+    else
+        undoManager.undo();
+
+    const auto entryBank = juce::roundToInt ((double) undoManager.getEntryValue (snapshotIndex));
+
+    if (juce::roundToInt ((double) getAutomatableParam (snapshotIndex)) != entryBank)
+    {
+        // The bank application applies the bank's own values and finishes the restore.
+        setAutomatableParam (nullptr, snapshotIndex, (float) entryBank);
+
+        if (! isUpdatePending())
+            undoManager.finishRestore();
+
+        return;
+    }
+
+    setLinkersArmed (false);
+
+    for (int i = 0; i < numAutomatableParams; ++i)
+    {
+        const auto target = undoManager.getEntryValue (i);
+
+        if (target == getAutomatableParam (i))
+            continue;
+
+        beginAutomatableGesture (nullptr, i);
+        setAutomatableParam (nullptr, i, target);
+        endAutomatableGesture (nullptr, i);
+    }
+
+    undoManager.finishRestore();
+    setLinkersArmed (true);
 }
 
 void LumentropeParamsManager::paste (bool toAllBanks)
@@ -214,4 +356,222 @@ void LumentropeParamsManager::copySelectedChannelToOther()
         setAutomatableParam (nullptr, target, getAutomatableParam ((*from)[j]));
         endAutomatableGesture (nullptr, target);
     }
+}
+
+//==============================================================================
+juce::ValueTree LumentropeParamsManager::createStateTree()
+{
+    if (mayWriteStore())
+        applyPendingStateLoads();
+
+    return StateFormat::createTree (captureStateImage());
+}
+
+juce::ValueTree LumentropeParamsManager::createDefaultStateTree() const
+{
+    return StateFormat::createTree (StateFormat::defaultImage());
+}
+
+// The banks are read as they stand; settings come from their copy, and loads that still
+// wait for the message thread are laid over both, so a state taken on another thread
+// right after a load already holds it.
+StateFormat::Image LumentropeParamsManager::captureStateImage() const
+{
+    StateFormat::Image image;
+
+    for (int bank = 0; bank < StateFormat::numBanks; ++bank)
+        for (int i = 0; i < StateFormat::numValues; ++i)
+            image.banks[(size_t) bank][(size_t) i] = snapshotBank.getBankValue (i, bank);
+
+    {
+        const juce::SpinLock::ScopedLockType lock (savedSettingsLock);
+        image.settings = savedSettings;
+    }
+
+    const juce::ScopedLock lock (pendingLoadsLock);
+
+    for (const auto& load : pendingLoads)
+        StateFormat::overlay (image, *load);
+
+    return image;
+}
+
+void LumentropeParamsManager::loadState (const void* data, int size, bool fromPresetFile)
+{
+    auto loaded = StateFormat::decode (data, size > 0 ? (size_t) size : 0, fromPresetFile);
+
+    // A load that applies nothing leaves the latch alone: host automation must not be
+    // dropped for the sake of a block that changed nothing.
+    if (loaded->appliesAnything())
+        loadPending.exchange (true);
+
+    if (mayWriteStore())
+    {
+        applyPendingStateLoads();
+        applyLoadedState (*loaded);
+        return;
+    }
+
+    // Another thread: the store, its listeners and the host parameters belong to the
+    // message thread, so the decoded state is applied there.
+    if (! loaded->appliesAnything())
+        return;
+
+    {
+        const juce::ScopedLock lock (pendingLoadsLock);
+        pendingLoads.push_back (std::move (loaded));
+    }
+
+    pendingLoadApplier.triggerAsyncUpdate();
+}
+
+bool LumentropeParamsManager::hasPendingStateLoads() const
+{
+    const juce::ScopedLock lock (pendingLoadsLock);
+    return ! pendingLoads.empty();
+}
+
+void LumentropeParamsManager::applyPendingStateLoads()
+{
+    if (applyingPendingLoads)
+        return;
+
+    const juce::ScopedValueSetter<bool> applying (applyingPendingLoads, true);
+
+    for (;;)
+    {
+        StateFormat::LoadedState* next = nullptr;
+
+        {
+            const juce::ScopedLock lock (pendingLoadsLock);
+
+            if (pendingLoads.empty())
+                return;
+
+            next = pendingLoads.front().get();
+        }
+
+        applyLoadedState (*next);
+
+        const juce::ScopedLock lock (pendingLoadsLock);
+        pendingLoads.erase (pendingLoads.begin());
+    }
+}
+
+bool LumentropeParamsManager::loadLegacyV090State (const void* data, int size)
+{
+    auto state = std::make_unique<StateFormat::LoadedState>();
+
+    if (data == nullptr || size <= 0 || ! StateFormat::decodeLegacyV090 (data, (size_t) size, *state))
+        return false;
+
+    applyLoadedState (*state);
+    return true;
+}
+
+void LumentropeParamsManager::loadStateTree (const juce::ValueTree& tree, bool fromPresetFile)
+{
+    auto state = std::make_unique<StateFormat::LoadedState>();
+    StateFormat::decodeTree (tree, fromPresetFile, *state);
+    applyLoadedState (*state);
+}
+
+bool LumentropeParamsManager::loadStateTreeV200 (const juce::ValueTree& tree)
+{
+    auto state = std::make_unique<StateFormat::LoadedState>();
+
+    if (! StateFormat::decodeTreeV200 (tree, *state))
+        return false;
+
+    applyLoadedState (*state);
+    return true;
+}
+
+void LumentropeParamsManager::applyLoadedState (const StateFormat::LoadedState& state)
+{
+    if (! state.appliesAnything())
+    {
+        // Nothing to wait for: the load is over as soon as it began.
+        presetLoading = false;
+        return;
+    }
+
+    loadPending.exchange (true);
+
+    if (state.selectsRightChannel)
+        setNonAutomatableParam (nullptr, (int) NonAutomatableParamId::SELECTED_CHANNEL, 1);
+
+    for (int bank = 0; bank < StateFormat::numBanks; ++bank)
+        for (int i = 0; i < StateFormat::numValues; ++i)
+            if (state.written[(size_t) bank][(size_t) i])
+                snapshotBank.setBankValue (i, state.banks[(size_t) bank][(size_t) i], bank);
+
+    if (state.selectsBank)
+        selectAndApplyLoadedBank();
+    else if (! isUpdatePending())
+        loadPending.exchange (false);
+
+    for (const auto& setting : state.settings)
+        applySavedSetting (setting);
+}
+
+void LumentropeParamsManager::selectAndApplyLoadedBank()
+{
+    const auto selected = StateFormat::truncatedBankNumber (snapshotBank.getBankValue (snapshotIndex, 0));
+    snapshotBank.setValue (snapshotIndex, (float) selected);
+
+    setLinkersArmed (false);
+
+    const auto bank = snapshotBank.getCurrentBank();
+    applyingWholeSetting = true;
+
+    for (int i = 0; i < snapshotIndex; ++i)
+        setAutomatableParam (nullptr, i, snapshotBank.getBankValue (i, bank));
+
+    applyingWholeSetting = false;
+
+    // Taken even when equal (the latch is set): opens the SNAPSHOT gesture and triggers the
+    // bank application, which clears the latch and arms the linkers again.
+    setAutomatableParam (nullptr, snapshotIndex, snapshotBank.getBankValue (snapshotIndex, bank));
+}
+
+// Written on the message thread, only when it differs; a saved serial number never
+// replaces a unit that is already chosen.
+void LumentropeParamsManager::applySavedSetting (const StateFormat::Setting& setting)
+{
+    constexpr int serialIndex = (int) NonAutomatableParamId::CONNECTED_DEV_SN;
+
+    if (! isSavedNonAutomatableParam (setting.index))
+        return;
+
+    if (setting.index == serialIndex && (int) getNonAutomatableParam (serialIndex) != 0)
+        return;
+
+    if (getNonAutomatableParam (setting.index) == setting.value)
+        return;
+
+    setNonAutomatableParam (nullptr, setting.index, setting.value);
+}
+
+//==============================================================================
+void LumentropeParamsManager::resetToDefaults()
+{
+    const auto reset = [this] (int index)
+    {
+        beginAutomatableGesture (nullptr, index);
+        setAutomatableParam (nullptr, index, defaultValueFor (index));
+        endAutomatableGesture (nullptr, index);
+    };
+
+    reset (eqModeIndex);
+
+    for (auto lock : { AutomatableParamId::EQ1_LOCK, AutomatableParamId::EQ2_LOCK,
+                       AutomatableParamId::EQ3_LOCK, AutomatableParamId::EQ4_LOCK })
+        reset ((int) lock);
+
+    for (auto index : leftIndices)
+        reset (index);
+
+    for (auto index : rightIndices)
+        reset (index);
 }

@@ -2,11 +2,17 @@
 
 #include "core/KvParamsManager.h"
 #include "core/CommandManager.h"
+#include "core/LumentropeUndoManager.h"
 #include "core/SnapshotBank.h"
+#include "core/StateFormat.h"
 #include "core/ThreadBarierNonAutomatableParameter.h"
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class LumentropePluginInstance;
+class StereoParameterLinker;
+class AutoQSetter;
 
 /**
     The product's parameter store: the 86 automatable and 57 non-automatable values with
@@ -15,8 +21,10 @@ class LumentropePluginInstance;
     waits to be applied, and the two channels are kept consistent when the channel mode
     returns to stereo or engage linking is switched on.
 
-    Threads: message thread, except the load-pending latch and the thread barriers, which
-    a state load may use on the host's thread.
+    Threads: message thread, except the state calls: createStateTree and loadState may
+    come on any thread the host uses. A load decodes its block on the caller's thread and
+    applies it on the message thread; the latch and the saved-settings copy are the only
+    members those calls touch elsewhere.
 */
 class LumentropeParamsManager  : public KvParamsManager,
                                  public juce::AsyncUpdater,
@@ -52,19 +60,90 @@ public:
     int getSelectedChannel() const noexcept         { return selectedChannel; }
     LumentropePluginInstance* getInstance() const noexcept  { return instance; }
 
+    //==============================================================================
+    LumentropeUndoManager& getUndoManager() noexcept            { return undoManager; }
+
+    int getNumLinkers() const noexcept                          { return linkers.size(); }
+    StereoParameterLinker* getLinker (int position) const noexcept      { return linkers[position]; }
+    int getNumAutoQSetters() const noexcept                     { return autoQSetters.size(); }
+    AutoQSetter* getAutoQSetter (int position) const noexcept   { return autoQSetters[position]; }
+
+    /** The listener of an index registered at this address, or null. */
+    AutomatableParamListener* findAutomatableListener (const void* address, int index) const;
+
+    /** Switches every linker and auto-Q setter on or off around writes of whole settings. */
+    void setLinkersArmed (bool armed);
+
+    //==============================================================================
+    /** The current state: 32 snapshot banks and the saved settings. Any thread. */
+    juce::ValueTree createStateTree();
+    juce::ValueTree createDefaultStateTree() const;
+
+    /** Loads a block of any of the three formats. Any thread: the block is read here and
+        applied on the message thread (at once when this is the message thread).
+    */
+    void loadState (const void* data, int size, bool fromPresetFile);
+
+    /** The readers for callers that already hold a block or tree; message thread. */
+    bool loadLegacyV090State (const void* data, int size);
+    void loadStateTree (const juce::ValueTree& tree, bool fromPresetFile);
+    bool loadStateTreeV200 (const juce::ValueTree& tree);
+
+    /** Writes every value but SNAPSHOT back to its default, each in its own gesture. */
+    void resetToDefaults();
+
+    /** Whether a load from another thread still waits for the message thread. */
+    bool hasPendingStateLoads() const;
+
     static const std::array<int, 40> leftIndices;
     static const std::array<int, 40> rightIndices;
 
 private:
+    struct PendingLoadApplier  : public juce::AsyncUpdater
+    {
+        explicit PendingLoadApplier (LumentropeParamsManager& m) : manager (m) {}
+        ~PendingLoadApplier() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { manager.applyPendingStateLoads(); }
+
+        LumentropeParamsManager& manager;
+    };
+
     void paste (bool toAllBanks);
     bool isHostParameterOf (void* source, int index) const;
+    void restoreHistoryEntry (bool redo);
+
+    void applyLoadedState (const StateFormat::LoadedState& state);
+    void applyPendingStateLoads();
+    void selectAndApplyLoadedBank();
+    void applySavedSetting (const StateFormat::Setting& setting);
+    StateFormat::Image captureStateImage() const;
 
     LumentropePluginInstance* instance;
     int selectedChannel = 0;
+    LumentropeUndoManager undoManager { *this };
     SnapshotBank snapshotBank { *this };
     juce::OwnedArray<ThreadBarierNonAutomatableParameter> threadBarriers;
+    juce::OwnedArray<StereoParameterLinker> linkers;
+    juce::OwnedArray<AutoQSetter> autoQSetters;
     bool presetLoading = false;
     std::atomic<bool> loadPending { false };
+
+    // The SNAPSHOT gesture the store opened for a bank application still waits to be closed.
+    bool snapshotGestureOpen = false;
+
+    // A whole setting is being written (load, bank application): its own EQ MODE must not
+    // copy the previously live channel over the setting's other channel.
+    bool applyingWholeSetting = false;
+
+    // Copy of the saved settings for state writes from other threads.
+    mutable juce::SpinLock savedSettingsLock;
+    std::array<juce::var, StateFormat::numSettings> savedSettings;
+
+    // Loads decoded on other threads, applied in order on the message thread.
+    mutable juce::CriticalSection pendingLoadsLock;
+    std::vector<std::unique_ptr<StateFormat::LoadedState>> pendingLoads;
+    bool applyingPendingLoads = false;
+    PendingLoadApplier pendingLoadApplier { *this };
 
     JUCE_DECLARE_NON_COPYABLE (LumentropeParamsManager)
 };

@@ -75,6 +75,30 @@ void LumentropePluginInstance::processBlock (juce::AudioBuffer<float>& buffer, j
 }
 
 //==============================================================================
+// Any thread the host uses: the store reads its state and applies loads safely from there.
+void LumentropePluginInstance::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto tree = params->createStateTree();
+    juce::MemoryOutputStream out (destData, false);
+    tree.writeToStream (out);
+}
+
+void LumentropePluginInstance::setStateInformation (const void* data, int sizeInBytes)
+{
+    params->loadState (data, sizeInBytes, false);
+}
+
+void LumentropePluginInstance::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    getStateInformation (destData);
+}
+
+void LumentropePluginInstance::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    setStateInformation (data, sizeInBytes);
+}
+
+//==============================================================================
 juce::AudioProcessorEditor* LumentropePluginInstance::createEditor()
 {
     auto* editor = new LumentropeAudioProcessorEditor (*this, *params);

@@ -2,19 +2,36 @@
 #include "core/AutoQSetter.h"
 #include "core/HwParameter.h"
 #include "core/KvDawParameter.h"
+#include "core/LumentropeParamsManager.h"
 
 namespace
 {
-    template <typename Type>
-    bool isSourceOfType (void* source)
+    void* listenerAddress (KvParamsManager::AutomatableParamListener* listener)
     {
-        if (source == nullptr)
-            return false;
-
-        return dynamic_cast<Type*> (static_cast<KvParamsManager::AutomatableParamListener*> (source)) != nullptr;
+        return static_cast<void*> (listener);
     }
 }
 
-bool ParameterSource::isHost (void* source)     { return isSourceOfType<KvDawParameter> (source); }
-bool ParameterSource::isUnit (void* source)     { return isSourceOfType<HwParameter> (source); }
-bool ParameterSource::isAutoQ (void* source)    { return isSourceOfType<AutoQSetter> (source); }
+ParameterSource::Kind ParameterSource::kindOf (const KvParamsManager& store, int index, void* source)
+{
+    if (source == nullptr)
+        return Kind::none;
+
+    if (auto* host = dynamic_cast<KvDawParameter*> (store.getHostParameter (index)))
+        if (listenerAddress (host) == source)
+            return Kind::host;
+
+    if (auto* product = dynamic_cast<const LumentropeParamsManager*> (&store))
+    {
+        for (int i = 0; i < product->getNumAutoQSetters(); ++i)
+            if (listenerAddress (product->getAutoQSetter (i)) == source)
+                return Kind::autoQ;
+
+        // Only a registered listener is known to be a listener object whose type may be asked.
+        if (auto* listener = product->findAutomatableListener (source, index))
+            if (dynamic_cast<HwParameter*> (listener) != nullptr)
+                return Kind::unit;
+    }
+
+    return Kind::other;
+}

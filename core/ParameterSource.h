@@ -1,20 +1,24 @@
 #pragma once
 
-/*
-    Who wrote a value. A source handed to the store is null or the address of the writer's
-    KvParamsManager::AutomatableParamListener part; these tests look at the writer's type.
-    A null source is none of them.
+class KvParamsManager;
 
-    Any thread (they only inspect the object's type).
+/*
+    Who wrote a value, for the listeners that treat writers differently (the channel
+    linkers and the auto-Q setters). A source may be any address a writer chose, so it is
+    only ever compared, never followed, unless it is a known listener object of the store.
+
+    Message thread (reads the store's listener lists).
 */
 namespace ParameterSource
 {
-    /** A host parameter (KvDawParameter). */
-    bool isHost (void* source);
+    enum class Kind
+    {
+        none,       // no source: the store's own writes
+        host,       // the index's host parameter
+        unit,       // a hardware mirror (HwParameter) listening to the index
+        autoQ,      // one of the store's auto-Q setters
+        other       // the editor, a linker, anything else
+    };
 
-    /** A hardware mirror (HwParameter). */
-    bool isUnit (void* source);
-
-    /** An auto-Q setter. */
-    bool isAutoQ (void* source);
+    Kind kindOf (const KvParamsManager& store, int index, void* source);
 }

@@ -51,7 +51,9 @@ void StereoParameterLinker::automatableParamChangedBy (void* source, int index, 
     if (! armed.load() || ! active.load() || source == asSource())
         return;
 
-    if (ParameterSource::isHost (source) || ParameterSource::isUnit (source) || ParameterSource::isAutoQ (source))
+    const auto kind = ParameterSource::kindOf (*manager, index, source);
+
+    if (kind == ParameterSource::Kind::host || kind == ParameterSource::Kind::unit || kind == ParameterSource::Kind::autoQ)
         return;
 
     postValueToPartner (index, value);
@@ -59,7 +61,8 @@ void StereoParameterLinker::automatableParamChangedBy (void* source, int index, 
 
 void StereoParameterLinker::automatableParamGestureChangedBy (void* source, int index, bool starting)
 {
-    if (! armed.load() || ! active.load() || source == asSource() || ParameterSource::isAutoQ (source))
+    if (! armed.load() || ! active.load() || source == asSource()
+         || ParameterSource::kindOf (*manager, index, source) == ParameterSource::Kind::autoQ)
         return;
 
     const auto partner = partnerOf (index);
