@@ -1,0 +1,426 @@
+#include "hardware/LumentropeHidManager.h"
+#include "hardware/HidReport.h"
+#include "hardware/HidReportLayout.h"
+
+namespace
+{
+    struct SingletonHolder
+    {
+        juce::CriticalSection lock;
+        std::atomic<LumentropeHidManager*> instance { nullptr };
+        bool creating = false;
+    };
+
+    SingletonHolder& singletonHolder()
+    {
+        static SingletonHolder holder;
+        return holder;
+    }
+
+    // How often a running probe is checked against its time limit.
+    constexpr int probeCheckIntervalMs = 50;
+}
+
+//==============================================================================
+LumentropeHidManager* LumentropeHidManager::getInstance()
+{
+    auto& holder = singletonHolder();
+
+    if (auto* existing = holder.instance.load())
+        return existing;
+
+    const juce::ScopedLock sl (holder.lock);
+
+    if (auto* existing = holder.instance.load())
+        return existing;
+
+    if (holder.creating)
+        return nullptr;
+
+    holder.creating = true;
+    auto* created = new LumentropeHidManager();
+    holder.instance.store (created);
+    holder.creating = false;
+    return created;
+}
+
+LumentropeHidManager* LumentropeHidManager::getExistingInstance() noexcept
+{
+    return singletonHolder().instance.load();
+}
+
+void LumentropeHidManager::retain()
+{
+    ++useCount;
+}
+
+void LumentropeHidManager::release()
+{
+    jassert (useCount > 0);
+
+    if (useCount <= 0 || --useCount > 0)
+        return;
+
+    auto& holder = singletonHolder();
+    const juce::ScopedLock sl (holder.lock);
+
+    auto* self = this;
+    holder.instance.compare_exchange_strong (self, nullptr);
+    delete this;
+}
+
+LumentropeHidManager::LumentropeHidManager()
+    : HidManager (ioThreadName)
+{
+    probeTimer.onTick = [this] { checkProbe(); };
+    onDeviceListChanged = [this] { rebuildDeviceSlots(); };
+    startWatching (defaultVendorId, defaultProductId, HidReport::size);
+}
+
+LumentropeHidManager::~LumentropeHidManager()
+{
+    // The thread's last pass tells every listener, this probe included, that its unit
+    // closed; it must end before anything it may call goes away.
+    stopIoThread();
+    probeTimer.stopTimer();
+
+    {
+        auto& holder = singletonHolder();
+        const juce::ScopedLock sl (holder.lock);
+        auto* self = this;
+        holder.instance.compare_exchange_strong (self, nullptr);
+    }
+
+    connectionListListeners.clear();
+
+    {
+        const juce::ScopedLock sl (deviceLock);
+        slots.clear();
+    }
+
+    cancelPendingUpdate();
+}
+
+//==============================================================================
+void LumentropeHidManager::rebuildDeviceSlots()
+{
+    const juce::ScopedLock sl (deviceLock);
+
+    for (auto& slot : slots)
+        slot->stale = true;
+
+    auto added = false;
+
+    for (const auto& device : getDevices())
+    {
+        auto found = false;
+
+        for (auto& slot : slots)
+        {
+            if (slot->device == device)
+            {
+                slot->stale = false;
+                found = true;
+            }
+        }
+
+        if (! found)
+        {
+            auto slot = std::make_unique<DeviceSlot>();
+            slot->device = device;
+            slots.push_back (std::move (slot));
+            triggerAsyncUpdate();
+            added = true;
+        }
+    }
+
+    for (auto i = (int) slots.size(); --i >= 0;)
+    {
+        if (slots[(size_t) i]->stale)
+        {
+            slots.erase (slots.begin() + i);
+            triggerAsyncUpdate();
+        }
+    }
+
+    if (added)
+        probeNextDevice();
+
+    if (needsProbing() && ! probeTimer.isTimerRunning())
+        probeTimer.startTimer (probeCheckIntervalMs);
+}
+
+LumentropeHidManager::DeviceSlot* LumentropeHidManager::findProbedSlot()
+{
+    for (auto& slot : slots)
+        if (slot->attached == this)
+            return slot.get();
+
+    return nullptr;
+}
+
+bool LumentropeHidManager::isProbing()
+{
+    const juce::ScopedLock sl (deviceLock);
+    return findProbedSlot() != nullptr;
+}
+
+bool LumentropeHidManager::needsProbing()
+{
+    for (auto& slot : slots)
+        if (slot->device->getSerialNumber() < 0 && ! slot->device->isRemoved())
+            return true;
+
+    return false;
+}
+
+void LumentropeHidManager::probeNextDevice()
+{
+    const juce::ScopedLock sl (deviceLock);
+
+    // No new probe once the I/O thread is on its way out: nobody would serve it.
+    if (threadShouldExit() || findProbedSlot() != nullptr)
+        return;
+
+    // Units whose probes failed least often go first, in slot order, so a unit that
+    // never answers is retried only after the others had their turn.
+    DeviceSlot* next = nullptr;
+
+    for (auto& slot : slots)
+    {
+        const auto& device = *slot->device;
+
+        if (device.getSerialNumber() < 0 && device.getState() == HidDevice::closed
+            && ! device.isRemoved() && slot->attached == nullptr
+            && (next == nullptr || slot->failedProbes < next->failedProbes))
+            next = slot.get();
+    }
+
+    if (next == nullptr)
+        return;
+
+    next->device->setState (HidDevice::openRequested);
+    next->device->addListener (this);
+    next->attached = this;
+    probeStartMs = juce::Time::getMillisecondCounter();
+}
+
+void LumentropeHidManager::takeBackProbe (DeviceSlot& slot)
+{
+    slot.device->removeListener (this);
+    slot.device->setState (HidDevice::closeRequested);
+    slot.attached = nullptr;
+}
+
+void LumentropeHidManager::checkProbe()
+{
+    const juce::ScopedLock sl (deviceLock);
+
+    if (auto* probed = findProbedSlot())
+    {
+        if (juce::Time::getMillisecondCounter() - probeStartMs >= (juce::uint32) probeTimeLimitMs.load())
+        {
+            ++probed->failedProbes;
+            takeBackProbe (*probed);
+        }
+    }
+
+    // A unit given up on becomes closed a pass later, and is tried again from here.
+    probeNextDevice();
+
+    if (! needsProbing())
+        probeTimer.stopTimer();
+}
+
+void LumentropeHidManager::reportReceived (const juce::uint8* data, int size, juce::uint8**, int*)
+{
+    // The serial number sits in bytes 1 and 2; anything shorter tells nothing.
+    if (data == nullptr || size < HidReportLayout::serialNumberByte + 2
+        || HidReport::kindOf (data) != (int) HidReportKind::status)
+        return;
+
+    const juce::ScopedLock sl (deviceLock);
+
+    auto* probed = findProbedSlot();
+    if (probed == nullptr)
+        return;
+
+    probed->device->setSerialNumber (HidReportLayout::readSerialNumber (data));
+    probed->failedProbes = 0;
+    takeBackProbe (*probed);
+
+    probeNextDevice();
+    triggerAsyncUpdate();
+}
+
+void LumentropeHidManager::connectionChanged (bool isOpen)
+{
+    if (isOpen)
+        return;
+
+    const juce::ScopedLock sl (deviceLock);
+
+    if (auto* probed = findProbedSlot())
+    {
+        takeBackProbe (*probed);
+        probeNextDevice();
+    }
+}
+
+//==============================================================================
+bool LumentropeHidManager::attachToDevice (juce::int64 serialNumber, HidDevice::Listener* listener)
+{
+    // -1 is "not yet read", never a unit's serial number.
+    if (serialNumber < 0 || listener == nullptr || listener == this)
+        return false;
+
+    const juce::ScopedLock sl (deviceLock);
+
+    for (auto& slot : slots)
+        if (slot->attached == listener)
+            return false;
+
+    for (auto& slot : slots)
+    {
+        auto& device = *slot->device;
+
+        if (slot->attached == nullptr && ! device.isRemoved()
+            && device.getSerialNumber() == serialNumber && device.getState() == HidDevice::closed)
+        {
+            device.setState (HidDevice::openRequested);
+            device.addListener (listener);
+            slot->attached = listener;
+            triggerAsyncUpdate();
+            return true;
+        }
+    }
+
+    return false;
+}
+
+bool LumentropeHidManager::attachToOnlyFreeDevice (HidDevice::Listener* listener, juce::int64& serialNumber)
+{
+    if (listener == nullptr || listener == this)
+        return false;
+
+    const juce::ScopedLock sl (deviceLock);
+
+    // A unit under probe is nobody's either: it may turn out to be a second free unit.
+    DeviceSlot* onlyFree = nullptr;
+    auto numFree = 0;
+
+    for (auto& slot : slots)
+    {
+        if (slot->attached == listener)
+            return false;
+
+        if (! slot->device->isRemoved() && (slot->attached == nullptr || slot->attached == this))
+        {
+            onlyFree = slot.get();
+            ++numFree;
+        }
+    }
+
+    if (numFree != 1 || onlyFree->attached != nullptr)
+        return false;
+
+    auto& device = *onlyFree->device;
+    if (device.getSerialNumber() < 0 || device.getState() != HidDevice::closed)
+        return false;
+
+    device.setState (HidDevice::openRequested);
+    device.addListener (listener);
+    onlyFree->attached = listener;
+    serialNumber = device.getSerialNumber();
+    triggerAsyncUpdate();
+    return true;
+}
+
+void LumentropeHidManager::detachListener (HidDevice::Listener* listener)
+{
+    if (listener == nullptr || listener == this)
+        return;
+
+    const juce::ScopedLock sl (deviceLock);
+
+    for (auto& slot : slots)
+    {
+        if (slot->attached != listener)
+            continue;
+
+        auto& device = *slot->device;
+        const auto state = device.getState();
+
+        if (state == HidDevice::open || state == HidDevice::openRequested)
+            device.setState (HidDevice::closeRequested);
+
+        // A unit that is gone told its listeners so when it went.
+        if (! device.isRemoved())
+            listener->connectionChanged (false);
+
+        device.removeListener (listener);
+        slot->attached = nullptr;
+        triggerAsyncUpdate();
+        return;
+    }
+}
+
+int LumentropeHidManager::countFreeDevices()
+{
+    const juce::ScopedLock sl (deviceLock);
+
+    auto count = 0;
+    for (auto& slot : slots)
+        if (slot->attached == nullptr && ! slot->device->isRemoved() && slot->device->getState() == HidDevice::closed)
+            ++count;
+
+    return count;
+}
+
+LumentropeHidManager::ConnectionList LumentropeHidManager::getConnectionList()
+{
+    const juce::ScopedLock sl (deviceLock);
+
+    ConnectionList list;
+    for (auto& slot : slots)
+    {
+        const auto& device = *slot->device;
+        if (device.isRemoved())
+            continue;
+
+        ConnectionInfo info;
+        info.serialNumber = device.getSerialNumber();
+        info.listener = slot->attached;
+
+        switch (device.getState())
+        {
+            case HidDevice::closed: info.status = available; break;
+            case HidDevice::open:   info.status = connected; break;
+            case HidDevice::openRequested:
+            case HidDevice::closeRequested:
+            default:                info.status = busy; break;
+        }
+
+        list.push_back (info);
+    }
+
+    return list;
+}
+
+void LumentropeHidManager::addConnectionListListener (ConnectionListListener* listener)
+{
+    if (listener != nullptr)
+        connectionListListeners.add (listener);
+}
+
+void LumentropeHidManager::removeConnectionListListener (ConnectionListListener* listener)
+{
+    connectionListListeners.removeAllInstancesOf (listener);
+}
+
+void LumentropeHidManager::handleAsyncUpdate()
+{
+    for (auto* listener : juce::Array<ConnectionListListener*> (connectionListListeners))
+        if (connectionListListeners.contains (listener))
+            listener->connectionListChanged();
+}
