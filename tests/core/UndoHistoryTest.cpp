@@ -1,0 +1,256 @@
+#include "core/LumentropePluginInstance.h"
+#include "core/StereoParameterLinker.h"
+#include "core/ParameterTables.h"
+#include "core/constants/CommandIds.h"
+#include "support/MessageLoop.h"
+#include "support/StateBlocks.h"
+#include <gtest/gtest.h>
+
+using namespace lmt::test;
+
+namespace
+{
+    constexpr int eqMode = (int) AutomatableParamId::EQ_MODE;
+    constexpr int eq1GainL = (int) AutomatableParamId::EQ1_L_GAIN;
+    constexpr int eq1GainR = (int) AutomatableParamId::EQ1_R_GAIN;
+    constexpr int eq3FreqL = (int) AutomatableParamId::EQ3_L_FREQUENCY;
+    constexpr int snapshot = (int) AutomatableParamId::SNAPSHOT;
+    constexpr int canUndo = (int) NonAutomatableParamId::CAN_UNDO;
+    constexpr int canRedo = (int) NonAutomatableParamId::CAN_REDO;
+
+    // The user at the editor, with a clock the test moves by hand.
+    struct Session
+    {
+        Session()
+        {
+            store.getUndoManager().setClock ([this] { return clock; });
+        }
+
+        void wait (juce::uint32 ms)     { clock += ms; }
+
+        void beginKnob (int index)      { store.beginAutomatableGesture (&knob, index); }
+        void endKnob (int index)        { store.endAutomatableGesture (&knob, index); }
+
+        void turn (int index, float value)
+        {
+            beginKnob (index);
+            store.setAutomatableParam (&knob, index, value);
+            endKnob (index);
+        }
+
+        bool command (const juce::Identifier& name)
+        {
+            return store.commandReceived (KvCommand (name));
+        }
+
+        bool published (int index)      { return (bool) store.getNonAutomatableParam (index); }
+
+        LumentropePluginInstance instance;
+        LumentropeParamsManager& store { instance.getParams() };
+        juce::uint32 clock = 1000000;
+        int knob = 0;
+    };
+}
+
+TEST (UndoHistory, ThirtyFourSpacedEditsKeepThirtyThreeEntries)
+{
+    Session s;
+    std::vector<float> after { s.store.getAutomatableParam (eq1GainL) };
+
+    for (int k = 1; k <= 34; ++k)
+    {
+        s.wait (1000);
+        s.turn (eq1GainL, (float) (k % 2 == 0 ? k % 15 : -(k % 15)) + 0.5f);
+        after.push_back (s.store.getAutomatableParam (eq1GainL));
+    }
+
+    EXPECT_EQ (s.store.getUndoManager().getNumEntries(), 33);
+    EXPECT_TRUE (s.published (canUndo));
+    EXPECT_FALSE (s.published (canRedo));
+
+    for (int k = 0; k < 32; ++k)
+        EXPECT_TRUE (s.command (CommandIds::undo));
+
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), after[2]);
+    EXPECT_FALSE (s.published (canUndo));
+
+    EXPECT_TRUE (s.command (CommandIds::undo));   // taken, does nothing
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), after[2]);
+
+    for (int k = 0; k < 32; ++k)
+        s.command (CommandIds::redo);
+
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), after[34]);
+    EXPECT_FALSE (s.published (canRedo));
+}
+
+TEST (UndoHistory, GesturesCloserThanTheMergeWindowUndoTogether)
+{
+    Session s;
+    s.wait (1000);
+    s.turn (eq1GainL, 3.0f);
+    s.wait (300);
+    s.turn (eq3FreqL, 3000.0f);
+    s.wait (1000);
+    s.turn (eq1GainR, -2.0f);
+
+    s.command (CommandIds::undo);
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainR), 0.0f);
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 3.0f);
+
+    s.command (CommandIds::undo);
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 0.0f);
+    EXPECT_EQ (s.store.getAutomatableParam (eq3FreqL), defaultValueFor (eq3FreqL));
+}
+
+TEST (UndoHistory, ChangesWithoutGesturesOnlyUpdateTheCurrentEntry)
+{
+    Session s;
+    s.wait (1000);
+    s.store.setAutomatableParam (&s.knob, eq1GainL, 4.0f);
+    EXPECT_EQ (s.store.getUndoManager().getNumEntries(), 1);
+    EXPECT_EQ (s.store.getUndoManager().getEntryValue (eq1GainL), 4.0f);
+}
+
+TEST (UndoHistory, ANewGestureAfterAnUndoDropsTheRedoTail)
+{
+    Session s;
+    s.wait (1000);
+    s.turn (eq1GainL, 3.0f);
+    s.wait (1000);
+    s.turn (eq1GainL, 5.0f);
+    s.command (CommandIds::undo);
+    EXPECT_TRUE (s.published (canRedo));
+
+    s.wait (1000);
+    s.turn (eq1GainR, 1.0f);
+    EXPECT_FALSE (s.published (canRedo));
+    EXPECT_EQ (s.store.getUndoManager().getNumEntries(), 3);
+
+    s.command (CommandIds::redo);
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 3.0f);
+}
+
+TEST (UndoHistory, UndoAcrossASnapshotChangeSelectsTheBankWithItsCurrentContents)
+{
+    Session s;
+    s.wait (1000);
+    s.turn (eq1GainL, 5.0f);
+    s.wait (1000);
+    s.store.setAutomatableParam (&s.knob, snapshot, 3.0f);
+    settle (s.store);
+    s.wait (1000);
+    s.turn (eq1GainL, 7.0f);
+
+    s.command (CommandIds::undo);                  // same bank: restored at once
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 0.0f);
+
+    s.store.getSnapshotBank().setBankValue (eq1GainL, 9.0f, 0);
+    s.command (CommandIds::undo);                  // back to bank 0: waits for the bank application
+    EXPECT_EQ (s.store.getAutomatableParam (snapshot), 0.0f);
+    EXPECT_TRUE (s.store.getUndoManager().isRestoring());
+    EXPECT_TRUE (s.published (canUndo));           // published before the command, kept meanwhile
+    const auto index = s.store.getUndoManager().getCurrentIndex();
+    s.command (CommandIds::undo);                  // nothing while the restore is pending
+    EXPECT_EQ (s.store.getUndoManager().getCurrentIndex(), index);
+
+    settle (s.store);
+    EXPECT_FALSE (s.store.getUndoManager().isRestoring());
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 9.0f);
+    EXPECT_TRUE (s.published (canRedo));
+}
+
+TEST (UndoHistory, ARestoreInOneBankIsNotLinkedAndOpensNoEntry)
+{
+    Session s;
+    s.wait (1000);
+    s.turn (eq1GainL, 4.0f);                       // STEREO: the right channel follows
+    settle (s.store);
+    ASSERT_EQ (s.store.getAutomatableParam (eq1GainR), 4.0f);
+    const auto entries = s.store.getUndoManager().getNumEntries();
+
+    s.wait (1000);
+    s.command (CommandIds::undo);
+    settle (s.store);
+
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 0.0f);
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainR), 0.0f);
+    EXPECT_EQ (s.store.getUndoManager().getNumEntries(), entries);
+    EXPECT_TRUE (s.published (canRedo));
+
+    for (int i = 0; i < s.store.getNumLinkers(); ++i)
+        EXPECT_TRUE (s.store.getLinker (i)->isArmed());
+}
+
+TEST (UndoHistory, AGestureEndingWhileARestoreWaitsDoesNotStopTheHistory)
+{
+    Session s;
+    s.wait (1000);
+    s.store.setAutomatableParam (&s.knob, snapshot, 2.0f);
+    settle (s.store);
+    s.wait (1000);
+    s.beginKnob (eq1GainL);                         // held while the user undoes by keyboard
+    s.store.setAutomatableParam (&s.knob, eq1GainL, 2.0f);
+
+    s.command (CommandIds::undo);                   // same bank
+    s.command (CommandIds::undo);                   // back to bank 0: pending
+    ASSERT_TRUE (s.store.getUndoManager().isRestoring());
+    s.endKnob (eq1GainL);
+    settle (s.store);
+
+    s.wait (1000);
+    s.turn (eq3FreqL, 3000.0f);
+    EXPECT_EQ (s.store.getUndoManager().getNumEntries(), 2);
+    EXPECT_TRUE (s.published (canUndo));
+
+    s.command (CommandIds::undo);
+    EXPECT_EQ (s.store.getAutomatableParam (eq3FreqL), defaultValueFor (eq3FreqL));
+}
+
+TEST (UndoHistory, TheFirstGestureAfterTheCounterWrapsOpensNoEntry)
+{
+    Session s;
+    s.clock = 0xffffff00u;
+    s.store.getUndoManager().setClock ([&s] { return s.clock; });
+    s.wait (1000);                                  // wraps
+    s.turn (eq1GainL, 1.0f);
+    EXPECT_EQ (s.store.getUndoManager().getNumEntries(), 1);
+
+    s.wait (1000);
+    s.turn (eq1GainL, 2.0f);
+    EXPECT_EQ (s.store.getUndoManager().getNumEntries(), 2);
+}
+
+TEST (UndoHistory, TheCommandsArriveThroughTheInstancesQueue)
+{
+    Session s;
+    s.wait (1000);
+    s.turn (eq1GainL, 3.0f);
+
+    s.instance.postCommand (makeCommand (CommandIds::undo));
+    pumpUntil ([&] { return s.instance.getNumPendingCommands() == 0; });
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 0.0f);
+
+    s.instance.postCommand (makeCommand (CommandIds::redo));
+    pumpUntil ([&] { return s.instance.getNumPendingCommands() == 0; });
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 3.0f);
+}
+
+TEST (UndoHistory, ALoadAddsAnEntryThatUndoCanLeave)
+{
+    Session s;
+    LumentropePluginInstance other;
+    other.getParams().setAutomatableParam (nullptr, snapshot, 6.0f);
+    settle (other.getParams());
+    const auto block = stateOf (other);
+
+    s.wait (1000);
+    s.instance.setStateInformation (block.getData(), (int) block.getSize());
+    settle (s.store);
+    EXPECT_EQ (s.store.getAutomatableParam (snapshot), 6.0f);
+    EXPECT_TRUE (s.published (canUndo));
+
+    s.command (CommandIds::undo);
+    settle (s.store);
+    EXPECT_EQ (s.store.getAutomatableParam (snapshot), 0.0f);
+}
