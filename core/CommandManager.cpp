@@ -54,9 +54,11 @@ void CommandManager::dispatchNextCommand()
         }
     }
 
-    if (! queue.isEmpty())
-        asyncCallback.triggerAsyncUpdate();
-
+    // The next turn is asked for only once this command is done: one that opens a modal
+    // dialog must not have the next command delivered inside its dialog's loop.
     if (! taken)
         unhandledCommand (std::move (command));
+
+    if (! queue.isEmpty())
+        asyncCallback.triggerAsyncUpdate();
 }

@@ -1,4 +1,5 @@
 #include "core/KvDawParameter.h"
+#include <cmath>
 
 KvDawParameter::KvDawParameter (KvParamsManager& m, int i, const juce::String& n,
                                 Range r, float plainDefault, const juce::String& l)
@@ -23,6 +24,11 @@ juce::AudioProcessorParameter::Category KvDawParameter::getCategory() const { re
 // Any thread, the audio thread included: touches only the atomic and the trigger.
 void KvDawParameter::setValue (float newValue)
 {
+    // A host that sends no number must not move the value (the stepped ranges read it as
+    // their first step).
+    if (std::isnan (newValue))
+        return;
+
     const auto old = value.exchange (newValue);
 
     if (! (old == newValue))

@@ -149,7 +149,9 @@ bool LumentropeParamsManager::isHostParameterOf (void* source, int index) const
 
 void LumentropeParamsManager::setAutomatableParam (void* source, int index, float value)
 {
-    if (! isAutomatableIndex (index))
+    // Not a number is no value: the choice and switch ranges would pass it on to every
+    // listener and the unit.
+    if (! isAutomatableIndex (index) || std::isnan (value))
         return;
 
     const bool pending = loadPending.load();

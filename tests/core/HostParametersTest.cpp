@@ -3,6 +3,7 @@
 #include "core/ParameterTables.h"
 #include "support/MessageLoop.h"
 #include <gtest/gtest.h>
+#include <limits>
 
 using lmt::test::pumpMessages;
 
@@ -153,4 +154,35 @@ TEST (HostParameters, NamesDefaultsAndTexts)
     EXPECT_EQ (params[outLevelL]->getText (0.5f, 100), "+2.1 dB");
     EXPECT_EQ (params[(int) AutomatableParamId::EQ1_L_FREQUENCY]->getText (0.0f, 100), "22 Hz");
     EXPECT_EQ (params[(int) AutomatableParamId::EQ3_L_FREQUENCY]->getText (1.0f, 100), "10.58 kHz");
+}
+
+// A host (or any writer) that sends a value that is not a number changes nothing: the
+// store keeps its values, no listener hears of it, and the host parameter is handed the
+// stored position back instead of posting itself again and again.
+TEST (HostParameters, ANonNumberChangesNothingAndTheHostIsPutBackInStep)
+{
+    LumentropePluginInstance instance;
+    auto& store = instance.getParams();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<StoreListener> listeners ((size_t) numAutomatableParams);
+    std::vector<float> before;
+
+    for (int i = 0; i < numAutomatableParams; ++i)
+    {
+        before.push_back (store.getAutomatableParam (i));
+        store.addAutomatableListener (&listeners[(size_t) i], i, true);
+        instance.getParameters()[i]->setValue (nan);
+        store.setAutomatableParam (nullptr, i, nan);
+    }
+
+    pumpMessages (50);
+
+    for (int i = 0; i < numAutomatableParams; ++i)
+    {
+        auto* param = dynamic_cast<KvDawParameter*> (instance.getParameters()[i]);
+        EXPECT_EQ (store.getAutomatableParam (i), before[(size_t) i]) << automatableParamName (i);
+        EXPECT_TRUE (listeners[(size_t) i].values.empty()) << automatableParamName (i);
+        EXPECT_EQ (param->getValue(), param->normalisedPositionOf (before[(size_t) i])) << automatableParamName (i);
+        store.removeAutomatableListener (&listeners[(size_t) i], i);
+    }
 }

@@ -140,6 +140,35 @@ TEST (CommandQueue, DeviceSelectorGoesToTheMenuWhenAnEditorExistsElseWaitsForOne
     EXPECT_EQ (dynamic_cast<LumentropeAudioProcessorEditor&> (*second).getMainMenu().getNumDeviceSelectorRequests(), 0);
 }
 
+// A command that opens a modal dialog runs a message loop of its own; the next command
+// waits until the first is done, as one command is delivered per turn.
+TEST (CommandQueue, ANestedMessageLoopInsideACommandDeliversNoFurtherCommand)
+{
+    struct DialogOpeningQueue  : public CommandManager
+    {
+        void unhandledCommand (std::unique_ptr<KvCommand> command) override
+        {
+            handled.add (command->name);
+
+            if (handled.size() == 1)
+            {
+                pumpMessages (30);
+                handledDuringDialog = handled.size();
+            }
+        }
+
+        juce::Array<juce::Identifier> handled;
+        int handledDuringDialog = -1;
+    } queue;
+
+    queue.postCommand (makeCommand ("a"));
+    queue.postCommand (makeCommand ("b"));
+    lmt::test::pumpUntil ([&] { return queue.handled.size() == 2; });
+
+    EXPECT_EQ (queue.handledDuringDialog, 1);
+    EXPECT_EQ (queue.handled, juce::Array<juce::Identifier> ({ "a", "b" }));
+}
+
 TEST (CommandQueue, UnknownCommandsAreDroppedSilently)
 {
     LumentropePluginInstance instance;
