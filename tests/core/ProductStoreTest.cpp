@@ -35,6 +35,10 @@ TEST (ProductStore, StartsFromTheDefaultsInEveryBank)
         EXPECT_EQ (store.getNonAutomatableParam (i), nonAutomatableDefaultFor (i)) << i;
 
     EXPECT_EQ (store.getSelectedChannel(), 0);
+
+    ASSERT_EQ (store.getUndoManager().getNumEntries(), 1);
+    for (int i = 0; i < numAutomatableParams; ++i)
+        EXPECT_EQ (store.getUndoManager().getEntryValue (i), defaultValueFor (i)) << i;
 }
 
 TEST (ProductStore, WritesAreSnappedAndEqualWritesDropped)

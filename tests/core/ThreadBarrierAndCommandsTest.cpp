@@ -109,7 +109,13 @@ TEST (CommandQueue, DeliversOneCommandPerTurnOldestFirstLatestListenerFirst)
     EXPECT_EQ (second.received.size(), 2);
     EXPECT_EQ (first.received.size(), 1);   // "b" was taken by the later listener
 
+    // Added twice, it is gone after one removal.
     instance.removeCommandListener (&second);
+    instance.postCommand (makeCommand ("b"));
+    pumpMessages (30);
+    EXPECT_EQ (second.received.size(), 2);
+    EXPECT_EQ (first.received.size(), 2);
+
     instance.removeCommandListener (&first);
 }
 
