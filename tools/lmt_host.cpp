@@ -212,6 +212,102 @@ namespace
         pump (20);
         plugin->releaseResources();
     }
+
+    juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock block;
+        plugin.getStateInformation (block);
+        return block;
+    }
+
+    // The host's block with the plug-in's own chunk replaced: how a damaged project reaches it.
+    juce::MemoryBlock withComponentChunk (const juce::MemoryBlock& hostBlock, const juce::MemoryBlock& chunk)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), (int) hostBlock.getSize());
+        juce::MemoryBlock result;
+
+        if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+            return result;
+
+        auto* component = xml->getChildByName ("IComponent");
+        component->deleteAllChildElements();
+        component->addTextElement (chunk.toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    void checkStateRoundTrips (juce::VST3PluginFormat& format, const juce::String& path)
+    {
+        auto source = load (format, path, 48000.0, 512);
+        auto target = load (format, path, 48000.0, 512);
+        auto threaded = load (format, path, 48000.0, 512);
+        auto damaged = load (format, path, 48000.0, 512);
+
+        if (source == nullptr || target == nullptr || threaded == nullptr || damaged == nullptr)
+        {
+            check (false, "loads four instances for the state checks");
+            return;
+        }
+
+        auto& params = source->getParameters();
+        params[85]->setValue (3.0f / 31.0f);     // snapshot 4
+        pump (100);
+        params[19]->setValue (0.8f);             // EQ1 L gain
+        params[7]->setValue (0.3f);              // HPF L frequency
+        params[0]->setValue (1.0f);              // DUAL MONO
+        pump (100);
+
+        const auto saved = stateOf (*source);
+        check (saved.getSize() > 100000, "the state block carries 32 snapshots (" + juce::String ((int) saved.getSize()) + " bytes)");
+
+        target->setStateInformation (saved.getData(), (int) saved.getSize());
+        pump (100);
+        check (stateOf (*target) == saved, "a state set into a fresh instance is taken back byte for byte");
+        check (target->getParameters()[19]->getValue() == params[19]->getValue()
+                && target->getParameters()[85]->getValue() == params[85]->getValue(),
+               "the loaded instance shows the saved snapshot and values to the host");
+
+        // Another thread: the framework's host holds the message manager lock for the call, so
+        // the message loop keeps running here until it is done.
+        std::atomic<bool> done { false };
+        std::thread setter ([&] { threaded->setStateInformation (saved.getData(), (int) saved.getSize()); done = true; });
+
+        for (int i = 0; i < 2000 && ! done.load(); ++i)
+            pump (5);
+
+        setter.join();
+        pump (100);
+        check (stateOf (*threaded) == saved, "a state set from a non-message thread loads the same state");
+
+        const auto before = stateOf (*damaged);
+        juce::Random random (5);
+        bool unchanged = true;
+
+        for (int n = 0; n < 40; ++n)
+        {
+            juce::MemoryBlock chunk;
+
+            if (n % 2 == 0)
+            {
+                chunk.setSize ((size_t) random.nextInt (4096) + 1);
+                for (size_t i = 0; i < chunk.getSize(); ++i)
+                    chunk[i] = (char) random.nextInt (256);
+            }
+            else
+            {
+                const auto inner = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+                chunk.fromBase64Encoding (inner->getChildElementAllSubText ("IComponent", {}));
+                chunk.setSize ((size_t) random.nextInt ((int) chunk.getSize() - 1));
+            }
+
+            const auto block = withComponentChunk (saved, chunk);
+            damaged->setStateInformation (block.getData(), (int) block.getSize());
+            pump (20);
+            unchanged = unchanged && stateOf (*damaged) == before;
+        }
+
+        check (unchanged, "random and truncated state chunks leave the state as it was");
+    }
 }
 
 int main (int argc, char** argv)
@@ -241,6 +337,9 @@ int main (int argc, char** argv)
 
     checkPassThrough (format, path);
     checkRacingWritesAndEditor (format, path);
+    pump (50);
+
+    checkStateRoundTrips (format, path);
     pump (50);
 
     std::cout << passed << " passed, " << failed << " failed" << std::endl;
