@@ -502,6 +502,21 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length)
     constexpr int maxDepth = 32;
     constexpr int maxElements = 512;
 
+    // Only complete entities, anywhere: the parser steps past the end of an unfinished one.
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (text[i] != '&')
+            continue;
+
+        size_t n = 1;
+
+        while (i + n < length && n <= 12 && (juce::CharacterFunctions::isLetterOrDigit (text[i + n]) || text[i + n] == '#'))
+            ++n;
+
+        if (n == 1 || i + n >= length || text[i + n] != ';')
+            return false;
+    }
+
     XmlScanner s { text, length };
     int depth = 0, elements = 0;
 
@@ -574,9 +589,13 @@ bool StateFormat::decodeLegacyV090 (const void* data, size_t size, LoadedState& 
         return false;
 
     // A terminated copy: the text decoder may look a few bytes past a broken last character.
+    // The parser gets trailing blanks after the text, which it ignores after the document
+    // element, so that a look past the end of damaged text stays inside the text.
     juce::MemoryBlock copy (bytes + 8, length);
     copy.append ("\0\0\0\0", 4);
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (copy.getData()), (int) length));
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (copy.getData()), (int) length)
+                    + juce::String::repeatedString (" ", 16);
+    const auto xml = juce::parseXML (text);
 
     if (xml == nullptr || ! xml->hasTagName (legacyV090RootType.toString()))
         return false;

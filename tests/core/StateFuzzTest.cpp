@@ -50,7 +50,13 @@ namespace
                 case 1:     block[at] = (char) (block[at] ^ (1 << random.nextInt (8))); break;
                 case 2:     block.setSize (at); break;
                 case 3:     block.removeSection (at, (size_t) random.nextInt (64)); break;
-                case 4:     block.insert (seed.begin() + random.nextInt ((int) seed.getSize()), (size_t) random.nextInt (32), at); break;
+                case 4:
+                {
+                    const auto length = (size_t) random.nextInt (32);
+                    const auto from = (size_t) random.nextInt ((int) (seed.getSize() - length));
+                    block.insert (seed.begin() + from, length, at);
+                    break;
+                }
                 case 5:     putCompressedInt (block, at, random); break;
                 case 6:     { char junk[16]; for (auto& c : junk) c = (char) random.nextInt (256); block.insert (junk, sizeof (junk), at); } break;
                 default:    block.copyFrom (seed.begin() + random.nextInt ((int) seed.getSize() - 8), (int) at, 8); break;

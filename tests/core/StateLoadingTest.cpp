@@ -213,8 +213,12 @@ TEST (StateLoading, EntriesOutsideTheBanksAreLeftOut)
     EXPECT_EQ (bank.getBankValue (eq1GainL, 1), 3.0f);
 
     for (int b = 0; b < 32; ++b)
+    {
         if (b != 1)
+        {
             EXPECT_EQ (bank.getBankValue (eq1GainL, b), 0.0f) << b;
+        }
+    }
 }
 
 TEST (StateLoading, MissingPropertiesTakeTheDefaults)
@@ -342,6 +346,10 @@ namespace
                                       [] (auto&, auto&) { return legacyXmlBlock ("<KorvalinderEqV_0_9_0>" + juce::String::repeatedString ("<a>", 1000)); } },
         { "XML entities that expand themselves",
                                       [] (auto&, auto&) { return legacyXmlBlock ("<!DOCTYPE x [<!ENTITY a \"&a;&a;\">]><KorvalinderEqV_0_9_0 v=\"&a;\"><P presetNo=\"0\"/></KorvalinderEqV_0_9_0>"); } },
+        { "XML ending in an unfinished character reference",
+                                      [] (auto&, auto&) { return legacyXmlBlock ("<KorvalinderEqV_0_9_0><P presetNo=\"0\"><Values paramNo_19=\"1\"/></P>&#x"); } },
+        { "XML with an unfinished reference in a value",
+                                      [] (auto&, auto&) { return legacyXmlBlock ("<KorvalinderEqV_0_9_0><P presetNo=\"0\"><Values paramNo_19=\"&#x"); } },
         { "XML of another root",      [] (auto&, auto&) { return legacyXmlBlock ("<Other><P presetNo=\"0\"><Values paramNo_19=\"1\"/></P></Other>"); } },
     };
 
