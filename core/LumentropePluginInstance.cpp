@@ -1,6 +1,13 @@
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "core/constants/CommandIds.h"
+#include "hardware/LumentropeHidBridge.h"
+#include "hardware/LumentropeHidManager.h"
+
+namespace
+{
+    constexpr int reconnectIntervalMs = 1000;
+}
 #include "widgets/LumentropeAudioProcessorEditor.h"
 
 juce::AudioProcessor::BusesProperties LumentropePluginInstance::makeBuses()
@@ -17,11 +24,26 @@ LumentropePluginInstance::LumentropePluginInstance()
       readyToPlayBarrier (*params, (int) NonAutomatableParamId::PROCESSOR_READY_TO_PLAY),
       auditionManager (*this, *params)
 {
+    // Attached to no unit: the reconnect timer replaces it with one that is.
+    hidBridge = std::make_unique<LumentropeHidBridge> (*this, *params);
+
+    hidManager = LumentropeHidManager::getInstance();
+    if (hidManager != nullptr)
+        hidManager->retain();
+
     addCommandListener (params);
+    startTimer (reconnectIntervalMs);
 }
 
 LumentropePluginInstance::~LumentropePluginInstance()
 {
+    disconnectHardware();
+    stopTimer();
+
+    if (hidManager != nullptr)
+        hidManager->release();
+
+    hidManager = nullptr;
     removeCommandListener (params);
 }
 
@@ -114,8 +136,117 @@ void LumentropePluginInstance::unhandledCommand (std::unique_ptr<KvCommand> comm
     if (command == nullptr)
         return;
 
-    if (command->name == CommandIds::showDeviceSelector)
+    if (command->name == CommandIds::resetPreset)
+    {
+        beginStateChange();
+        params->resetToDefaults();
+        sendStateToHardware();
+    }
+    else if (command->name == CommandIds::revertHardwareSettings)
+    {
+        if (hidBridge != nullptr)
+            hidBridge->revertHardwareSettings();
+    }
+    else if (command->name == CommandIds::showDeviceSelector)
+    {
         pendingDeviceSelector = std::move (command);
+    }
+}
+
+//==============================================================================
+void LumentropePluginInstance::timerCallback()
+{
+    if (params->getNonAutomatableParam (SHOULD_BE_CONNECTED) == juce::var (false))
+        return;
+
+    stopTimer();
+
+    if (! (params->getNonAutomatableParam (IS_CONNECTED) == juce::var (false)) || hidManager == nullptr)
+    {
+        startTimer (reconnectIntervalMs);
+        return;
+    }
+
+    auto bridge = std::make_unique<LumentropeHidBridge> (*this, *params);
+    const auto serialNumber = (juce::int64) params->getNonAutomatableParam (CONNECTED_DEV_SN);
+
+    if (serialNumber != 0)
+    {
+        if (hidManager->attachToDevice (serialNumber, bridge.get()))
+            installBridge (std::move (bridge));
+        else
+            startTimer (reconnectIntervalMs);
+
+        return;
+    }
+
+    juce::int64 attachedSerialNumber = -1;
+
+    if (hidManager->attachToOnlyFreeDevice (bridge.get(), attachedSerialNumber))
+    {
+        params->setNonAutomatableParam (nullptr, CONNECTED_DEV_SN, juce::var (attachedSerialNumber));
+        installBridge (std::move (bridge));
+        return;
+    }
+
+    if (hidManager->countFreeDevices() >= 1)
+        postCommand (makeCommand (CommandIds::showDeviceSelector));
+
+    startTimer (reconnectIntervalMs);
+}
+
+void LumentropePluginInstance::installBridge (std::unique_ptr<LumentropeHidBridge> bridge)
+{
+    // The bridge it replaces may still be registered with a unit (one still opening, or one
+    // the I/O thread closed): it is taken back before it goes, so no report can reach it.
+    if (auto previous = std::exchange (hidBridge, std::move (bridge)))
+        hidManager->detachListener (previous.get());
+
+    // Taking the old bridge back reports it as lost, which restarts the timer.
+    stopTimer();
+}
+
+void LumentropePluginInstance::connectToDevice (juce::int64 serialNumber)
+{
+    params->setNonAutomatableParam (nullptr, CONNECTED_DEV_SN, juce::var (serialNumber));
+
+    if (params->getNonAutomatableParam (IS_CONNECTED) == juce::var (true))
+        disconnectHardware();
+
+    timerCallback();
+}
+
+void LumentropePluginInstance::disconnectHardware()
+{
+    if (auto bridge = std::move (hidBridge))
+    {
+        if (hidManager != nullptr)
+            hidManager->detachListener (bridge.get());
+
+        // Said at once rather than through the barrier's hand-over, so that a connect right
+        // after this (connectToDevice) attaches in the same call instead of a second later.
+        params->setNonAutomatableParam (nullptr, IS_CONNECTED, juce::var (false));
+    }
+
+    startTimer (reconnectIntervalMs);
+}
+
+void LumentropePluginInstance::hardwareDisconnected()
+{
+    isConnectedBarrier.setValue (juce::var (false));
+    startTimer (reconnectIntervalMs);
+}
+
+void LumentropePluginInstance::beginStateChange()
+{
+    if (hidBridge != nullptr)
+        hidBridge->beginStateChange();
+}
+
+void LumentropePluginInstance::sendStateToHardware()
+{
+    if (hidBridge != nullptr)
+        hidBridge->sendStateToHardware();
 }
 
 //==============================================================================

@@ -6,6 +6,9 @@
 #include "core/ThreadBarierNonAutomatableParameter.h"
 #include "dsp/audition/LMT_DspAuditionEqManager.h"
 
+class LumentropeHidBridge;
+class LumentropeHidManager;
+
 /**
     The audio processor the host creates. Everything that belongs to one plug-in instance
     hangs from it. Audio passes through unchanged.
@@ -15,6 +18,7 @@
     state calls on whatever thread the host uses.
 */
 class LumentropePluginInstance  : public KvPluginInstance,
+                                  private juce::Timer,
                                   public CommandManager
 {
 public:
@@ -45,11 +49,39 @@ public:
 
     bool hasPendingDeviceSelector() const noexcept  { return pendingDeviceSelector != nullptr; }
 
+    //==============================================================================
+    // The unit (message thread unless noted)
+
+    /** One attempt to attach to a unit; the reconnect timer runs it once a second. */
+    void timerCallback() override;
+
+    /** Chooses the unit with that serial number and attaches to it now. */
+    void connectToDevice (juce::int64 serialNumber);
+
+    /** Detaches and deletes the bridge; the reconnect timer starts again. */
+    void disconnectHardware();
+
+    /** The bridge's unit went away (any thread). */
+    void hardwareDisconnected();
+
+    /** The bridge in use, or null. */
+    LumentropeHidBridge* getHidBridge() const noexcept      { return hidBridge.get(); }
+
+    /** Hold the link before a whole-state change, and push the whole state after it. */
+    void beginStateChange();
+    void sendStateToHardware();
+
+    bool isReconnectTimerRunning() const noexcept           { return isTimerRunning(); }
+
 private:
     static BusesProperties makeBuses();
     static void copyIntoAnalyserBuffer (const juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& copy);
 
+    void installBridge (std::unique_ptr<LumentropeHidBridge> bridge);
+
     LumentropeParamsManager* params = nullptr;
+    LumentropeHidManager* hidManager = nullptr;
+    std::unique_ptr<LumentropeHidBridge> hidBridge;
     ThreadBarierNonAutomatableParameter isConnectedBarrier;
     ThreadBarierNonAutomatableParameter readyToPlayBarrier;
     std::unique_ptr<KvCommand> pendingDeviceSelector;

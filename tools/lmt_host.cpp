@@ -1,7 +1,8 @@
 // Loads the built .vst3 bundle through JUCE's own VST3 hosting, with no display, and
 // checks it the way hosts and validators do: identity, buses, parameters and their
 // texts, bit-exact pass-through, blocks larger than announced, host writes racing the
-// audio thread, the editor opened while processing, and state round trips.
+// audio thread, the editor opened while processing, state round trips, and one device
+// manager (one HID thread) shared by every instance of the module in the process.
 //
 //   lmt_host <path to KV Lumentrope.vst3>
 
@@ -164,9 +165,88 @@ namespace
         }
     }
 
+    // The device manager is the module's own, out of reach of a host; what shows from outside
+    // is its one I/O thread. Linux refuses thread names over 15 characters, so that thread
+    // goes unnamed there and is counted instead: the threads of the process, by difference.
+    int countThreads()
+    {
+       #if JUCE_LINUX
+        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+       #else
+        return -1;
+       #endif
+    }
+
+    bool threadsSettleAt (int expected)
+    {
+        for (int i = 0; i < 200 && countThreads() != expected; ++i)
+            pump (10);
+
+        return countThreads() == expected;
+    }
+
+    void checkSharedDeviceManager (juce::VST3PluginFormat& format, const juce::String& path)
+    {
+        if (countThreads() < 0)
+        {
+            std::cout << "SKIP shared device manager: threads cannot be counted on this system" << std::endl;
+            return;
+        }
+
+        pump (300);
+        const auto none = countThreads();
+
+        // The same code linked into this host: a device manager is exactly one thread, and a
+        // second instance shares it.
+        {
+            LumentropePluginInstance local;
+            pump (300);
+            const auto one = countThreads();
+            check (one == none + 1, "a device manager runs one thread (" + juce::String (one - none) + ")");
+
+            LumentropePluginInstance other;
+            pump (300);
+            check (countThreads() == one, "a second instance in the process starts no thread of its own");
+        }
+
+        check (threadsSettleAt (none), "the last instance released stops the device manager's thread");
+
+        // The module loaded twice through the host: the second instance adds nothing, and its
+        // threads go only with the last instance.
+        auto first = load (format, path, 48000.0, 512);
+        pump (300);
+        const auto withFirst = countThreads();
+        check (first != nullptr && withFirst > none, "the module's first instance starts its threads ("
+                                                        + juce::String (withFirst - none) + ")");
+
+        auto second = load (format, path, 48000.0, 512);
+        pump (300);
+        check (second != nullptr && countThreads() == withFirst,
+               "the module's second instance shares its device manager: no new thread");
+
+        first.reset();
+        pump (300);
+        check (countThreads() == withFirst, "the device manager outlives the first instance released");
+
+        second.reset();
+        check (threadsSettleAt (none), "releasing the last instance stops every thread the module started");
+
+        // The description query of a scan builds and destroys a whole instance.
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, path);
+        check (! types.isEmpty() && threadsSettleAt (none), "a temporary instance gives its device manager back");
+    }
+
     void checkRacingWritesAndEditor (juce::VST3PluginFormat& format, const juce::String& path)
     {
         auto plugin = load (format, path, 48000.0, 256);
+
+        if (plugin == nullptr)
+        {
+            check (false, "load for the racing-writes check");
+            return;
+        }
+
         plugin->prepareToPlay (48000.0, 256);
 
         // Blocks larger than announced are checked in-process: JUCE's VST3 wrapper sizes its
@@ -338,7 +418,7 @@ int main (int argc, char** argv)
     checkPassThrough (format, path);
     checkRacingWritesAndEditor (format, path);
     pump (50);
-
+    checkSharedDeviceManager (format, path);
     checkStateRoundTrips (format, path);
     pump (50);
 

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/HwParameter.h"
+#include "core/KvParamsManager.h"
+#include "hardware/HidMirrorState.h"
+
+#include <functional>
+
+/**
+    Keeps one automatable parameter and its field in the unit's reports in step.
+
+    A change in the store (from any other source) is converted to its raw step and waits for
+    the bridge's next answer; once written, the mirror waits for the unit's echo and writes
+    the value again every second until the unit holds it. A new value from the unit is applied
+    to the store on the message thread inside one host gesture, which ends once the unit's
+    changes stop.
+
+    Threads: hardwareValueReceived, writeIfPending and write on the HID thread; the store's
+    listener calls, the async update and both timers on the message thread.
+*/
+class HidAutomatableParameter  : public HwParameter,
+                                 public KvParamsManager::AutomatableParamListener,
+                                 private juce::AsyncUpdater,
+                                 private juce::MultiTimer
+{
+public:
+    using FromHardware = std::function<float (int)>;
+    using ToHardware = std::function<int (float)>;
+    using Writer = std::function<void (juce::uint8*, int)>;
+
+    static constexpr int gestureEndTimerId = 0;
+    static constexpr int confirmationTimerId = 1;
+    static constexpr int confirmationIntervalMs = 1000;
+
+    /** Does not register itself: the owner adds it as listener of its index without the
+        initial call, and removes it before deleting it. */
+    HidAutomatableParameter (KvParamsManager& manager, int index,
+                             FromHardware fromHardware, ToHardware toHardware, Writer writer);
+    ~HidAutomatableParameter() override;
+
+    virtual void hardwareValueReceived (int raw);
+    virtual bool writeIfPending (juce::uint8* report);
+    virtual void write (juce::uint8* report);
+    virtual void setValue (float value);
+    virtual float getValue() const                  { return lastValue; }
+
+    void automatableParamChanged (int index, float value) override;
+
+    int getIndex() const noexcept                   { return index; }
+    const HidMirrorState& getRawState() const noexcept { return raw; }
+    bool isGestureActive() const noexcept           { return gestureActive; }
+
+    /** Nothing waits to be written and no write awaits its echo. */
+    bool isSettled() const noexcept                 { return ! raw.hasWriteUnderWay(); }
+
+    /** How long after a change from the unit its host gesture ends: 300 ms after the first,
+        three times the gap since the one before after a later one, within 100 to 1000 ms. */
+    static int gestureEndDelayMs (bool gestureOpen, juce::int64 nowMs, juce::int64 lastChangeMs) noexcept;
+
+    /** Ends the host gesture 5 ms after the last change instead. */
+    bool fastGestureEnd = false;
+
+private:
+    void handleAsyncUpdate() override;
+    void timerCallback (int timerId) override;
+    void endGesture();
+    void* asSource() noexcept       { return static_cast<KvParamsManager::AutomatableParamListener*> (this); }
+
+    KvParamsManager* manager;
+    const int index;
+    HidMirrorState raw;
+    float lastValue = -1.0f;
+    bool gestureActive = false;
+    juce::int64 lastChangeTimeMs = 0;
+    FromHardware fromHardware;
+    ToHardware toHardware;
+    Writer writer;
+
+    JUCE_DECLARE_NON_COPYABLE (HidAutomatableParameter)
+};

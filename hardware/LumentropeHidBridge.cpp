@@ -1,0 +1,485 @@
+#include "hardware/LumentropeHidBridge.h"
+#include "hardware/HidReportLayout.h"
+#include "core/LumentropeParamsManager.h"
+#include "core/LumentropePluginInstance.h"
+#include "core/ParameterTables.h"
+
+#include <cstring>
+
+namespace
+{
+    // The unit-backed settings, in the order their mirrors are made.
+    constexpr int settingIndices[] = { HARDWARE_AB, SELECTED_CHANNEL, LEVEL_METER_TYPE, LEVEL_METER_PH_TIME,
+                                       CHANNEL_FOCUS, GRAPH_SCALE, LINKED_ENGAGE };
+
+    // The settings an answer to a status report carries, in the order they are written.
+    constexpr int statusSettingIndices[] = { HARDWARE_AB, LEVEL_METER_TYPE, LEVEL_METER_PH_TIME,
+                                             CHANNEL_FOCUS, GRAPH_SCALE, LINKED_ENGAGE };
+
+    // Settings whose whole byte the unit sends: whatever byte comes, the store only ever
+    // receives a value of the setting's own range.
+    struct UnitValueLimit
+    {
+        int naIndex;
+        int lowest, highest;
+    };
+
+    constexpr UnitValueLimit unitValueLimits[] = { { CHANNEL_FOCUS, 0, 1 } };
+
+    constexpr int lastWrittenAutomatable = SNAPSHOT - 1;   // SNAPSHOT has no field
+    constexpr int firstLevelIndex = IN_LVL_PEAK_L;
+    constexpr double levelWithoutUnitDb = -120.0;
+}
+
+//==============================================================================
+HidValueConverters::AutomatableToHardware LumentropeHidBridge::makeAutomatableToHardware (int index)
+{
+    return HidValueConverters::makeAutomatableToHardware (index);
+}
+
+HidValueConverters::AutomatableFromHardware LumentropeHidBridge::makeAutomatableFromHardware (int index)
+{
+    return HidValueConverters::makeAutomatableFromHardware (index);
+}
+
+HidValueConverters::ReportWriter LumentropeHidBridge::makeAutomatableWriter (int index)
+{
+    return HidValueConverters::makeAutomatableWriter (index);
+}
+
+HidValueConverters::NonAutomatableToHardware LumentropeHidBridge::makeNonAutomatableToHardware (int naIndex)
+{
+    return HidValueConverters::makeNonAutomatableToHardware (naIndex);
+}
+
+HidValueConverters::NonAutomatableFromHardware LumentropeHidBridge::makeNonAutomatableFromHardware (int naIndex)
+{
+    auto convert = HidValueConverters::makeNonAutomatableFromHardware (naIndex);
+
+    for (const auto& limit : unitValueLimits)
+        if (limit.naIndex == naIndex)
+            return [convert, limit] (int raw) { return juce::var (juce::jlimit (limit.lowest, limit.highest, (int) convert (raw))); };
+
+    return convert;
+}
+
+HidValueConverters::ReportWriter LumentropeHidBridge::makeNonAutomatableWriter (int naIndex)
+{
+    return HidValueConverters::makeNonAutomatableWriter (naIndex);
+}
+
+std::unique_ptr<HidNonAutomatableParameter> LumentropeHidBridge::makeNonAutomatableMirror (int naIndex,
+                                                                                          HidValueConverters::NonAutomatableFromHardware fromHardware,
+                                                                                          HidValueConverters::NonAutomatableToHardware toHardware,
+                                                                                          HidValueConverters::ReportWriter writer)
+{
+    return std::make_unique<HidNonAutomatableParameter> (params, naIndex, std::move (fromHardware),
+                                                         std::move (toHardware), std::move (writer));
+}
+
+//==============================================================================
+LumentropeHidBridge::LumentropeHidBridge (LumentropePluginInstance& o, LumentropeParamsManager& p)
+    : owner (o), params (p)
+{
+    automatableMirrors.reserve ((size_t) numAutomatableParams);
+
+    for (int index = 0; index < numAutomatableParams; ++index)
+    {
+        auto mirror = std::make_unique<HidAutomatableParameter> (params, index,
+                                                                 makeAutomatableFromHardware (index),
+                                                                 makeAutomatableToHardware (index),
+                                                                 makeAutomatableWriter (index));
+        params.addAutomatableListener (mirror.get(), index, true);
+        mirror->setValue (params.getAutomatableParam (index));
+        automatableMirrors.push_back (std::move (mirror));
+    }
+
+    isConnectedBarrier = std::make_unique<ThreadBarierNonAutomatableParameter> (params, (int) IS_CONNECTED);
+
+    for (auto naIndex : settingIndices)
+    {
+        auto mirror = makeNonAutomatableMirror (naIndex, makeNonAutomatableFromHardware (naIndex),
+                                                makeNonAutomatableToHardware (naIndex), makeNonAutomatableWriter (naIndex));
+
+        if (naIndex == HARDWARE_AB || naIndex == SELECTED_CHANNEL)
+            mirror->setPendingFrom (params.getNonAutomatableParam (naIndex));
+
+        params.addNonAutomatableListener (mirror.get(), naIndex);
+        settingMirrors.push_back (std::move (mirror));
+    }
+
+    for (int level = 0; level < numLevelMirrors; ++level)
+    {
+        const auto naIndex = firstLevelIndex + level;
+        auto mirror = makeNonAutomatableMirror (naIndex, makeNonAutomatableFromHardware (naIndex),
+                                                makeNonAutomatableToHardware (naIndex), makeNonAutomatableWriter (naIndex));
+        params.addNonAutomatableListener (mirror.get(), naIndex);
+        levelMirrors.push_back (std::move (mirror));
+    }
+}
+
+LumentropeHidBridge::~LumentropeHidBridge()
+{
+    for (int index = 0; index < (int) automatableMirrors.size(); ++index)
+        params.removeAutomatableListener (automatableMirrors[(size_t) index].get(), index);
+
+    for (auto& mirror : settingMirrors)
+        params.removeNonAutomatableListener (mirror.get(), mirror->getIndex());
+
+    for (auto& mirror : levelMirrors)
+    {
+        params.removeNonAutomatableListener (mirror.get(), mirror->getIndex());
+        params.setNonAutomatableParam (nullptr, mirror->getIndex(), juce::var (levelWithoutUnitDb));
+    }
+
+    levelMirrors.clear();
+    settingMirrors.clear();
+    isConnectedBarrier.reset();
+    automatableMirrors.clear();
+}
+
+//==============================================================================
+HidAutomatableParameter* LumentropeHidBridge::getAutomatableMirror (int index) const
+{
+    return juce::isPositiveAndBelow (index, (int) automatableMirrors.size()) ? automatableMirrors[(size_t) index].get()
+                                                                             : nullptr;
+}
+
+HidNonAutomatableParameter* LumentropeHidBridge::getNonAutomatableMirror (int naIndex) const
+{
+    for (auto& mirror : settingMirrors)
+        if (mirror->getIndex() == naIndex)
+            return mirror.get();
+
+    const auto level = naIndex - firstLevelIndex;
+    return juce::isPositiveAndBelow (level, (int) levelMirrors.size()) ? levelMirrors[(size_t) level].get() : nullptr;
+}
+
+HidNonAutomatableParameter& LumentropeHidBridge::setting (int naIndex) const
+{
+    auto* mirror = getNonAutomatableMirror (naIndex);
+    jassert (mirror != nullptr);
+    return *mirror;
+}
+
+bool LumentropeHidBridge::isSettled() const
+{
+    for (auto& mirror : automatableMirrors)
+        if (! mirror->isSettled())
+            return false;
+
+    for (auto& mirror : settingMirrors)
+        if (! mirror->isSettled())
+            return false;
+
+    return true;
+}
+
+//==============================================================================
+void LumentropeHidBridge::connectionChanged (bool connected)
+{
+    isConnectedBarrier->setValue (juce::var (connected));
+
+    if (connected)
+        return;
+
+    linkState.exchange (waitStatus);
+    owner.hardwareDisconnected();
+}
+
+void LumentropeHidBridge::beginStateChange()
+{
+    linkState.exchange (held);
+
+    if (! (params.getNonAutomatableParam (IS_CONNECTED) == juce::var (true)))
+        return;
+
+    // What was pending before the change counts as sent: the confirmation timers resend
+    // whatever the unit does not echo once the link runs again.
+    HidReport scratch;
+
+    for (auto naIndex : statusSettingIndices)
+        setting (naIndex).writeIfPending (scratch.data());
+
+    for (int index = 0; index <= lastWrittenAutomatable; ++index)
+        automatableMirrors[(size_t) index]->writeIfPending (scratch.data());
+
+    setting (SELECTED_CHANNEL).writeIfPending (scratch.data());
+}
+
+void LumentropeHidBridge::sendStateToHardware()
+{
+    linkState.exchange (pushWaitStatus);
+}
+
+void LumentropeHidBridge::revertHardwareSettings()
+{
+    // Before the unit's own reports have been seen there is nothing to go back to; the
+    // reports kept so far would be zeros.
+    if (! unitReportsSaved.load())
+        return;
+
+    // Held while the step is reset, so the state machine never meets the new state with the
+    // previous revert's step.
+    linkState.exchange (held);
+    revertStep.exchange (requested);
+    linkState.exchange (revertWaitStatus);
+}
+
+//==============================================================================
+bool LumentropeHidBridge::writePendingMemoryChanges (juce::uint8* report)
+{
+    auto wrote = false;
+
+    for (int index = 0; index <= lastWrittenAutomatable; ++index)
+        wrote = automatableMirrors[(size_t) index]->writeIfPending (report) || wrote;
+
+    return setting (SELECTED_CHANNEL).writeIfPending (report) || wrote;
+}
+
+bool LumentropeHidBridge::writePendingStatusChanges (juce::uint8* report)
+{
+    auto wrote = false;
+
+    for (auto naIndex : statusSettingIndices)
+        wrote = setting (naIndex).writeIfPending (report) || wrote;
+
+    return wrote;
+}
+
+void LumentropeHidBridge::applyMemoryReport (const juce::uint8* report)
+{
+    const auto incoming = HidReport::fromBytes (report);
+
+    if (incoming == lastAppliedMemory)
+        return;
+
+    for (const auto& ref : HidReportLayout::memoryApplyOrder())
+    {
+        if (ref.nonAutomatable)
+            setting (ref.index).hardwareValueReceived (HidReportLayout::readField (report, HidReportLayout::nonAutomatableField (ref.index)));
+        else
+            automatableMirrors[(size_t) ref.index]->hardwareValueReceived (HidReportLayout::readField (report, HidReportLayout::automatableField (ref.index)));
+    }
+
+    lastAppliedMemory = incoming;
+}
+
+void LumentropeHidBridge::applyStatusReport (const juce::uint8* report)
+{
+    for (const auto& ref : HidReportLayout::statusApplyOrder())
+    {
+        const auto word = HidReportLayout::readLevelWord (report, ref.index);
+
+        if (word >= 0)
+            getNonAutomatableMirror (ref.index)->hardwareValueReceived (word);
+        else
+            setting (ref.index).hardwareValueReceived (HidReportLayout::readField (report, HidReportLayout::nonAutomatableField (ref.index)));
+    }
+}
+
+//==============================================================================
+int LumentropeHidBridge::activeMemoryKind (int memoryBit) const noexcept
+{
+    if (memoryBit == 0)    return (int) HidReportKind::memoryA;
+    if (memoryBit == 1)    return (int) HidReportKind::memoryB;
+    return -1;
+}
+
+int LumentropeHidBridge::activeMemoryKindNow() const noexcept
+{
+    return activeMemoryKind (setting (HARDWARE_AB).getHeldInteger());
+}
+
+bool LumentropeHidBridge::moveState (int from, LinkState to) noexcept
+{
+    // A setter on the message thread that got in first wins over this report's transition.
+    return linkState.compare_exchange_strong (from, to);
+}
+
+void LumentropeHidBridge::answer (const HidReport& report, int kind, juce::uint8** reply, int* replySize) noexcept
+{
+    std::memcpy (*reply, report.data(), (size_t) HidReport::size);
+    (*reply)[0] = (juce::uint8) kind;
+    *replySize = HidReport::size;
+}
+
+void LumentropeHidBridge::saveUnitReportsIfMissing (const HidReport& incoming)
+{
+    // A load or reset that replaced the handshake still learns the unit's own reports, from
+    // the first of each seen before its answers change them, so a later revert has them.
+    if (! statusSaved)
+    {
+        if (incoming.getKind() == (int) HidReportKind::status)
+        {
+            savedStatus = incoming;
+            statusSaved = true;
+        }
+
+        return;
+    }
+
+    if (! memorySaved && incoming.getKind() == activeMemoryKind (savedStatus[HidReportLayout::hardwareAbByte] & 1))
+    {
+        savedMemory = incoming;
+        memorySaved = true;
+        unitReportsSaved.exchange (true);
+    }
+}
+
+void LumentropeHidBridge::reportReceived (const juce::uint8* data, int size, juce::uint8** reply, int* replySize)
+{
+    // Only whole reports: every state reads all 64 bytes, and an answer is never longer than
+    // the report it answers, which the lent reply buffer always holds.
+    if (data == nullptr || size < HidReport::size || reply == nullptr || *reply == nullptr || replySize == nullptr)
+        return;
+
+    const auto incoming = HidReport::fromBytes (data);
+    const auto kind = incoming.getKind();
+    const auto isStatus = kind == (int) HidReportKind::status;
+    const auto state = linkState.load();
+
+    switch (state)
+    {
+        case waitStatus:
+            if (isStatus)
+            {
+                savedStatus = incoming;
+                statusSaved = true;
+                memorySaved = false;
+                unitReportsSaved.exchange (false);
+                moveState (state, waitMemory);
+            }
+            break;
+
+        case waitMemory:
+            if (kind == activeMemoryKind (savedStatus[HidReportLayout::hardwareAbByte] & 1))
+            {
+                savedMemory = incoming;
+                memorySaved = true;
+                unitReportsSaved.exchange (true);
+                moveState (state, waitStatusReply);
+            }
+            break;
+
+        case waitStatusReply:
+            if (isStatus)
+            {
+                auto echo = incoming;
+                writePendingStatusChanges (echo.data());
+                answer (echo, (int) HidReportKind::status, reply, replySize);
+                moveState (state, waitMemoryPush);
+            }
+            break;
+
+        case waitMemoryPush:
+            // Into the memory the plug-in's state selects, which the status answer has just
+            // made active on the unit: its values are that memory's. (Pushed into memory A
+            // while B is selected, they would be overwritten in the store by B's old values
+            // as soon as the link runs, and a unit that sends only its active memory would
+            // never be answered.)
+            if (kind == activeMemoryKindNow())
+            {
+                HidReport push;
+                writePendingMemoryChanges (push.data());
+                answer (push, kind, reply, replySize);
+                moveState (state, running);
+            }
+            break;
+
+        case running:
+            if (isStatus)
+            {
+                applyStatusReport (data);
+                auto echo = incoming;
+
+                if (writePendingStatusChanges (echo.data()))
+                    answer (echo, kind, reply, replySize);
+            }
+            else if (kind == activeMemoryKindNow())
+            {
+                applyMemoryReport (data);
+                auto echo = incoming;
+
+                if (writePendingMemoryChanges (echo.data()))
+                    answer (echo, kind, reply, replySize);
+            }
+            break;
+
+        case held:
+            saveUnitReportsIfMissing (incoming);
+            break;
+
+        case pushWaitStatus:
+            saveUnitReportsIfMissing (incoming);
+
+            if (isStatus)
+            {
+                auto echo = incoming;
+                writePendingStatusChanges (echo.data());
+                answer (echo, kind, reply, replySize);
+                moveState (state, pushWaitMemory);
+            }
+            break;
+
+        case pushWaitMemory:
+            saveUnitReportsIfMissing (incoming);
+
+            if (kind == activeMemoryKindNow())
+            {
+                auto echo = incoming;
+
+                if (writePendingMemoryChanges (echo.data()))
+                    answer (echo, kind, reply, replySize);
+
+                moveState (state, running);
+            }
+            break;
+
+        case revertWaitStatus:
+        case revertWaitMemory:
+            if (! (statusSaved && memorySaved))
+            {
+                // Nothing of the unit's own to go back to: learn it again instead.
+                moveState (state, waitStatus);
+                break;
+            }
+
+            if (state == revertWaitStatus && isStatus)
+            {
+                auto step = revertStep.load();
+
+                if (step == requested)
+                {
+                    applyStatusReport (savedStatus.data());
+                    answer (savedStatus, kind, reply, replySize);
+                    revertStep.compare_exchange_strong (step, statusSent);
+                }
+                else
+                {
+                    revertStep.compare_exchange_strong (step, statusDone);
+                    moveState (state, revertWaitMemory);
+                }
+            }
+            else if (state == revertWaitMemory && kind == activeMemoryKind (savedStatus[HidReportLayout::hardwareAbByte] & 1))
+            {
+                auto step = revertStep.load();
+
+                if (step == statusDone)
+                {
+                    applyMemoryReport (savedMemory.data());
+                    answer (savedMemory, kind, reply, replySize);
+                    revertStep.compare_exchange_strong (step, memorySent);
+                }
+                else
+                {
+                    revertStep.compare_exchange_strong (step, idle);
+                    moveState (state, running);
+                }
+            }
+            break;
+
+        default:
+            break;
+    }
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/ThreadBarierNonAutomatableParameter.h"
+#include "hardware/HidAutomatableParameter.h"
+#include "hardware/HidDevice.h"
+#include "hardware/HidNonAutomatableParameter.h"
+#include "hardware/HidReport.h"
+#include "hardware/HidValueConverters.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class LumentropePluginInstance;
+class LumentropeParamsManager;
+
+/**
+    Binds one plug-in instance to one unit. It owns a mirror of every automatable parameter
+    and of the unit-backed non-automatable values, turns every report the unit sends into
+    mirror updates, and answers with at most one report that carries the plug-in's pending
+    changes.
+
+    A link state machine decides, report by report, whether the bridge is learning the unit's
+    settings (handshake), pushing the plug-in's whole state (after attaching, a preset load or
+    a reset), restoring what the unit held when the plug-in attached (revert), or keeping both
+    sides in step (running).
+
+    Threads: reportReceived and connectionChanged(true) on the HID thread; construction,
+    destruction and the three state setters on the message thread; connectionChanged(false)
+    on either. The link state and the revert step are atomics; the reports it keeps are
+    touched only inside reportReceived.
+*/
+class LumentropeHidBridge  : public HidDevice::Listener
+{
+public:
+    enum LinkState
+    {
+        waitStatus = 0,
+        waitMemory = 1,
+        waitStatusReply = 3,
+        waitMemoryPush = 4,
+        running = 5,
+        held = 6,
+        pushWaitStatus = 7,
+        pushWaitMemory = 8,
+        revertWaitStatus = 9,
+        revertWaitMemory = 10
+    };
+
+    enum RevertStep
+    {
+        idle = 0,
+        requested = 1,
+        statusSent = 2,
+        statusDone = 3,
+        memorySent = 4
+    };
+
+    static constexpr int numLevelMirrors = 16;
+
+    LumentropeHidBridge (LumentropePluginInstance& owner, LumentropeParamsManager& params);
+    ~LumentropeHidBridge() override;
+
+    //==============================================================================
+    void reportReceived (const juce::uint8* data, int size, juce::uint8** reply, int* replySize) override;
+    void connectionChanged (bool connected) override;
+
+    /** Holds the link before a whole-state change. */
+    void beginStateChange();
+
+    /** Pushes the whole state to the unit after such a change. */
+    void sendStateToHardware();
+
+    /** Restores the settings the unit held when the plug-in attached, on both sides. Does
+        nothing until the unit's own reports have been seen. */
+    void revertHardwareSettings();
+
+    bool writePendingMemoryChanges (juce::uint8* report);
+    bool writePendingStatusChanges (juce::uint8* report);
+    void applyMemoryReport (const juce::uint8* report);
+    void applyStatusReport (const juce::uint8* report);
+
+    //==============================================================================
+    static HidValueConverters::AutomatableToHardware makeAutomatableToHardware (int index);
+    static HidValueConverters::AutomatableFromHardware makeAutomatableFromHardware (int index);
+    static HidValueConverters::ReportWriter makeAutomatableWriter (int index);
+    static HidValueConverters::NonAutomatableToHardware makeNonAutomatableToHardware (int naIndex);
+    static HidValueConverters::NonAutomatableFromHardware makeNonAutomatableFromHardware (int naIndex);
+    static HidValueConverters::ReportWriter makeNonAutomatableWriter (int naIndex);
+
+    std::unique_ptr<HidNonAutomatableParameter> makeNonAutomatableMirror (int naIndex,
+                                                                         HidValueConverters::NonAutomatableFromHardware fromHardware,
+                                                                         HidValueConverters::NonAutomatableToHardware toHardware,
+                                                                         HidValueConverters::ReportWriter writer);
+
+    //==============================================================================
+    LinkState getLinkState() const noexcept     { return (LinkState) linkState.load(); }
+    RevertStep getRevertStep() const noexcept   { return (RevertStep) revertStep.load(); }
+
+    /** The unit's own status and memory reports have both been seen since attaching. */
+    bool hasUnitReports() const noexcept        { return unitReportsSaved.load(); }
+
+    HidAutomatableParameter* getAutomatableMirror (int index) const;
+
+    /** The mirror of a non-automatable index (the seven settings and the level readings), or null. */
+    HidNonAutomatableParameter* getNonAutomatableMirror (int naIndex) const;
+
+    /** No mirror has a value waiting to be written or awaiting the unit's echo. */
+    bool isSettled() const;
+
+private:
+    int activeMemoryKind (int memoryBit) const noexcept;
+    int activeMemoryKindNow() const noexcept;
+    bool moveState (int from, LinkState to) noexcept;
+    void saveUnitReportsIfMissing (const HidReport& incoming);
+    static void answer (const HidReport& report, int kind, juce::uint8** reply, int* replySize) noexcept;
+    HidNonAutomatableParameter& setting (int naIndex) const;
+
+    LumentropePluginInstance& owner;
+    LumentropeParamsManager& params;
+    std::vector<std::unique_ptr<HidAutomatableParameter>> automatableMirrors;
+    std::unique_ptr<ThreadBarierNonAutomatableParameter> isConnectedBarrier;
+    std::vector<std::unique_ptr<HidNonAutomatableParameter>> settingMirrors;
+    std::vector<std::unique_ptr<HidNonAutomatableParameter>> levelMirrors;
+    std::atomic<int> linkState { waitStatus };
+    HidReport savedStatus, savedMemory, lastAppliedMemory;
+    std::atomic<int> revertStep { idle };
+
+    // HID thread: which of the unit's own reports have been kept since attaching.
+    bool statusSaved = false;
+    bool memorySaved = false;
+    std::atomic<bool> unitReportsSaved { false };
+
+    JUCE_DECLARE_NON_COPYABLE (LumentropeHidBridge)
+};

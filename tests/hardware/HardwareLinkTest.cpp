@@ -1,0 +1,358 @@
+// The link between real plug-in instances and simulated units, end to end: attaching, the
+// handshake, changes both ways, memories, losing and finding the unit again, and sharing.
+
+#include "support/HardwareLinkRig.h"
+#include "core/constants/CommandIds.h"
+#include "widgets/LumentropeAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace lmt::test;
+
+namespace
+{
+    /** Records what the host hears from one host parameter. */
+    struct HostParameterRecorder  : public juce::AudioProcessorParameter::Listener
+    {
+        explicit HostParameterRecorder (juce::AudioProcessorParameter& p) : parameter (p)   { parameter.addListener (this); }
+        ~HostParameterRecorder() override                                                   { parameter.removeListener (this); }
+
+        void parameterValueChanged (int, float) override            { ++numValues; if (openGestures == 0) ++valuesOutsideGesture; }
+        void parameterGestureChanged (int, bool starting) override
+        {
+            if (starting) { ++numBegins; ++openGestures; }
+            else          { ++numEnds;   --openGestures; }
+        }
+
+        juce::AudioProcessorParameter& parameter;
+        int numValues = 0, valuesOutsideGesture = 0, numBegins = 0, numEnds = 0, openGestures = 0;
+    };
+
+    constexpr int eq1GainLeftByte = 11;
+
+    int countAnswersCarrying (const SimulatedUnit& unit, HidReportKind kind, int byte, int value)
+    {
+        auto count = 0;
+        for (const auto& answer : unit.getAnswers (kind))
+            if (answer[byte] == value)
+                ++count;
+        return count;
+    }
+
+    class HardwareLinkTest  : public ::testing::Test
+    {
+    protected:
+        void TearDown() override
+        {
+            instances.clear();
+            pumpMessages (20);
+            EXPECT_EQ (LumentropeHidManager::getExistingInstance(), nullptr);
+        }
+
+        LumentropePluginInstance& addInstance()
+        {
+            instances.push_back (makeInstance());
+            return *instances.back();
+        }
+
+        LumentropePluginInstance& attachedInstance (SimulatedUnit& unit)
+        {
+            auto& instance = addInstance();
+            EXPECT_TRUE (waitUntilRunning (instance));
+            EXPECT_TRUE (pumpUntil ([&] { return differencesBetween (unit, instance.getParams()).isEmpty(); }));
+
+            // Until the unit has echoed the first push, a value it shows that is not the one
+            // written is taken for the old one still on its way.
+            EXPECT_TRUE (pumpUntil ([&] { return instance.getHidBridge()->isSettled(); }));
+            return instance;
+        }
+
+        SimulatedHidSession session;
+        std::vector<std::unique_ptr<LumentropePluginInstance>> instances;
+    };
+}
+
+//==============================================================================
+TEST_F (HardwareLinkTest, AttachesToTheOnlyUnitWithinASecondAndRemembersItsSerialNumber)
+{
+    auto unit = session->addUnit (0x1234);
+    auto& instance = addInstance();
+
+    // The first tick of the reconnect timer comes after one second; the unit is known by then.
+    EXPECT_TRUE (pumpUntil ([&] { return isConnected (instance); }, 2500));
+    EXPECT_EQ ((juce::int64) instance.getParams().getNonAutomatableParam (CONNECTED_DEV_SN), 0x1234);
+    EXPECT_FALSE (instance.isReconnectTimerRunning());
+
+    // The serial number goes out with the saved state.
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    instances.clear();
+
+    auto& restored = addInstance();
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    pumpMessages (20);
+    EXPECT_EQ ((juce::int64) restored.getParams().getNonAutomatableParam (CONNECTED_DEV_SN), 0x1234);
+}
+
+TEST_F (HardwareLinkTest, TheHandshakeLearnsTheUnitFirstThenPushesTheWholeStateOverZeros)
+{
+    auto unit = session->addUnit (7);
+    unit->setStatusByte (56, 1);               // the unit shows RMS; the plug-in PEAK
+    auto& instance = addInstance();
+    auto& store = instance.getParams();
+    ASSERT_TRUE (waitUntilRunning (instance));
+
+    const auto answers = unit->getAnswers();
+    ASSERT_GE (answers.size(), 2u);
+
+    // First answer: the unit's own status report carrying the plug-in's six status settings.
+    auto expectedStatus = unit->getStatusReport();
+    expectedStatus[56] = 1;
+    HidReport statusAnswer = answers[0];
+    EXPECT_EQ (statusAnswer.getKind(), (int) HidReportKind::status);
+    EXPECT_EQ (statusAnswer[1], 0);
+    EXPECT_EQ (statusAnswer[2], 7);
+    EXPECT_EQ (statusAnswer[56], 0);
+    EXPECT_EQ (statusAnswer[51] & 1, 0);
+    EXPECT_EQ (statusAnswer[63] & 6, 0);
+
+    // Second answer: memory A written from nothing, every field the plug-in's own.
+    HidReport expectedPush;
+    expectedPush[0] = 1;
+
+    for (int index = 0; index < SNAPSHOT; ++index)
+        LumentropeHidBridge::makeAutomatableWriter (index) (expectedPush.data(), automatableStep (index, store.getAutomatableParam (index)));
+
+    LumentropeHidBridge::makeNonAutomatableWriter (SELECTED_CHANNEL) (expectedPush.data(), settingStep (SELECTED_CHANNEL, store.getNonAutomatableParam (SELECTED_CHANNEL)));
+
+    EXPECT_EQ (answers[1], expectedPush);
+    EXPECT_EQ (answers[1][2], 1);
+    EXPECT_EQ (answers[1][6], 0);
+
+    // Nothing of the unit's was applied during the handshake: the store keeps its own state,
+    // and the unit now holds it.
+    EXPECT_EQ ((int) store.getNonAutomatableParam (LEVEL_METER_TYPE), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return differencesBetween (*unit, store).isEmpty(); }))
+        << differencesBetween (*unit, store);
+}
+
+TEST_F (HardwareLinkTest, AChangeGoesOutInTheNextMemoryAnswerAndTheEchoConfirmsIt)
+{
+    auto unit = session->addUnit (11);
+    auto& instance = attachedInstance (*unit);
+    auto& store = instance.getParams();
+    auto* mirror = instance.getHidBridge()->getAutomatableMirror (EQ1_L_GAIN);
+    ASSERT_TRUE (pumpUntil ([&] { return instance.getHidBridge()->isSettled(); }));
+
+    unit->clearAnswers();
+    const auto before = store.getAutomatableParam (EQ1_L_GAIN);
+    store.getHostParameter (EQ1_L_GAIN)->setValueNotifyingHost (0.6f);
+    ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (EQ1_L_GAIN) != before; }));
+    const auto expected = automatableStep (EQ1_L_GAIN, store.getAutomatableParam (EQ1_L_GAIN));
+    ASSERT_TRUE (pumpUntil ([&] { return unit->getActiveMemoryReport()[eq1GainLeftByte] == expected; }));
+
+    const auto memoryAnswers = unit->getAnswers (HidReportKind::memoryA);
+    ASSERT_FALSE (memoryAnswers.empty());
+    EXPECT_EQ (memoryAnswers.front()[eq1GainLeftByte], expected);
+    EXPECT_TRUE (unit->getAnswers (HidReportKind::status).empty());
+
+    // Confirmed by the echo: no resend follows.
+    EXPECT_TRUE (pumpUntil ([&] { return mirror->isSettled(); }));
+    pumpMessages (1500);
+    EXPECT_EQ (countAnswersCarrying (*unit, HidReportKind::memoryA, eq1GainLeftByte, expected), 1);
+    EXPECT_EQ (unit->getNumAnswers(), 1);
+}
+
+TEST_F (HardwareLinkTest, AValueTheUnitDoesNotEchoIsWrittenAgainEverySecondUntilItDoes)
+{
+    auto unit = session->addUnit (12);
+    auto& instance = attachedInstance (*unit);
+    auto& store = instance.getParams();
+
+    unit->setTakesAnswers (false);
+    unit->clearAnswers();
+    store.setAutomatableParam (nullptr, EQ1_L_GAIN, 4.0f);
+    const auto expected = automatableStep (EQ1_L_GAIN, 4.0f);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (pumpUntil ([&] { return countAnswersCarrying (*unit, HidReportKind::memoryA, eq1GainLeftByte, expected) >= 3; }, 6000));
+    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+
+    // Three writes: the first at once, then one per second, never one per report.
+    EXPECT_GE (elapsed, 1900u);
+    EXPECT_LE (countAnswersCarrying (*unit, HidReportKind::memoryA, eq1GainLeftByte, expected), 3);
+
+    unit->setTakesAnswers (true);
+    EXPECT_TRUE (pumpUntil ([&] { return unit->getActiveMemoryReport()[eq1GainLeftByte] == expected; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return instance.getHidBridge()->isSettled(); }, 3000));
+    EXPECT_FLOAT_EQ (store.getAutomatableParam (EQ1_L_GAIN), 4.0f);
+}
+
+TEST_F (HardwareLinkTest, AKnobTurnedOnTheUnitReachesTheHostInsideOneGesture)
+{
+    auto unit = session->addUnit (13);
+    auto& instance = attachedInstance (*unit);
+    auto& store = instance.getParams();
+    HostParameterRecorder host (*store.getHostParameter (EQ1_L_GAIN));
+
+    // A short run of steps, as a hand turns a knob.
+    for (auto step : { 130, 133, 137, 140 })
+    {
+        unit->turnKnob (eq1GainLeftByte, (juce::uint8) step);
+        pumpMessages (40);
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return host.numEnds > 0; }, 3000));
+    pumpMessages (1200);
+
+    EXPECT_EQ (host.numBegins, 1);
+    EXPECT_EQ (host.numEnds, 1);
+    EXPECT_GE (host.numValues, 1);
+    EXPECT_EQ (host.valuesOutsideGesture, 0);
+    EXPECT_FLOAT_EQ (store.getAutomatableParam (EQ1_L_GAIN), LumentropeHidBridge::makeAutomatableFromHardware (EQ1_L_GAIN) (140));
+
+    // Nothing travels back: the unit's own change is not written to it.
+    EXPECT_EQ (countAnswersCarrying (*unit, HidReportKind::memoryA, eq1GainLeftByte, 140), 0);
+
+    // A later turn opens a new gesture.
+    unit->turnKnob (eq1GainLeftByte, 100);
+    ASSERT_TRUE (pumpUntil ([&] { return host.numEnds == 2; }, 3000));
+    EXPECT_EQ (host.numBegins, 2);
+}
+
+TEST_F (HardwareLinkTest, SwitchingMemoriesOnEitherSideLoadsThatMemorysSettings)
+{
+    auto unit = session->addUnit (14);
+    auto& instance = attachedInstance (*unit);
+    auto& store = instance.getParams();
+    const auto gainInA = store.getAutomatableParam (EQ1_L_GAIN);
+
+    // On the unit: memory B holds another gain.
+    unit->setMemoryByte (1, eq1GainLeftByte, 200);
+    unit->setActiveMemory (1);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == 1; }));
+    EXPECT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (EQ1_L_GAIN) == LumentropeHidBridge::makeAutomatableFromHardware (EQ1_L_GAIN) (200); }));
+
+    // In the plug-in: back to A, which the unit follows.
+    store.setNonAutomatableParam (nullptr, HARDWARE_AB, 0);
+    EXPECT_TRUE (pumpUntil ([&] { return unit->getActiveMemory() == 0; }));
+    EXPECT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (EQ1_L_GAIN) == gainInA; }));
+    EXPECT_TRUE (pumpUntil ([&] { return differencesBetween (*unit, store).isEmpty(); })) << differencesBetween (*unit, store);
+}
+
+TEST_F (HardwareLinkTest, UnpluggingClearsIsConnectedAndPluggingInAgainReattaches)
+{
+    auto unit = session->addUnit (15);
+    auto& instance = attachedInstance (*unit);
+    auto& store = instance.getParams();
+    unit->setLevelWord (0, 0xff9c);
+    ASSERT_TRUE (pumpUntil ([&] { return (double) store.getNonAutomatableParam (IN_LVL_PEAK_L) == -10.0; }));
+
+    session->unplug (unit);
+    ASSERT_TRUE (pumpUntil ([&] { return ! isConnected (instance); }));
+    EXPECT_TRUE (instance.isReconnectTimerRunning());
+
+    // The plug-in moves on while the unit is away; the unit learns it when it comes back.
+    store.setAutomatableParam (nullptr, EQ1_L_GAIN, -6.0f);
+    pumpMessages (1200);
+    EXPECT_FALSE (isConnected (instance));
+
+    session->plug (unit);
+    ASSERT_TRUE (waitUntilRunning (instance, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return differencesBetween (*unit, store).isEmpty(); })) << differencesBetween (*unit, store);
+    EXPECT_EQ (unit->getActiveMemoryReport()[eq1GainLeftByte], automatableStep (EQ1_L_GAIN, -6.0f));
+}
+
+TEST_F (HardwareLinkTest, TwoInstancesShareOneUnitOnlyOneAttaches)
+{
+    auto unit = session->addUnit (16);
+    auto& first = addInstance();
+    auto& second = addInstance();
+
+    ASSERT_TRUE (pumpUntil ([&] { return isConnected (first) || isConnected (second); }, 3000));
+    pumpMessages (2500);
+
+    EXPECT_NE (isConnected (first), isConnected (second));
+    EXPECT_EQ (session->getMostOpenAtOnce(), 1);
+    EXPECT_EQ (LumentropeHidManager::getExistingInstance()->getUseCount(), 2);
+
+    // The one left out asks nobody to choose: there is no free unit to choose from.
+    EXPECT_FALSE (first.hasPendingDeviceSelector());
+    EXPECT_FALSE (second.hasPendingDeviceSelector());
+}
+
+TEST_F (HardwareLinkTest, WithTwoFreeUnitsTheDeviceSelectorIsAskedForAndWaitsForAnEditor)
+{
+    auto a = session->addUnit (21);
+    auto b = session->addUnit (22);
+    auto& instance = addInstance();
+
+    ASSERT_TRUE (pumpUntil ([&] { return instance.hasPendingDeviceSelector(); }, 3000));
+    EXPECT_FALSE (isConnected (instance));
+    EXPECT_EQ ((juce::int64) instance.getParams().getNonAutomatableParam (CONNECTED_DEV_SN), 0);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditor());
+    auto& menu = dynamic_cast<LumentropeAudioProcessorEditor&> (*editor).getMainMenu();
+    ASSERT_TRUE (pumpUntil ([&] { return menu.getNumDeviceSelectorRequests() >= 1; }));
+    EXPECT_FALSE (instance.hasPendingDeviceSelector());
+
+    // The user's choice.
+    instance.getParams().setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, true);
+    instance.connectToDevice (22);
+    EXPECT_TRUE (waitUntilRunning (instance));
+    EXPECT_TRUE (b->isOpen());
+    EXPECT_FALSE (a->isOpen());
+
+    // Connecting to the other unit disconnects from this one first, and attaches at once.
+    instance.connectToDevice (21);
+    EXPECT_NE (instance.getHidBridge(), nullptr);
+    EXPECT_FALSE (instance.isReconnectTimerRunning());
+    EXPECT_EQ ((juce::int64) instance.getParams().getNonAutomatableParam (CONNECTED_DEV_SN), 21);
+    EXPECT_TRUE (pumpUntil ([&] { return a->isOpen() && ! b->isOpen() && isConnected (instance); }));
+    editor.reset();
+}
+
+TEST_F (HardwareLinkTest, ADetachedInstanceStaysDetached)
+{
+    auto unit = session->addUnit (31);
+    auto& instance = attachedInstance (*unit);
+
+    instance.getParams().setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
+    instance.disconnectHardware();
+    ASSERT_TRUE (pumpUntil ([&] { return ! isConnected (instance); }));
+    EXPECT_EQ (instance.getHidBridge(), nullptr);
+
+    pumpMessages (2500);
+    EXPECT_FALSE (isConnected (instance));
+    EXPECT_FALSE (unit->isOpen());
+    EXPECT_FALSE (instance.hasPendingDeviceSelector());
+
+    // Every level reading falls back to "no unit".
+    for (int index = IN_LVL_PEAK_L; index <= OUT_LVL_RMS_PH_R; ++index)
+        EXPECT_EQ ((double) instance.getParams().getNonAutomatableParam (index), -120.0);
+}
+
+TEST_F (HardwareLinkTest, ResetAndRevertReachTheUnit)
+{
+    auto unit = session->addUnit (32);
+    unit->setMemoryByte (0, eq1GainLeftByte, 60);          // what the unit held before the plug-in came
+    auto& instance = attachedInstance (*unit);
+    auto& store = instance.getParams();
+    const auto defaultGain = store.getAutomatableParam (EQ1_L_GAIN);
+    auto* bridge = instance.getHidBridge();
+
+    store.setAutomatableParam (nullptr, EQ1_L_GAIN, 7.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return unit->getActiveMemoryReport()[eq1GainLeftByte] == automatableStep (EQ1_L_GAIN, 7.0f); }));
+
+    instance.postCommand (makeCommand (CommandIds::resetPreset));
+    ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (EQ1_L_GAIN) == defaultGain; }));
+    EXPECT_TRUE (pumpUntil ([&] { return unit->getActiveMemoryReport()[eq1GainLeftByte] == automatableStep (EQ1_L_GAIN, defaultGain); }));
+    EXPECT_TRUE (pumpUntil ([&] { return differencesBetween (*unit, store).isEmpty() && bridge->isSettled(); }, 4000))
+        << differencesBetween (*unit, store);
+
+    // Revert brings back what the unit held when the plug-in attached, on both sides.
+    instance.postCommand (makeCommand (CommandIds::revertHardwareSettings));
+    EXPECT_TRUE (pumpUntil ([&] { return unit->getActiveMemoryReport()[eq1GainLeftByte] == 60; }));
+    EXPECT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (EQ1_L_GAIN) == LumentropeHidBridge::makeAutomatableFromHardware (EQ1_L_GAIN) (60); }));
+    EXPECT_TRUE (pumpUntil ([&] { return instance.getHidBridge()->getLinkState() == LumentropeHidBridge::running; }));
+}

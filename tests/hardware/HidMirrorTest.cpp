@@ -1,0 +1,323 @@
+// The parameter mirrors: pending values, echo confirmation and resends, the host gesture
+// around changes from the unit, and the value ranges on the way out.
+
+#include "support/HardwareLinkRig.h"
+#include "core/KvDawParameter.h"
+#include "core/ValueRanges.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+
+using namespace lmt::test;
+
+//==============================================================================
+TEST (HidMirrorGesture, EndsThreeGapsAfterTheLastChangeWithinAFloorAndACeiling)
+{
+    struct Case { bool open; juce::int64 now, last; int delayMs; };
+
+    const Case cases[] =
+    {
+        { false, 5000,  0,     300 },   // the first change
+        { true,  1050,  1000,  150 },   // 50 ms after the one before
+        { true,  1250,  1000,  750 },
+        { true,  1400,  1000,  1000 },  // 400 ms: the ceiling
+        { true,  1010,  1000,  100 },   // 10 ms: the floor
+        { true,  1000,  6000,  100 },   // the clock went backwards
+        { true,  0x100000010LL, 0x100000000LL, 100 },  // only the low 32 bits count
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (HidAutomatableParameter::gestureEndDelayMs (c.open, c.now, c.last), c.delayMs) << c.now - c.last;
+}
+
+//==============================================================================
+TEST (HidMirrorState, AWriteConfirmedMeanwhileIsNeverResentAsNothing)
+{
+    HidMirrorState state;
+    state.setPending (7);
+    ASSERT_EQ (state.takeForWrite (false), 7);
+    EXPECT_EQ (state.received (7), HidMirrorState::Received::confirmed);
+
+    EXPECT_EQ (state.confirmationTick(), HidMirrorState::Tick::stop);
+    EXPECT_EQ (state.takeForWrite (false), -1);
+    EXPECT_FALSE (state.hasWriteUnderWay());
+}
+
+TEST (HidMirrorState, AnotherValueShownWhileAwaitingTheEchoIsNotTakenForConfirmation)
+{
+    // The unit held 8; the user moved away and back to 8 before anything was written, and
+    // meanwhile a hand turned the unit to 0.
+    HidMirrorState state;
+    ASSERT_EQ (state.received (8), HidMirrorState::Received::changed);
+    state.setPending (8);
+    ASSERT_EQ (state.takeForWrite (false), 8);
+    EXPECT_EQ (state.received (0), HidMirrorState::Received::ignored);
+
+    // The unit does not hold 8: the timer writes it again instead of calling it confirmed.
+    EXPECT_EQ (state.confirmationTick(), HidMirrorState::Tick::keepWaiting);
+    EXPECT_EQ (state.takeForWrite (false), 8);
+    EXPECT_EQ (state.received (8), HidMirrorState::Received::confirmed);
+    EXPECT_FALSE (state.hasWriteUnderWay());
+
+    // And a hand that turns it again afterwards is heard.
+    EXPECT_EQ (state.received (0), HidMirrorState::Received::changed);
+}
+
+TEST (HidMirrorState, AChangeOnTheUnitRightAfterTheTimerConfirmedIsHeard)
+{
+    // The unit already held the value written, so no echo comes and the timer confirms it;
+    // the next thing the unit shows is a new value and must be applied, not taken for stale.
+    HidMirrorState state;
+    state.received (8);
+    state.setPending (8);
+    ASSERT_EQ (state.takeForWrite (false), 8);
+    EXPECT_EQ (state.confirmationTick(), HidMirrorState::Tick::stop);
+    EXPECT_EQ (state.received (0), HidMirrorState::Received::changed);
+    EXPECT_EQ (state.received (0), HidMirrorState::Received::ignored);
+}
+
+TEST (HidMirrorState, AValueWithNoFieldNeverWaits)
+{
+    HidMirrorState state;
+    state.setPending (-1);
+    EXPECT_FALSE (state.hasWriteUnderWay());
+    EXPECT_EQ (state.takeForWrite (true), -1);
+}
+
+//==============================================================================
+namespace
+{
+    struct GestureCounter  : public juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override  { (starting ? begins : ends)++; }
+        int begins = 0, ends = 0;
+    };
+
+    /** A mirror of EQ1 L GAIN on a real instance's store, registered as the bridge does it. */
+    class HidMirrorTest  : public ::testing::Test
+    {
+    protected:
+        HidMirrorTest()
+        {
+            store.addAutomatableListener (mirror.get(), index, true);
+            mirror->setValue (store.getAutomatableParam (index));
+            report.bytes.fill (0);
+        }
+
+        ~HidMirrorTest() override
+        {
+            if (mirror != nullptr)
+                store.removeAutomatableListener (mirror.get(), index);
+            mirror.reset();
+            instance.reset();
+        }
+
+        int step (float value) const    { return automatableStep (index, value); }
+
+        /** The unit sends raw and the message thread gets its turn. */
+        void unitSends (int raw)
+        {
+            mirror->hardwareValueReceived (raw);
+            pumpMessages (10);
+        }
+
+        static constexpr int index = EQ1_L_GAIN;
+        static constexpr int byte = 11;
+        SimulatedHidSession session;
+        std::unique_ptr<LumentropePluginInstance> instance = makeInstance();
+        LumentropeParamsManager& store = instance->getParams();
+        std::unique_ptr<HidAutomatableParameter> mirror = std::make_unique<HidAutomatableParameter> (
+            store, index, LumentropeHidBridge::makeAutomatableFromHardware (index),
+            LumentropeHidBridge::makeAutomatableToHardware (index), LumentropeHidBridge::makeAutomatableWriter (index));
+        HidReport report;
+    };
+}
+
+TEST_F (HidMirrorTest, AStoreChangeGoesOutOnceAndTheOldValueOnTheWayIsIgnored)
+{
+    ASSERT_TRUE (mirror->writeIfPending (report.data()));
+    unitSends (step (0.0f));
+    ASSERT_TRUE (mirror->isSettled());
+
+    store.setAutomatableParam (nullptr, index, 3.0f);
+    ASSERT_TRUE (mirror->writeIfPending (report.data()));
+    EXPECT_EQ (report[byte], step (3.0f));
+    EXPECT_FALSE (mirror->writeIfPending (report.data()));
+
+    // The unit shows its old value once more before the new one arrives.
+    unitSends (step (-1.0f));
+    EXPECT_EQ (store.getAutomatableParam (index), 3.0f);
+
+    unitSends (step (3.0f));
+    EXPECT_TRUE (mirror->isSettled());
+    EXPECT_EQ (store.getAutomatableParam (index), 3.0f);
+}
+
+TEST_F (HidMirrorTest, AValueTheUnitAlreadyHoldsIsConfirmedByTheTimerWithoutAResend)
+{
+    ASSERT_TRUE (mirror->writeIfPending (report.data()));
+    unitSends (step (0.0f));
+
+    store.setAutomatableParam (nullptr, index, 1.0f);
+    store.setAutomatableParam (nullptr, index, 0.0f);
+    ASSERT_TRUE (mirror->writeIfPending (report.data()));
+
+    // No echo can come: nothing changes on the unit.
+    ASSERT_TRUE (pumpUntil ([&] { return mirror->isSettled(); }, 2500));
+    EXPECT_FALSE (mirror->writeIfPending (report.data()));
+}
+
+TEST_F (HidMirrorTest, AStoreChangeToTheSameValueMarksNothing)
+{
+    ASSERT_TRUE (mirror->writeIfPending (report.data()));
+    unitSends (step (0.0f));
+    ASSERT_TRUE (mirror->isSettled());
+
+    store.setAutomatableParam (nullptr, index, 2.0f);
+    mirror->writeIfPending (report.data());
+    unitSends (step (2.0f));
+    mirror->automatableParamChanged (index, 2.0f);
+    EXPECT_TRUE (mirror->isSettled());
+}
+
+TEST_F (HidMirrorTest, APlugInChangeWaitingToGoOutWinsOverAUnitChangeOnBothSides)
+{
+    ASSERT_TRUE (mirror->writeIfPending (report.data()));
+    unitSends (step (0.0f));
+
+    // The user and the unit change the same control at the same moment.
+    store.setAutomatableParam (nullptr, index, 6.0f);
+    unitSends (step (-6.0f));
+    EXPECT_EQ (store.getAutomatableParam (index), 6.0f);
+
+    ASSERT_TRUE (mirror->writeIfPending (report.data()));
+    EXPECT_EQ (report[byte], step (6.0f));
+    unitSends (step (6.0f));
+    EXPECT_TRUE (mirror->isSettled());
+    EXPECT_EQ (store.getAutomatableParam (index), 6.0f);
+}
+
+TEST_F (HidMirrorTest, AUnitChangeStillOnItsWayWhenAPlugInChangeIsConfirmedIsDropped)
+{
+    ASSERT_TRUE (mirror->writeIfPending (report.data()));
+    unitSends (step (0.0f));
+
+    // The unit's change reaches the HID thread, but the message thread is busy: before it
+    // applies it, the user's change goes out and the unit confirms it.
+    mirror->hardwareValueReceived (step (-6.0f));
+    store.setAutomatableParam (nullptr, index, 6.0f);
+    ASSERT_TRUE (mirror->writeIfPending (report.data()));
+    mirror->hardwareValueReceived (step (6.0f));
+
+    pumpMessages (20);
+    EXPECT_EQ (store.getAutomatableParam (index), 6.0f);
+    EXPECT_TRUE (mirror->isSettled());
+}
+
+TEST_F (HidMirrorTest, AGestureOpenWhenTheMirrorGoesIsClosed)
+{
+    GestureCounter host;
+    store.getHostParameter (index)->addListener (&host);
+
+    ASSERT_TRUE (mirror->writeIfPending (report.data()));
+    unitSends (step (0.0f));
+    unitSends (step (5.0f));
+    ASSERT_TRUE (pumpUntil ([&] { return mirror->isGestureActive(); }));
+    EXPECT_EQ (host.begins, 1);
+
+    // The unit goes away within the gesture and its bridge is deleted.
+    store.removeAutomatableListener (mirror.get(), index);
+    mirror.reset();
+    EXPECT_EQ (host.ends, 1);
+
+    // The host hears the next gesture on this parameter again.
+    store.beginAutomatableGesture (nullptr, index);
+    store.endAutomatableGesture (nullptr, index);
+    EXPECT_EQ (host.begins, 2);
+    store.getHostParameter (index)->removeListener (&host);
+}
+
+TEST_F (HidMirrorTest, ANonAutomatableValueOfAnotherTypeButTheSameNumberCountsAsAChange)
+{
+    HidNonAutomatableParameter scale (store, GRAPH_SCALE, LumentropeHidBridge::makeNonAutomatableFromHardware (GRAPH_SCALE),
+                                      LumentropeHidBridge::makeNonAutomatableToHardware (GRAPH_SCALE),
+                                      LumentropeHidBridge::makeNonAutomatableWriter (GRAPH_SCALE));
+    store.addNonAutomatableListener (&scale, GRAPH_SCALE);
+    scale.writeIfPending (report.data());
+
+    store.setNonAutomatableParam (nullptr, GRAPH_SCALE, 1);
+    ASSERT_TRUE (scale.writeIfPending (report.data()));
+    EXPECT_EQ (report[63] & 2, 2);
+
+    store.setNonAutomatableParam (nullptr, GRAPH_SCALE, 1);
+    EXPECT_FALSE (scale.writeIfPending (report.data()));
+
+    store.setNonAutomatableParam (nullptr, GRAPH_SCALE, 1.0);
+    EXPECT_TRUE (scale.writeIfPending (report.data()));
+}
+
+//==============================================================================
+// A raw step never spills out of its field; and a value the store can hold (every write to it
+// is snapped to the parameter's range and steps) gives a step that its field carries as it is,
+// without wrapping round, and that reads back as a value of the parameter's range.
+TEST (HidMirrorRanges, NoValueWritesAStepOutsideItsField)
+{
+    const float extremes[] = { -1.0e9f, -1000.0f, -1.0f, -0.5f, 0.0f, 0.3f, 1.0f, 2.0f, 99.5f, 100.0f, 101.0f,
+                               155.0f, 255.0f, 1000.0f, 23064.0f, 30000.0f, 1.0e9f,
+                               std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+
+    SimulatedHidSession session;
+    auto instance = makeInstance();
+    auto& store = instance->getParams();
+
+    for (int index = 0; index < SNAPSHOT; ++index)
+    {
+        const auto field = HidReportLayout::automatableField (index);
+        const auto range = parameterRangeFor (index, false);
+        auto* host = dynamic_cast<KvDawParameter*> (store.getHostParameter (index));
+        ASSERT_NE (host, nullptr);
+
+        auto values = std::vector<float> (std::begin (extremes), std::end (extremes));
+        values.push_back ((float) range.start);
+        values.push_back ((float) range.end);
+
+        for (auto value : values)
+        {
+            // Any value at all: only its own field changes.
+            {
+                const auto raw = LumentropeHidBridge::makeAutomatableToHardware (index) (value);
+                HidReport report, untouched;
+                LumentropeHidBridge::makeAutomatableWriter (index) (report.data(), raw);
+
+                for (int byte = 0; byte < HidReport::size; ++byte)
+                    if (byte != field.byte && ! (HidReportLayout::isLockIndex (index) && byte == HidReportLayout::lockWrittenByte))
+                        EXPECT_EQ (report[byte], untouched[byte]) << automatableParamName (index) << " spills into byte " << byte;
+            }
+
+            // A value the store can hold.
+            store.setAutomatableParam (nullptr, index, value);
+            const auto held = store.getAutomatableParam (index);
+
+            if (std::isnan (value))
+                continue;   // what the store makes of NaN is the store's business
+
+            EXPECT_EQ (host->snapPlainValue (held), held) << automatableParamName (index) << " at " << value;
+
+            const auto raw = LumentropeHidBridge::makeAutomatableToHardware (index) (held);
+            HidReport report;
+            LumentropeHidBridge::makeAutomatableWriter (index) (report.data(), raw);
+
+            EXPECT_EQ (HidReportLayout::readField (report.data(), field), raw)
+                << automatableParamName (index) << " at " << held << " gives raw " << raw;
+
+            const auto back = LumentropeHidBridge::makeAutomatableFromHardware (index) (raw);
+            EXPECT_TRUE (back >= (float) range.start && back <= (float) range.end)
+                << automatableParamName (index) << " at " << held << " reads back " << back;
+        }
+    }
+
+    instance.reset();
+}
