@@ -166,7 +166,8 @@ void AuditionFilterBank::applyPendingChanges (int c) noexcept
 {
     auto& channel = channels[(size_t) c];
 
-    if (! channel.changed.exchange (false))
+    // A plain load first: the exchange is a locked write, too dear for every block.
+    if (! channel.changed.load (std::memory_order_acquire) || ! channel.changed.exchange (false))
         return;
 
     if (channel.highPass.cornerChanged.exchange (false))
@@ -234,9 +235,12 @@ void AuditionFilterBank::processGain (Channel& channel, float* samples, int numS
 // happens here, after its call has returned.
 void AuditionFilterBank::processSection (Section& section, float* samples, int numSamples) noexcept
 {
-    if (section.processor == nullptr)
+    if (section.processor == nullptr || section.processor == &bypassProcessor)
         return;
 
+    // Filter states decaying on silence must not turn into denormals. Set only where a
+    // filter runs: switching the FPU mode costs more than a bypassed block.
+    juce::ScopedNoDenormals noDenormals;
     section.processor (section, samples, numSamples);
 
     if (section.processor == &rampingProcessor && ! section.ramping)

@@ -73,9 +73,6 @@ void LMT_DspAuditionEqManager::process (juce::AudioBuffer<float>& buffer) noexce
     if (maxBlockSize <= 0)
         return;
 
-    // Filter states decaying on silence must not turn into denormals.
-    juce::ScopedNoDenormals noDenormals;
-
     const auto numChannels = (size_t) buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
     auto* const* channelData = buffer.getArrayOfWritePointers();

@@ -122,7 +122,8 @@ bool LMT_DspAuditionMsMatrix<SampleType>::anyWeightRamping() const noexcept
 template <typename SampleType>
 void LMT_DspAuditionMsMatrix<SampleType>::applyPendingRequests() noexcept
 {
-    if (selectedChannelChanged.exchange (false))
+    // Plain loads first: the exchanges are locked writes, too dear for every block.
+    if (selectedChannelChanged.load (std::memory_order_acquire) && selectedChannelChanged.exchange (false))
     {
         const auto channel = selectedChannel.load();
         const auto immediate = ! active.load();
@@ -130,7 +131,7 @@ void LMT_DspAuditionMsMatrix<SampleType>::applyPendingRequests() noexcept
         sideGain.setTarget (channel == 1 ? 1.0 : 0.0, immediate);
     }
 
-    if (wantedChanged.exchange (false))
+    if (wantedChanged.load (std::memory_order_acquire) && wantedChanged.exchange (false))
         retargetWeights (wanted.load());
 }
 
