@@ -163,19 +163,22 @@ TEST_P (AutomatableByteMap, AValueGoesOutAsItsStepInItsBytes)
     EXPECT_EQ (report, expected);
 }
 
-TEST_P (AutomatableByteMap, ABitFieldIsWrittenWithoutTouchingItsNeighbours)
+TEST (HidReportByteMap, ABitFieldIsWrittenWithoutTouchingItsNeighbours)
 {
-    const auto c = GetParam();
-    if (! isOneBitField (c))
-        GTEST_SKIP();
+    for (const auto& c : automatableCases)
+    {
+        if (! isOneBitField (c))
+            continue;
 
-    auto report = memoryReport();
-    report[c.byte] = 0xff;
+        SCOPED_TRACE (automatableParamName (c.index));
+        auto report = memoryReport();
+        report[c.byte] = 0xff;
 
-    HidValueConverters::makeAutomatableWriter (c.index) (report.data(),
-        HidValueConverters::makeAutomatableToHardware (c.index) (0.0f));
+        HidValueConverters::makeAutomatableWriter (c.index) (report.data(),
+            HidValueConverters::makeAutomatableToHardware (c.index) (0.0f));
 
-    EXPECT_EQ (report[c.byte], (juce::uint8) (0xff & ~c.byteValue));
+        EXPECT_EQ (report[c.byte], (juce::uint8) (0xff & ~c.byteValue));
+    }
 }
 
 TEST_P (AutomatableByteMap, ItsBytesComeInAsItsStepAndValue)
