@@ -1,5 +1,6 @@
 // processBlock while a band is auditioned against a bare cascade of the same JUCE stages,
 // and silence against noise once filter states have had time to decay.
+#include "benchmarks/BenchmarkSignals.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "dsp/audition/AuditionBand.h"
@@ -14,15 +15,7 @@ namespace
     constexpr int blockSize = 512;
     constexpr int blocksPerFade = 10;       // a 100 ms fade spans ten 512-sample blocks at 48 kHz
 
-    juce::AudioBuffer<float> makeNoise()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::Random random (7);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (c, i, random.nextFloat() - 0.5f);
-        return buffer;
-    }
+    juce::AudioBuffer<float> makeNoise()   { return lmt::bench::makeNoise (blockSize); }
 
     juce::AudioBuffer<float> makeSilence()
     {

@@ -1,4 +1,5 @@
 // processBlock with nothing auditioned against the same analyser copies done bare.
+#include "benchmarks/BenchmarkSignals.h"
 #include "core/LumentropePluginInstance.h"
 #include <benchmark/benchmark.h>
 
@@ -6,15 +7,7 @@ namespace
 {
     constexpr int blockSize = 512;
 
-    juce::AudioBuffer<float> makeNoise()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::Random random (7);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (c, i, random.nextFloat() - 0.5f);
-        return buffer;
-    }
+    juce::AudioBuffer<float> makeNoise()   { return lmt::bench::makeNoise (blockSize); }
 
     void BM_ProcessBlock (benchmark::State& state)
     {
