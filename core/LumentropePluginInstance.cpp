@@ -3,12 +3,12 @@
 #include "core/constants/CommandIds.h"
 #include "hardware/LumentropeHidBridge.h"
 #include "hardware/LumentropeHidManager.h"
+#include "widgets/LumentropeAudioProcessorEditor.h"
 
 namespace
 {
     constexpr int reconnectIntervalMs = 1000;
 }
-#include "widgets/LumentropeAudioProcessorEditor.h"
 
 juce::AudioProcessor::BusesProperties LumentropePluginInstance::makeBuses()
 {
