@@ -101,9 +101,8 @@ LumentropeHidBridge::LumentropeHidBridge (LumentropePluginInstance& o, Lumentrop
         auto mirror = makeNonAutomatableMirror (naIndex, makeNonAutomatableFromHardware (naIndex),
                                                 makeNonAutomatableToHardware (naIndex), makeNonAutomatableWriter (naIndex));
 
-        if (naIndex == HARDWARE_AB || naIndex == SELECTED_CHANNEL)
-            mirror->setPendingFrom (params.getNonAutomatableParam (naIndex));
-
+        // The mirror already takes the store's value as pending; the initial call also makes
+        // it the value held (HARDWARE AB's tells the HID thread which memory is active).
         params.addNonAutomatableListener (mirror.get(), naIndex);
         settingMirrors.push_back (std::move (mirror));
     }
@@ -197,14 +196,8 @@ void LumentropeHidBridge::beginStateChange()
     // What was pending before the change counts as sent: the confirmation timers resend
     // whatever the unit does not echo once the link runs again.
     HidReport scratch;
-
-    for (auto naIndex : statusSettingIndices)
-        setting (naIndex).writeIfPending (scratch.data());
-
-    for (int index = 0; index <= lastWrittenAutomatable; ++index)
-        automatableMirrors[(size_t) index]->writeIfPending (scratch.data());
-
-    setting (SELECTED_CHANNEL).writeIfPending (scratch.data());
+    writePendingStatusChanges (scratch.data());
+    writePendingMemoryChanges (scratch.data());
 }
 
 void LumentropeHidBridge::sendStateToHardware()
@@ -291,6 +284,11 @@ int LumentropeHidBridge::activeMemoryKindNow() const noexcept
     return activeMemoryKind (setting (HARDWARE_AB).getHeldInteger());
 }
 
+int LumentropeHidBridge::savedMemoryKind() const noexcept
+{
+    return activeMemoryKind (savedStatus[HidReportLayout::hardwareAbByte] & 1);
+}
+
 bool LumentropeHidBridge::moveState (int from, LinkState to) noexcept
 {
     // A setter on the message thread that got in first wins over this report's transition.
@@ -311,20 +309,29 @@ void LumentropeHidBridge::saveUnitReportsIfMissing (const HidReport& incoming)
     if (! statusSaved)
     {
         if (incoming.getKind() == (int) HidReportKind::status)
-        {
-            savedStatus = incoming;
-            statusSaved = true;
-        }
+            keepUnitStatus (incoming);
 
         return;
     }
 
-    if (! memorySaved && incoming.getKind() == activeMemoryKind (savedStatus[HidReportLayout::hardwareAbByte] & 1))
-    {
-        savedMemory = incoming;
-        memorySaved = true;
-        unitReportsSaved.exchange (true);
-    }
+    if (! memorySaved && incoming.getKind() == savedMemoryKind())
+        keepUnitMemory (incoming);
+}
+
+void LumentropeHidBridge::keepUnitStatus (const HidReport& status)
+{
+    // A new status report starts the pair over: the memory to keep follows from it.
+    savedStatus = status;
+    statusSaved = true;
+    memorySaved = false;
+    unitReportsSaved.exchange (false);
+}
+
+void LumentropeHidBridge::keepUnitMemory (const HidReport& memory)
+{
+    savedMemory = memory;
+    memorySaved = true;
+    unitReportsSaved.exchange (true);
 }
 
 void LumentropeHidBridge::reportReceived (const juce::uint8* data, int size, juce::uint8** reply, int* replySize)
@@ -344,20 +351,15 @@ void LumentropeHidBridge::reportReceived (const juce::uint8* data, int size, juc
         case waitStatus:
             if (isStatus)
             {
-                savedStatus = incoming;
-                statusSaved = true;
-                memorySaved = false;
-                unitReportsSaved.exchange (false);
+                keepUnitStatus (incoming);
                 moveState (state, waitMemory);
             }
             break;
 
         case waitMemory:
-            if (kind == activeMemoryKind (savedStatus[HidReportLayout::hardwareAbByte] & 1))
+            if (kind == savedMemoryKind())
             {
-                savedMemory = incoming;
-                memorySaved = true;
-                unitReportsSaved.exchange (true);
+                keepUnitMemory (incoming);
                 moveState (state, waitStatusReply);
             }
             break;
@@ -461,7 +463,7 @@ void LumentropeHidBridge::reportReceived (const juce::uint8* data, int size, juc
                     moveState (state, revertWaitMemory);
                 }
             }
-            else if (state == revertWaitMemory && kind == activeMemoryKind (savedStatus[HidReportLayout::hardwareAbByte] & 1))
+            else if (state == revertWaitMemory && kind == savedMemoryKind())
             {
                 auto step = revertStep.load();
 

@@ -112,8 +112,13 @@ public:
 private:
     int activeMemoryKind (int memoryBit) const noexcept;
     int activeMemoryKindNow() const noexcept;
+
+    /** The memory the unit had active in the status report kept at attaching (HID thread). */
+    int savedMemoryKind() const noexcept;
     bool moveState (int from, LinkState to) noexcept;
     void saveUnitReportsIfMissing (const HidReport& incoming);
+    void keepUnitStatus (const HidReport& status);
+    void keepUnitMemory (const HidReport& memory);
     static void answer (const HidReport& report, int kind, juce::uint8** reply, int* replySize) noexcept;
     HidNonAutomatableParameter& setting (int naIndex) const;
 
