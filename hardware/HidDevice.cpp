@@ -15,12 +15,16 @@ bool HidDevice::changeState (State expected, State newState) noexcept
     return state.compare_exchange_strong (current, (int) newState);
 }
 
-void HidDevice::close()
+void HidDevice::tellListenersDisconnected()
 {
     for (auto* listener : juce::Array<Listener*> (listeners))
         if (listeners.contains (listener))
             listener->connectionChanged (false);
+}
 
+void HidDevice::close()
+{
+    tellListenersDisconnected();
     dropConnection();
     setState (closed);
 }

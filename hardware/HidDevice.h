@@ -68,6 +68,10 @@ public:
     void removeListener (Listener* listener)                { listeners.removeAllInstancesOf (listener); }
     const juce::Array<Listener*>& getListeners() const noexcept { return listeners; }
 
+    /** Tells every listener the device is no longer connected; one that an earlier listener
+        removed meanwhile is skipped. Hold HidManager::deviceLock. */
+    void tellListenersDisconnected();
+
     /** True once the device has left the device list (unplugged); it is never opened again. */
     bool isRemoved() const noexcept                         { return removed.load(); }
 

@@ -89,10 +89,7 @@ void HidManager::deviceRemoved (const juce::String& path)
             continue;
 
         device->markRemoved();
-
-        for (auto* listener : juce::Array<HidDevice::Listener*> (device->getListeners()))
-            if (device->getListeners().contains (listener))
-                listener->connectionChanged (false);
+        device->tellListenersDisconnected();
 
         // Nobody hears from it again; the I/O thread closes it at its next pass.
         for (auto* listener : juce::Array<HidDevice::Listener*> (device->getListeners()))
@@ -152,13 +149,7 @@ void HidManager::servicePass()
         if (devices[(size_t) i]->getState() == HidDevice::openRequested)
             filter->scanner->open (*devices[(size_t) i]);
 
-    for (auto& device : retiredDevices)
-    {
-        device->dropConnection();
-        device->setState (HidDevice::closed);
-    }
-
-    retiredDevices.clear();
+    closeRetiredDevices();
 }
 
 void HidManager::readReports (int timeoutMs)
@@ -254,6 +245,12 @@ void HidManager::endOfThreadPass()
     for (auto i = (int) devices.size(); --i >= 0;)
         devices[(size_t) i]->close();
 
+    closeRetiredDevices();
+}
+
+void HidManager::closeRetiredDevices()
+{
+    // Their listeners heard of the removal already.
     for (auto& device : retiredDevices)
     {
         device->dropConnection();

@@ -91,6 +91,7 @@ private:
     void readReports (int timeoutMs);
     void handleReport (HidDevice& device, int numBytes);
     void endOfThreadPass();
+    void closeRetiredDevices();     // HID I/O thread, under deviceLock
 
     std::shared_ptr<HidPlatform> platform;
     std::unique_ptr<HidDeviceFilter> filter;
