@@ -43,25 +43,22 @@ void HidAutomatableParameter::hardwareValueReceived (int rawValue)
 
 bool HidAutomatableParameter::writeIfPending (juce::uint8* report)
 {
-    const auto rawValue = raw.takeForWrite (false);
+    return writeTaken (report, raw.takeForWrite (false));
+}
 
+void HidAutomatableParameter::write (juce::uint8* report)
+{
+    writeTaken (report, raw.takeForWrite (true));
+}
+
+bool HidAutomatableParameter::writeTaken (juce::uint8* report, int rawValue)
+{
     if (rawValue < 0)
         return false;
 
     writer (report, rawValue);
     startTimer (confirmationTimerId, confirmationIntervalMs);
     return true;
-}
-
-void HidAutomatableParameter::write (juce::uint8* report)
-{
-    const auto rawValue = raw.takeForWrite (true);
-
-    if (rawValue < 0)
-        return;
-
-    writer (report, rawValue);
-    startTimer (confirmationTimerId, confirmationIntervalMs);
 }
 
 void HidAutomatableParameter::setValue (float value)

@@ -64,6 +64,9 @@ private:
     void handleAsyncUpdate() override;
     void timerCallback (int timerId) override;
     void endGesture();
+
+    /** Writes a value taken from the mirror state and waits for its echo; false for none. */
+    bool writeTaken (juce::uint8* report, int rawValue);
     void* asSource() noexcept       { return static_cast<KvParamsManager::AutomatableParamListener*> (this); }
 
     KvParamsManager* manager;
