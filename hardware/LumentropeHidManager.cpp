@@ -188,10 +188,7 @@ void LumentropeHidManager::probeNextDevice()
 
     for (auto& slot : slots)
     {
-        const auto& device = *slot->device;
-
-        if (device.getSerialNumber() < 0 && device.getState() == HidDevice::closed
-            && ! device.isRemoved() && slot->attached == nullptr
+        if (isFree (*slot) && slot->device->getSerialNumber() < 0
             && (next == nullptr || slot->failedProbes < next->failedProbes))
             next = slot.get();
     }
@@ -199,10 +196,20 @@ void LumentropeHidManager::probeNextDevice()
     if (next == nullptr)
         return;
 
-    next->device->setState (HidDevice::openRequested);
-    next->device->addListener (this);
-    next->attached = this;
+    lend (*next, this);
     probeStartMs = juce::Time::getMillisecondCounter();
+}
+
+bool LumentropeHidManager::isFree (const DeviceSlot& slot) noexcept
+{
+    return slot.attached == nullptr && ! slot.device->isRemoved() && slot.device->getState() == HidDevice::closed;
+}
+
+void LumentropeHidManager::lend (DeviceSlot& slot, HidDevice::Listener* listener)
+{
+    slot.device->setState (HidDevice::openRequested);
+    slot.device->addListener (listener);
+    slot.attached = listener;
 }
 
 void LumentropeHidManager::takeBackProbe (DeviceSlot& slot)
@@ -282,14 +289,9 @@ bool LumentropeHidManager::attachToDevice (juce::int64 serialNumber, HidDevice::
 
     for (auto& slot : slots)
     {
-        auto& device = *slot->device;
-
-        if (slot->attached == nullptr && ! device.isRemoved()
-            && device.getSerialNumber() == serialNumber && device.getState() == HidDevice::closed)
+        if (isFree (*slot) && slot->device->getSerialNumber() == serialNumber)
         {
-            device.setState (HidDevice::openRequested);
-            device.addListener (listener);
-            slot->attached = listener;
+            lend (*slot, listener);
             triggerAsyncUpdate();
             return true;
         }
@@ -328,9 +330,7 @@ bool LumentropeHidManager::attachToOnlyFreeDevice (HidDevice::Listener* listener
     if (device.getSerialNumber() < 0 || device.getState() != HidDevice::closed)
         return false;
 
-    device.setState (HidDevice::openRequested);
-    device.addListener (listener);
-    onlyFree->attached = listener;
+    lend (*onlyFree, listener);
     serialNumber = device.getSerialNumber();
     triggerAsyncUpdate();
     return true;
@@ -371,7 +371,7 @@ int LumentropeHidManager::countFreeDevices()
 
     auto count = 0;
     for (auto& slot : slots)
-        if (slot->attached == nullptr && ! slot->device->isRemoved() && slot->device->getState() == HidDevice::closed)
+        if (isFree (*slot))
             ++count;
 
     return count;

@@ -130,6 +130,11 @@ private:
     ~LumentropeHidManager() override;
 
     DeviceSlot* findProbedSlot();
+    /** Closed, present and lent to nobody (the probe included). */
+    static bool isFree (const DeviceSlot& slot) noexcept;
+
+    /** Asks for the slot's unit to be opened for listener; under deviceLock. */
+    void lend (DeviceSlot& slot, HidDevice::Listener* listener);
     void takeBackProbe (DeviceSlot& slot);
     void checkProbe();
     bool needsProbing();
