@@ -15,16 +15,16 @@ bool HidDevice::changeState (State expected, State newState) noexcept
     return state.compare_exchange_strong (current, (int) newState);
 }
 
-void HidDevice::tellListenersDisconnected()
+void HidDevice::tellListenersConnectionChanged (bool connected)
 {
     for (auto* listener : juce::Array<Listener*> (listeners))
         if (listeners.contains (listener))
-            listener->connectionChanged (false);
+            listener->connectionChanged (connected);
 }
 
 void HidDevice::close()
 {
-    tellListenersDisconnected();
+    tellListenersConnectionChanged (false);
     dropConnection();
     setState (closed);
 }

@@ -68,9 +68,9 @@ public:
     void removeListener (Listener* listener)                { listeners.removeAllInstancesOf (listener); }
     const juce::Array<Listener*>& getListeners() const noexcept { return listeners; }
 
-    /** Tells every listener the device is no longer connected; one that an earlier listener
-        removed meanwhile is skipped. Hold HidManager::deviceLock. */
-    void tellListenersDisconnected();
+    /** Tells every listener that the device is now open or no longer connected; one that an
+        earlier listener removed meanwhile is skipped. Hold HidManager::deviceLock. */
+    void tellListenersConnectionChanged (bool connected);
 
     /** True once the device has left the device list (unplugged); it is never opened again. */
     bool isRemoved() const noexcept                         { return removed.load(); }

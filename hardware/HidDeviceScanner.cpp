@@ -64,10 +64,7 @@ bool HidDeviceScanner::open (HidDevice& device)
         return false;
 
     device.attachConnection (std::move (connection));
-
-    for (auto* listener : juce::Array<HidDevice::Listener*> (device.getListeners()))
-        if (device.getListeners().contains (listener))
-            listener->connectionChanged (true);
+    device.tellListenersConnectionChanged (true);
 
     // A close requested meanwhile stays requested, so the next pass serves it.
     device.changeState (HidDevice::openRequested, HidDevice::open);

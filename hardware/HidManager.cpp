@@ -89,7 +89,7 @@ void HidManager::deviceRemoved (const juce::String& path)
             continue;
 
         device->markRemoved();
-        device->tellListenersDisconnected();
+        device->tellListenersConnectionChanged (false);
 
         // Nobody hears from it again; the I/O thread closes it at its next pass.
         for (auto* listener : juce::Array<HidDevice::Listener*> (device->getListeners()))
