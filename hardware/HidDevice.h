@@ -66,6 +66,7 @@ public:
     /** Listener list; hold HidManager::deviceLock around every use. */
     void addListener (Listener* listener)                   { listeners.addIfNotAlreadyThere (listener); }
     void removeListener (Listener* listener)                { listeners.removeAllInstancesOf (listener); }
+    void removeAllListeners()                               { listeners.clear(); }
     const juce::Array<Listener*>& getListeners() const noexcept { return listeners; }
 
     /** Tells every listener that the device is now open or no longer connected; one that an

@@ -92,8 +92,7 @@ void HidManager::deviceRemoved (const juce::String& path)
         device->tellListenersConnectionChanged (false);
 
         // Nobody hears from it again; the I/O thread closes it at its next pass.
-        for (auto* listener : juce::Array<HidDevice::Listener*> (device->getListeners()))
-            device->removeListener (listener);
+        device->removeAllListeners();
 
         devices.erase (devices.begin() + i);
         retiredDevices.push_back (std::move (device));

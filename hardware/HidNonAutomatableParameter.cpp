@@ -46,7 +46,7 @@ void HidNonAutomatableParameter::nonAutomatableParamChanged (int, juce::var valu
         return;
 
     setHeld (value);
-    raw.setPending (toHardware ((double) value));
+    setPendingFrom (value);
 }
 
 void HidNonAutomatableParameter::setPendingFrom (const juce::var& value)
