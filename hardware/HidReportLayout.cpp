@@ -1,6 +1,8 @@
 #include "hardware/HidReportLayout.h"
 #include "core/ParameterTables.h"
 
+static_assert (HidReportLayout::firstLevelIndex == IN_LVL_PEAK_L, "the level words follow the readings' indices");
+
 namespace
 {
     using Report = HidReportField::Report;

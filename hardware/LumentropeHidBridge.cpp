@@ -1,5 +1,4 @@
 #include "hardware/LumentropeHidBridge.h"
-#include "hardware/HidReportLayout.h"
 #include "core/LumentropeParamsManager.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
@@ -27,7 +26,7 @@ namespace
     constexpr UnitValueLimit unitValueLimits[] = { { CHANNEL_FOCUS, 0, 1 } };
 
     constexpr int lastWrittenAutomatable = SNAPSHOT - 1;   // SNAPSHOT has no field
-    constexpr int firstLevelIndex = IN_LVL_PEAK_L;
+    constexpr int firstLevelIndex = HidReportLayout::firstLevelIndex;
     constexpr double levelWithoutUnitDb = -120.0;
 }
 

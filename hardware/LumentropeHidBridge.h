@@ -5,6 +5,7 @@
 #include "hardware/HidDevice.h"
 #include "hardware/HidNonAutomatableParameter.h"
 #include "hardware/HidReport.h"
+#include "hardware/HidReportLayout.h"
 #include "hardware/HidValueConverters.h"
 
 #include <array>
@@ -57,7 +58,7 @@ public:
         memorySent = 4
     };
 
-    static constexpr int numLevelMirrors = 16;
+    static constexpr int numLevelMirrors = HidReportLayout::numLevelWords;
 
     LumentropeHidBridge (LumentropePluginInstance& owner, LumentropeParamsManager& params);
     ~LumentropeHidBridge() override;
