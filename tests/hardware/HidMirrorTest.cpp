@@ -293,8 +293,12 @@ TEST (HidMirrorRanges, NoValueWritesAStepOutsideItsField)
                 LumentropeHidBridge::makeAutomatableWriter (index) (report.data(), raw);
 
                 for (int byte = 0; byte < HidReport::size; ++byte)
+                {
                     if (byte != field.byte && ! (HidReportLayout::isLockIndex (index) && byte == HidReportLayout::lockWrittenByte))
+                    {
                         EXPECT_EQ (report[byte], untouched[byte]) << automatableParamName (index) << " spills into byte " << byte;
+                    }
+                }
             }
 
             // A value the store can hold.
