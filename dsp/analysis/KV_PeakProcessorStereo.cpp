@@ -1,0 +1,62 @@
+#include "dsp/analysis/KV_PeakProcessorStereo.h"
+
+void KV_PeakProcessorStereo::prepare (double newSampleRate, int newMaximumBlockSize, int newNumChannels)
+{
+    KV_DspProcessor::prepare (newSampleRate, newMaximumBlockSize, newNumChannels);
+
+    channelFifos.clear();
+    channelBuffers.clear();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        channelFifos.push_back (std::make_unique<juce::AbstractFifo> (fifo.getTotalSize()));
+        channelBuffers.emplace_back (1, fifo.getTotalSize());
+        channelBuffers.back().clear();
+    }
+}
+
+void KV_PeakProcessorStereo::pushChannel (const juce::AudioBuffer<float>& block, int channel)
+{
+    if (! juce::isPositiveAndBelow (channel, numChannels) || block.getNumChannels() == 0)
+        return;
+
+    const auto source = block.getNumChannels() == 1 ? 0 : channel;
+    writeInto (*channelFifos[(size_t) channel], channelBuffers[(size_t) channel], block, source, 1);
+}
+
+void KV_PeakProcessorStereo::push (const juce::AudioBuffer<float>& block)
+{
+    for (int c = 0; c < numChannels; ++c)
+        pushChannel (block, c);
+}
+
+bool KV_PeakProcessorStereo::processChannel (int channel)
+{
+    auto& channelFifo = *channelFifos[(size_t) channel];
+
+    if (channelFifo.getNumReady() < hop)
+        return false;
+
+    int start1, size1, start2, size2;
+    channelFifo.prepareToRead (hop, start1, size1, start2, size2);
+
+    const auto* samples = channelBuffers[(size_t) channel].getReadPointer (0);
+    auto* row = output.getWritePointer (channel);
+    juce::FloatVectorOperations::copy (row, samples + start1, size1);
+    juce::FloatVectorOperations::copy (row + size1, samples + start2, size2);
+
+    channelFifo.finishedRead (size1 + size2);
+    return true;
+}
+
+bool KV_PeakProcessorStereo::process()
+{
+    if (numChannels == 0)
+        return false;
+
+    for (int c = 0; c < numChannels; ++c)
+        if (! processChannel (c))
+            return false;
+
+    return true;
+}
