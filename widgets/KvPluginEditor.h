@@ -12,7 +12,7 @@
 class KvPluginEditor  : public juce::AudioProcessorEditor
 {
 public:
-    using juce::AudioProcessorEditor::AudioProcessorEditor;
+    explicit KvPluginEditor (juce::AudioProcessor& processor) : juce::AudioProcessorEditor (processor) {}
 
     /** Sets one entry of the property list, growing it as needed. */
     void setPropertyValue (int index, const juce::var& value);
