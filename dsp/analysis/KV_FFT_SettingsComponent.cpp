@@ -107,16 +107,16 @@ void KV_FFT_SettingsComponent::resized()
                    juce::AffineTransform::scale (layoutScale)).toNearestInt();
     };
 
-    power.setBounds (scaled (10, 10, 80, 24));
+    power.setBounds (scaled (10, 6, 80, 24));
 
     for (int i = 0; i < 4; ++i)
     {
         const auto x = 10 + i * 100;
-        knobLabels[(size_t) i].setBounds (scaled (x, 36, 90, 16));
-        knobs[(size_t) i].setBounds (scaled (x, 52, 90, 80));
+        knobLabels[(size_t) i].setBounds (scaled (x, 40, 90, 16));
+        knobs[(size_t) i].setBounds (scaled (x, 56, 90, 78));
     }
 
-    freeze.setBounds (scaled (125, 134, 60, 20));
+    freeze.setBounds (scaled (125, 138, 60, 20));
 
     for (int i = 0; i < 3; ++i)
         routeButtons[(size_t) i].setBounds (scaled (10 + i * 70, 168, 64, 22));

@@ -76,7 +76,7 @@ private:
     juce::Path trace;
     std::array<juce::Point<float>, KvSparkleParticles::maxEmitters> emitters;
     int numEmitters = 0;
-    KvSparkleParticles* sparkles = nullptr;
+    juce::Component::SafePointer<KvSparkleParticles> sparkles;
     juce::Array<juce::uint32> sparkleColours;
     std::unique_ptr<juce::VBlankAttachment> vblank;
 

@@ -13,7 +13,8 @@ KvWaveformProcessor::KvWaveformProcessor (int spp, int numSeries)
     for (int s = 0; s < numSeries; ++s)
         rings.emplace_back (s == 2);
 
-    output.resize ((size_t) numSeries, 0.0f);
+    for (const auto& ring : rings)
+        output.push_back (ring.empty);
 }
 
 int KvWaveformProcessor::getFillCount() const noexcept
@@ -103,13 +104,14 @@ const std::vector<float>& KvWaveformProcessor::popOldestPoint()
     for (;;)
     {
         auto read = readCount.load (std::memory_order_acquire);
-        const auto write = writeCount.load (std::memory_order_acquire);
+
+        // Nothing complete (the display runs ahead of the audio): the last point again. The
+        // growing point is no measurement yet, and the third ring's starts at 1.0.
+        if (read == writeCount.load (std::memory_order_acquire))
+            return output;
 
         for (size_t s = 0; s < rings.size(); ++s)
             output[s] = rings[s].slots[read % capacity].load (std::memory_order_relaxed);
-
-        if (read == write)
-            return output;
 
         // Lost to a drop by the producer: the slot may already hold a newer point.
         if (readCount.compare_exchange_strong (read, read + 1))

@@ -16,7 +16,8 @@
     and the write count, the consumer owns the read count, and dropping the oldest point
     from the producer's side is a compare-and-swap on the read count that the consumer's
     pop also uses, so neither ever writes the other's state. With nothing completed, a
-    pop answers the current, still growing point and leaves it in place.
+    pop answers the last popped point again (a display running ahead of the audio holds
+    its level instead of drawing half-made points).
 
     Construction: samples per point (default 256), 128 slots per ring.
 
@@ -38,7 +39,7 @@ public:
     virtual void setActive (bool shouldBeActive);
     /** Drops the oldest completed point, if any. */
     virtual void consumePoint();
-    /** The oldest completed point's values (the current point's while none is complete). */
+    /** The oldest completed point's values (the last popped again while none is complete). */
     virtual const std::vector<float>& popOldestPoint();
 
     /** Every sample frame of the block, while active: left = channel 0, right = channel 1

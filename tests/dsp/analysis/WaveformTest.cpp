@@ -30,9 +30,9 @@ TEST (WaveformProcessor, EachPointHoldsThePeakMagnitudeOfItsFrames)
     EXPECT_FLOAT_EQ (point[1], 0.4f);
     EXPECT_EQ (p.getFillCount(), 0);
 
-    // Nothing complete: the growing point is answered and stays.
+    // Nothing complete: the last point again, not the half-made one.
     point = p.popOldestPoint();
-    EXPECT_FLOAT_EQ (point[0], 0.2f);
+    EXPECT_FLOAT_EQ (point[0], 0.7f);
     EXPECT_EQ (p.getFillCount(), 0);
 }
 
@@ -61,11 +61,19 @@ TEST (WaveformProcessor, OutlineProcessorKeepsTheMinimumOfItsThirdSeries)
     for (auto& f : frames)
         p.pushFrame (f);
 
+    // Before any point completes, the third series reads 1.0 (its empty value).
+    KvWaveOutlineProcessor fresh (3);
+    EXPECT_FLOAT_EQ (fresh.popOldestPoint()[2], 1.0f);
+
     const auto point = p.popOldestPoint();
     ASSERT_EQ (point.size(), 3u);
     EXPECT_FLOAT_EQ (point[2], 0.3f);
-    // The next point starts at 1.0.
-    EXPECT_FLOAT_EQ (p.popOldestPoint()[2], 1.0f);
+
+    // The next point starts at 1.0 again.
+    const float frame[3] = { 0.0f, 0.0f, 0.9f };
+    for (int i = 0; i < 3; ++i)
+        p.pushFrame (frame);
+    EXPECT_FLOAT_EQ (p.popOldestPoint()[2], 0.9f);
 }
 
 TEST (WaveformProcessor, BecomingActiveRestartsEmpty)
