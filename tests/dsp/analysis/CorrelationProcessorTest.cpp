@@ -6,7 +6,9 @@
 
 namespace
 {
-    /** An audio thread pushing a ramp (sample n of channel c holds n + c x 0.5) in blocks. */
+    /** An audio thread pushing a ramp (sample n of channel c holds n + c x 0.5, exact in
+        float for this test's length) in blocks.
+    */
     struct AudioSide
     {
         explicit AudioSide (KvFftCorrelationProcessor& p) : processor (p)
@@ -18,7 +20,7 @@ namespace
                 {
                     for (int c = 0; c < 2; ++c)
                         for (int i = 0; i < 256; ++i)
-                            block.setSample (c, i, (float) ((next + i) % 100000) + 0.5f * (float) c);
+                            block.setSample (c, i, (float) (next + i) + 0.5f * (float) c);
                     next += 256;
                     processor.pushBlock (block);
                     std::this_thread::sleep_for (std::chrono::microseconds (500));
@@ -68,7 +70,7 @@ TEST (CorrelationProcessor, CollectsTheNewestCompleteFrameAndFlipsBetweenItsOutp
     EXPECT_EQ (p.getHop(), 256);
 
     const juce::AudioBuffer<float>* previous = nullptr;
-    int flips = 0;
+    int flips = 0, completeFrames = 0;
 
     for (int round = 0; round < 6; ++round)
     {
@@ -79,18 +81,18 @@ TEST (CorrelationProcessor, CollectsTheNewestCompleteFrameAndFlipsBetweenItsOutp
         const auto& frame = p.getPickedFrame();
         ASSERT_EQ (frame.getNumSamples(), 1024);
 
-        if (frame.getSample (0, 0) > 0.0f)
+        // Oldest first on both channels. A FIFO that overflowed while the worker was held
+        // up drops samples, so the ramp may jump ahead, never back.
+        bool consecutive = frame.getSample (0, 0) > 0.0f;
+        for (int i = 1; i < 1024; ++i)
         {
-            // Oldest first, both channels, consecutive samples.
-            const auto first = frame.getSample (0, 0);
-            for (int i = 0; i < 1024; i += 31)
-            {
-                if (first + (float) i >= 100000.0f)
-                    break;
-                ASSERT_FLOAT_EQ (frame.getSample (0, i), first + (float) i);
-                ASSERT_FLOAT_EQ (frame.getSample (1, i), first + (float) i + 0.5f);
-            }
+            const auto a = frame.getSample (0, i - 1), b = frame.getSample (0, i);
+            ASSERT_FLOAT_EQ (frame.getSample (1, i), b == 0.0f ? 0.0f : b + 0.5f);
+            if (a > 0.0f)
+                ASSERT_GT (b, a);
+            consecutive = consecutive && b == a + 1.0f;
         }
+        completeFrames += consecutive ? 1 : 0;
 
         const auto* now = p.getPublished();
         ASSERT_NE (now, nullptr);
@@ -104,6 +106,7 @@ TEST (CorrelationProcessor, CollectsTheNewestCompleteFrameAndFlipsBetweenItsOutp
     }
 
     EXPECT_EQ (flips, 5);
+    EXPECT_GT (completeFrames, 0);
 }
 
 TEST (CorrelationProcessor, ChangesWhileAudioFlowsWaitForAllThreeSidesToPark)
