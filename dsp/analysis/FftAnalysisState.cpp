@@ -1,4 +1,5 @@
 #include "dsp/analysis/FftAnalysisState.h"
+#include "dsp/analysis/FifoRegions.h"
 
 FftAnalysisState::FftAnalysisState (int fftOrder, int layout)
     : size (1 << fftOrder),
@@ -75,13 +76,7 @@ void FftAnalysisState::frameStep (const std::array<juce::AudioBuffer<float>, num
         for (int r = 0; r < numRoutes; ++r)
         {
             auto& frame = frames[(size_t) k][(size_t) r];
-            for (int c = 0; c < frame.getNumChannels(); ++c)
-            {
-                const auto* ring = rings[(size_t) r].getReadPointer (c);
-                auto* out = frame.getWritePointer (c) + position;
-                juce::FloatVectorOperations::copy (out, ring + start1, size1);
-                juce::FloatVectorOperations::copy (out + size1, ring + start2, size2);
-            }
+            FifoRegions::read (rings[(size_t) r], start1, size1, start2, size2, frame, position, frame.getNumChannels());
         }
 
         position = (position + hop) % size;

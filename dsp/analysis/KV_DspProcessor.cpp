@@ -1,4 +1,5 @@
 #include "dsp/analysis/KV_DspProcessor.h"
+#include "dsp/analysis/FifoRegions.h"
 
 KV_DspProcessor::KV_DspProcessor (Layout l) : layout (l) {}
 
@@ -40,42 +41,11 @@ void KV_DspProcessor::prepare (double newSampleRate, int newMaximumBlockSize, in
         consumer->formatChanged (sampleRate, maximumBlockSize, numChannels);
 }
 
-void KV_DspProcessor::writeInto (juce::AbstractFifo& target, juce::AudioBuffer<float>& buffer,
-                                 const juce::AudioBuffer<float>& block, int firstSourceChannel, int numChannelsToCopy)
-{
-    int start1, size1, start2, size2;
-    target.prepareToWrite (block.getNumSamples(), start1, size1, start2, size2);
-
-    for (int c = 0; c < numChannelsToCopy; ++c)
-    {
-        const auto source = juce::jmin (firstSourceChannel + c, block.getNumChannels() - 1);
-
-        auto* data = buffer.getWritePointer (c);
-
-        if (block.hasBeenCleared())
-        {
-            juce::FloatVectorOperations::clear (data + start1, size1);
-            juce::FloatVectorOperations::clear (data + start2, size2);
-        }
-        else
-        {
-            const auto* samples = block.getReadPointer (source);
-            juce::FloatVectorOperations::copy (data + start1, samples, size1);
-            juce::FloatVectorOperations::copy (data + start2, samples + size1, size2);
-        }
-    }
-
-    target.finishedWrite (size1 + size2);
-}
-
 void KV_DspProcessor::pushChannel (const juce::AudioBuffer<float>&, int) {}
 
 void KV_DspProcessor::push (const juce::AudioBuffer<float>& block)
 {
-    if (block.getNumChannels() == 0)
-        return;
-
-    writeInto (fifo, fifoBuffer, block, 0, juce::jmin (numChannels, block.getNumChannels()));
+    FifoRegions::push (fifo, fifoBuffer, block, 0, juce::jmin (numChannels, block.getNumChannels()));
 }
 
 bool KV_DspProcessor::processChannel (int) { return false; }
@@ -94,13 +64,7 @@ bool KV_DspProcessor::process()
     }
     else
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* samples = fifoBuffer.getReadPointer (c);
-            auto* frame = output.getWritePointer (c);
-            juce::FloatVectorOperations::copy (frame, samples + start1, size1);
-            juce::FloatVectorOperations::copy (frame + size1, samples + start2, size2);
-        }
+        FifoRegions::read (fifoBuffer, start1, size1, start2, size2, output, 0, numChannels);
     }
 
     fifo.finishedRead (size1 + size2);

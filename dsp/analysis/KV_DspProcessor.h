@@ -68,10 +68,6 @@ public:
     const KV_WindowSet& getWindows() const noexcept     { return windows; }
 
 protected:
-    /** Copies what fits of one block (its channels as far as both have them) into a FIFO. */
-    static void writeInto (juce::AbstractFifo&, juce::AudioBuffer<float>& fifoBuffer,
-                           const juce::AudioBuffer<float>& block, int firstSourceChannel, int numChannelsToCopy);
-
     static int computeHop (HopRule, int sampleRate);
 
     const Layout layout;

@@ -1,6 +1,7 @@
 #include "dsp/analysis/KV_FFT_Processor.h"
 #include "dsp/analysis/AnalyserResolution.h"
 #include "dsp/analysis/AnalysisThreads.h"
+#include "dsp/analysis/FifoRegions.h"
 
 namespace
 {
@@ -117,26 +118,13 @@ void KV_FFT_Processor::pushBlock (const juce::AudioBuffer<float>* routeBuffers, 
 
     for (int r = 0; r < FftAnalysisState::numRoutes; ++r)
     {
+        // A block shorter than numSamples gives what it has; the rest of the regions keep
+        // whatever they held.
         const auto& source = routeBuffers[r];
+        const auto available = juce::jlimit (0, size1 + size2, source.getNumSamples());
         auto& ring = rings[(size_t) r];
-        const auto channels = juce::jmin (ring.getNumChannels(), source.getNumChannels());
-        const auto available = juce::jmin (size1 + size2, source.getNumSamples());
-
-        for (int c = 0; c < channels; ++c)
-        {
-            auto* data = ring.getWritePointer (c);
-
-            if (source.hasBeenCleared())
-            {
-                juce::FloatVectorOperations::clear (data + start1, size1);
-                juce::FloatVectorOperations::clear (data + start2, size2);
-                continue;
-            }
-
-            const auto* samples = source.getReadPointer (c);
-            juce::FloatVectorOperations::copy (data + start1, samples, juce::jmin (size1, available));
-            juce::FloatVectorOperations::copy (data + start2, samples + size1, juce::jmax (0, available - size1));
-        }
+        FifoRegions::write (ring, source, start1, juce::jmin (size1, available), start2,
+                            juce::jmax (0, available - size1), 0, juce::jmin (ring.getNumChannels(), source.getNumChannels()));
     }
 
     fifo.finishedWrite (size1 + size2);

@@ -1,4 +1,5 @@
 #include "dsp/analysis/KV_KMeterProcessor.h"
+#include "dsp/analysis/FifoRegions.h"
 
 void KV_KMeterProcessor::prepare (double newSampleRate, int newMaximumBlockSize, int newNumChannels)
 {
@@ -23,26 +24,16 @@ void KV_KMeterProcessor::push (const juce::AudioBuffer<float>& block)
 
     int start1, size1, start2, size2;
     fifo.prepareToWrite (block.getNumSamples(), start1, size1, start2, size2);
-    const auto weighted = kWeighting.load();
+    FifoRegions::write (fifoBuffer, block, start1, size1, start2, size2, 0, channels);
 
-    for (int c = 0; c < channels; ++c)
+    if (kWeighting.load())
     {
-        auto* plain = fifoBuffer.getWritePointer (c);
-        auto* filtered = weightedFifoBuffer.getWritePointer (c);
-        const auto* samples = block.getReadPointer (c);
-        const auto silent = block.hasBeenCleared();
-
-        for (const auto& [start, size, offset] : { std::tuple { start1, size1, 0 }, std::tuple { start2, size2, size1 } })
+        for (int c = 0; c < channels; ++c)
         {
-            if (size == 0)
-                continue;
+            const auto* plain = fifoBuffer.getReadPointer (c);
+            auto* filtered = weightedFifoBuffer.getWritePointer (c);
 
-            if (silent)
-                juce::FloatVectorOperations::clear (plain + start, size);
-            else
-                juce::FloatVectorOperations::copy (plain + start, samples + offset, size);
-
-            if (weighted)
+            for (auto [start, size] : { std::pair { start1, size1 }, std::pair { start2, size2 } })
             {
                 juce::FloatVectorOperations::copy (filtered + start, plain + start, size);
                 filters[(size_t) c].process (filtered + start, size);

@@ -1,5 +1,6 @@
 #include "dsp/analysis/KV_MetersThread.h"
 #include "dsp/analysis/AnalysisThreads.h"
+#include "dsp/analysis/FifoRegions.h"
 
 KV_MetersThread::KV_MetersThread() : juce::Thread ("KV meters thread") {}
 
@@ -30,19 +31,7 @@ void KV_MetersThread::prepare (int numChannels, int blockSize, int fifoSize)
 
 void KV_MetersThread::push (const juce::AudioBuffer<float>& block)
 {
-    const auto channels = juce::jmin (block.getNumChannels(), fifoBuffer.getNumChannels());
-
-    int start1, size1, start2, size2;
-    fifo.prepareToWrite (block.getNumSamples(), start1, size1, start2, size2);
-
-    for (int c = 0; c < channels; ++c)
-    {
-        auto* data = fifoBuffer.getWritePointer (c);
-        juce::FloatVectorOperations::copy (data + start1, block.getReadPointer (c), size1);
-        juce::FloatVectorOperations::copy (data + start2, block.getReadPointer (c) + size1, size2);
-    }
-
-    fifo.finishedWrite (size1 + size2);
+    FifoRegions::push (fifo, fifoBuffer, block, 0, juce::jmin (block.getNumChannels(), fifoBuffer.getNumChannels()));
     dataEvent.signal();
 }
 
@@ -61,13 +50,7 @@ void KV_MetersThread::run()
         int start1, size1, start2, size2;
         fifo.prepareToRead (blockSize, start1, size1, start2, size2);
 
-        for (int c = 0; c < blockBuffer.getNumChannels(); ++c)
-        {
-            const auto* data = fifoBuffer.getReadPointer (c);
-            auto* out = blockBuffer.getWritePointer (c);
-            juce::FloatVectorOperations::copy (out, data + start1, size1);
-            juce::FloatVectorOperations::copy (out + size1, data + start2, size2);
-        }
+        FifoRegions::read (fifoBuffer, start1, size1, start2, size2, blockBuffer, 0, blockBuffer.getNumChannels());
 
         fifo.finishedRead (size1 + size2);
         processMeterBlock (blockBuffer);

@@ -1,4 +1,5 @@
 #include "dsp/analysis/KV_PeakProcessorStereo.h"
+#include "dsp/analysis/FifoRegions.h"
 
 void KV_PeakProcessorStereo::prepare (double newSampleRate, int newMaximumBlockSize, int newNumChannels)
 {
@@ -20,8 +21,7 @@ void KV_PeakProcessorStereo::pushChannel (const juce::AudioBuffer<float>& block,
     if (! juce::isPositiveAndBelow (channel, numChannels) || block.getNumChannels() == 0)
         return;
 
-    const auto source = block.getNumChannels() == 1 ? 0 : channel;
-    writeInto (*channelFifos[(size_t) channel], channelBuffers[(size_t) channel], block, source, 1);
+    FifoRegions::push (*channelFifos[(size_t) channel], channelBuffers[(size_t) channel], block, channel, 1);
 }
 
 void KV_PeakProcessorStereo::push (const juce::AudioBuffer<float>& block)
@@ -40,10 +40,9 @@ bool KV_PeakProcessorStereo::processChannel (int channel)
     int start1, size1, start2, size2;
     channelFifo.prepareToRead (hop, start1, size1, start2, size2);
 
-    const auto* samples = channelBuffers[(size_t) channel].getReadPointer (0);
-    auto* row = output.getWritePointer (channel);
-    juce::FloatVectorOperations::copy (row, samples + start1, size1);
-    juce::FloatVectorOperations::copy (row + size1, samples + start2, size2);
+    const auto& ring = channelBuffers[(size_t) channel];
+    juce::FloatVectorOperations::copy (output.getWritePointer (channel), ring.getReadPointer (0) + start1, size1);
+    juce::FloatVectorOperations::copy (output.getWritePointer (channel) + size1, ring.getReadPointer (0) + start2, size2);
 
     channelFifo.finishedRead (size1 + size2);
     return true;

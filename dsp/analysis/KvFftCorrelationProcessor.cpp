@@ -1,5 +1,6 @@
 #include "dsp/analysis/KvFftCorrelationProcessor.h"
 #include "dsp/analysis/AnalysisThreads.h"
+#include "dsp/analysis/FifoRegions.h"
 
 KvFftCorrelationProcessor::Step::Step (std::atomic<bool>& in, std::atomic<bool>& p,
                                        const std::atomic<bool>& suspend) noexcept
@@ -39,26 +40,7 @@ void KvFftCorrelationProcessor::pushBlock (const juce::AudioBuffer<float>& block
     if (! step.mayRun() || ! enabled.load() || fifo == nullptr)
         return;
 
-    int start1, size1, start2, size2;
-    fifo->prepareToWrite (block.getNumSamples(), start1, size1, start2, size2);
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto* data = ring.getWritePointer (c);
-
-        if (c >= block.getNumChannels() || block.hasBeenCleared())
-        {
-            juce::FloatVectorOperations::clear (data + start1, size1);
-            juce::FloatVectorOperations::clear (data + start2, size2);
-            continue;
-        }
-
-        const auto* samples = block.getReadPointer (c);
-        juce::FloatVectorOperations::copy (data + start1, samples, size1);
-        juce::FloatVectorOperations::copy (data + start2, samples + size1, size2);
-    }
-
-    fifo->finishedWrite (size1 + size2);
+    FifoRegions::push (*fifo, ring, block, 0, numChannels);
     dataEvent.signal();
 }
 
@@ -132,14 +114,7 @@ void KvFftCorrelationProcessor::readHopIntoFrames (int start1, int size1, int st
 
     for (size_t k = 0; k < frames.size(); ++k)
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* source = ring.getReadPointer (c);
-            auto* frame = frames[k].getWritePointer (c) + framePositions[k];
-            juce::FloatVectorOperations::copy (frame, source + start1, size1);
-            juce::FloatVectorOperations::copy (frame + size1, source + start2, size2);
-        }
-
+        FifoRegions::read (ring, start1, size1, start2, size2, frames[k], framePositions[k], numChannels);
         framePositions[k] = (framePositions[k] + hop) % n;
     }
 }

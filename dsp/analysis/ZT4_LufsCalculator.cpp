@@ -1,5 +1,6 @@
 #include "dsp/analysis/ZT4_LufsCalculator.h"
 #include "dsp/analysis/AnalysisThreads.h"
+#include "dsp/analysis/FifoRegions.h"
 
 #include <cmath>
 
@@ -157,19 +158,7 @@ void ZT4_LufsCalculator::stop()
 
 void ZT4_LufsCalculator::push (const juce::AudioBuffer<float>& block)
 {
-    const auto channels = juce::jmin (numChannels, block.getNumChannels());
-
-    int start1, size1, start2, size2;
-    fifo.prepareToWrite (block.getNumSamples(), start1, size1, start2, size2);
-
-    for (int c = 0; c < channels; ++c)
-    {
-        auto* data = fifoBuffer.getWritePointer (c);
-        juce::FloatVectorOperations::copy (data + start1, block.getReadPointer (c), size1);
-        juce::FloatVectorOperations::copy (data + start2, block.getReadPointer (c) + size1, size2);
-    }
-
-    fifo.finishedWrite (size1 + size2);
+    FifoRegions::push (fifo, fifoBuffer, block, 0, juce::jmin (numChannels, block.getNumChannels()));
     dataEvent.signal();
 }
 
@@ -205,14 +194,7 @@ void ZT4_LufsCalculator::processBlock()
 
     for (int w = 0; w < 4; ++w)
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* data = fifoBuffer.getReadPointer (c);
-            auto* window = windows[w].getWritePointer (c) + windowPositions[w];
-            juce::FloatVectorOperations::copy (window, data + start1, size1);
-            juce::FloatVectorOperations::copy (window + size1, data + start2, size2);
-        }
-
+        FifoRegions::read (fifoBuffer, start1, size1, start2, size2, windows[w], windowPositions[w], numChannels);
         windowPositions[w] = (windowPositions[w] + blockSize) % windowLength;
     }
 
