@@ -150,8 +150,10 @@ TEST (OlderAnalyser, FreezeKeepsThePathsAndSilenceAfterTenFramesLetsThemFall)
         analyser.pull();
     EXPECT_FLOAT_EQ (analyser.getPath (0).getBounds().getY(), peakRow);
 
-    // No new spectra: after more than ten frames the spectra clear and the rows decay
-    // (13 frames for the whole height at speed 1).
+    // No new spectra once the worker has used up what was fed: after more than ten frames
+    // the spectra clear and the rows decay (13 frames for the whole height at speed 1).
+    ASSERT_TRUE (lmt::test::pumpUntil ([&] { return e.engine.getNumReady() < 1024; }, 5000));
+    juce::Thread::sleep (50);
     analyser.setFreeze (false);
     for (int i = 0; i < 40; ++i)
         analyser.pull();
