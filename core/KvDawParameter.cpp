@@ -1,5 +1,13 @@
 #include "core/KvDawParameter.h"
 #include <cmath>
+#include <cstring>
+
+namespace
+{
+    constexpr std::uint64_t valueBits = 0xffffffffu;
+    constexpr std::uint64_t hostWriteBit = std::uint64_t (1) << 32;
+    constexpr std::uint64_t countUnit = std::uint64_t (1) << 33;
+}
 
 KvDawParameter::KvDawParameter (KvParamsManager& m, int i, const juce::String& n,
                                 Range r, float plainDefault, const juce::String& l)
@@ -7,7 +15,7 @@ KvDawParameter::KvDawParameter (KvParamsManager& m, int i, const juce::String& n
       manager (m), index (i), range (std::move (r)), name (n), label (l)
 {
     defaultValue = normalisedPositionOf (plainDefault);
-    value.store (defaultValue);
+    word.store (makeWord (defaultValue, false, 0));
 }
 
 KvDawParameter::~KvDawParameter()
@@ -15,13 +23,37 @@ KvDawParameter::~KvDawParameter()
     cancelPendingUpdate();
 }
 
-float KvDawParameter::getValue() const                  { return value.load(); }
+float KvDawParameter::getValue() const                  { return valueOf (word.load()); }
 float KvDawParameter::getDefaultValue() const           { return defaultValue; }
 juce::String KvDawParameter::getName (int) const        { return name; }
 juce::String KvDawParameter::getLabel() const           { return label; }
 juce::AudioProcessorParameter::Category KvDawParameter::getCategory() const { return category; }
 
-// Any thread, the audio thread included: touches only the atomic and the trigger.
+//==============================================================================
+float KvDawParameter::valueOf (std::uint64_t w) noexcept
+{
+    const auto bits = (std::uint32_t) (w & valueBits);
+    float v;
+    std::memcpy (&v, &bits, sizeof (v));
+    return v;
+}
+
+bool KvDawParameter::isHostWrite (std::uint64_t w) noexcept
+{
+    return (w & hostWriteBit) != 0;
+}
+
+// The count wraps harmlessly: a compare-and-swap only needs the word to differ from the one
+// it read, and no word lives through 2^31 replacements.
+std::uint64_t KvDawParameter::makeWord (float v, bool hostWrite, std::uint64_t previous) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &v, sizeof (bits));
+    return (((previous & ~(countUnit - 1)) + countUnit) | (hostWrite ? hostWriteBit : 0) | bits);
+}
+
+//==============================================================================
+// Any thread, the audio thread included: touches only the atomic word and the trigger.
 void KvDawParameter::setValue (float newValue)
 {
     // A host that sends no number must not move the value (the stepped ranges read it as
@@ -29,31 +61,96 @@ void KvDawParameter::setValue (float newValue)
     if (std::isnan (newValue))
         return;
 
-    const auto old = value.exchange (newValue);
+    auto old = word.load();
 
-    if (! (old == newValue))
-        triggerAsyncUpdate();
+    do
+    {
+        if (valueOf (old) == newValue)
+            return;
+    }
+    while (! word.compare_exchange_weak (old, makeWord (newValue, true, old)));
+
+    triggerAsyncUpdate();
 }
 
 void KvDawParameter::handleAsyncUpdate()
 {
-    const auto plain = (float) range.convertFrom0to1 ((double) value.load());
+    // Nothing on its way: the write was delivered already, or the store showed a value of
+    // its own in its place (a change, a load) and so superseded it.
+    const auto written = word.load();
+
+    if (! isHostWrite (written))
+        return;
+
+    const auto hostValue = valueOf (written);
+    const auto plain = (float) range.convertFrom0to1 ((double) hostValue);
     manager.setAutomatableParam (static_cast<KvParamsManager::AutomatableParamListener*> (this), index, plain);
 
     // When the store refused the write (a state being applied, say), the host must not
-    // keep showing a value the store does not hold: hand the stored value back to it.
+    // keep showing a value the store does not hold: hand the stored value back to it. While
+    // the store holds its values back (a load decoded on another thread), the load shows
+    // its own values when it is applied.
+    auto shown = hostValue;
     const auto stored = manager.getAutomatableParam (index);
 
-    if (snapPlainValue (getPlainValue()) != stored)
-        automatableParamChanged (index, stored);
+    if (snapPlainValue (plain) != stored && ! manager.areHostParametersHeld())
+        shown = normalisedPositionOf (stored);
+
+    // A newer host write or a value the store showed meanwhile stays as it is.
+    auto expected = written;
+
+    if (word.compare_exchange_strong (expected, makeWord (shown, false, written)) && shown != hostValue)
+        sendValueChangedMessageToListeners (shown);
+}
+
+bool KvDawParameter::showStoreValue (float normalised, float& previous, bool keepEquivalent)
+{
+    auto old = word.load();
+
+    // Asked again on every attempt: a load on another thread may start holding the values
+    // between two attempts, and its word must stay.
+    do
+    {
+        previous = valueOf (old);
+
+        if (manager.areHostParametersHeld())
+            return false;
+
+        if (keepEquivalent && ! isHostWrite (old)
+             && snapPlainValue ((float) range.convertFrom0to1 ((double) previous)) == snapPlainValue ((float) range.convertFrom0to1 ((double) normalised)))
+            return false;
+    }
+    while (! word.compare_exchange_weak (old, makeWord (normalised, false, old)));
+
+    return true;
 }
 
 void KvDawParameter::automatableParamChanged (int, float plain)
 {
     const auto n = normalisedPositionOf (plain);
-    value.exchange (n);
-    setValue (n);   // already stored: posts no update, so nothing travels back
-    sendValueChangedMessageToListeners (n);
+    float previous;
+
+    if (showStoreValue (n, previous))
+        sendValueChangedMessageToListeners (n);
+}
+
+void KvDawParameter::supersedeHostWrite()
+{
+    const auto n = normalisedPositionOf (manager.getAutomatableParam (index));
+    float previous;
+
+    if (showStoreValue (n, previous, true) && ! (previous == n))
+        sendValueChangedMessageToListeners (n);
+}
+
+void KvDawParameter::showLoadedValue (float plain)
+{
+    const auto n = normalisedPositionOf (plain);
+    auto old = word.load();
+
+    while (! word.compare_exchange_weak (old, makeWord (n, false, old)))
+    {
+    }
 }
 
 void KvDawParameter::automatableParamGestureChanged (int, bool starting)
@@ -66,7 +163,7 @@ void KvDawParameter::automatableParamGestureChanged (int, bool starting)
 
 float KvDawParameter::getPlainValue() const
 {
-    return (float) range.convertFrom0to1 ((double) value.load());
+    return (float) range.convertFrom0to1 ((double) getValue());
 }
 
 float KvDawParameter::snapPlainValue (float plain) const

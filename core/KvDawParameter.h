@@ -2,6 +2,7 @@
 
 #include "core/KvParamsManager.h"
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 /**
@@ -10,6 +11,13 @@
     The host sees a normalised 0..1 value, stored atomically; the store holds the plain
     value. Host writes (any thread) reach the store through one async update; store
     changes and gestures (message thread) are passed on to the host.
+
+    A host write stays marked as on its way until its update has delivered it. Whatever
+    the store shows the host in the meantime (a change of its own, or a whole-state change
+    such as a load) takes its place, so a write that was made before a load can never be
+    applied after it. The value, that mark and a change count share one atomic word: the
+    host's threads, the message thread and a state load on another thread can then each
+    replace it without one overwriting a newer word of another.
 */
 class KvDawParameter  : public juce::AudioProcessorParameter,
                         private juce::AsyncUpdater,
@@ -44,6 +52,18 @@ public:
     /** The normalised position of a plain value, snapped first. */
     float normalisedPositionOf (float plain) const;
 
+    /** Drops a host write that has not reached the store yet and shows the store's current
+        value to the host instead; a value the host set between two steps of the one stored
+        stays. Message thread; the host is told when the value changes.
+    */
+    void supersedeHostWrite();
+
+    /** Shows the plain value a state load will give the store, dropping a host write that
+        has not reached the store yet. Any thread; the host is not told (a host reads the
+        values back after it has set the state).
+    */
+    void showLoadedValue (float plain);
+
     const Range& getRange() const noexcept      { return range; }
     int getParamIndex() const noexcept          { return index; }
 
@@ -58,7 +78,20 @@ protected:
 private:
     void handleAsyncUpdate() override;
 
-    std::atomic<float> value { 0.0f };
+    static float valueOf (std::uint64_t word) noexcept;
+    static bool isHostWrite (std::uint64_t word) noexcept;
+    static std::uint64_t makeWord (float value, bool hostWrite, std::uint64_t previous) noexcept;
+
+    /** Shows a value of the store, and gives the value shown before in previous. False when
+        nothing was replaced: the store holds its values back from the host, or (with
+        keepEquivalent) the value shown is no host write on its way and snaps to the same
+        stored value.
+    */
+    bool showStoreValue (float normalised, float& previous, bool keepEquivalent = false);
+
+    // Bits 0-31 the normalised value, bit 32 set while a host write is on its way to the
+    // store, bits 33-63 a count of replacements.
+    std::atomic<std::uint64_t> word { 0 };
     float defaultValue = 0.0f;
     juce::String name, label;
     Category category = genericParameter;

@@ -186,6 +186,14 @@ juce::var KvParamsManager::getNonAutomatableParam (int index) const
     return isNonAutomatableIndex (index) ? nonAutomatable.getUnchecked (index)->value : juce::var (-1);
 }
 
+void KvParamsManager::supersedeHostWrites (void* source)
+{
+    for (auto* record : automatable)
+        if (auto* daw = dynamic_cast<KvDawParameter*> (record->hostParameter))
+            if (static_cast<void*> (static_cast<AutomatableParamListener*> (daw)) != source)
+                daw->supersedeHostWrite();
+}
+
 juce::AudioProcessorParameter* KvParamsManager::getHostParameter (int index) const
 {
     return isAutomatableIndex (index) ? automatable.getUnchecked (index)->hostParameter : nullptr;

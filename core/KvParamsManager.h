@@ -76,6 +76,19 @@ public:
     int getNumAutomatableParams() const noexcept        { return automatable.size(); }
     int getNumNonAutomatableParams() const noexcept     { return nonAutomatable.size(); }
 
+    /** Marks a whole-state change (a load, a reset, a snapshot switch, an undo): host writes
+        that have not reached the store yet are dropped, and every host parameter shows the
+        store's value. The host parameter that is the source of the change keeps its own
+        write. Message thread.
+    */
+    void supersedeHostWrites (void* source = nullptr);
+
+    /** True while the host parameters show values the store does not hold yet (a state
+        decoded on another thread that waits for the message thread); the store's own
+        values are then not shown to the host. Message thread.
+    */
+    virtual bool areHostParametersHeld() const      { return false; }
+
     /** The host parameter of an index, or null. */
     juce::AudioProcessorParameter* getHostParameter (int index) const;
 

@@ -83,9 +83,6 @@ LumentropeParamsManager::LumentropeParamsManager (LumentropePluginInstance* inst
     {
         addNonAutomatableParameter (nonAutomatableDefaultFor (index));
         threadBarriers.add (new ThreadBarierNonAutomatableParameter (*this, index));
-
-        if (isSavedNonAutomatableParam (index))
-            savedSettings[(size_t) index] = nonAutomatableDefaultFor (index);
     }
 
     for (size_t j = 0; j < leftIndices.size(); ++j)
@@ -98,11 +95,14 @@ LumentropeParamsManager::LumentropeParamsManager (LumentropePluginInstance* inst
 
     for (const auto& band : autoQBands)
         autoQSetters.add (new AutoQSetter (*this, band[0], band[1], band[2]));
+
+    publishState();
 }
 
 LumentropeParamsManager::~LumentropeParamsManager()
 {
     pendingLoadApplier.cancelPendingUpdate();
+    statePublisher.cancelPendingUpdate();
 
     for (int index = 0; index < numAutomatableParams; ++index)
         removeAutomatableListener (&undoManager, index);
@@ -189,12 +189,18 @@ void LumentropeParamsManager::setAutomatableParam (void* source, int index, floa
 
         record.setValue (source, snapped);
         snapshotBank.setValue (snapshotIndex, snapped);
+        statePublisher.triggerAsyncUpdate();
+
+        // From here on writes go to the newly selected bank: a host write made before the
+        // switch must not land there when it arrives before the bank application.
+        supersedeHostWrites (source);
         triggerAsyncUpdate();
         return;
     }
 
     record.setValue (source, snapped);
     snapshotBank.setValue (index, snapped);
+    statePublisher.triggerAsyncUpdate();
 }
 
 void LumentropeParamsManager::setNonAutomatableParam (NonAutomatableParamListener* source, int index, juce::var value)
@@ -202,11 +208,7 @@ void LumentropeParamsManager::setNonAutomatableParam (NonAutomatableParamListene
     KvParamsManager::setNonAutomatableParam (source, index, value);
 
     if (isSavedNonAutomatableParam (index))
-    {
-        auto stored = getNonAutomatableParam (index);
-        const juce::SpinLock::ScopedLockType lock (savedSettingsLock);
-        std::swap (savedSettings[(size_t) index], stored);
-    }
+        statePublisher.triggerAsyncUpdate();
 
     if (index == (int) NonAutomatableParamId::SELECTED_CHANNEL)
     {
@@ -254,6 +256,7 @@ void LumentropeParamsManager::handleAsyncUpdate()
         undoManager.finishRestore();
 
     presetLoading = false;
+    supersedeHostWrites();
 }
 
 //==============================================================================
@@ -321,6 +324,7 @@ void LumentropeParamsManager::restoreHistoryEntry (bool redo)
 
     undoManager.finishRestore();
     setLinkersArmed (true);
+    supersedeHostWrites();
 }
 
 void LumentropeParamsManager::paste (bool toAllBanks)
@@ -339,6 +343,9 @@ void LumentropeParamsManager::paste (bool toAllBanks)
         setAutomatableParam (nullptr, i, v);
         endAutomatableGesture (nullptr, i);
     }
+
+    statePublisher.triggerAsyncUpdate();
+    supersedeHostWrites();
 }
 
 void LumentropeParamsManager::copySelectedChannelToOther()
@@ -364,9 +371,14 @@ void LumentropeParamsManager::copySelectedChannelToOther()
 juce::ValueTree LumentropeParamsManager::createStateTree()
 {
     if (mayWriteStore())
+    {
         applyPendingStateLoads();
+        return StateFormat::createTree (captureStateImage());
+    }
 
-    return StateFormat::createTree (captureStateImage());
+    // Another thread: the message thread may be writing the store right now. What it
+    // published last, with the loads still on their way laid over it, is one moment of it.
+    return StateFormat::createTree (publishedImageWithPendingLoads());
 }
 
 juce::ValueTree LumentropeParamsManager::createDefaultStateTree() const
@@ -374,9 +386,7 @@ juce::ValueTree LumentropeParamsManager::createDefaultStateTree() const
     return StateFormat::createTree (StateFormat::defaultImage());
 }
 
-// The banks are read as they stand; settings come from their copy, and loads that still
-// wait for the message thread are laid over both, so a state taken on another thread
-// right after a load already holds it.
+// The store as it stands: message thread (or a thread holding its lock).
 StateFormat::Image LumentropeParamsManager::captureStateImage() const
 {
     StateFormat::Image image;
@@ -385,17 +395,50 @@ StateFormat::Image LumentropeParamsManager::captureStateImage() const
         for (int i = 0; i < StateFormat::numValues; ++i)
             image.banks[(size_t) bank][(size_t) i] = snapshotBank.getBankValue (i, bank);
 
-    {
-        const juce::SpinLock::ScopedLockType lock (savedSettingsLock);
-        image.settings = savedSettings;
-    }
+    for (int k = 0; k < StateFormat::numSettings; ++k)
+        if (isSavedNonAutomatableParam (k))
+            image.settings[(size_t) k] = getNonAutomatableParam (k);
 
-    const juce::ScopedLock lock (pendingLoadsLock);
+    return image;
+}
+
+// Once per turn of the message loop that changed the state, and at once after each load
+// from another thread (before the load leaves the list, so that no state taken meanwhile
+// misses it). The old copy is freed outside the lock.
+void LumentropeParamsManager::publishState()
+{
+    std::shared_ptr<const StateFormat::Image> image = std::make_shared<const StateFormat::Image> (captureStateImage());
+    statePublisher.cancelPendingUpdate();
+
+    const juce::ScopedLock lock (sharedStateLock);
+    std::swap (publishedState, image);
+}
+
+StateFormat::Image LumentropeParamsManager::publishedImageWithPendingLoads() const
+{
+    const juce::ScopedLock lock (sharedStateLock);
+    auto image = *publishedState;
 
     for (const auto& load : pendingLoads)
         StateFormat::overlay (image, *load);
 
     return image;
+}
+
+// The values the store will hold once the load has been applied: the live bank of the
+// loaded image, snapped as the store snaps them.
+void LumentropeParamsManager::showLoadToHost (const StateFormat::Image& loaded)
+{
+    const auto& live = loaded.banks[(size_t) StateFormat::truncatedBankNumber (loaded.banks[0][(size_t) snapshotIndex])];
+
+    for (int i = 0; i < StateFormat::numValues; ++i)
+        if (auto* daw = dynamic_cast<KvDawParameter*> (getHostParameter (i)))
+            daw->showLoadedValue (live[(size_t) i]);
+}
+
+bool LumentropeParamsManager::areHostParametersHeld() const
+{
+    return heldLoads.load() > (applyingHeldLoad ? 1 : 0);
 }
 
 void LumentropeParamsManager::loadState (const void* data, int size, bool fromPresetFile)
@@ -415,13 +458,23 @@ void LumentropeParamsManager::loadState (const void* data, int size, bool fromPr
     }
 
     // Another thread: the store, its listeners and the host parameters belong to the
-    // message thread, so the decoded state is applied there.
+    // message thread, so the decoded state is applied there. The host reads the parameters
+    // back as soon as this returns, so they show the loaded values already, and a host
+    // write still on its way is dropped; the store holds its own values back from them
+    // until the load has been applied.
     if (! loaded->appliesAnything())
         return;
 
     {
-        const juce::ScopedLock lock (pendingLoadsLock);
+        const juce::ScopedLock lock (sharedStateLock);
+        const auto showsBank = loaded->selectsBank;
         pendingLoads.push_back (std::move (loaded));
+
+        if (showsBank)
+        {
+            heldLoads.fetch_add (1);
+            showLoadToHost (publishedImageWithPendingLoads());
+        }
     }
 
     pendingLoadApplier.triggerAsyncUpdate();
@@ -429,7 +482,7 @@ void LumentropeParamsManager::loadState (const void* data, int size, bool fromPr
 
 bool LumentropeParamsManager::hasPendingStateLoads() const
 {
-    const juce::ScopedLock lock (pendingLoadsLock);
+    const juce::ScopedLock lock (sharedStateLock);
     return ! pendingLoads.empty();
 }
 
@@ -445,7 +498,7 @@ void LumentropeParamsManager::applyPendingStateLoads()
         StateFormat::LoadedState* next = nullptr;
 
         {
-            const juce::ScopedLock lock (pendingLoadsLock);
+            const juce::ScopedLock lock (sharedStateLock);
 
             if (pendingLoads.empty())
                 return;
@@ -453,9 +506,18 @@ void LumentropeParamsManager::applyPendingStateLoads()
             next = pendingLoads.front().get();
         }
 
-        applyLoadedState (*next);
+        {
+            const juce::ScopedValueSetter<bool> held (applyingHeldLoad, next->selectsBank);
+            applyLoadedState (*next);
+        }
 
-        const juce::ScopedLock lock (pendingLoadsLock);
+        publishState();
+
+        const juce::ScopedLock lock (sharedStateLock);
+
+        if (pendingLoads.front()->selectsBank)
+            heldLoads.fetch_sub (1);
+
         pendingLoads.erase (pendingLoads.begin());
     }
 }
@@ -515,6 +577,11 @@ void LumentropeParamsManager::applyLoadedState (const StateFormat::LoadedState& 
 
     for (const auto& setting : state.settings)
         applySavedSetting (setting);
+
+    statePublisher.triggerAsyncUpdate();
+
+    if (state.selectsBank)
+        supersedeHostWrites();
 }
 
 void LumentropeParamsManager::selectAndApplyLoadedBank()
@@ -576,4 +643,6 @@ void LumentropeParamsManager::resetToDefaults()
 
     for (auto index : rightIndices)
         reset (index);
+
+    supersedeHostWrites();
 }

@@ -23,8 +23,12 @@ class AutoQSetter;
 
     Threads: message thread, except the state calls: createStateTree and loadState may
     come on any thread the host uses. A load decodes its block on the caller's thread and
-    applies it on the message thread; the latch and the saved-settings copy are the only
-    members those calls touch elsewhere.
+    applies it on the message thread; until then the host parameters already show the
+    values it loads. A state taken on another thread reads the copy of the state that the
+    message thread publishes after its changes, with the loads still on their way laid
+    over it. Those calls touch nothing else but the latch and atomics of the host
+    parameters, and the one lock they share with the message thread is never held while
+    anything else is called, so they cannot deadlock against a host holding locks of its own.
 */
 class LumentropeParamsManager  : public KvParamsManager,
                                  public juce::AsyncUpdater,
@@ -95,17 +99,21 @@ public:
     /** Whether a load from another thread still waits for the message thread. */
     bool hasPendingStateLoads() const;
 
+    bool areHostParametersHeld() const override;
+
     static const std::array<int, 40> leftIndices;
     static const std::array<int, 40> rightIndices;
 
 private:
-    struct PendingLoadApplier  : public juce::AsyncUpdater
+    /** Runs one member function on the message thread after the current turn. */
+    struct DeferredCall  : public juce::AsyncUpdater
     {
-        explicit PendingLoadApplier (LumentropeParamsManager& m) : manager (m) {}
-        ~PendingLoadApplier() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { manager.applyPendingStateLoads(); }
+        DeferredCall (LumentropeParamsManager& m, void (LumentropeParamsManager::*f)()) : manager (m), function (f) {}
+        ~DeferredCall() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { (manager.*function)(); }
 
         LumentropeParamsManager& manager;
+        void (LumentropeParamsManager::*function)();
     };
 
     void paste (bool toAllBanks);
@@ -116,7 +124,10 @@ private:
     void applyPendingStateLoads();
     void selectAndApplyLoadedBank();
     void applySavedSetting (const StateFormat::Setting& setting);
+    void publishState();
     StateFormat::Image captureStateImage() const;
+    StateFormat::Image publishedImageWithPendingLoads() const;
+    void showLoadToHost (const StateFormat::Image& loaded);
 
     LumentropePluginInstance* instance;
     int selectedChannel = 0;
@@ -135,15 +146,20 @@ private:
     // copy the previously live channel over the setting's other channel.
     bool applyingWholeSetting = false;
 
-    // Copy of the saved settings for state writes from other threads.
-    mutable juce::SpinLock savedSettingsLock;
-    std::array<juce::var, StateFormat::numSettings> savedSettings;
-
-    // Loads decoded on other threads, applied in order on the message thread.
-    mutable juce::CriticalSection pendingLoadsLock;
+    // What a state taken on another thread reads: the store as the message thread last
+    // published it, and the loads decoded on other threads that wait to be applied there,
+    // in order. The lock guards both and is held only to copy, add or remove.
+    mutable juce::CriticalSection sharedStateLock;
+    std::shared_ptr<const StateFormat::Image> publishedState;
     std::vector<std::unique_ptr<StateFormat::LoadedState>> pendingLoads;
     bool applyingPendingLoads = false;
-    PendingLoadApplier pendingLoadApplier { *this };
+    DeferredCall pendingLoadApplier { *this, &LumentropeParamsManager::applyPendingStateLoads };
+    DeferredCall statePublisher { *this, &LumentropeParamsManager::publishState };
+
+    // Loads on their way whose values the host parameters already show, and whether the
+    // message thread is applying the last of them now.
+    std::atomic<int> heldLoads { 0 };
+    bool applyingHeldLoad = false;
 
     JUCE_DECLARE_NON_COPYABLE (LumentropeParamsManager)
 };

@@ -10,6 +10,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -390,6 +392,263 @@ namespace
     }
 }
 
+namespace
+{
+    // Validators run their checks on a thread of their own and make the state calls on the
+    // message thread (posted there and waited for), while the message loop keeps running.
+    void runOffMessageThread (const std::function<void()>& body)
+    {
+        std::atomic<bool> done { false };
+        std::thread worker ([&] { body(); done = true; });
+
+        while (! done.load())
+            pump (2);
+
+        worker.join();
+    }
+
+    void callOnMessageThreadAndWait (const std::function<void()>& function)
+    {
+        juce::WaitableEvent called;
+        juce::MessageManager::callAsync ([&] { function(); called.signal(); });
+        called.wait();
+    }
+
+    std::vector<float> hostValuesOf (juce::AudioPluginInstance& plugin, int count)
+    {
+        std::vector<float> values;
+
+        for (int i = 0; i < count; ++i)
+            values.push_back (plugin.getParameters()[i]->getValue());
+
+        return values;
+    }
+
+    int countMismatches (const std::vector<float>& values, const std::vector<float>& expected, juce::String& first)
+    {
+        int mismatches = 0;
+
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            if (std::abs (values[i] - expected[i]) <= 1.0e-6f)
+                continue;
+
+            if (mismatches++ == 0)
+                first = "index " + juce::String ((int) i) + ": " + juce::String (values[i]) + " != " + juce::String (expected[i]);
+        }
+
+        return mismatches;
+    }
+
+    // Plays blocks the way an audio callback does, on a thread of its own, until stopped.
+    struct AudioThread
+    {
+        AudioThread (juce::AudioPluginInstance& p, int blockSize) : plugin (p), block (blockSize)
+        {
+            plugin.prepareToPlay (48000.0, block);
+            thread = std::thread ([this]
+            {
+                juce::AudioBuffer<float> buffer (2, block);
+                juce::MidiBuffer midi;
+                juce::Random random (7);
+
+                while (running.load())
+                {
+                    fillNoise (buffer, random);
+                    midi.clear();
+                    plugin.processBlock (buffer, midi);
+                    ++blocks;
+                    std::this_thread::sleep_for (std::chrono::microseconds (500));
+                }
+            });
+        }
+
+        ~AudioThread()
+        {
+            running = false;
+            thread.join();
+            plugin.releaseResources();
+        }
+
+        juce::AudioPluginInstance& plugin;
+        const int block;
+        std::atomic<bool> running { true };
+        std::atomic<int> blocks { 0 };
+        std::thread thread;
+    };
+
+    enum class RestorationRig { plain, editorOpen, processing };
+
+    // The validator's state restoration: for each parameter in turn a random host write from
+    // the validator's thread, then the saved state set on the message thread. The load must
+    // win over the write that was still on its way: every parameter shows the saved value
+    // when setStateInformation returns and after the message loop has run, and the state
+    // taken at the end is the saved one, byte for byte.
+    void checkStateRestoration (juce::VST3PluginFormat& format, const juce::String& path, RestorationRig rig)
+    {
+        const juce::String name (rig == RestorationRig::plain ? "" : rig == RestorationRig::editorOpen ? " (editor open)"
+                                                                                                    : " (processBlock running)");
+        auto plugin = load (format, path, 48000.0, 256);
+
+        if (plugin == nullptr)
+        {
+            check (false, "load for the state restoration" + name);
+            return;
+        }
+
+        constexpr int numParams = 86;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::unique_ptr<AudioThread> audio;
+
+        if (rig == RestorationRig::editorOpen)
+            editor.reset (plugin->createEditorIfNeeded());
+        else if (rig == RestorationRig::processing)
+            audio = std::make_unique<AudioThread> (*plugin, 256);
+
+        pump (100);
+
+        for (auto seed : { 1, 2, 3 })
+        {
+            juce::MemoryBlock saved, final;
+            std::vector<float> original;
+            int atOnce = 0, afterLoop = 0;
+            juce::String firstAtOnce, firstAfterLoop;
+
+            runOffMessageThread ([&]
+            {
+                juce::Random random (seed);
+                callOnMessageThreadAndWait ([&] { saved = stateOf (*plugin); });
+                original = hostValuesOf (*plugin, numParams);
+
+                for (int i = 0; i < numParams; ++i)
+                {
+                    plugin->getParameters()[i]->setValue (random.nextFloat());
+                    callOnMessageThreadAndWait ([&] { plugin->setStateInformation (saved.getData(), (int) saved.getSize()); });
+
+                    juce::String first;
+                    if (countMismatches (hostValuesOf (*plugin, numParams), original, first) > 0 && atOnce++ == 0)
+                        firstAtOnce = "after the load for " + juce::String (i) + ", " + first;
+                }
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (200));
+                callOnMessageThreadAndWait ([&] { final = stateOf (*plugin); });
+                afterLoop = countMismatches (hostValuesOf (*plugin, numParams), original, firstAfterLoop);
+            });
+
+            const auto suffix = name + ", seed " + juce::String (seed);
+            check (atOnce == 0, "every parameter shows the saved value when setStateInformation returns" + suffix
+                                  + (atOnce > 0 ? " (" + juce::String (atOnce) + " of 86 loads wrong; " + firstAtOnce + ")" : juce::String()));
+            check (afterLoop == 0, "every parameter still shows it after the message loop has run" + suffix
+                                     + (afterLoop > 0 ? " (" + juce::String (afterLoop) + " wrong; " + firstAfterLoop + ")" : juce::String()));
+            check (final == saved, "the state taken at the end is the saved one, byte for byte" + suffix);
+        }
+
+        if (audio != nullptr)
+            check (audio->blocks.load() > 100, "blocks were processed during the loads (" + juce::String (audio->blocks.load()) + ")");
+
+        audio.reset();
+        editor.reset();
+        pump (50);
+    }
+
+    // The plug-in's own chunk inside the host's state block.
+    juce::ValueTree pluginTreeOf (const juce::MemoryBlock& hostBlock)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), (int) hostBlock.getSize());
+
+        if (xml == nullptr)
+            return {};
+
+        juce::MemoryBlock chunk;
+        chunk.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
+        return juce::ValueTree::readFromData (chunk.getData(), chunk.getSize());
+    }
+
+    // The SNAPSHOT value is kept in all 32 banks at once: in any one moment of the store
+    // they agree, so a state whose banks disagree mixes two moments.
+    bool snapshotSlotsAgree (const juce::ValueTree& tree)
+    {
+        if (tree.getNumChildren() < 32)
+            return false;
+
+        const auto first = tree.getChild (0).getChild (85).getProperty ("VALUE");
+
+        for (int bank = 1; bank < 32; ++bank)
+            if (tree.getChild (bank).getChild (85).getProperty ("VALUE") != first)
+                return false;
+
+        return true;
+    }
+
+    // Hosts save state on threads of their own. Here one thread automates parameters and
+    // switches snapshots, the message loops apply the changes, and another thread takes
+    // states meanwhile: each must be one moment of the plug-in, and load back as it was.
+    void checkStatesTakenWhileAutomating (juce::VST3PluginFormat& format, const juce::String& path)
+    {
+        auto plugin = load (format, path, 48000.0, 512);
+        auto reader = load (format, path, 48000.0, 512);
+
+        if (plugin == nullptr || reader == nullptr)
+        {
+            check (false, "loads two instances for the states taken while automating");
+            return;
+        }
+
+        auto& params = plugin->getParameters();
+        const int automated[] = { 3, 7, 17, 19, 20, 27, 28, 35, 36, 43, 44, 49, 59 };
+
+        std::atomic<bool> automating { true };
+        std::thread automation ([&]
+        {
+            juce::Random random (11);
+
+            for (int n = 0; automating.load(); ++n)
+            {
+                if (n % 16 == 0)
+                    params[85]->setValue ((float) random.nextInt (4) / 31.0f);
+                else
+                    params[automated[random.nextInt ((int) std::size (automated))]]->setValue (random.nextFloat());
+
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
+
+        std::vector<juce::MemoryBlock> states;
+
+        runOffMessageThread ([&]
+        {
+            for (int n = 0; n < 60; ++n)
+            {
+                states.push_back (stateOf (*plugin));
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+        });
+
+        automating = false;
+        automation.join();
+        pump (50);
+
+        int mixed = 0, notLoadedBack = 0;
+
+        for (const auto& state : states)
+        {
+            if (! snapshotSlotsAgree (pluginTreeOf (state)))
+                ++mixed;
+
+            reader->setStateInformation (state.getData(), (int) state.getSize());
+            pump (20);
+
+            if (stateOf (*reader) != state)
+                ++notLoadedBack;
+        }
+
+        check (mixed == 0, "states taken on another thread while automating are each one moment ("
+                             + juce::String (mixed) + " of " + juce::String ((int) states.size()) + " mixed)");
+        check (notLoadedBack == 0, "each of them loads back as it was taken ("
+                                     + juce::String (notLoadedBack) + " differ)");
+    }
+}
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -420,6 +679,12 @@ int main (int argc, char** argv)
     pump (50);
     checkSharedDeviceManager (format, path);
     checkStateRoundTrips (format, path);
+    pump (50);
+
+    for (auto rig : { RestorationRig::plain, RestorationRig::editorOpen, RestorationRig::processing })
+        checkStateRestoration (format, path, rig);
+
+    checkStatesTakenWhileAutomating (format, path);
     pump (50);
 
     std::cout << passed << " passed, " << failed << " failed" << std::endl;
