@@ -1,8 +1,10 @@
 // Loads the built .vst3 bundle through JUCE's own VST3 hosting, with no display, and
 // checks it the way hosts and validators do: identity, buses, parameters and their
 // texts, bit-exact pass-through, blocks larger than announced, host writes racing the
-// audio thread, the editor opened while processing, state round trips, and one device
-// manager (one HID thread) shared by every instance of the module in the process.
+// audio thread, the editor opened while processing, state round trips, one device
+// manager (one HID thread) shared by every instance of the module in the process, the
+// validators' state restoration (host writes on their way when a state is set), and
+// states taken on another thread while parameters are automated.
 //
 //   lmt_host <path to KV Lumentrope.vst3>
 
@@ -653,9 +655,19 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
+    const juce::String usage ("usage: lmt_host <path to .vst3>\n"
+                              "Loads the bundle through JUCE's VST3 hosting and checks it as hosts and validators do;\n"
+                              "prints PASS or FAIL per check and exits with 1 when any check fails.");
+
+    if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
+    {
+        std::cout << usage << std::endl;
+        return 0;
+    }
+
     if (argc < 2)
     {
-        std::cerr << "usage: lmt_host <path to .vst3>" << std::endl;
+        std::cerr << usage << std::endl;
         return 2;
     }
 

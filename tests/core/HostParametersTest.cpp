@@ -2,28 +2,16 @@
 #include "core/KvDawParameter.h"
 #include "core/ParameterTables.h"
 #include "support/MessageLoop.h"
+#include "support/ParameterRecorders.h"
 #include <gtest/gtest.h>
 #include <limits>
 
 using lmt::test::pumpMessages;
+using lmt::test::HostListener;
+using lmt::test::StoreListener;
 
 namespace
 {
-    struct HostListener  : public juce::AudioProcessorParameter::Listener
-    {
-        void parameterValueChanged (int, float v) override          { values.push_back (v); }
-        void parameterGestureChanged (int, bool starting) override  { gestures.push_back (starting); }
-        std::vector<float> values;
-        std::vector<bool> gestures;
-    };
-
-    struct StoreListener  : public KvParamsManager::AutomatableParamListener
-    {
-        void automatableParamChangedBy (void* s, int, float v) override { sources.push_back (s); values.push_back (v); }
-        std::vector<void*> sources;
-        std::vector<float> values;
-    };
-
     constexpr int outLevelL = (int) AutomatableParamId::OUT_LEVEL_L;
     constexpr int eq1GainL = (int) AutomatableParamId::EQ1_L_GAIN;
 }

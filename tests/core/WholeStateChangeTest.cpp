@@ -3,6 +3,7 @@
 #include "core/ParameterTables.h"
 #include "core/constants/CommandIds.h"
 #include "support/MessageLoop.h"
+#include "support/ParameterRecorders.h"
 #include "support/StateBlocks.h"
 #include <gtest/gtest.h>
 #include <thread>
@@ -17,20 +18,6 @@ namespace
     constexpr int eq3FreqL = (int) AutomatableParamId::EQ3_L_FREQUENCY;
     constexpr int snapshot = (int) AutomatableParamId::SNAPSHOT;
     constexpr int numParams = SnapshotBank::numValues;
-
-    struct HostListener  : public juce::AudioProcessorParameter::Listener
-    {
-        void parameterValueChanged (int, float v) override          { values.push_back (v); }
-        void parameterGestureChanged (int, bool) override           {}
-        std::vector<float> values;
-    };
-
-    struct StoreListener  : public KvParamsManager::AutomatableParamListener
-    {
-        void automatableParamChangedBy (void* s, int, float v) override { sources.push_back (s); values.push_back (v); }
-        std::vector<void*> sources;
-        std::vector<float> values;
-    };
 
     std::vector<float> hostValuesOf (LumentropePluginInstance& instance)
     {
