@@ -7,6 +7,9 @@ namespace
     constexpr std::uint64_t valueBits = 0xffffffffu;
     constexpr std::uint64_t hostWriteBit = std::uint64_t (1) << 32;
     constexpr std::uint64_t countUnit = std::uint64_t (1) << 33;
+
+    // The audio thread writes the word: it must never take a lock.
+    static_assert (std::atomic<std::uint64_t>::is_always_lock_free);
 }
 
 KvDawParameter::KvDawParameter (KvParamsManager& m, int i, const juce::String& n,
@@ -83,7 +86,7 @@ void KvDawParameter::handleAsyncUpdate()
         return;
 
     const auto hostValue = valueOf (written);
-    const auto plain = (float) range.convertFrom0to1 ((double) hostValue);
+    const auto plain = plainOf (hostValue);
     manager.setAutomatableParam (static_cast<KvParamsManager::AutomatableParamListener*> (this), index, plain);
 
     // When the store refused the write (a state being applied, say), the host must not
@@ -116,8 +119,7 @@ bool KvDawParameter::showStoreValue (float normalised, float& previous, bool kee
         if (manager.areHostParametersHeld())
             return false;
 
-        if (keepEquivalent && ! isHostWrite (old)
-             && snapPlainValue ((float) range.convertFrom0to1 ((double) previous)) == snapPlainValue ((float) range.convertFrom0to1 ((double) normalised)))
+        if (keepEquivalent && ! isHostWrite (old) && snapPlainValue (plainOf (previous)) == snapPlainValue (plainOf (normalised)))
             return false;
     }
     while (! word.compare_exchange_weak (old, makeWord (normalised, false, old)));
@@ -163,7 +165,12 @@ void KvDawParameter::automatableParamGestureChanged (int, bool starting)
 
 float KvDawParameter::getPlainValue() const
 {
-    return (float) range.convertFrom0to1 ((double) getValue());
+    return plainOf (getValue());
+}
+
+float KvDawParameter::plainOf (float normalised) const
+{
+    return (float) range.convertFrom0to1 ((double) normalised);
 }
 
 float KvDawParameter::snapPlainValue (float plain) const

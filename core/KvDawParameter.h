@@ -78,8 +78,9 @@ protected:
 private:
     void handleAsyncUpdate() override;
 
-    static float valueOf (std::uint64_t word) noexcept;
-    static bool isHostWrite (std::uint64_t word) noexcept;
+    float plainOf (float normalised) const;
+    static float valueOf (std::uint64_t w) noexcept;
+    static bool isHostWrite (std::uint64_t w) noexcept;
     static std::uint64_t makeWord (float value, bool hostWrite, std::uint64_t previous) noexcept;
 
     /** Shows a value of the store, and gives the value shown before in previous. False when
