@@ -3,6 +3,7 @@
 #include "core/EngageParameterLinker.h"
 #include "core/KvDawParameter.h"
 #include "core/ParameterTables.h"
+#include "core/PresetFileLoader.h"
 #include "core/ValueRanges.h"
 #include "core/constants/CommandIds.h"
 
@@ -620,6 +621,23 @@ void LumentropeParamsManager::applySavedSetting (const StateFormat::Setting& set
         return;
 
     setNonAutomatableParam (nullptr, setting.index, setting.value);
+}
+
+juce::Result LumentropeParamsManager::openPresetFile (const juce::File& file)
+{
+    auto* loader = dynamic_cast<PresetFileLoader*> (getOwner());
+
+    if (loader == nullptr)
+        return juce::Result::fail ("this store belongs to no plug-in that loads presets");
+
+    presetLoading = true;
+    const auto result = loader->loadPresetFile (file);
+
+    // A load that failed never reaches the bank application, which would clear the mark.
+    if (result.failed())
+        presetLoading = false;
+
+    return result;
 }
 
 //==============================================================================

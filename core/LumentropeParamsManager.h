@@ -61,6 +61,11 @@ public:
     void setPresetLoading (bool loading) noexcept   { presetLoading = loading; }
     bool isPresetLoading() const noexcept           { return presetLoading; }
 
+    /** Opens a preset file as the preset menu does: marks the load as a preset's and has the
+        instance load the file. A file that loads nothing clears the mark and says why.
+    */
+    juce::Result openPresetFile (const juce::File& file);
+
     int getSelectedChannel() const noexcept         { return selectedChannel; }
     LumentropePluginInstance* getInstance() const noexcept  { return instance; }
 

@@ -1,5 +1,9 @@
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
+#include "core/KvFileReplace.h"
+#include "core/LumentropePreset.h"
+#include "core/PresetDialogs.h"
+#include "core/PresetFiles.h"
 #include "core/constants/CommandIds.h"
 #include "hardware/LumentropeHidBridge.h"
 #include "hardware/LumentropeHidManager.h"
@@ -151,6 +155,10 @@ void LumentropePluginInstance::unhandledCommand (std::unique_ptr<KvCommand> comm
     {
         pendingDeviceSelector = std::move (command);
     }
+    else
+    {
+        runPresetCommand (*command);
+    }
 }
 
 //==============================================================================
@@ -247,6 +255,177 @@ void LumentropePluginInstance::sendStateToHardware()
 {
     if (hidBridge != nullptr)
         hidBridge->sendStateToHardware();
+}
+
+//==============================================================================
+juce::Result LumentropePluginInstance::loadPresetFile (const juce::File& file)
+{
+    presetLoaded = false;
+    juce::MemoryBlock block;
+    auto result = readPresetFile (file, block);
+
+    if (result.wasOk())
+    {
+        const auto importer = LumentropePreset::importerFor (file.getFileName());
+
+        if (importer != LumentropePreset::Importer::none)
+            block = LumentropePreset::parse (importer, block);
+
+        // Checked before anything is touched: a file that would load nothing leaves the
+        // link to the unit and the store alone.
+        if (block.isEmpty())
+            result = juce::Result::fail (file.getFullPathName() + " holds no state of this plug-in");
+        else if (! StateFormat::decode (block.getData(), block.getSize(), true)->appliesAnything())
+            result = juce::Result::fail (file.getFullPathName() + " holds no state this plug-in can read");
+    }
+
+    if (result.failed())
+    {
+        PresetDialogs::current().showMessageBox (PresetDialogs::couldNotOpenPresetOptions());
+        return result;
+    }
+
+    beginStateChange();
+    params->loadState (block.getData(), (int) block.getSize(), true);
+    presetLoaded = true;
+    sendStateToHardware();
+    return result;
+}
+
+void LumentropePluginInstance::getDefaultStateInformation (juce::MemoryBlock& destData)
+{
+    juce::MemoryOutputStream out (destData, false);
+    params->createDefaultStateTree().writeToStream (out);
+}
+
+void LumentropePluginInstance::requestDefaultPresetFile()
+{
+    defaultPresetToCreate = juce::File (getDefaultPresetFile());
+    postCommand (makeCommand (PresetCommandIds::savePresetToDefaultDirectory));
+}
+
+bool LumentropePluginInstance::runPresetCommand (const KvCommand& command)
+{
+    if (command.name == PresetCommandIds::overrideCurrentPreset)                 overrideCurrentPreset();
+    else if (command.name == PresetCommandIds::saveHiddenPreset)                 saveHiddenPreset();
+    else if (command.name == PresetCommandIds::savePresetToDefaultDirectory)     savePresetToDefaultDirectory();
+    else if (command.name == PresetCommandIds::savePresetAsDefault)              savePresetAsDefault();
+    else if (command.name == PresetCommandIds::loadHiddenPreset)                 loadHiddenPreset();
+    else return false;
+
+    return true;
+}
+
+// SELECTED PRESET comes back with saved states and older presets, so it may name any
+// path. Only the plug-in's own presets are overwritten without asking.
+void LumentropePluginInstance::overrideCurrentPreset()
+{
+    const auto selected = params->getNonAutomatableParam (SELECTED_PRESET).toString();
+    juce::File target;
+
+    if (selected == "Default")
+        target = juce::File (getDefaultPresetFile());
+    else if (juce::File::isAbsolutePath (selected))
+        target = juce::File (selected);
+
+    if (! mayOverwriteAsPreset (target))
+    {
+        saveHiddenPreset();
+        return;
+    }
+
+    if (writeCurrentStateTo (target).wasOk())
+        params->setNonAutomatableParam (nullptr, SELECTED_PRESET, target.getFullPathName());
+}
+
+// A ".kvrp" path inside the preset folder, or a ".kvrp" file elsewhere that holds a state
+// of this plug-in (one the user saved there).
+bool LumentropePluginInstance::mayOverwriteAsPreset (const juce::File& target) const
+{
+    if (target == juce::File() || ! target.hasFileExtension (presetFileExtension) || target.isDirectory())
+        return false;
+
+    if (target.isAChildOf (getPresetFolder()))
+        return true;
+
+    juce::MemoryBlock bytes;
+
+    return target.existsAsFile()
+        && readPresetFile (target, bytes).wasOk()
+        && StateFormat::decode (bytes.getData(), bytes.getSize(), true)->appliesAnything();
+}
+
+void LumentropePluginInstance::saveHiddenPreset()
+{
+    presetChooser = makeSavePresetChooser (getPresetFolder());
+
+    // The chooser drops the callback when it is deleted: it never runs after the instance has gone.
+    PresetDialogs::current().launchChooser (*presetChooser, savePresetChooserFlags, [this] (const juce::File& chosen)
+    {
+        if (chosen.getFullPathName().isEmpty())
+            return;
+
+        const auto file = chosen.withFileExtension (presetFileExtension);
+
+        if (writeCurrentStateTo (file).wasOk())
+            params->setNonAutomatableParam (nullptr, SELECTED_PRESET, file.getFullPathName());
+    });
+}
+
+void LumentropePluginInstance::savePresetToDefaultDirectory()
+{
+    if (defaultPresetToCreate == juce::File())
+        return;
+
+    juce::MemoryBlock state;
+    getDefaultStateInformation (state);
+
+    if (writePresetFile (defaultPresetToCreate, state).wasOk())
+        defaultPresetToCreate = juce::File();
+}
+
+void LumentropePluginInstance::savePresetAsDefault()
+{
+    // A queued default preset must not overwrite this one afterwards.
+    if (writeCurrentStateTo (juce::File (getDefaultPresetFile())).wasOk())
+        defaultPresetToCreate = juce::File();
+}
+
+void LumentropePluginInstance::loadHiddenPreset()
+{
+    presetChooser = makeLoadPresetChooser (getPresetFolder());
+
+    PresetDialogs::current().launchChooser (*presetChooser, loadPresetChooserFlags, [this] (const juce::File& chosen)
+    {
+        if (chosen.getFullPathName().isEmpty())
+            return;
+
+        presetLoaded = false;
+        loadPresetFile (chosen);
+
+        if (presetLoaded)
+            params->setNonAutomatableParam (nullptr, SELECTED_PRESET, chosen.getFullPathName());
+
+        presetLoaded = false;
+    });
+}
+
+juce::Result LumentropePluginInstance::writeCurrentStateTo (const juce::File& target)
+{
+    juce::MemoryBlock state;
+    getStateInformation (state);
+    return writePresetFile (target, state);
+}
+
+// A write that failed is told to the user; the callers record nothing for it.
+juce::Result LumentropePluginInstance::writePresetFile (const juce::File& target, const juce::MemoryBlock& state)
+{
+    const auto result = KvFileReplace::replaceContent (target, state);
+
+    if (result.failed())
+        PresetDialogs::current().showMessageBox (PresetDialogs::couldNotSavePresetOptions (result.getErrorMessage()));
+
+    return result;
 }
 
 //==============================================================================

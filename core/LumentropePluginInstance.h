@@ -3,11 +3,13 @@
 #include "core/KvPluginInstance.h"
 #include "core/CommandManager.h"
 #include "core/LumentropeParamsManager.h"
+#include "core/PresetFileLoader.h"
 #include "core/ThreadBarierNonAutomatableParameter.h"
 #include "dsp/audition/LMT_DspAuditionEqManager.h"
 
 class LumentropeHidBridge;
 class LumentropeHidManager;
+class PresetFileChooser;
 
 /**
     The audio processor the host creates. Everything that belongs to one plug-in instance
@@ -19,7 +21,8 @@ class LumentropeHidManager;
 */
 class LumentropePluginInstance  : public KvPluginInstance,
                                   private juce::Timer,
-                                  public CommandManager
+                                  public CommandManager,
+                                  public PresetFileLoader
 {
 public:
     LumentropePluginInstance();
@@ -73,11 +76,39 @@ public:
 
     bool isReconnectTimerRunning() const noexcept           { return isTimerRunning(); }
 
+    //==============================================================================
+    // Preset files (message thread)
+
+    /** Loads a preset file, choosing the reader by the file's ending. A file that loads
+        nothing changes nothing: the warning box is shown and the reason returned.
+    */
+    juce::Result loadPresetFile (const juce::File& file) override;
+
+    /** The state of a fresh instance, as a ".kvrp" file holds it. */
+    void getDefaultStateInformation (juce::MemoryBlock& destData);
+
+    /** Asks for the default preset to be written with the default state, through the queue. */
+    void requestDefaultPresetFile();
+
+    bool isPresetLoaded() const noexcept                        { return presetLoaded; }
+    const juce::File& getDefaultPresetToCreate() const noexcept { return defaultPresetToCreate; }
+    PresetFileChooser* getPresetChooser() const noexcept        { return presetChooser.get(); }
+
 private:
     static BusesProperties makeBuses();
     static void copyIntoAnalyserBuffer (const juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& copy);
 
     void installBridge (std::unique_ptr<LumentropeHidBridge> bridge);
+
+    bool runPresetCommand (const KvCommand& command);
+    void overrideCurrentPreset();
+    void saveHiddenPreset();
+    void savePresetToDefaultDirectory();
+    void savePresetAsDefault();
+    void loadHiddenPreset();
+    bool mayOverwriteAsPreset (const juce::File& target) const;
+    juce::Result writePresetFile (const juce::File& target, const juce::MemoryBlock& state);
+    juce::Result writeCurrentStateTo (const juce::File& target);
 
     LumentropeParamsManager* params = nullptr;
     LumentropeHidManager* hidManager = nullptr;
@@ -85,8 +116,11 @@ private:
     ThreadBarierNonAutomatableParameter isConnectedBarrier;
     ThreadBarierNonAutomatableParameter readyToPlayBarrier;
     std::unique_ptr<KvCommand> pendingDeviceSelector;
+    std::unique_ptr<PresetFileChooser> presetChooser;
     LMT_DspAuditionEqManager auditionManager;
     std::vector<juce::AudioBuffer<float>> analyserBuffers;
+    bool presetLoaded = false;
+    juce::File defaultPresetToCreate;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumentropePluginInstance)
 };

@@ -4,6 +4,7 @@
 #include "hardware/steps/HardwareStepTables.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 const juce::Identifier StateFormat::currentRootType    { "L_UMENTROPE_1_3_0" };
 const juce::Identifier StateFormat::legacyV200RootType { "L_UMENTROPE_2_0_0" };
@@ -569,6 +570,21 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length)
     return true;
 }
 
+std::unique_ptr<juce::XmlElement> StateFormat::parseXml (const char* text, size_t length)
+{
+    if (length > (size_t) std::numeric_limits<int>::max() - 32 || ! isXmlSafeToParse (text, length))
+        return {};
+
+    // A terminated copy: the text decoder may look a few bytes past a broken last character.
+    // The parser gets trailing blanks after the text, which it ignores after the document
+    // element, so that a look past the end of damaged text stays inside the text.
+    juce::MemoryBlock copy (text, length);
+    copy.append ("\0\0\0\0", 4);
+    const auto padded = juce::String::fromUTF8 (static_cast<const char*> (copy.getData()), (int) length)
+                      + juce::String::repeatedString (" ", 16);
+    return juce::parseXML (padded);
+}
+
 bool StateFormat::decodeLegacyV090 (const void* data, size_t size, LoadedState& result)
 {
     const auto* bytes = static_cast<const char*> (data);
@@ -585,17 +601,7 @@ bool StateFormat::decodeLegacyV090 (const void* data, size_t size, LoadedState& 
     auto length = juce::jmin ((size_t) declared, size - 8);
     length = (size_t) (std::find (bytes + 8, bytes + 8 + length, '\0') - (bytes + 8));
 
-    if (! isXmlSafeToParse (bytes + 8, length))
-        return false;
-
-    // A terminated copy: the text decoder may look a few bytes past a broken last character.
-    // The parser gets trailing blanks after the text, which it ignores after the document
-    // element, so that a look past the end of damaged text stays inside the text.
-    juce::MemoryBlock copy (bytes + 8, length);
-    copy.append ("\0\0\0\0", 4);
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (copy.getData()), (int) length)
-                    + juce::String::repeatedString (" ", 16);
-    const auto xml = juce::parseXML (text);
+    const auto xml = parseXml (bytes + 8, length);
 
     if (xml == nullptr || ! xml->hasTagName (legacyV090RootType.toString()))
         return false;

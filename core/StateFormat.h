@@ -95,4 +95,9 @@ public:
 
     /** Whether XML text is shallow and plain enough for the framework's recursive parser. */
     static bool isXmlSafeToParse (const char* text, size_t length);
+
+    /** Parses UTF-8 XML text of a known length (no terminator needed); null when it is not
+        safe to parse or does not parse.
+    */
+    static std::unique_ptr<juce::XmlElement> parseXml (const char* text, size_t length);
 };

@@ -1,0 +1,80 @@
+#include "core/PresetDialogs.h"
+#include "core/PresetFiles.h"
+
+namespace
+{
+    class WindowedPresetDialogs  : public PresetDialogs
+    {
+    public:
+        void showMessageBox (const juce::MessageBoxOptions& options) override
+        {
+            juce::AlertWindow::showAsync (options, nullptr);
+        }
+
+        void launchChooser (PresetFileChooser& chooser, int flags,
+                            std::function<void (const juce::File&)> onClosed) override
+        {
+            // The chooser drops this callback when it is deleted, so it never outlives its owner.
+            chooser.launchAsync (flags, [onClosed = std::move (onClosed)] (const juce::FileChooser& closed)
+            {
+                onClosed (closed.getResult());
+            });
+        }
+    };
+
+    PresetDialogs* standIn = nullptr;
+}
+
+PresetFileChooser::PresetFileChooser (const juce::String& t, const juce::File& folder, const juce::String& p)
+    : juce::FileChooser (t, folder, p),
+      title (t),
+      startFolder (folder),
+      pattern (p)
+{
+}
+
+std::unique_ptr<PresetFileChooser> makeSavePresetChooser (const juce::File& startFolder)
+{
+    return std::make_unique<PresetFileChooser> ("Save preset...", startFolder, juce::String ("*") + presetFileExtension);
+}
+
+std::unique_ptr<PresetFileChooser> makeLoadPresetChooser (const juce::File& startFolder)
+{
+    return std::make_unique<PresetFileChooser> ("Load preset...", startFolder, presetFilePattern);
+}
+
+//==============================================================================
+PresetDialogs& PresetDialogs::current()
+{
+    static WindowedPresetDialogs windowed;
+    return standIn != nullptr ? *standIn : windowed;
+}
+
+PresetDialogs::ScopedStandIn::ScopedStandIn (PresetDialogs& s)
+    : previous (std::exchange (standIn, &s))
+{
+}
+
+PresetDialogs::ScopedStandIn::~ScopedStandIn()
+{
+    standIn = previous;
+}
+
+juce::MessageBoxOptions PresetDialogs::couldNotOpenPresetOptions()
+{
+    return juce::MessageBoxOptions()
+               .withIconType (juce::MessageBoxIconType::WarningIcon)
+               .withTitle ("The preset file could not be opened.")
+               .withMessage ("It could be corrupt, from another Korvalinder plug-in, or it was written by "
+                             "an incompatible version of this plug-in.")
+               .withButton ("OK");
+}
+
+juce::MessageBoxOptions PresetDialogs::couldNotSavePresetOptions (const juce::String& reason)
+{
+    return juce::MessageBoxOptions()
+               .withIconType (juce::MessageBoxIconType::WarningIcon)
+               .withTitle ("The preset file could not be saved.")
+               .withMessage (reason + "\n\nCheck that the folder can be written to and that the disk is not full.")
+               .withButton ("OK");
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+
+/** A preset file dialog that remembers how it was set up, so that it can be told apart
+    without opening it.
+*/
+class PresetFileChooser  : public juce::FileChooser
+{
+public:
+    PresetFileChooser (const juce::String& title, const juce::File& startFolder, const juce::String& pattern);
+
+    const juce::String& getTitle() const noexcept       { return title; }
+    const juce::File& getStartFolder() const noexcept   { return startFolder; }
+    const juce::String& getPattern() const noexcept     { return pattern; }
+
+private:
+    juce::String title;
+    juce::File startFolder;
+    juce::String pattern;
+};
+
+/** "Save preset..." for ".kvrp" files, starting in startFolder. */
+std::unique_ptr<PresetFileChooser> makeSavePresetChooser (const juce::File& startFolder);
+
+/** "Load preset..." for every preset file the menu lists, starting in startFolder. */
+std::unique_ptr<PresetFileChooser> makeLoadPresetChooser (const juce::File& startFolder);
+
+constexpr int savePresetChooserFlags = juce::FileBrowserComponent::saveMode
+                                     | juce::FileBrowserComponent::warnAboutOverwriting;
+constexpr int loadPresetChooserFlags = juce::FileBrowserComponent::openMode
+                                     | juce::FileBrowserComponent::canSelectFiles;
+
+/**
+    Where the preset commands show their message boxes and open their file dialogs. The
+    windowed one is used unless a stand-in is installed: tests and command-line tools have
+    no window to show, and watch what would have been shown instead.
+
+    Threads: message thread.
+*/
+class PresetDialogs
+{
+public:
+    virtual ~PresetDialogs() = default;
+
+    /** Shows the box without an owner component and returns at once. */
+    virtual void showMessageBox (const juce::MessageBoxOptions& options) = 0;
+
+    /** Opens the dialog and returns at once; onClosed is called on the message thread with
+        the chosen file, or with juce::File() when the dialog was cancelled. It is never
+        called once the chooser is deleted.
+    */
+    virtual void launchChooser (PresetFileChooser& chooser, int flags,
+                                std::function<void (const juce::File&)> onClosed) = 0;
+
+    /** The stand-in installed last, or the windowed dialogs. */
+    static PresetDialogs& current();
+
+    /** Puts a stand-in in place of the windowed dialogs for its own lifetime. */
+    class ScopedStandIn
+    {
+    public:
+        explicit ScopedStandIn (PresetDialogs& standIn);
+        ~ScopedStandIn();
+
+    private:
+        PresetDialogs* previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedStandIn)
+    };
+
+    /** The warning shown when a preset file loads nothing. */
+    static juce::MessageBoxOptions couldNotOpenPresetOptions();
+
+    /** The warning shown when a preset file could not be written, with the reason. */
+    static juce::MessageBoxOptions couldNotSavePresetOptions (const juce::String& reason);
+};

@@ -1,0 +1,150 @@
+#include "core/PresetFiles.h"
+
+namespace PresetCommandIds
+{
+    const juce::Identifier overrideCurrentPreset ("Override current preset");
+    const juce::Identifier saveHiddenPreset ("Save hidden preset");
+    const juce::Identifier savePresetToDefaultDirectory ("Save preset to default directory");
+    const juce::Identifier savePresetAsDefault ("Save preset as default");
+    const juce::Identifier loadHiddenPreset ("Load hidden preset");
+}
+
+const char* const presetFilePattern = "*.kvrp,*.aupreset,*.vstpreset,*.tfx,*.fxp";
+const char* const presetFileExtension = ".kvrp";
+
+namespace
+{
+    // Deeper than any folder a user makes by hand; it ends the walk through linked folders
+    // that lead back into themselves.
+    constexpr int maxFolderDepth = 16;
+
+    juce::File documentsChild (const char* path)
+    {
+        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (path);
+    }
+
+    void sortByPath (juce::Array<juce::File>& files)
+    {
+        std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+        {
+            const auto order = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+            return order != 0 ? order < 0 : a.getFullPathName() < b.getFullPathName();
+        });
+    }
+
+    // A linked folder that points at the folder holding it, or above, would be walked forever.
+    bool leadsBackUp (const juce::File& folder, const juce::File& parent)
+    {
+        if (! folder.isSymbolicLink())
+            return false;
+
+        const auto target = folder.getLinkedTarget();
+        return target == parent || parent.isAChildOf (target);
+    }
+
+    void collect (const juce::File& folder, juce::StringArray& out, int depth)
+    {
+        if (depth > maxFolderDepth || ! folder.isDirectory())
+            return;
+
+        auto folders = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false);
+        sortByPath (folders);
+
+        for (const auto& sub : folders)
+            if (! leadsBackUp (sub, folder))
+                collect (sub, out, depth + 1);
+
+        // Hidden files are left out: half-written presets wait in hidden files beside them.
+        auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false);
+        sortByPath (files);
+
+        for (const auto& file : files)
+            if (isPresetFileName (file.getFileName()))
+                out.add (file.getFullPathName());
+    }
+}
+
+juce::File getPresetFolder()
+{
+    return documentsChild ("Audio/Presets/Korvalinder/KV Lumentrope");
+}
+
+juce::File getLegacyPresetFolder()
+{
+    return documentsChild ("Audio/Presets/Korvalinder/Praxilumenoktavaris");
+}
+
+juce::String getDefaultPresetFile()
+{
+    return getPresetFolder().getChildFile ("Default.kvrp").getFullPathName();
+}
+
+void findPresetFiles (juce::StringArray& out)
+{
+    out.clear();
+    collectPresetFiles (getPresetFolder(), out);
+    collectPresetFiles (getLegacyPresetFolder(), out);
+}
+
+void collectPresetFiles (juce::File folder, juce::StringArray& out)
+{
+    collect (folder, out, 0);
+}
+
+bool isPresetFileName (const juce::String& fileName)
+{
+    // The file systems the presets came from ignore case, so the pattern does too.
+    for (const auto& pattern : juce::StringArray::fromTokens (presetFilePattern, ",", {}))
+        if (fileName.matchesWildcard (pattern, true))
+            return true;
+
+    return false;
+}
+
+juce::Result readPresetFile (const juce::File& file, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+
+    if (file == juce::File())
+        return juce::Result::fail ("no file was given");
+
+    const auto name = file.getFullPathName();
+
+    if (file.isDirectory())
+        return juce::Result::fail (name + " is a folder");
+
+    if (! file.existsAsFile())
+        return juce::Result::fail (name + " does not exist");
+
+    const auto tooLarge = juce::Result::fail (name + " is larger than "
+                                              + juce::String (maxPresetFileBytes / (1024 * 1024)) + " MiB");
+
+    if (file.getSize() > maxPresetFileBytes)
+        return tooLarge;
+
+    juce::FileInputStream in (file);
+
+    if (in.failedToOpen())
+        return juce::Result::fail (name + " could not be opened (" + in.getStatus().getErrorMessage() + ")");
+
+    // At most one byte more than allowed: a file that grew since its size was taken is
+    // still refused, and nothing larger is ever held.
+    in.readIntoMemoryBlock (bytes, (ssize_t) maxPresetFileBytes + 1);
+
+    if (in.getStatus().failed())
+    {
+        bytes.reset();
+        return juce::Result::fail (name + " could not be read (" + in.getStatus().getErrorMessage() + ")");
+    }
+
+    if ((juce::int64) bytes.getSize() > maxPresetFileBytes)
+    {
+        bytes.reset();
+        return tooLarge;
+    }
+
+    if (bytes.isEmpty())
+        return juce::Result::fail (name + " is empty");
+
+    return juce::Result::ok();
+}

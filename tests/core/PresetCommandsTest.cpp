@@ -1,0 +1,486 @@
+#include "core/KvFileReplace.h"
+#include "core/LumentropePluginInstance.h"
+#include "core/ParameterTables.h"
+#include "core/PresetFiles.h"
+#include "core/StateFormat.h"
+#include "support/FileWriteFailures.h"
+#include "support/HardwareLinkRig.h"
+#include "support/PresetFixtures.h"
+#include "support/RecordingPresetDialogs.h"
+#include "support/StateBlocks.h"
+#include "support/TemporaryHome.h"
+#include <gtest/gtest.h>
+
+using namespace lmt::test;
+
+namespace
+{
+    // The preset commands run against real files in a fresh HOME, with the dialogs watched
+    // instead of shown.
+    class PresetCommands  : public ::testing::Test
+    {
+    protected:
+        void run (const juce::Identifier& command)
+        {
+            instance->postCommand (makeCommand (command));
+            pumpUntil ([&] { return instance->getNumPendingCommands() == 0; });
+            pumpMessages (10);
+        }
+
+        juce::var selectedPreset() const        { return store.getNonAutomatableParam (SELECTED_PRESET); }
+        void select (const juce::String& path)  { store.setNonAutomatableParam (nullptr, SELECTED_PRESET, path); }
+
+        juce::File presetFolder() const         { return getPresetFolder(); }
+        juce::File defaultPreset() const        { return juce::File (getDefaultPresetFile()); }
+        juce::File elsewhere (const char* name) const   { return home.folder.getChildFile ("elsewhere").getChildFile (name); }
+
+        juce::MemoryBlock contentOf (const juce::File& file) const
+        {
+            juce::MemoryBlock block;
+            file.loadFileAsData (block);
+            return block;
+        }
+
+        void expectSaveChooserOpened (size_t launches)
+        {
+            ASSERT_EQ (dialogs.launches.size(), launches);
+            const auto& launch = dialogs.launches.back();
+            EXPECT_EQ (launch.title, "Save preset...");
+            EXPECT_EQ (launch.pattern, "*.kvrp");
+            EXPECT_EQ (launch.startFolder, presetFolder());
+            EXPECT_EQ (launch.flags, 130);
+        }
+
+        void expectCouldNotOpenBox (size_t boxes)
+        {
+            ASSERT_EQ (dialogs.boxes.size(), boxes);
+            EXPECT_EQ (dialogs.boxes.back().getTitle(), "The preset file could not be opened.");
+            EXPECT_EQ (dialogs.boxes.back().getMessage(), "It could be corrupt, from another Korvalinder plug-in, "
+                                                          "or it was written by an incompatible version of this plug-in.");
+            EXPECT_EQ (dialogs.boxes.back().getIconType(), juce::MessageBoxIconType::WarningIcon);
+            ASSERT_EQ (dialogs.boxes.back().getNumButtons(), 1);
+            EXPECT_EQ (dialogs.boxes.back().getButtonText (0), "OK");
+        }
+
+        void expectCouldNotSaveBox (size_t boxes)
+        {
+            ASSERT_EQ (dialogs.boxes.size(), boxes);
+            EXPECT_EQ (dialogs.boxes.back().getTitle(), "The preset file could not be saved.");
+        }
+
+        TemporaryHome home;
+        RecordingPresetDialogs dialogs;
+        std::unique_ptr<LumentropePluginInstance> instance { makeInstance() };
+        LumentropeParamsManager& store { instance->getParams() };
+    };
+}
+
+//==============================================================================
+TEST_F (PresetCommands, SaveWritesTheStateAsKvrpAndRecordsTheFile)
+{
+    store.setAutomatableParam (nullptr, EQ1_L_GAIN, 6.5f);
+    run (PresetCommandIds::saveHiddenPreset);
+    expectSaveChooserOpened (1);
+
+    const auto state = stateOf (*instance);
+    ASSERT_TRUE (dialogs.choose (presetFolder().getChildFile ("song.txt")));
+
+    const auto song = presetFolder().getChildFile ("song.kvrp");
+    EXPECT_TRUE (contentOf (song) == state);
+    EXPECT_FALSE (presetFolder().getChildFile ("song.txt").exists());
+    EXPECT_EQ (selectedPreset().toString(), song.getFullPathName());
+
+    // No ending: the plug-in's own is given.
+    run (PresetCommandIds::saveHiddenPreset);
+    ASSERT_TRUE (dialogs.choose (presetFolder().getChildFile ("sub/other")));
+    EXPECT_TRUE (presetFolder().getChildFile ("sub/other.kvrp").existsAsFile());
+
+    // Cancelled: nothing written, nothing recorded.
+    const auto before = selectedPreset();
+    run (PresetCommandIds::saveHiddenPreset);
+    ASSERT_TRUE (dialogs.choose ({}));
+    EXPECT_EQ (selectedPreset(), before);
+    EXPECT_TRUE (dialogs.boxes.empty());
+
+    juce::StringArray listed;
+    findPresetFiles (listed);
+    const juce::StringArray expected { presetFolder().getChildFile ("sub/other.kvrp").getFullPathName(),
+                                       song.getFullPathName() };
+    EXPECT_EQ (listed, expected);
+}
+
+TEST_F (PresetCommands, ASavedPresetLoadsIntoAnotherInstanceThroughTheLoadDialog)
+{
+    store.setAutomatableParam (nullptr, EQ1_L_GAIN, 6.5f);
+    store.setAutomatableParam (nullptr, HPF_R_FREQUENCY, 120.0f);
+    const auto file = presetFolder().getChildFile ("mine.kvrp");
+    ASSERT_TRUE (KvFileReplace::replaceContent (file, stateOf (*instance)).wasOk());
+
+    auto other = makeInstance();
+    other->postCommand (makeCommand (PresetCommandIds::loadHiddenPreset));
+    pumpUntil ([&] { return dialogs.isChooserOpen(); });
+
+    ASSERT_EQ (dialogs.launches.size(), 1u);
+    EXPECT_EQ (dialogs.launches[0].title, "Load preset...");
+    EXPECT_EQ (dialogs.launches[0].pattern, "*.kvrp,*.aupreset,*.vstpreset,*.tfx,*.fxp");
+    EXPECT_EQ (dialogs.launches[0].startFolder, presetFolder());
+    EXPECT_EQ (dialogs.launches[0].flags, 5);
+
+    ASSERT_TRUE (dialogs.choose (file));
+    ASSERT_TRUE (settle (other->getParams()));
+
+    EXPECT_EQ (other->getParams().getAutomatableParam (EQ1_L_GAIN), 6.5f);
+    EXPECT_EQ (other->getParams().getAutomatableParam (HPF_R_FREQUENCY), 120.0f);
+    EXPECT_EQ (other->getParams().getNonAutomatableParam (SELECTED_PRESET).toString(), file.getFullPathName());
+    EXPECT_FALSE (other->isPresetLoaded());
+    EXPECT_TRUE (dialogs.boxes.empty());
+}
+
+TEST_F (PresetCommands, OverrideWithTheDefaultSelectedWritesTheDefaultPresetAndItsFolder)
+{
+    ASSERT_EQ (selectedPreset().toString(), "Default");
+    ASSERT_FALSE (presetFolder().exists());
+    store.setAutomatableParam (nullptr, EQ2_L_GAIN, -3.0f);
+    settle (store);   // the other channel follows in stereo
+    const auto state = stateOf (*instance);
+
+    run (PresetCommandIds::overrideCurrentPreset);
+
+    EXPECT_TRUE (contentOf (defaultPreset()) == state);
+    EXPECT_EQ (selectedPreset().toString(), defaultPreset().getFullPathName());
+    EXPECT_TRUE (dialogs.launches.empty());
+}
+
+// The selected preset may come from a saved state or an older preset, so it may name any
+// path: only the plug-in's own presets are overwritten; anything else asks where to save.
+TEST_F (PresetCommands, OverrideAsksInsteadOfWritingWhatIsNotOneOfOurPresets)
+{
+    const auto notes = fixtures::write (elsewhere ("notes.txt"), fixtures::textBlock ("my notes"));
+    const auto notAPreset = fixtures::write (elsewhere ("other.kvrp"), fixtures::textBlock ("another program's file"));
+    const auto folder = elsewhere ("folder.kvrp");
+    folder.createDirectory();
+    const auto folderInside = presetFolder().getChildFile ("folder.kvrp");
+    folderInside.createDirectory();
+
+    const juce::String targets[] =
+    {
+        notes.getFullPathName(), notAPreset.getFullPathName(), folder.getFullPathName(),
+        folderInside.getFullPathName(),
+        elsewhere ("new.kvrp").getFullPathName(),                 // a new file outside the preset folder
+        presetFolder().getChildFile ("inside.txt").getFullPathName(),
+        "relative/path.kvrp", "", "/",
+    };
+
+    for (const auto& target : targets)
+    {
+        select (target);
+        const auto launches = dialogs.launches.size();
+        run (PresetCommandIds::overrideCurrentPreset);
+
+        expectSaveChooserOpened (launches + 1);
+        ASSERT_TRUE (dialogs.choose ({}));
+        EXPECT_EQ (selectedPreset().toString(), target);
+    }
+
+    EXPECT_EQ (notes.loadFileAsString(), "my notes");
+    EXPECT_EQ (notAPreset.loadFileAsString(), "another program's file");
+    EXPECT_TRUE (folder.isDirectory() && folderInside.isDirectory());
+    EXPECT_FALSE (elsewhere ("new.kvrp").exists());
+    EXPECT_FALSE (presetFolder().getChildFile ("inside.txt").exists());
+    EXPECT_TRUE (dialogs.boxes.empty());
+}
+
+TEST_F (PresetCommands, AStateNamingAnotherFileMakesOverrideAsk)
+{
+    const auto notes = fixtures::write (elsewhere ("notes.txt"), fixtures::textBlock ("my notes"));
+
+    auto tree = store.createStateTree();
+    tree.getChildWithName ("SETTINGS").getChildWithProperty ("PARAM_ID", (int) SELECTED_PRESET)
+        .setProperty ("VALUE", notes.getFullPathName(), nullptr);
+    const auto block = blockOf (tree);
+    instance->setStateInformation (block.getData(), (int) block.getSize());
+    ASSERT_TRUE (settle (store));
+    ASSERT_EQ (selectedPreset().toString(), notes.getFullPathName());
+
+    run (PresetCommandIds::overrideCurrentPreset);
+    expectSaveChooserOpened (1);
+    EXPECT_EQ (notes.loadFileAsString(), "my notes");
+
+    // The user saves it properly instead.
+    ASSERT_TRUE (dialogs.choose (presetFolder().getChildFile ("kept")));
+    EXPECT_EQ (selectedPreset().toString(), presetFolder().getChildFile ("kept.kvrp").getFullPathName());
+}
+
+TEST_F (PresetCommands, OverrideWritesOurPresetsInsideAndOutsideThePresetFolder)
+{
+    // One the user saved outside the preset folder.
+    run (PresetCommandIds::saveHiddenPreset);
+    ASSERT_TRUE (dialogs.choose (elsewhere ("mine.kvrp")));
+    const auto mine = elsewhere ("mine.kvrp");
+    ASSERT_EQ (selectedPreset().toString(), mine.getFullPathName());
+
+    store.setAutomatableParam (nullptr, EQ3_L_GAIN, 4.0f);
+    run (PresetCommandIds::overrideCurrentPreset);
+    EXPECT_TRUE (contentOf (mine) == stateOf (*instance));
+
+    // A new one inside the preset folder, in a folder still to be made.
+    const auto inside = presetFolder().getChildFile ("new folder/new.kvrp");
+    select (inside.getFullPathName());
+    run (PresetCommandIds::overrideCurrentPreset);
+    EXPECT_TRUE (contentOf (inside) == stateOf (*instance));
+
+    EXPECT_EQ (dialogs.launches.size(), 1u);
+    EXPECT_TRUE (dialogs.boxes.empty());
+}
+
+//==============================================================================
+TEST_F (PresetCommands, SaveAsDefaultWritesTheCurrentStateAndCancelsAQueuedDefault)
+{
+    store.setAutomatableParam (nullptr, EQ1_R_GAIN, 2.5f);
+    settle (store);
+    const auto state = stateOf (*instance);
+
+    instance->requestDefaultPresetFile();
+    EXPECT_EQ (instance->getDefaultPresetToCreate(), defaultPreset());
+    instance->unhandledCommand (makeCommand (PresetCommandIds::savePresetAsDefault));
+    EXPECT_EQ (instance->getDefaultPresetToCreate(), juce::File());
+
+    pumpUntil ([&] { return instance->getNumPendingCommands() == 0; });
+    pumpMessages (10);
+
+    EXPECT_TRUE (contentOf (defaultPreset()) == state);    // not overwritten by the queued default
+    EXPECT_EQ (selectedPreset().toString(), "Default");
+}
+
+TEST_F (PresetCommands, WithNoPresetAnywhereTheQueuedDefaultIsWritten)
+{
+    juce::StringArray listed;
+    findPresetFiles (listed);
+    ASSERT_TRUE (listed.isEmpty());
+
+    store.setAutomatableParam (nullptr, EQ1_R_GAIN, 2.5f);   // not what the default holds
+    instance->requestDefaultPresetFile();
+    EXPECT_FALSE (defaultPreset().exists());                 // only once the queue runs
+
+    pumpUntil ([&] { return instance->getNumPendingCommands() == 0; });
+    pumpMessages (10);
+
+    juce::MemoryBlock defaults;
+    instance->getDefaultStateInformation (defaults);
+    EXPECT_TRUE (contentOf (defaultPreset()) == defaults);
+    EXPECT_EQ (instance->getDefaultPresetToCreate(), juce::File());
+
+    findPresetFiles (listed);
+    EXPECT_EQ (listed, juce::StringArray (defaultPreset().getFullPathName()));
+
+    // The default state is a fresh instance's.
+    auto fresh = makeInstance();
+    EXPECT_TRUE (stateOf (*fresh) == defaults);
+}
+
+//==============================================================================
+// A failed write is told, never recorded, and leaves the flags as they were.
+TEST_F (PresetCommands, FailedWritesAreReportedAndNotRecorded)
+{
+    run (PresetCommandIds::saveHiddenPreset);
+    ASSERT_TRUE (dialogs.choose (pathUnderAFile (home.folder)));
+    expectCouldNotSaveBox (1);
+    EXPECT_EQ (selectedPreset().toString(), "Default");
+
+    // The preset folder cannot be made: a plain file has its name.
+    presetFolder().getParentDirectory().createDirectory();
+    presetFolder().replaceWithText ("in the way");
+
+    run (PresetCommandIds::overrideCurrentPreset);
+    expectCouldNotSaveBox (2);
+    EXPECT_EQ (selectedPreset().toString(), "Default");
+
+    instance->requestDefaultPresetFile();
+    pumpUntil ([&] { return instance->getNumPendingCommands() == 0; });
+    pumpMessages (10);
+    expectCouldNotSaveBox (3);
+    EXPECT_EQ (instance->getDefaultPresetToCreate(), defaultPreset());
+
+    run (PresetCommandIds::savePresetAsDefault);
+    expectCouldNotSaveBox (4);
+    EXPECT_EQ (instance->getDefaultPresetToCreate(), defaultPreset());
+    EXPECT_EQ (presetFolder().loadFileAsString(), "in the way");
+}
+
+TEST_F (PresetCommands, AFullDiskKeepsTheOldPreset)
+{
+    run (PresetCommandIds::overrideCurrentPreset);
+    const auto saved = contentOf (defaultPreset());
+    ASSERT_GT (saved.getSize(), 1000u);
+
+    store.setAutomatableParam (nullptr, EQ1_L_GAIN, -8.0f);
+
+    {
+        const ScopedFullDisk full;
+        run (PresetCommandIds::overrideCurrentPreset);
+    }
+
+    expectCouldNotSaveBox (1);
+    EXPECT_TRUE (contentOf (defaultPreset()) == saved);
+}
+
+//==============================================================================
+namespace
+{
+    struct BadPreset
+    {
+        const char* fileName;
+        const char* why;
+        std::function<juce::MemoryBlock (const juce::MemoryBlock& state)> bytes;
+    };
+
+    juce::MemoryBlock noise (size_t size, int seed)
+    {
+        juce::Random random (seed);
+        juce::MemoryBlock block (size);
+
+        for (size_t i = 0; i < size; ++i)
+            block[i] = (char) random.nextInt (256);
+
+        return block;
+    }
+
+    juce::MemoryBlock otherTree()
+    {
+        juce::ValueTree tree ("SOME_OTHER_PLUGIN");
+        tree.setProperty ("x", 1, nullptr);
+        return blockOf (tree);
+    }
+
+    const BadPreset badPresets[] =
+    {
+        { "empty.kvrp", "is empty", [] (const auto&) { return juce::MemoryBlock(); } },
+        { "noise.kvrp", "can read", [] (const auto&) { return noise (5000, 1); } },
+        { "other.kvrp", "can read", [] (const auto&) { return otherTree(); } },
+        { "half.kvrp", "can read", [] (const auto& s) { return juce::MemoryBlock (s.getData(), s.getSize() / 2); } },
+        { "text.KVRP", "can read", [] (const auto&) { return fixtures::textBlock ("L_UMENTROPE_1_3_0 is not enough"); } },
+        { "noise.vstpreset", "no state", [] (const auto&) { return noise (3000, 2); } },
+        { "other.fxp", "no state", [] (const auto&) { return fixtures::fxp (otherTree()); } },
+        { "noise.aupreset", "no state", [] (const auto&) { return noise (3000, 3); } },
+        { "tiny.aupreset", "no state", [] (const auto&) { return fixtures::textBlock ("<plist/>"); } },
+        { "noise.tfx", "no state", [] (const auto&) { return noise (3000, 4); } },
+        { "half.vstpreset", "no state", [] (const auto& s) { auto f = fixtures::vstPreset (s); f.setSize (f.getSize() / 2); return f; } },
+    };
+
+    class UnreadablePresets  : public PresetCommands,
+                               public ::testing::WithParamInterface<size_t> {};
+}
+
+// Whatever cannot be loaded changes nothing, says so in the warning box and to the caller,
+// and never counts as loaded.
+TEST_P (UnreadablePresets, ShowTheWarningAndChangeNothing)
+{
+    const auto& bad = badPresets[GetParam()];
+    store.setAutomatableParam (nullptr, EQ1_L_GAIN, 3.0f);
+    ASSERT_TRUE (settle (store));
+    const auto file = fixtures::write (home.folder.getChildFile (bad.fileName), bad.bytes (stateOf (*instance)));
+    const auto before = stateOf (*instance);
+
+    const auto result = store.openPresetFile (file);
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (bad.why)) << result.getErrorMessage();
+    expectCouldNotOpenBox (1);
+    EXPECT_FALSE (store.isPresetLoading());
+    EXPECT_FALSE (store.isLoadPending());
+    EXPECT_FALSE (instance->isPresetLoaded());
+    ASSERT_TRUE (settle (store));
+    EXPECT_TRUE (stateOf (*instance) == before);
+
+    // The same through the load dialog: the file is not recorded as the selected preset.
+    run (PresetCommandIds::loadHiddenPreset);
+    ASSERT_TRUE (dialogs.choose (file));
+    expectCouldNotOpenBox (2);
+    EXPECT_EQ (selectedPreset().toString(), "Default");
+    EXPECT_TRUE (stateOf (*instance) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, UnreadablePresets, ::testing::Range ((size_t) 0, std::size (badPresets)),
+                          [] (const auto& info) { return juce::String (badPresets[info.param].fileName)
+                                                      .replaceCharacter ('.', '_').toStdString(); });
+
+TEST_F (PresetCommands, FilesThatAreNoPresetsAreRefusedWithAReason)
+{
+    const auto folder = home.folder.getChildFile ("folder.kvrp");
+    folder.createDirectory();
+
+    const auto large = home.folder.getChildFile ("large.kvrp");
+    {
+        juce::FileOutputStream out (large);
+        out.setPosition (maxPresetFileBytes);
+        out.writeByte (1);
+    }
+
+    const std::pair<juce::File, const char*> cases[] =
+    {
+        { home.folder.getChildFile ("missing.kvrp"), "does not exist" }, { folder, "is a folder" },
+        { large, "larger than 16 MiB" },
+    };
+
+    for (const auto& [file, why] : cases)
+    {
+        const auto result = instance->loadPresetFile (file);
+        EXPECT_TRUE (result.getErrorMessage().contains (why)) << result.getErrorMessage();
+    }
+
+    expectCouldNotOpenBox (3);
+}
+
+//==============================================================================
+TEST_F (PresetCommands, AKvrpOfAnOlderFormatLoads)
+{
+    auto tree = StateFormat::createTree (StateFormat::defaultImage());
+    juce::ValueTree v200 ("L_UMENTROPE_2_0_0");
+    v200.copyPropertiesAndChildrenFrom (tree, nullptr);
+    v200.getChildWithName ("SETTINGS").removeAllChildren (nullptr);
+    v200.getChild (0).getChild (EQ1_L_GAIN).setProperty ("VALUE", 0.5, nullptr);   // +0.2 dB
+
+    juce::StringPairArray values;
+    values.set ("paramNo_19", "0.9");
+
+    const std::pair<const char*, juce::MemoryBlock> files[] =
+    {
+        { "old.kvrp", blockOf (v200) },
+        { "oldest.kvrp", legacyXmlBlock (legacyXml (values)) },
+    };
+
+    for (const auto& [name, bytes] : files)
+    {
+        auto target = makeInstance();
+        const auto file = fixtures::write (home.folder.getChildFile (name), bytes);
+        EXPECT_TRUE (target->getParams().openPresetFile (file).wasOk()) << name;
+        EXPECT_TRUE (target->getParams().isPresetLoading());
+        ASSERT_TRUE (settle (target->getParams()));
+        EXPECT_FALSE (target->getParams().isPresetLoading());
+
+        auto reference = makeInstance();
+        reference->getParams().loadState (bytes.getData(), (int) bytes.getSize(), true);
+        ASSERT_TRUE (settle (reference->getParams()));
+        EXPECT_TRUE (stateOf (*target) == stateOf (*reference)) << name;
+    }
+
+    EXPECT_TRUE (dialogs.boxes.empty());
+}
+
+// A preset carries settings, but loading one keeps the instance's own (its unit, its view).
+TEST_F (PresetCommands, APresetChangesTheSnapshotsButNotTheSettings)
+{
+    auto source = makeInstance();
+    source->getParams().setAutomatableParam (nullptr, EQ4_L_GAIN, 5.0f);
+    source->getParams().setNonAutomatableParam (nullptr, HINTS_VISIBLE, false);
+    source->getParams().setNonAutomatableParam (nullptr, SELECTED_PRESET, "/somewhere/else.kvrp");
+    const auto file = fixtures::write (presetFolder().getChildFile ("p.kvrp"), stateOf (*source));
+
+    ASSERT_TRUE (instance->loadPresetFile (file).wasOk());
+    EXPECT_TRUE (instance->isPresetLoaded());
+    ASSERT_TRUE (settle (store));
+
+    EXPECT_EQ (store.getAutomatableParam (EQ4_L_GAIN), 5.0f);
+    EXPECT_EQ (store.getNonAutomatableParam (HINTS_VISIBLE), nonAutomatableDefaultFor (HINTS_VISIBLE));
+    EXPECT_EQ (selectedPreset().toString(), "Default");
+}
