@@ -1,10 +1,11 @@
 // Loads the built .vst3 bundle through JUCE's own VST3 hosting, with no display, and
 // checks it the way hosts and validators do: identity, buses, parameters and their
 // texts, bit-exact pass-through, blocks larger than announced, host writes racing the
-// audio thread, the editor opened while processing, state round trips, one device
-// manager (one HID thread) shared by every instance of the module in the process, the
-// validators' state restoration (host writes on their way when a state is set), and
-// states taken on another thread while parameters are automated.
+// audio thread, the editor opened while processing, state round trips, preset files
+// loaded through the host, one device manager (one HID thread) shared by every instance
+// of the module in the process, the validators' state restoration (host writes on their
+// way when a state is set), and states taken on another thread while parameters are
+// automated.
 //
 //   lmt_host <path to KV Lumentrope.vst3>
 
@@ -392,6 +393,115 @@ namespace
 
         check (unchanged, "random and truncated state chunks leave the state as it was");
     }
+
+    //==============================================================================
+    // Preset files through the host: the host's own ".vstpreset" of one instance loaded into
+    // another, and a ".kvrp" this plug-in wrote handed to the bundle as its state. The
+    // parameters are read back through the host each time.
+    void withVst3Client (juce::AudioPluginInstance& plugin, std::function<void (const juce::ExtensionsVisitor::VST3Client&)> use)
+    {
+        struct Visitor  : public juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override   { use (client); }
+            std::function<void (const VST3Client&)> use;
+        };
+
+        Visitor visitor;
+        visitor.use = std::move (use);
+        plugin.getExtensions (visitor);
+    }
+
+    // Compared as the host shows them: a value the host set between two of the unit's steps
+    // reads as the step the plug-in snapped it to.
+    int countDifferentParameters (juce::AudioProcessor& a, juce::AudioProcessor& b)
+    {
+        int differences = 0;
+
+        for (int i = 0; i < 86; ++i)
+        {
+            const auto textA = a.getParameters()[i]->getCurrentValueAsText();
+            const auto textB = b.getParameters()[i]->getCurrentValueAsText();
+
+            if (textA != textB)
+            {
+                std::cout << "  parameter " << i << ": " << textA << " != " << textB << std::endl;
+                ++differences;
+            }
+        }
+
+        return differences;
+    }
+
+    void checkPresetFiles (juce::VST3PluginFormat& format, const juce::String& path)
+    {
+        auto source = load (format, path, 48000.0, 512);
+        auto target = load (format, path, 48000.0, 512);
+        auto kvrpTarget = load (format, path, 48000.0, 512);
+
+        if (source == nullptr || target == nullptr || kvrpTarget == nullptr)
+        {
+            check (false, "loads three instances for the preset checks");
+            return;
+        }
+
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("lmt_host_presets", {}, false);
+        folder.createDirectory();
+
+        auto& params = source->getParameters();
+        params[19]->setValue (0.8f);             // EQ1 L gain
+        params[8]->setValue (0.3f);              // HPF R frequency
+        params[0]->setValue (0.5f);              // MS MODE
+        pump (100);
+
+        const auto hostPreset = folder.getChildFile ("host.vstpreset");
+        withVst3Client (*source, [&] (const auto& client)
+        {
+            const auto preset = client.getPreset();
+            hostPreset.replaceWithData (preset.getData(), preset.getSize());
+        });
+        check (hostPreset.getSize() > 100000, "the host writes a .vstpreset of the instance ("
+                                               + juce::String (hostPreset.getSize()) + " bytes)");
+
+        juce::MemoryBlock bytes;
+        hostPreset.loadFileAsData (bytes);
+        bool loaded = false;
+        withVst3Client (*target, [&] (const auto& client) { loaded = client.setPreset (bytes); });
+        pump (100);
+        check (loaded && countDifferentParameters (*source, *target) == 0,
+               "a .vstpreset file loaded through the host gives back every parameter ("
+                 + juce::String (countDifferentParameters (*source, *target)) + " differ)");
+
+        // The same host file through the plug-in's own preset loader.
+        {
+            LumentropePluginInstance local;
+            const auto result = local.getParams().openPresetFile (hostPreset);
+            pump (100);
+            check (result.wasOk() && countDifferentParameters (*source, local) == 0,
+                   "the plug-in's own loader reads the host's .vstpreset alike" + (result.failed() ? " (" + result.getErrorMessage() + ")" : juce::String()));
+        }
+
+        // A ".kvrp" written by the plug-in, given to the bundle as its state.
+        LumentropePluginInstance writer;
+        writer.getParams().setAutomatableParam (nullptr, 27, 5.5f);     // EQ2 L gain
+        writer.getParams().setAutomatableParam (nullptr, 13, 20000.0f); // LPF L frequency
+        pump (100);
+        juce::MemoryBlock state;
+        writer.getStateInformation (state);
+        const auto kvrp = folder.getChildFile ("written.kvrp");
+        kvrp.replaceWithData (state.getData(), state.getSize());
+
+        juce::MemoryBlock kvrpBytes;
+        kvrp.loadFileAsData (kvrpBytes);
+        const auto block = withComponentChunk (stateOf (*kvrpTarget), kvrpBytes);
+        kvrpTarget->setStateInformation (block.getData(), (int) block.getSize());
+        pump (100);
+        check (! block.isEmpty() && countDifferentParameters (writer, *kvrpTarget) == 0,
+               "a .kvrp file set into the bundle shows its parameters to the host ("
+                 + juce::String (countDifferentParameters (writer, *kvrpTarget)) + " differ)");
+
+        folder.deleteRecursively();
+    }
 }
 
 namespace
@@ -691,6 +801,8 @@ int main (int argc, char** argv)
     pump (50);
     checkSharedDeviceManager (format, path);
     checkStateRoundTrips (format, path);
+    pump (50);
+    checkPresetFiles (format, path);
     pump (50);
 
     for (auto rig : { RestorationRig::plain, RestorationRig::editorOpen, RestorationRig::processing })

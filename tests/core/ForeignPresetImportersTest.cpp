@@ -193,6 +193,25 @@ TEST (ForeignPresetImporters, ATfxWithOldXmlLoadsLikeTheOldBlock)
     EXPECT_TRUE (stateAfterLoading (file) == stateAfterLoadingBlock (legacyXmlBlock (xml)));
 }
 
+// The framework's single-line XML writer writes a null line break for an element that follows
+// text once its attributes pass the wrap length; the reader must not use it.
+TEST (ForeignPresetImporters, ATfxWithTextBeforeALongElementIsReadSafely)
+{
+    juce::String attributes;
+
+    for (int i = 0; i < 86; ++i)
+        attributes << " paramNo_" << i << "=\"0.25\"";
+
+    const auto xml = "<KorvalinderEqV_0_9_0>text first<Preset presetNo=\"0\">more text<Values" + attributes
+                   + "/></Preset></KorvalinderEqV_0_9_0>";
+    const auto block = LumentropePreset::parseTfxPreset (fixtures::tfx (fixtures::textBlock (xml)));
+
+    ASSERT_GT (block.getSize(), 8u);
+    const auto state = StateFormat::decode (block.getData(), block.getSize(), true);
+    EXPECT_EQ (state->format, StateFormat::LoadedState::Format::legacyV090);
+    EXPECT_EQ (state->banks[0][EQ1_L_GAIN], convertLegacyValue (EQ1_L_GAIN, 0.25f));
+}
+
 // Offsets that point outside the file, or a chunk without XML, go to the byte scanner.
 TEST (ForeignPresetImporters, ATfxWithoutUsableXmlIsScanned)
 {

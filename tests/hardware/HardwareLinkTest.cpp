@@ -2,6 +2,10 @@
 // handshake, changes both ways, memories, losing and finding the unit again, and sharing.
 
 #include "support/HardwareLinkRig.h"
+#include "support/PresetFixtures.h"
+#include "support/RecordingPresetDialogs.h"
+#include "support/StateBlocks.h"
+#include "support/TemporaryHome.h"
 #include "core/constants/CommandIds.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
 
@@ -355,4 +359,37 @@ TEST_F (HardwareLinkTest, ResetAndRevertReachTheUnit)
     EXPECT_TRUE (pumpUntil ([&] { return unit->getActiveMemoryReport()[eq1GainLeftByte] == 60; }));
     EXPECT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (EQ1_L_GAIN) == LumentropeHidBridge::makeAutomatableFromHardware (EQ1_L_GAIN) (60); }));
     EXPECT_TRUE (pumpUntil ([&] { return instance.getHidBridge()->getLinkState() == LumentropeHidBridge::running; }));
+}
+
+// A preset load is a whole-state change: the unit is answered with the loaded values. A file
+// that loads nothing holds nothing and sends nothing.
+TEST_F (HardwareLinkTest, APresetLoadReachesTheUnitAndARefusedFileLeavesItAlone)
+{
+    const TemporaryHome home;
+    RecordingPresetDialogs dialogs;
+    auto unit = session->addUnit (33);
+    auto& instance = attachedInstance (*unit);
+    auto& store = instance.getParams();
+
+    store.setAutomatableParam (nullptr, EQ1_L_GAIN, 7.0f);
+    ASSERT_TRUE (settle (store));
+    const auto preset = fixtures::write (home.folder.getChildFile ("p.kvrp"), stateOf (instance));
+
+    store.setAutomatableParam (nullptr, EQ1_L_GAIN, -2.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return unit->getActiveMemoryReport()[eq1GainLeftByte] == automatableStep (EQ1_L_GAIN, -2.0f); }));
+
+    ASSERT_TRUE (store.openPresetFile (preset).wasOk());
+    EXPECT_TRUE (pumpUntil ([&] { return unit->getActiveMemoryReport()[eq1GainLeftByte] == automatableStep (EQ1_L_GAIN, 7.0f); }));
+    EXPECT_EQ (store.getAutomatableParam (EQ1_L_GAIN), 7.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return differencesBetween (*unit, store).isEmpty() && instance.getHidBridge()->isSettled(); }))
+        << differencesBetween (*unit, store);
+
+    const auto garbage = fixtures::write (home.folder.getChildFile ("g.kvrp"), fixtures::textBlock ("not a preset at all"));
+    unit->clearAnswers();
+    EXPECT_TRUE (store.openPresetFile (garbage).failed());
+    EXPECT_EQ (instance.getHidBridge()->getLinkState(), LumentropeHidBridge::running);
+    pumpMessages (300);
+    EXPECT_EQ (unit->getActiveMemoryReport()[eq1GainLeftByte], automatableStep (EQ1_L_GAIN, 7.0f));
+    EXPECT_TRUE (differencesBetween (*unit, store).isEmpty());
+    EXPECT_EQ (unit->getNumAnswers(), 0);     // no whole state pushed again
 }
