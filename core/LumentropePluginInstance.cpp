@@ -339,10 +339,11 @@ void LumentropePluginInstance::overrideCurrentPreset()
 }
 
 // A ".kvrp" path inside the preset folder, or a ".kvrp" file elsewhere that holds a state
-// of this plug-in (one the user saved there).
+// of this plug-in (one the user saved there). The older folder is never written.
 bool LumentropePluginInstance::mayOverwriteAsPreset (const juce::File& target) const
 {
-    if (target == juce::File() || ! target.hasFileExtension (presetFileExtension) || target.isDirectory())
+    if (target == juce::File() || ! target.hasFileExtension (presetFileExtension) || target.isDirectory()
+         || target.isAChildOf (getLegacyPresetFolder()))
         return false;
 
     if (target.isAChildOf (getPresetFolder()))

@@ -13,15 +13,6 @@ namespace
     // Every reader refuses anything shorter: no state fits in fewer bytes.
     constexpr size_t minFileBytes = 16;
 
-    const juce::Identifier snapshotType ("SNAPSHOT");
-    const juce::Identifier paramType ("PARAM");
-    const juce::Identifier settingsType ("SETTINGS");
-    const juce::Identifier settingType ("NA_PARAM");
-    const juce::Identifier snapNoProperty ("SNAP_NO");
-    const juce::Identifier nameProperty ("NAME");
-    const juce::Identifier paramIdProperty ("PARAM_ID");
-    const juce::Identifier valueProperty ("VALUE");
-
     juce::MemoryBlock blockOf (const juce::ValueTree& tree)
     {
         juce::MemoryOutputStream out;
@@ -425,36 +416,36 @@ private:
 
         for (const auto& [snapNo, values] : snapshots)
         {
-            juce::ValueTree snapshot (snapshotType);
-            snapshot.setProperty (snapNoProperty, snapNo, nullptr);
+            juce::ValueTree snapshot (StateFormat::snapshotType);
+            snapshot.setProperty (StateFormat::snapNoProperty, snapNo, nullptr);
 
             for (const auto& [id, value] : values)
             {
-                juce::ValueTree param (paramType);
-                param.setProperty (nameProperty, automatableParamName (id), nullptr);
-                param.setProperty (paramIdProperty, id, nullptr);
-                param.setProperty (valueProperty, (double) value, nullptr);
+                juce::ValueTree param (StateFormat::paramType);
+                param.setProperty (StateFormat::nameProperty, automatableParamName (id), nullptr);
+                param.setProperty (StateFormat::paramIdProperty, id, nullptr);
+                param.setProperty (StateFormat::valueProperty, (double) value, nullptr);
                 snapshot.appendChild (param, nullptr);
             }
 
             root.appendChild (snapshot, nullptr);
         }
 
-        juce::ValueTree settingsNode (settingsType);
+        juce::ValueTree settingsNode (StateFormat::settingsType);
 
         for (const auto& [id, value] : settings)
         {
             if (! juce::isPositiveAndBelow (id, StateFormat::numSettings))
                 continue;
 
-            juce::ValueTree setting (settingType);
-            setting.setProperty (nameProperty, nonAutomatableParamName (id), nullptr);
-            setting.setProperty (paramIdProperty, id, nullptr);
+            juce::ValueTree setting (StateFormat::settingType);
+            setting.setProperty (StateFormat::nameProperty, nonAutomatableParamName (id), nullptr);
+            setting.setProperty (StateFormat::paramIdProperty, id, nullptr);
 
             // A value of a kind the scan does not read (a 64-bit integer, a boolean) is left
             // out, so the loader keeps the current value instead of refusing the whole state.
             if (! value.isVoid())
-                setting.setProperty (valueProperty, value, nullptr);
+                setting.setProperty (StateFormat::valueProperty, value, nullptr);
 
             settingsNode.appendChild (setting, nullptr);
         }

@@ -10,17 +10,17 @@ const juce::Identifier StateFormat::currentRootType    { "L_UMENTROPE_1_3_0" };
 const juce::Identifier StateFormat::legacyV200RootType { "L_UMENTROPE_2_0_0" };
 const juce::Identifier StateFormat::legacyV090RootType { "KorvalinderEqV_0_9_0" };
 
+const juce::Identifier StateFormat::snapshotType    { "SNAPSHOT" };
+const juce::Identifier StateFormat::paramType       { "PARAM" };
+const juce::Identifier StateFormat::settingsType    { "SETTINGS" };
+const juce::Identifier StateFormat::settingType     { "NA_PARAM" };
+const juce::Identifier StateFormat::snapNoProperty  { "SNAP_NO" };
+const juce::Identifier StateFormat::nameProperty    { "NAME" };
+const juce::Identifier StateFormat::paramIdProperty { "PARAM_ID" };
+const juce::Identifier StateFormat::valueProperty   { "VALUE" };
+
 namespace
 {
-    const juce::Identifier snapshotType ("SNAPSHOT");
-    const juce::Identifier paramType ("PARAM");
-    const juce::Identifier settingsType ("SETTINGS");
-    const juce::Identifier settingType ("NA_PARAM");
-    const juce::Identifier snapNoProperty ("SNAP_NO");
-    const juce::Identifier nameProperty ("NAME");
-    const juce::Identifier paramIdProperty ("PARAM_ID");
-    const juce::Identifier valueProperty ("VALUE");
-
     constexpr int snapshotIndex = (int) AutomatableParamId::SNAPSHOT;
     constexpr int connectedSerialIndex = (int) NonAutomatableParamId::CONNECTED_DEV_SN;
     constexpr int selectedChannelIndex = (int) NonAutomatableParamId::SELECTED_CHANNEL;
@@ -146,13 +146,13 @@ namespace
 
     bool readValueProperty (const juce::ValueTree& node, float fallback, float& result)
     {
-        if (! node.hasProperty (valueProperty))
+        if (! node.hasProperty (StateFormat::valueProperty))
         {
             result = fallback;
             return true;
         }
 
-        return readPlainValue (node[valueProperty], result);
+        return readPlainValue (node[StateFormat::valueProperty], result);
     }
 
     bool hasExplicitRange (int index)
@@ -207,12 +207,12 @@ namespace
     // a value are skipped; a value of the wrong kind refuses the block.
     bool addSetting (StateFormat::LoadedState& state, int index, const juce::ValueTree& node)
     {
-        if (! isSavedNonAutomatableParam (index) || ! node.hasProperty (valueProperty))
+        if (! isSavedNonAutomatableParam (index) || ! node.hasProperty (StateFormat::valueProperty))
             return true;
 
         juce::var value;
 
-        if (! checkSettingValue (index, node[valueProperty], value))
+        if (! checkSettingValue (index, node[StateFormat::valueProperty], value))
             return false;
 
         state.settings.push_back ({ index, value });
@@ -228,21 +228,21 @@ namespace
     {
         int bank = 0;
 
-        if (! readIndexProperty (snapshot, snapNoProperty, 0, bank))
+        if (! readIndexProperty (snapshot, StateFormat::snapNoProperty, 0, bank))
             return false;
 
         for (int position = 0; position < snapshot.getNumChildren(); ++position)
         {
             const auto param = snapshot.getChild (position);
 
-            if (! param.hasType (paramType))
+            if (! param.hasType (StateFormat::paramType))
                 continue;
 
             int id = 0;
             float value = 0.0f;
             const auto fallback = legacy ? defaultNormalisedValueFor (position) : defaultValueFor (position);
 
-            if (! readIndexProperty (param, paramIdProperty, 0, id) || ! readValueProperty (param, fallback, value))
+            if (! readIndexProperty (param, StateFormat::paramIdProperty, 0, id) || ! readValueProperty (param, fallback, value))
                 return false;
 
             // Entries outside the banks (damaged or from another version) are left out.

@@ -68,6 +68,10 @@ public:
     static const juce::Identifier legacyV200RootType;   // L_UMENTROPE_2_0_0
     static const juce::Identifier legacyV090RootType;   // KorvalinderEqV_0_9_0
 
+    // The tree's node and property names.
+    static const juce::Identifier snapshotType, paramType, settingsType, settingType;
+    static const juce::Identifier snapNoProperty, nameProperty, paramIdProperty, valueProperty;
+
     //==============================================================================
     static juce::ValueTree createTree (const Image& image);
     static Image defaultImage();

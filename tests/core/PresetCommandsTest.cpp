@@ -161,13 +161,18 @@ TEST_F (PresetCommands, OverrideAsksInsteadOfWritingWhatIsNotOneOfOurPresets)
     folder.createDirectory();
     const auto folderInside = presetFolder().getChildFile ("folder.kvrp");
     folderInside.createDirectory();
+    const auto legacy = fixtures::write (getLegacyPresetFolder().getChildFile ("old.kvrp"), stateOf (*instance));
+    const auto legacyContent = contentOf (legacy);
+    store.setAutomatableParam (nullptr, EQ1_L_GAIN, 9.0f);    // what a write would put there differs
 
     const juce::String targets[] =
     {
         notes.getFullPathName(), notAPreset.getFullPathName(), folder.getFullPathName(),
         folderInside.getFullPathName(),
         elsewhere ("new.kvrp").getFullPathName(),                 // a new file outside the preset folder
+        legacy.getFullPathName(),                                   // the older folder is never written
         presetFolder().getChildFile ("inside.txt").getFullPathName(),
+        presetFolder().getFullPathName() + "/../../escaped.kvrp",   // leads out of the preset folder
         "relative/path.kvrp", "", "/",
     };
 
@@ -186,7 +191,9 @@ TEST_F (PresetCommands, OverrideAsksInsteadOfWritingWhatIsNotOneOfOurPresets)
     EXPECT_EQ (notAPreset.loadFileAsString(), "another program's file");
     EXPECT_TRUE (folder.isDirectory() && folderInside.isDirectory());
     EXPECT_FALSE (elsewhere ("new.kvrp").exists());
+    EXPECT_TRUE (contentOf (legacy) == legacyContent);
     EXPECT_FALSE (presetFolder().getChildFile ("inside.txt").exists());
+    EXPECT_FALSE (presetFolder().getParentDirectory().getSiblingFile ("escaped.kvrp").exists());
     EXPECT_TRUE (dialogs.boxes.empty());
 }
 
