@@ -1,4 +1,5 @@
 #include "core/KvDawParameter.h"
+#include "core/host/HostCallRouter.h"
 #include <cmath>
 #include <cstring>
 
@@ -103,7 +104,7 @@ void KvDawParameter::handleAsyncUpdate()
     auto expected = written;
 
     if (word.compare_exchange_strong (expected, makeWord (shown, false, written)) && shown != hostValue)
-        sendValueChangedMessageToListeners (shown);
+        announceToHost (shown);
 }
 
 bool KvDawParameter::showStoreValue (float normalised, float& previous, bool keepEquivalent)
@@ -133,7 +134,7 @@ void KvDawParameter::automatableParamChanged (int, float plain)
     float previous;
 
     if (showStoreValue (n, previous))
-        sendValueChangedMessageToListeners (n);
+        announceToHost (n);
 }
 
 void KvDawParameter::supersedeHostWrite()
@@ -142,7 +143,7 @@ void KvDawParameter::supersedeHostWrite()
     float previous;
 
     if (showStoreValue (n, previous, true) && ! (previous == n))
-        sendValueChangedMessageToListeners (n);
+        announceToHost (n);
 }
 
 void KvDawParameter::showLoadedValue (float plain)
@@ -157,10 +158,20 @@ void KvDawParameter::showLoadedValue (float plain)
 
 void KvDawParameter::automatableParamGestureChanged (int, bool starting)
 {
-    if (starting)
+    if (auto* router = manager.getHostCallRouter())
+        router->gestureChanged (*this, starting);
+    else if (starting)
         beginChangeGesture();
     else
         endChangeGesture();
+}
+
+void KvDawParameter::announceToHost (float normalised)
+{
+    if (auto* router = manager.getHostCallRouter())
+        router->valueChanged (*this, normalised);
+    else
+        sendValueChangedMessageToListeners (normalised);
 }
 
 float KvDawParameter::getPlainValue() const

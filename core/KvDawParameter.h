@@ -78,6 +78,9 @@ protected:
 private:
     void handleAsyncUpdate() override;
 
+    // Tells the host a value, on the thread the store's host-call router picks.
+    void announceToHost (float normalised);
+
     float plainOf (float normalised) const;
     static float valueOf (std::uint64_t w) noexcept;
     static bool isHostWrite (std::uint64_t w) noexcept;

@@ -181,6 +181,11 @@ float KvParamsManager::getAutomatableParam (int index) const
     return isAutomatableIndex (index) ? automatable.getUnchecked (index)->value : 0.0f;
 }
 
+bool KvParamsManager::isGestureOpen (int index) const
+{
+    return isAutomatableIndex (index) && automatable.getUnchecked (index)->gestureDepth > 0;
+}
+
 juce::var KvParamsManager::getNonAutomatableParam (int index) const
 {
     return isNonAutomatableIndex (index) ? nonAutomatable.getUnchecked (index)->value : juce::var (-1);

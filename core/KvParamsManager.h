@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class HostCallRouter;
+
 /**
     The parameter store: the hub through which every part of the plug-in reads, writes
     and observes its values.
@@ -71,6 +73,9 @@ public:
     void removeNonAutomatableListener (NonAutomatableParamListener* listener, int index);
 
     float getAutomatableParam (int index) const;
+
+    /** Whether a change gesture is open on an automatable index. */
+    bool isGestureOpen (int index) const;
     juce::var getNonAutomatableParam (int index) const;
 
     int getNumAutomatableParams() const noexcept        { return automatable.size(); }
@@ -92,6 +97,10 @@ public:
     /** The host parameter of an index, or null. */
     juce::AudioProcessorParameter* getHostParameter (int index) const;
 
+    /** Where the host parameters make their calls into the host; null makes them at once. */
+    void setHostCallRouter (HostCallRouter* router) noexcept    { hostCallRouter = router; }
+    HostCallRouter* getHostCallRouter() const noexcept          { return hostCallRouter; }
+
     juce::AudioProcessor* getOwner() const noexcept     { return owner; }
     void setOwner (juce::AudioProcessor* newOwner) noexcept { owner = newOwner; }
 
@@ -102,6 +111,7 @@ protected:
 
 private:
     juce::AudioProcessor* owner;
+    HostCallRouter* hostCallRouter = nullptr;
     juce::OwnedArray<AutomatableParameter> automatable;
     juce::OwnedArray<NonAutomatableParameter> nonAutomatable;
 

@@ -21,6 +21,9 @@ namespace LinkMessage
 
     juce::String make (int type, int index, float value);
 
+    /** Reads a message's three fields; false for a malformed one. */
+    bool parse (const juce::String& message, int& type, int& index, float& value);
+
     /** Carries out a message on the store, naming source as the writer; malformed ones are dropped. */
     void apply (KvParamsManager& store, void* source, const juce::String& message);
 }

@@ -35,6 +35,7 @@ LumentropePluginInstance::LumentropePluginInstance()
     if (hidManager != nullptr)
         hidManager->retain();
 
+    params->setHostCallRouter (&hostCallRouter);
     addCommandListener (params);
     startTimer (reconnectIntervalMs);
 }
@@ -43,6 +44,7 @@ LumentropePluginInstance::~LumentropePluginInstance()
 {
     disconnectHardware();
     stopTimer();
+    params->setHostCallRouter (nullptr);
 
     if (hidManager != nullptr)
         hidManager->release();
@@ -50,6 +52,17 @@ LumentropePluginInstance::~LumentropePluginInstance()
     hidManager = nullptr;
     removeCommandListener (params);
 }
+
+void LumentropePluginInstance::setIHostApplication (Steinberg::FUnknown* context)
+{
+    hostCallRouter.setHostContext (context);
+}
+
+void LumentropePluginInstance::setIComponentHandler (Steinberg::FUnknown* handler)
+{
+    hostCallRouter.setComponentHandler (handler);
+}
+
 
 juce::StringArray LumentropePluginInstance::getAlternateDisplayNames() const
 {
@@ -71,10 +84,12 @@ void LumentropePluginInstance::prepareToPlay (double sampleRate, int maximumBloc
     auditionManager.prepare (sampleRate, outputChannels, maximumBlockSize);
 
     readyToPlayBarrier.setValue (true);
+    hostCallRouter.setProcessing (true);
 }
 
 void LumentropePluginInstance::releaseResources()
 {
+    hostCallRouter.setProcessing (false);
     readyToPlayBarrier.setValue (false);
 }
 
@@ -111,6 +126,17 @@ void LumentropePluginInstance::getStateInformation (juce::MemoryBlock& destData)
 
 void LumentropePluginInstance::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The host's UI thread while the message loop runs on the wrapper's own thread: holding
+    // the loop's lock lets the load apply at once, so that the values the host reads back
+    // right after (setComponentState, on this thread) are the loaded ones, and no call into
+    // the host has to wait for the loop.
+    if (hostCallRouter.isHostUiThreadAwayFromMessageLoop())
+    {
+        const juce::MessageManagerLock lock;
+        params->loadState (data, sizeInBytes, false);
+        return;
+    }
+
     params->loadState (data, sizeInBytes, false);
 }
 
@@ -127,6 +153,8 @@ void LumentropePluginInstance::setCurrentProgramStateInformation (const void* da
 //==============================================================================
 juce::AudioProcessorEditor* LumentropePluginInstance::createEditor()
 {
+    hostCallRouter.lookForHostRunLoop();
+
     auto* editor = new LumentropeAudioProcessorEditor (*this, *params);
 
     if (pendingDeviceSelector != nullptr)

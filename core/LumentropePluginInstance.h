@@ -5,6 +5,7 @@
 #include "core/LumentropeParamsManager.h"
 #include "core/PresetFileLoader.h"
 #include "core/ThreadBarierNonAutomatableParameter.h"
+#include "core/host/HostCallRouter.h"
 #include "dsp/audition/LMT_DspAuditionEqManager.h"
 
 class LumentropeHidBridge;
@@ -22,7 +23,8 @@ class PresetFileChooser;
 class LumentropePluginInstance  : public KvPluginInstance,
                                   private juce::Timer,
                                   public CommandManager,
-                                  public PresetFileLoader
+                                  public PresetFileLoader,
+                                  public juce::VST3ClientExtensions
 {
 public:
     LumentropePluginInstance();
@@ -44,6 +46,17 @@ public:
     bool hasEditor() const override     { return true; }
 
     void unhandledCommand (std::unique_ptr<KvCommand> command) override;
+
+    /** The VST3 wrapper's host context and component handler (host's UI thread): where the
+        host's run loop is found, so that calls into the host are made on its UI thread. */
+    void setIHostApplication (Steinberg::FUnknown* context) override;
+    void setIComponentHandler (Steinberg::FUnknown* handler) override;
+
+    /** Looks again for a host run loop (host's UI thread): some hosts offer theirs only once
+        they have shown an editor. The editor calls it when it goes. */
+    void lookForHostRunLoop()       { hostCallRouter.lookForHostRunLoop(); }
+
+    const HostCallRouter& getHostCallRouter() const noexcept    { return hostCallRouter; }
 
     LumentropeParamsManager& getParams() const noexcept     { return *params; }
 
@@ -111,6 +124,7 @@ private:
     juce::Result writeCurrentStateTo (const juce::File& target);
 
     LumentropeParamsManager* params = nullptr;
+    HostCallRouter hostCallRouter;
     LumentropeHidManager* hidManager = nullptr;
     std::unique_ptr<LumentropeHidBridge> hidBridge;
     ThreadBarierNonAutomatableParameter isConnectedBarrier;

@@ -73,6 +73,37 @@ void StereoParameterLinker::automatableParamGestureChangedBy (void* source, int 
 
 void StereoParameterLinker::actionListenerCallback (const juce::String& message)
 {
-    if (armed.load())
-        LinkMessage::apply (*manager, asSource(), message);
+    if (! armed.load())
+        return;
+
+    int type = 0, index = -1;
+    float value = 0.0f;
+
+    if (LinkMessage::parse (message, type, index, value)
+         && (type == LinkMessage::beginGesture || type == LinkMessage::endGesture)
+         && (index == leftIndex || index == rightIndex))
+    {
+        // A repeated gesture is opened only on a side with none open, and closed only by the
+        // linker that opened it: when both sides start gestures of their own at once (both
+        // knobs turned together, a memory switch on the unit), each repeat would otherwise
+        // hold the other side's gesture open, and neither would ever end.
+        auto& opened = openedGesture[index == leftIndex ? 0 : 1];
+
+        if (type == LinkMessage::beginGesture)
+        {
+            if (manager->isGestureOpen (index))
+                return;
+
+            opened = true;
+        }
+        else
+        {
+            if (! opened)
+                return;
+
+            opened = false;
+        }
+    }
+
+    LinkMessage::apply (*manager, asSource(), message);
 }

@@ -50,5 +50,8 @@ protected:
 private:
     int partnerOf (int index) const noexcept;
 
+    // The repeated gesture this linker opened on each side (left, right) and has not closed.
+    bool openedGesture[2] = { false, false };
+
     JUCE_DECLARE_NON_COPYABLE (StereoParameterLinker)
 };

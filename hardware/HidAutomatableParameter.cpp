@@ -105,7 +105,9 @@ void HidAutomatableParameter::handleAsyncUpdate()
     }
 
     lastChangeTimeMs = now;
-    startTimer (gestureEndTimerId, fastGestureEnd ? fastGestureEndMs : delay);
+    const auto endDelay = fastGestureEnd ? fastGestureEndMs : delay;
+    gestureEndDueMs = now + endDelay;
+    startTimer (gestureEndTimerId, endDelay);
 
     lastValue = fromHardware (raw.getReceived());
     manager->setAutomatableParam (asSource(), index, lastValue);
@@ -115,6 +117,14 @@ void HidAutomatableParameter::timerCallback (int timerId)
 {
     if (timerId == gestureEndTimerId)
     {
+        const auto remaining = gestureEndDueMs - juce::Time::currentTimeMillis();
+
+        if (remaining > 0 && remaining <= longestGestureEndMs)
+        {
+            startTimer (gestureEndTimerId, (int) remaining);
+            return;
+        }
+
         stopTimer (gestureEndTimerId);
         endGesture();
         return;

@@ -75,6 +75,11 @@ private:
     float lastValue = -1.0f;
     bool gestureActive = false;
     juce::int64 lastChangeTimeMs = 0;
+
+    // When the gesture is due to end: a framework timer may fire early when the message loop
+    // was not dispatching for a while (its countdowns then also count time from before they
+    // started), so the end is checked against the clock.
+    juce::int64 gestureEndDueMs = 0;
     FromHardware fromHardware;
     ToHardware toHardware;
     Writer writer;

@@ -14,6 +14,7 @@ packages=(
   fonts-lato
   libhidapi-dev libudev-dev
   xvfb xauth ccache
+  ardour
 )
 
 missing=()

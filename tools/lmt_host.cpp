@@ -8,14 +8,24 @@
 // automated.
 //
 //   lmt_host <path to KV Lumentrope.vst3>
+//   lmt_host --unit-knob <path to KV Lumentrope.vst3>
+//
+// --unit-knob needs the stand-in unit (tools/lmt_unit_stub) preloaded; it turns the unit's
+// knobs with the editor closed and checks that every call the plug-in makes into the host
+// comes on the host's UI thread (this program's message thread), with the gestures and values
+// of the turn: through a host that offers its run loop through the host context, and through
+// JUCE's VST3 hosting, which offers none.
 
 #include "core/LumentropePluginInstance.h"
+#include "tools/host/Vst3RunLoopHost.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <thread>
 
 namespace
@@ -759,15 +769,197 @@ namespace
         check (notLoadedBack == 0, "each of them loads back as it was taken ("
                                      + juce::String (notLoadedBack) + " differ)");
     }
+
+    //==============================================================================
+    // The stand-in unit, preloaded: its knobs are turned through its control FIFO.
+    struct StandInUnit
+    {
+        juce::File fifo;
+
+        bool send (const juce::String& line) const
+        {
+            for (int i = 0; i < 200 && ! fifo.exists(); ++i)
+                pump (10);
+
+            std::ofstream out (fifo.getFullPathName().toStdString());
+            out << line << std::endl;
+            return out.good();
+        }
+    };
+
+    bool isStandInUnitPreloaded()
+    {
+        const auto preload = juce::SystemStats::getEnvironmentVariable ("LD_PRELOAD", {});
+        return preload.contains ("lmt_unit_stub");
+    }
+
+    // Knob steps 135 and 145 of the gain table: +1.0 and +2.0 dB, normalised 0.54 and 0.58.
+    constexpr int eq1GainLeftByte = 11;
+
+    void checkUnitKnobThroughHostRunLoop (const juce::String& path, const StandInUnit& unit)
+    {
+        Vst3RunLoopHost host;
+        juce::String error;
+
+        if (! host.load (path, error))
+        {
+            check (false, "the run-loop host loads the module (" + error + ")");
+            return;
+        }
+
+        const auto id = host.findParameterId ("EQ1 L gain");
+        check (id >= 0, "the run-loop host finds \"EQ1 L gain\"");
+        check (host.wasRunLoopQueried(), "the plug-in asks for the run loop offered through the host context");
+
+        // The plug-in looks for its unit once a second.
+        pump (3000);
+        auto calls = host.takeCalls();
+
+        unit.send ("knob " + juce::String (eq1GainLeftByte) + " 135");
+        pump (250);
+        unit.send ("knob " + juce::String (eq1GainLeftByte) + " 145");
+        pump (2000);
+
+        for (auto& c : host.takeCalls())
+            calls.push_back (c);
+
+        int offThread = 0, begins = 0, ends = 0, outside = 0, depth = 0;
+        std::vector<double> values;
+
+        for (auto& c : calls)
+        {
+            offThread += c.onHostThread ? 0 : 1;
+
+            if ((juce::int64) c.parameterId != id)
+                continue;
+
+            switch (c.kind)
+            {
+                case Vst3RunLoopHost::Call::Kind::beginEdit:    ++begins; ++depth; break;
+                case Vst3RunLoopHost::Call::Kind::endEdit:      ++ends; --depth; break;
+                case Vst3RunLoopHost::Call::Kind::performEdit:  values.push_back (c.value); outside += depth > 0 ? 0 : 1; break;
+                case Vst3RunLoopHost::Call::Kind::restartComponent:
+                default: break;
+            }
+        }
+
+        check (! calls.empty() && offThread == 0, "editor closed, host run loop: every call into the host comes on its UI thread ("
+                                                   + juce::String (offThread) + " of " + juce::String ((int) calls.size()) + " elsewhere)");
+        check (begins == 1 && ends == 1, "the turn is one gesture (" + juce::String (begins) + " begins, " + juce::String (ends) + " ends)");
+        check (values.size() == 2 && std::abs (values[0] - 0.54) < 1.0e-6 && std::abs (values[1] - 0.58) < 1.0e-6 && outside == 0,
+               "the host gets +1.0 dB then +2.0 dB inside the gesture (" + juce::String ((int) values.size()) + " values)");
+
+        // The A/B switch on the unit changes every parameter that differs between the memories.
+        unit.send ("ab B");
+        pump (6000);
+        calls = host.takeCalls();
+        std::map<unsigned int, int> open;
+        offThread = 0;
+
+        for (auto& c : calls)
+        {
+            offThread += c.onHostThread ? 0 : 1;
+            if (c.kind == Vst3RunLoopHost::Call::Kind::beginEdit)  ++open[c.parameterId];
+            if (c.kind == Vst3RunLoopHost::Call::Kind::endEdit)    --open[c.parameterId];
+        }
+
+        const auto unclosed = std::count_if (open.begin(), open.end(), [] (auto& p) { return p.second != 0; });
+        check (calls.size() > 2 && offThread == 0 && unclosed == 0,
+               "the unit's A/B switch: " + juce::String ((int) calls.size()) + " calls, all on the UI thread ("
+                 + juce::String (offThread) + " elsewhere), every gesture closed (" + juce::String ((int) unclosed) + " open)");
+
+        for (auto& p : open)
+            if (p.second != 0)
+                std::cout << "  " << host.getParameterTitle (p.first) << ": " << p.second << " more begins than ends" << std::endl;
+
+        unit.send ("ab A");
+        pump (1500);
+    }
+
+    // JUCE's hosting offers no run loop outside an open editor: nothing may come from another
+    // thread, and the values reach the plug-in's controller through the processing.
+    void checkUnitKnobWithoutHostRunLoop (juce::VST3PluginFormat& format, const juce::String& path, const StandInUnit& unit)
+    {
+        struct Recorder  : public juce::AudioProcessorParameter::Listener
+        {
+            void parameterValueChanged (int, float) override            { note(); }
+            void parameterGestureChanged (int, bool) override           { note(); }
+            void note()     { (juce::MessageManager::getInstance()->isThisTheMessageThread() ? onThread : offThread)++; }
+
+            std::atomic<int> onThread { 0 }, offThread { 0 };
+        } recorder;
+
+        auto plugin = load (format, path, 48000.0, 256);
+
+        if (plugin == nullptr)
+        {
+            check (false, "load for the check without a host run loop");
+            return;
+        }
+
+        for (auto* p : plugin->getParameters())
+            p->addListener (&recorder);
+
+        plugin->prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        auto run = [&] (int ms)
+        {
+            for (auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms; juce::Time::getMillisecondCounter() < end;)
+            {
+                buffer.clear();
+                plugin->processBlock (buffer, midi);
+                pump (5);
+            }
+        };
+
+        run (3000);
+        unit.send ("knob " + juce::String (eq1GainLeftByte) + " 155");
+        run (250);
+        unit.send ("knob " + juce::String (eq1GainLeftByte) + " 165");
+        run (2000);
+
+        plugin->releaseResources();
+
+        for (auto* p : plugin->getParameters())
+            p->removeListener (&recorder);
+
+        check (recorder.offThread == 0, "editor closed, no host run loop: nothing reaches the host from another thread ("
+                                          + juce::String (recorder.offThread.load()) + " calls elsewhere)");
+    }
+
+    int runUnitKnobChecks (const juce::String& path)
+    {
+        if (! isStandInUnitPreloaded())
+        {
+            std::cout << "--unit-knob needs the stand-in unit: LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so" << std::endl;
+            return 2;
+        }
+
+        StandInUnit unit { juce::File (juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_CONTROL", {})) };
+        checkUnitKnobThroughHostRunLoop (path, unit);
+        pump (1500);
+
+        juce::VST3PluginFormat format;
+        checkUnitKnobWithoutHostRunLoop (format, path, unit);
+        pump (100);
+
+        std::cout << passed << " passed, " << failed << " failed" << std::endl;
+        return failed == 0 ? 0 : 1;
+    }
 }
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-
     const juce::String usage ("usage: lmt_host <path to .vst3>\n"
+                              "       lmt_host --unit-knob <path to .vst3>\n"
                               "Loads the bundle through JUCE's VST3 hosting and checks it as hosts and validators do;\n"
-                              "prints PASS or FAIL per check and exits with 1 when any check fails.");
+                              "prints PASS or FAIL per check and exits with 1 when any check fails.\n"
+                              "--unit-knob, with the stand-in unit preloaded\n"
+                              "(LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so), turns the unit's knobs with\n"
+                              "the editor closed and checks that every call into the host comes on its UI thread, with\n"
+                              "the turn's gesture and values.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
@@ -775,13 +967,31 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    if (argc < 2)
+    const auto unitKnobChecks = argc >= 2 && juce::String (argv[1]) == "--unit-knob";
+
+    if (argc < (unitKnobChecks ? 3 : 2))
     {
         std::cerr << usage << std::endl;
         return 2;
     }
 
-    const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]).getFullPathName();
+    // The stand-in unit reads its control FIFO's path when the plug-in first looks for units.
+    const auto fifo = juce::File::createTempFile (".fifo");
+
+    if (unitKnobChecks && juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_CONTROL", {}).isEmpty())
+        setenv ("LMT_UNIT_STUB_CONTROL", fifo.getFullPathName().toRawUTF8(), 1);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile (argv[unitKnobChecks ? 2 : 1]).getFullPathName();
+
+    if (unitKnobChecks)
+    {
+        const auto result = runUnitKnobChecks (path);
+        fifo.deleteFile();
+        juce::DeletedAtShutdown::deleteAll();
+        return result;
+    }
+
     juce::VST3PluginFormat format;
 
     {

@@ -12,7 +12,11 @@ LumentropeAudioProcessorEditor::LumentropeAudioProcessorEditor (LumentropePlugin
     setSize (1000, 620);
 }
 
-LumentropeAudioProcessorEditor::~LumentropeAudioProcessorEditor() = default;
+LumentropeAudioProcessorEditor::~LumentropeAudioProcessorEditor()
+{
+    // The host has shown an editor now: it may offer its run loop from here on.
+    static_cast<LumentropePluginInstance&> (processor).lookForHostRunLoop();
+}
 
 void LumentropeAudioProcessorEditor::paint (juce::Graphics& g)
 {

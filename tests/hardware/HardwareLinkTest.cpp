@@ -393,3 +393,25 @@ TEST_F (HardwareLinkTest, APresetLoadReachesTheUnitAndARefusedFileLeavesItAlone)
     EXPECT_TRUE (differencesBetween (*unit, store).isEmpty());
     EXPECT_EQ (unit->getNumAnswers(), 0);     // no whole state pushed again
 }
+
+TEST_F (HardwareLinkTest, ChangesOnBothChannelsAtOnceCloseEveryGestureTheHostHears)
+{
+    auto unit = session->addUnit (15);
+    auto& instance = attachedInstance (*unit);
+    auto& store = instance.getParams();
+    HostParameterRecorder left (*store.getHostParameter (EQ1_L_FREQUENCY));
+    HostParameterRecorder right (*store.getHostParameter (EQ1_R_FREQUENCY));
+
+    // In stereo mode each channel's gesture is repeated on the other: both knobs turned at
+    // once (or a memory switch that changes both) must still end both gestures.
+    unit->setMemoryByte (1, 10, 40);
+    unit->setMemoryByte (1, 10 + 28, 40);
+    unit->setActiveMemory (1);
+
+    ASSERT_TRUE (pumpUntil ([&] { return left.numBegins > 0 && right.numBegins > 0; }, 3000));
+    pumpMessages (2000);
+
+    EXPECT_EQ (left.openGestures, 0);
+    EXPECT_EQ (right.openGestures, 0);
+    EXPECT_EQ (left.valuesOutsideGesture, 0);
+}

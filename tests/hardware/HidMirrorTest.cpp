@@ -325,3 +325,28 @@ TEST (HidMirrorRanges, NoValueWritesAStepOutsideItsField)
 
     instance.reset();
 }
+
+TEST_F (HidMirrorTest, AGestureLastsItsFullTimeAfterTheMessageLoopStalled)
+{
+    // A host that services the plug-in's message loop from its own run loop may leave it
+    // waiting a while. The framework's timers then count the wait against a timer started
+    // right after it, which must not end the host's gesture early.
+    struct Ticker  : public juce::Timer { void timerCallback() override {} } ticker;
+    ticker.startTimer (5);
+
+    ASSERT_TRUE (mirror->writeIfPending (report.data()));
+    unitSends (step (0.0f));
+    pumpMessages (50);
+
+    mirror->hardwareValueReceived (step (5.0f));
+    juce::Thread::sleep (250);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (pumpUntil ([&] { return mirror->isGestureActive(); }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! mirror->isGestureActive(); }, 2000));
+    const auto lasted = juce::Time::getMillisecondCounter() - start;
+
+    EXPECT_GE (lasted, 290u);
+    EXPECT_LE (lasted, 600u);
+    ticker.stopTimer();
+}

@@ -1,0 +1,204 @@
+#include "core/host/HostCallRouter.h"
+#include <map>
+
+//==============================================================================
+// Announces values from a thread that is not the message thread, so that the wrapper passes
+// them on with the next process call instead of calling into the host. Only the latest value
+// of each parameter counts there, and only while the processor runs: outside that the values
+// wait, so that none is announced while the wrapper shuts the controller down (it does not
+// guard against announcements from other threads then).
+class HostCallRouter::ValueHandOver  : private juce::Thread
+{
+public:
+    // The thread starts with the first value, so that instances that never hand one over
+    // cost no thread.
+    explicit ValueHandOver (bool isProcessing)
+        : juce::Thread ("KV host values"), processing (isProcessing)
+    {
+    }
+
+    ~ValueHandOver() override
+    {
+        signalThreadShouldExit();
+        notify();
+        stopThread (2000);
+    }
+
+    /** Message thread. */
+    void push (juce::AudioProcessorParameter& parameter, float value)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            pending[&parameter] = value;
+        }
+
+        if (! isThreadRunning())
+            startThread();
+
+        notify();
+    }
+
+    /** Any thread; returns once no announcement is under way. */
+    void setProcessing (bool isProcessing)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            processing = isProcessing;
+        }
+
+        notify();
+    }
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            {
+                const juce::ScopedLock sl (lock);
+
+                if (processing)
+                {
+                    for (auto& [parameter, value] : pending)
+                        parameter->sendValueChangedMessageToListeners (value);
+
+                    pending.clear();
+                }
+            }
+
+            wait (-1);
+        }
+    }
+
+    juce::CriticalSection lock;
+    std::map<juce::AudioProcessorParameter*, float> pending;
+    bool processing;
+};
+
+//==============================================================================
+HostCallRouter::HostCallRouter() = default;
+
+HostCallRouter::~HostCallRouter()
+{
+    if (auto* loop = runLoop.load())
+        loop->cancel (this);
+
+    handOver.reset();
+    HostRunLoop::release (componentHandler);
+}
+
+void HostCallRouter::setHostContext (Steinberg::FUnknown* context)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    routing = true;
+    hostUiThread = juce::Thread::getCurrentThreadId();
+
+    if (runLoop.load() == nullptr)
+        useRunLoop (HostRunLoop::find (context));
+
+    // Made here, on the host's thread before the processor is activated, as the processing
+    // calls reach it from other threads.
+    if (runLoop.load() == nullptr && handOver == nullptr)
+        handOver = std::make_unique<ValueHandOver> (processing.load());
+   #else
+    juce::ignoreUnused (context);
+   #endif
+}
+
+void HostCallRouter::setComponentHandler (Steinberg::FUnknown* handler)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    if (handler == componentHandler)
+        return;
+
+    HostRunLoop::retain (handler);
+    HostRunLoop::release (componentHandler);
+    componentHandler = handler;
+    hostUiThread = juce::Thread::getCurrentThreadId();
+    lookForHostRunLoop();
+   #else
+    juce::ignoreUnused (handler);
+   #endif
+}
+
+void HostCallRouter::lookForHostRunLoop()
+{
+    // The run loop's timer is registered on the host's UI thread only.
+    if (runLoop.load() == nullptr && componentHandler != nullptr && hostUiThread.load() == juce::Thread::getCurrentThreadId())
+        useRunLoop (HostRunLoop::find (componentHandler));
+}
+
+void HostCallRouter::useRunLoop (std::shared_ptr<HostRunLoop> found)
+{
+    if (found == nullptr)
+        return;
+
+    runLoopReference = std::move (found);
+    runLoop = runLoopReference.get();
+}
+
+HostCallRouter::Route HostCallRouter::currentRoute() const noexcept
+{
+    if (! routing.load())
+        return Route::direct;
+
+    if (auto* loop = runLoop.load())
+        return loop->isHostThread() ? Route::direct : Route::hostRunLoop;
+
+    return hostUiThread.load() == juce::Thread::getCurrentThreadId() ? Route::direct : Route::valuesOnly;
+}
+
+void HostCallRouter::setProcessing (bool isProcessing)
+{
+    processing = isProcessing;
+
+    if (handOver != nullptr)
+        handOver->setProcessing (isProcessing);
+}
+
+bool HostCallRouter::isHostUiThreadAwayFromMessageLoop() const noexcept
+{
+    const auto thisThread = juce::Thread::getCurrentThreadId();
+
+    if (! routing.load() || juce::MessageManager::existsAndIsCurrentThread())
+        return false;
+
+    auto* loop = runLoop.load();
+    return hostUiThread.load() == thisThread || (loop != nullptr && loop->isHostThread());
+}
+
+void HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue)
+{
+    switch (currentRoute())
+    {
+        case Route::direct:
+            parameter.sendValueChangedMessageToListeners (normalisedValue);
+            break;
+
+        case Route::hostRunLoop:
+            runLoop.load()->post (this, [&parameter, normalisedValue] { parameter.sendValueChangedMessageToListeners (normalisedValue); });
+            break;
+
+        case Route::valuesOnly:
+            handOver->push (parameter, normalisedValue);
+            break;
+    }
+}
+
+void HostCallRouter::gestureChanged (juce::AudioProcessorParameter& parameter, bool starting)
+{
+    auto call = [&parameter, starting]
+    {
+        if (starting)
+            parameter.beginChangeGesture();
+        else
+            parameter.endChangeGesture();
+    };
+
+    switch (currentRoute())
+    {
+        case Route::direct:         call(); break;
+        case Route::hostRunLoop:    runLoop.load()->post (this, std::move (call)); break;
+        case Route::valuesOnly:     break;
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/host/HostRunLoop.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/**
+    Decides on which thread the host hears of the changes the plug-in makes itself (a knob on
+    the unit, the A/B switch, snapshot recall, state loads, auto-Q, the channel linkers): the
+    value announcements and change gestures that JUCE's VST3 wrapper turns into performEdit,
+    beginEdit and endEdit.
+
+    VST3 wants those calls on the host's UI thread. On Linux, JUCE's wrapper runs the plug-in's
+    message thread on a private thread while no editor is open, so the calls are routed:
+    - a host that offers its run loop through the host context: the message loop runs on the
+      host's UI thread (HostRunLoop) and the calls are made there; one that comes while the
+      loop is elsewhere is made at the run loop's next tick;
+    - a host that offers none: while the message thread is the host's UI thread (an editor is
+      open) the calls are made as they come; otherwise the value reaches the host through the
+      next process call's output parameter changes (the wrapper's route for changes made off
+      its message thread, which a hand-over thread takes) and the gesture is left out, as no
+      thread of the host can be reached.
+    Outside a Linux VST3 wrapper (the Standalone, tests, other platforms) every call is made
+    at once.
+
+    Threads: setHostContext on the host's UI thread; the calls on the message thread.
+*/
+class HostCallRouter
+{
+public:
+    HostCallRouter();
+    ~HostCallRouter();
+
+    /** The context JUCE's VST3 wrapper hands to the processor. Enables routing. */
+    void setHostContext (Steinberg::FUnknown* context);
+
+    /** The component handler, which some hosts offer the run loop with, and some only once
+        they have shown the plug-in's editor (Ardour). Kept to look again later. */
+    void setComponentHandler (Steinberg::FUnknown* handler);
+
+    /** Looks for the run loop again (host's UI thread; after an editor was made or closed). */
+    void lookForHostRunLoop();
+
+    /** Tells the host a parameter's new normalised value. */
+    void valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue);
+
+    /** Starts or ends the host's change gesture on a parameter. */
+    void gestureChanged (juce::AudioProcessorParameter& parameter, bool starting);
+
+    /** Between prepareToPlay and releaseResources (any thread): values handed on with the
+        processing are announced only then. */
+    void setProcessing (bool isProcessing);
+
+    enum class Route { direct, hostRunLoop, valuesOnly };
+
+    /** Where a call made now on the calling thread goes. */
+    Route currentRoute() const noexcept;
+
+    bool hasHostRunLoop() const noexcept    { return runLoop.load() != nullptr; }
+
+    /** Whether the calling thread is the host's UI thread while the message loop runs on
+        another (the plug-in's own thread before the host's run loop first ticks, or for good
+        in a host that offers none). */
+    bool isHostUiThreadAwayFromMessageLoop() const noexcept;
+
+private:
+    class ValueHandOver;
+
+    void useRunLoop (std::shared_ptr<HostRunLoop> found);
+
+    // Set on the host's UI thread, read on the message thread wherever that runs.
+    std::atomic<bool> routing { false };
+    std::atomic<juce::Thread::ThreadID> hostUiThread { nullptr };
+    std::atomic<HostRunLoop*> runLoop { nullptr };
+    std::atomic<bool> processing { false };
+
+    std::shared_ptr<HostRunLoop> runLoopReference;
+    Steinberg::FUnknown* componentHandler = nullptr;
+    std::unique_ptr<ValueHandOver> handOver;
+
+    JUCE_DECLARE_NON_COPYABLE (HostCallRouter)
+};

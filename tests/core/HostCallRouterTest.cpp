@@ -1,0 +1,111 @@
+// Where the host hears of the plug-in's own changes: at once outside a VST3 wrapper and on
+// the host's UI thread; from any other thread, with no run loop offered, only the value,
+// handed over off the message thread (so that the wrapper passes it on with the processing).
+#include "core/LumentropePluginInstance.h"
+#include "core/ParameterTables.h"
+#include "support/MessageLoop.h"
+#include <gtest/gtest.h>
+#include <thread>
+
+using lmt::test::pumpMessages;
+using lmt::test::pumpUntil;
+
+namespace
+{
+    struct ThreadRecorder  : public juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float v) override
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            values.push_back (v);
+            valuesOnMessageThread += juce::MessageManager::getInstance()->isThisTheMessageThread() ? 1 : 0;
+        }
+
+        void parameterGestureChanged (int, bool) override
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            ++gestures;
+        }
+
+        size_t numValues()  { const std::lock_guard<std::mutex> sl (lock); return values.size(); }
+
+        std::mutex lock;
+        std::vector<float> values;
+        int valuesOnMessageThread = 0, gestures = 0;
+    };
+
+    constexpr int eq1GainL = (int) AutomatableParamId::EQ1_L_GAIN;
+
+    // A turn as the unit's mirror makes it: a gesture around two values.
+    void turn (LumentropeParamsManager& store, void* source)
+    {
+        store.beginAutomatableGesture (source, eq1GainL);
+        store.setAutomatableParam (source, eq1GainL, 1.0f);
+        store.setAutomatableParam (source, eq1GainL, 2.0f);
+        store.endAutomatableGesture (source, eq1GainL);
+    }
+
+    int source = 0;
+}
+
+TEST (HostCallRouter, OutsideAVst3WrapperEveryCallIsMadeAtOnce)
+{
+    LumentropePluginInstance instance;
+    ThreadRecorder host;
+    instance.getParameters()[eq1GainL]->addListener (&host);
+
+    EXPECT_EQ (instance.getHostCallRouter().currentRoute(), HostCallRouter::Route::direct);
+    turn (instance.getParams(), &source);
+
+    EXPECT_EQ (host.gestures, 2);
+    EXPECT_EQ (host.values.size(), 2u);
+    EXPECT_EQ (host.valuesOnMessageThread, 2);
+    instance.getParameters()[eq1GainL]->removeListener (&host);
+}
+
+TEST (HostCallRouter, OnTheHostsUiThreadEveryCallIsMadeAtOnce)
+{
+    LumentropePluginInstance instance;
+    ThreadRecorder host;
+    instance.getParameters()[eq1GainL]->addListener (&host);
+
+    // The wrapper hands the context over on the host's UI thread: here, this one.
+    instance.setIHostApplication (nullptr);
+    EXPECT_EQ (instance.getHostCallRouter().currentRoute(), HostCallRouter::Route::direct);
+    turn (instance.getParams(), &source);
+
+    EXPECT_EQ (host.gestures, 2);
+    EXPECT_EQ (host.valuesOnMessageThread, 2);
+    instance.getParameters()[eq1GainL]->removeListener (&host);
+}
+
+TEST (HostCallRouter, AwayFromTheHostsUiThreadWithNoRunLoopOnlyTheLatestValuesGoOffTheMessageThreadWhileProcessing)
+{
+    LumentropePluginInstance instance;
+    ThreadRecorder host;
+    auto* parameter = instance.getParameters()[eq1GainL];
+    parameter->addListener (&host);
+
+    // The host's UI thread is another one, and its context offers no run loop.
+    std::thread hostUi ([&] { instance.setIHostApplication (nullptr); });
+    hostUi.join();
+
+    EXPECT_EQ (instance.getHostCallRouter().currentRoute(), HostCallRouter::Route::valuesOnly);
+
+    // Values travel with the processing: while the processor is not running they wait.
+    turn (instance.getParams(), &source);
+    pumpMessages (100);
+    EXPECT_EQ (host.numValues(), 0u);
+
+    instance.prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (pumpUntil ([&] { return host.numValues() == 1; }, 2000));
+    pumpMessages (50);
+
+    EXPECT_EQ (host.numValues(), 1u);
+    EXPECT_FLOAT_EQ (host.values.back(), parameter->getValue());
+    EXPECT_EQ (host.valuesOnMessageThread, 0);
+    EXPECT_EQ (host.gestures, 0);
+
+    instance.releaseResources();
+    parameter->removeListener (&host);
+}

@@ -1,0 +1,408 @@
+// The hidapi functions the plug-in calls, served by simulated units instead of hidraw nodes.
+// Preloaded into a host (LD_PRELOAD), it makes the plug-in find and attach units on a machine
+// that has none, and lets a script turn their knobs, switch their memories and pull their
+// cables through a control FIFO.
+//
+// Environment:
+//   LMT_UNIT_STUB_SERIALS   serial numbers of the units, comma separated (default "4660")
+//   LMT_UNIT_STUB_CONTROL   path of the control FIFO (created when missing; none when unset)
+//   LMT_UNIT_STUB_LOG       file that every command and its outcome is appended to (optional)
+//
+// Control lines (one per write; "@SERIAL " in front picks a unit, else the first one):
+//   knob BYTE VALUE         sets one byte of the active memory, as turning its knob does
+//   switch BYTE MASK on|off sets or clears the bits of a switch in the active memory
+//   ab A|B                  the front panel's memory switch
+//   level INDEX WORD        one of the sixteen level words (0-7 input, 8-15 output)
+//   unplug / plug           pulls the cable / plugs it back
+//   dump FILE               writes the unit's status, memory A and memory B reports as hex
+
+#include "support/SimulatedUnit.h"
+
+#include <hidapi.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+    using lmt::test::SimulatedUnit;
+
+    struct StubUnit
+    {
+        std::shared_ptr<SimulatedUnit> unit;
+        std::string path;
+        bool plugged = true;
+    };
+
+    /** The units and the control FIFO, made on first use and kept for the process's life
+        (a host may call hid_exit and hid_init again; the units stay as they are). */
+    class Stub
+    {
+    public:
+        static Stub& get()
+        {
+            // Never destroyed: the HID thread may still read while the process exits.
+            static auto* stub = new Stub();
+            return *stub;
+        }
+
+        std::vector<std::string> pathsOfPluggedUnits (unsigned short vendorId, unsigned short productId)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            std::vector<std::string> paths;
+
+            for (auto& u : units)
+                if (u.plugged && (vendorId == 0 || vendorId == u.unit->getVendorId())
+                              && (productId == 0 || productId == u.unit->getProductId()))
+                    paths.push_back (u.path);
+
+            return paths;
+        }
+
+        /** The unit at that path (only when plugged in, if asked), or null. */
+        std::shared_ptr<SimulatedUnit> unitAt (const std::string& path, bool pluggedOnly)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+
+            for (auto& u : units)
+                if (u.path == path && (u.plugged || ! pluggedOnly))
+                    return u.unit;
+
+            return {};
+        }
+
+    private:
+        Stub()
+        {
+            std::string serials = "4660";
+
+            if (auto* s = std::getenv ("LMT_UNIT_STUB_SERIALS"); s != nullptr && *s != 0)
+                serials = s;
+
+            std::stringstream list (serials);
+
+            for (std::string item; std::getline (list, item, ',');)
+            {
+                char* end = nullptr;
+                const auto serial = std::strtol (item.c_str(), &end, 0);
+
+                if (end == item.c_str() || serial < 0 || serial > 0xffff)
+                    continue;
+
+                StubUnit u;
+                u.unit = std::make_shared<SimulatedUnit> ((int) serial);
+                u.path = "/dev/lmt-unit-stub-" + std::to_string (serial);
+                units.push_back (std::move (u));
+            }
+
+            if (auto* l = std::getenv ("LMT_UNIT_STUB_LOG"); l != nullptr && *l != 0)
+                logPath = l;
+
+            if (auto* c = std::getenv ("LMT_UNIT_STUB_CONTROL"); c != nullptr && *c != 0)
+            {
+                controlPath = c;
+                std::thread ([this] { readControl(); }).detach();
+            }
+
+            log ("units: " + serials);
+        }
+
+        void log (const std::string& line)
+        {
+            if (logPath.empty())
+                return;
+
+            if (auto* f = std::fopen (logPath.c_str(), "a"))
+            {
+                std::fprintf (f, "%s\n", line.c_str());
+                std::fclose (f);
+            }
+        }
+
+        void readControl()
+        {
+            if (mkfifo (controlPath.c_str(), 0600) != 0 && errno != EEXIST)
+            {
+                log ("cannot make control FIFO " + controlPath + ": " + std::strerror (errno));
+                return;
+            }
+
+            // Opened for reading and writing, so that the last writer closing it is no end of file.
+            const auto fd = open (controlPath.c_str(), O_RDWR);
+
+            if (fd < 0)
+            {
+                log ("cannot open control FIFO " + controlPath + ": " + std::strerror (errno));
+                return;
+            }
+
+            std::string pending;
+            char buffer[256];
+
+            for (;;)
+            {
+                const auto n = read (fd, buffer, sizeof (buffer));
+
+                if (n < 0 && errno == EINTR)
+                    continue;
+
+                if (n <= 0)
+                    break;
+
+                pending.append (buffer, (size_t) n);
+
+                for (auto newline = pending.find ('\n'); newline != std::string::npos; newline = pending.find ('\n'))
+                {
+                    const auto line = pending.substr (0, newline);
+                    pending.erase (0, newline + 1);
+                    log (line + " -> " + run (line));
+                }
+            }
+
+            close (fd);
+        }
+
+        std::string run (const std::string& line)
+        {
+            std::istringstream words (line);
+            std::string command;
+            words >> command;
+
+            const std::lock_guard<std::mutex> sl (lock);
+
+            if (units.empty())
+                return "no unit";
+
+            auto* target = &units.front();
+
+            if (! command.empty() && command[0] == '@')
+            {
+                const auto serial = std::atoi (command.c_str() + 1);
+                target = nullptr;
+
+                for (auto& u : units)
+                    if (u.unit->getSerialNumber() == serial)
+                        target = &u;
+
+                if (target == nullptr)
+                    return "no unit " + command.substr (1);
+
+                words >> command;
+            }
+
+            auto& unit = *target->unit;
+            int a = 0, b = 0;
+            std::string word;
+
+            if (command == "knob" && (words >> a >> b) && a > 0 && a < HidReport::size && b >= 0 && b <= 255)
+                unit.turnKnob (a, (juce::uint8) b);
+            else if (command == "switch" && (words >> a >> b >> word) && a > 0 && a < HidReport::size)
+                unit.setSwitch (a, (juce::uint8) b, word == "on" || word == "1");
+            else if (command == "ab" && (words >> word) && (word == "A" || word == "B"))
+                unit.setActiveMemory (word == "B" ? 1 : 0);
+            else if (command == "level" && (words >> a >> b) && a >= 0 && a < 16)
+                unit.setLevelWord (a, b);
+            else if (command == "unplug")
+            {
+                target->plugged = false;
+                unit.cutConnections();
+            }
+            else if (command == "plug")
+                target->plugged = true;
+            else if (command == "dump" && (words >> word))
+                return dump (unit, word);
+            else
+                return "not understood";
+
+            return "ok";
+        }
+
+        static std::string dump (const SimulatedUnit& unit, const std::string& file)
+        {
+            auto* f = std::fopen (file.c_str(), "w");
+
+            if (f == nullptr)
+                return std::string ("cannot write: ") + std::strerror (errno);
+
+            for (const auto& report : { unit.getStatusReport(), unit.getMemoryReport (0), unit.getMemoryReport (1) })
+            {
+                for (int i = 0; i < HidReport::size; ++i)
+                    std::fprintf (f, "%02x%s", report[i], i + 1 < HidReport::size ? " " : "\n");
+            }
+
+            std::fclose (f);
+            return "ok";
+        }
+
+        std::mutex lock;
+        std::vector<StubUnit> units;
+        std::string controlPath, logPath;
+    };
+
+    std::wstring widen (const std::string& s)     { return std::wstring (s.begin(), s.end()); }
+
+    wchar_t* copyOf (const std::wstring& s)
+    {
+        auto* result = static_cast<wchar_t*> (std::calloc (s.size() + 1, sizeof (wchar_t)));
+        if (result != nullptr)
+            std::wmemcpy (result, s.c_str(), s.size());
+        return result;
+    }
+}
+
+// What hid_device is to hidapi's callers: an opaque handle.
+struct hid_device_
+{
+    std::shared_ptr<SimulatedUnit> unit;
+    int generation = -1;
+    bool nonBlocking = false;
+};
+
+extern "C"
+{
+    __attribute__ ((visibility ("default"))) int HID_API_EXPORT_CALL hid_init (void)
+    {
+        Stub::get();
+        return 0;
+    }
+
+    __attribute__ ((visibility ("default"))) int HID_API_EXPORT_CALL hid_exit (void)
+    {
+        return 0;
+    }
+
+    __attribute__ ((visibility ("default"))) struct hid_device_info* HID_API_EXPORT_CALL hid_enumerate (unsigned short vendorId, unsigned short productId)
+    {
+        auto& stub = Stub::get();
+        hid_device_info* first = nullptr;
+        hid_device_info** next = &first;
+
+        for (const auto& path : stub.pathsOfPluggedUnits (vendorId, productId))
+        {
+            auto* info = static_cast<hid_device_info*> (std::calloc (1, sizeof (hid_device_info)));
+
+            if (info == nullptr)
+                break;
+
+            const auto unit = stub.unitAt (path, false);
+            info->path = strdup (path.c_str());
+            info->vendor_id = unit != nullptr ? unit->getVendorId() : 0;
+            info->product_id = unit != nullptr ? unit->getProductId() : 0;
+            info->serial_number = copyOf (L"");
+            info->manufacturer_string = copyOf (L"Korvalinder");
+            info->product_string = copyOf (widen ("simulated unit"));
+            info->interface_number = -1;
+            info->bus_type = HID_API_BUS_USB;
+            *next = info;
+            next = &info->next;
+        }
+
+        return first;
+    }
+
+    __attribute__ ((visibility ("default"))) void HID_API_EXPORT_CALL hid_free_enumeration (struct hid_device_info* devices)
+    {
+        while (devices != nullptr)
+        {
+            auto* next = devices->next;
+            std::free (devices->path);
+            std::free (devices->serial_number);
+            std::free (devices->manufacturer_string);
+            std::free (devices->product_string);
+            std::free (devices);
+            devices = next;
+        }
+    }
+
+    __attribute__ ((visibility ("default"))) hid_device* HID_API_EXPORT_CALL hid_open_path (const char* path)
+    {
+        if (path == nullptr)
+            return nullptr;
+
+        auto unit = Stub::get().unitAt (path, true);
+
+        if (unit == nullptr)
+            return nullptr;
+
+        const auto generation = unit->open();
+
+        if (generation < 0)
+            return nullptr;
+
+        auto* device = new hid_device();
+        device->unit = std::move (unit);
+        device->generation = generation;
+        return device;
+    }
+
+    __attribute__ ((visibility ("default"))) hid_device* HID_API_EXPORT_CALL hid_open (unsigned short vendorId, unsigned short productId, const wchar_t*)
+    {
+        const auto paths = Stub::get().pathsOfPluggedUnits (vendorId, productId);
+        return paths.empty() ? nullptr : hid_open_path (paths.front().c_str());
+    }
+
+    __attribute__ ((visibility ("default"))) void HID_API_EXPORT_CALL hid_close (hid_device* device)
+    {
+        if (device == nullptr)
+            return;
+
+        device->unit->close (device->generation);
+        delete device;
+    }
+
+    __attribute__ ((visibility ("default"))) int HID_API_EXPORT_CALL hid_read_timeout (hid_device* device, unsigned char* data, size_t length, int milliseconds)
+    {
+        if (device == nullptr || data == nullptr)
+            return -1;
+
+        // The unit sends its reports behind report id 0; hidapi hands them over without it.
+        unsigned char report[SimulatedUnit::reportLengthOnPipe + 1];
+        const auto n = device->unit->read (device->generation, report, (int) sizeof (report),
+                                           milliseconds < 0 ? 1000 * 60 * 60 : milliseconds);
+
+        if (n <= 1)
+            return n < 0 ? -1 : 0;
+
+        const auto payload = std::min ((size_t) (n - 1), length);
+        std::memcpy (data, report + 1, payload);
+        return (int) payload;
+    }
+
+    __attribute__ ((visibility ("default"))) int HID_API_EXPORT_CALL hid_read (hid_device* device, unsigned char* data, size_t length)
+    {
+        return hid_read_timeout (device, data, length, device != nullptr && device->nonBlocking ? 0 : -1);
+    }
+
+    __attribute__ ((visibility ("default"))) int HID_API_EXPORT_CALL hid_write (hid_device* device, const unsigned char* data, size_t length)
+    {
+        if (device == nullptr || data == nullptr)
+            return -1;
+
+        return device->unit->write (device->generation, data, (int) length);
+    }
+
+    __attribute__ ((visibility ("default"))) int HID_API_EXPORT_CALL hid_set_nonblocking (hid_device* device, int nonBlock)
+    {
+        if (device == nullptr)
+            return -1;
+
+        device->nonBlocking = nonBlock != 0;
+        return 0;
+    }
+
+    __attribute__ ((visibility ("default"))) const wchar_t* HID_API_EXPORT_CALL hid_error (hid_device*)
+    {
+        return nullptr;
+    }
+}
