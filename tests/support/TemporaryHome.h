@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 namespace lmt::test
 {
@@ -11,11 +13,8 @@ namespace lmt::test
     class TemporaryHome
     {
     public:
-        TemporaryHome()
-            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("lmt_home", {}, false))
+        TemporaryHome() : folder (makeUniqueFolder())
         {
-            folder.createDirectory();
 
             if (auto* home = std::getenv ("HOME"))
                 previous = home;
@@ -36,6 +35,17 @@ namespace lmt::test
         const juce::File folder;
 
     private:
+        // mkdtemp, not a "first free name": tests run as parallel processes, and two of them
+        // must never share a HOME.
+        static juce::File makeUniqueFolder()
+        {
+            auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getChildFile ("lmt_home_XXXXXX").getFullPathName().toStdString();
+            if (::mkdtemp (pattern.data()) == nullptr)
+                throw std::runtime_error ("cannot make a temporary HOME");
+            return juce::File (juce::String (pattern));
+        }
+
         juce::String previous;
     };
 }
