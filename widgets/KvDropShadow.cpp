@@ -104,16 +104,22 @@ void KvDropShadow::stackBlur (juce::Image& image, int r)
 
 void KvDropShadow::drawInnerShadow (juce::Graphics& g, const juce::Path& shape) const
 {
-    draw (g, shape, true);
+    draw (g, shape, Kind::inner);
 }
 
 void KvDropShadow::drawDropShadow (juce::Graphics& g, const juce::Path& shape) const
 {
-    draw (g, shape, false);
+    draw (g, shape, Kind::drop);
 }
 
-void KvDropShadow::draw (juce::Graphics& g, const juce::Path& shape, bool inner) const
+void KvDropShadow::drawForPathClippedToOutside (juce::Graphics& g, const juce::Path& shape, bool drawWholeShadow) const
 {
+    draw (g, shape, drawWholeShadow ? Kind::drop : Kind::dropOutside);
+}
+
+void KvDropShadow::draw (juce::Graphics& g, const juce::Path& shape, Kind kind) const
+{
+    const bool inner = kind == Kind::inner;
     const int margin = radius + spread + 1;
     const auto bounds = shape.getBounds().getSmallestIntegerContainer();
 
@@ -168,7 +174,16 @@ void KvDropShadow::draw (juce::Graphics& g, const juce::Path& shape, bool inner)
     juce::Graphics::ScopedSaveState state (g);
 
     if (inner)
+    {
         g.reduceClipRegion (shape);
+    }
+    else if (kind == Kind::dropOutside)
+    {
+        auto outside = shape;
+        outside.addRectangle (area.toFloat().getUnion (shape.getBounds()).expanded (1.0f));
+        outside.setUsingNonZeroWinding (false);
+        g.reduceClipRegion (outside);
+    }
 
     g.setColour (colour);
     g.reduceClipRegion (mask, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));

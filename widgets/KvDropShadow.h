@@ -27,10 +27,16 @@ struct KvDropShadow
     int radius = 0;     // blur radius, 0 = a hard edge
     int spread = 0;     // growth of the shape before blurring
 
+    /** The drop shadow, whole (`drawWholeShadow` true) or only the part of it that lies
+        outside the path, so a shape drawn with holes or translucency shows no shadow
+        through it. */
+    void drawForPathClippedToOutside (juce::Graphics& g, const juce::Path& shape, bool drawWholeShadow) const;
+
     /** Stack blur of a single-channel image, horizontally then vertically; the radius is
         clamped to 2..254, the range of the algorithm's tables. */
     static void stackBlur (juce::Image& singleChannelImage, int radius);
 
 private:
-    void draw (juce::Graphics& g, const juce::Path& shape, bool inner) const;
+    enum class Kind { inner, drop, dropOutside };
+    void draw (juce::Graphics& g, const juce::Path& shape, Kind kind) const;
 };

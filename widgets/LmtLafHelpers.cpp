@@ -4,8 +4,18 @@ void addFittedTextToPath (juce::Path& path, const juce::Font& font, const juce::
                           float x, float y, float width, float height,
                           juce::Justification justification)
 {
+    addFittedTextToPath (path, font, text, x, y, width, height, justification, 0.0f, false);
+}
+
+void addFittedTextToPath (juce::Path& path, const juce::Font& font, const juce::String& text,
+                          float x, float y, float width, float height,
+                          juce::Justification justification, float minimumHorizontalScale, bool clearFirst)
+{
+    if (clearFirst)
+        path.clear();
+
     juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (font, text, x, y, width, height, justification, 1, 0.0f);
+    glyphs.addFittedText (font, text, x, y, width, height, justification, 1, minimumHorizontalScale);
 
     for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
     {

@@ -9,6 +9,12 @@ void addFittedTextToPath (juce::Path& path, const juce::Font& font, const juce::
                           float x, float y, float width, float height,
                           juce::Justification justification);
 
+/** The same with a given minimum horizontal scale (0 = the framework's default), the
+    path emptied first when `clearFirst`. */
+void addFittedTextToPath (juce::Path& path, const juce::Font& font, const juce::String& text,
+                          float x, float y, float width, float height,
+                          juce::Justification justification, float minimumHorizontalScale, bool clearFirst);
+
 /** Shared drawing helpers of the editor's looks. Message thread. */
 namespace LmtLafHelpers
 {

@@ -145,3 +145,19 @@ TEST (ConicGradient, ColoursGoRoundTheCentreByAngle)
     const auto shifted = draw (40.0f, 0.0f, 20);
     EXPECT_TRUE (near (shifted.getPixelAt (4, 20), juce::Colours::blue));
 }
+
+TEST (FittedTextPath, ClearFirstReplacesWhatThePathHeld)
+{
+    const auto font = Fonts::latoRegular().withHeight (20.0f);
+
+    juce::Path path;
+    path.addRectangle (0.0f, 0.0f, 2.0f, 2.0f);
+    addFittedTextToPath (path, font, "-12 dB", 50.0f, 50.0f, 100.0f, 30.0f, juce::Justification::centred, 0.5f, true);
+
+    EXPECT_GT (path.getBounds().getX(), 50.0f);
+
+    juce::Path cleared;
+    cleared.addRectangle (0.0f, 0.0f, 2.0f, 2.0f);
+    addFittedTextToPath (cleared, font, {}, 0.0f, 0.0f, 100.0f, 20.0f, juce::Justification::centred, 0.0f, true);
+    EXPECT_TRUE (cleared.isEmpty());
+}

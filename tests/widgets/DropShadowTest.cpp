@@ -168,3 +168,16 @@ TEST (DropShadow, StackBlurKeepsAFlatImageFlatAndSpreadsAPointSymmetrically)
 
     EXPECT_EQ (dot.getPixelAt (20 + 8, 20).getAlpha(), 0);   // 2 + radius 5 + 1 away: untouched
 }
+
+TEST (DropShadow, ClippedToOutsideLeavesTheShapeItselfUntouched)
+{
+    const auto shape = rectangle (20, 20, 30, 30);
+
+    for (bool whole : { true, false })
+    {
+        const auto image = render ([&] (auto& g) { KvDropShadow (juce::Colours::black, { 4, 4 }, 3, 0).drawForPathClippedToOutside (g, shape, whole); });
+        EXPECT_EQ (alphaAt (image, 35, 35), whole ? 255 : 0) << whole;   // inside the shape
+        EXPECT_EQ (alphaAt (image, 45, 50), 255) << whole;               // below it, offset
+        EXPECT_EQ (alphaAt (image, 10, 10), 0) << whole;
+    }
+}
