@@ -156,6 +156,7 @@ juce::AudioProcessorEditor* LumentropePluginInstance::createEditor()
     hostCallRouter.lookForHostRunLoop();
 
     auto* editor = new LumentropeAudioProcessorEditor (*this, *params);
+    editors.add (editor);
 
     if (pendingDeviceSelector != nullptr)
         postCommand (std::move (pendingDeviceSelector));

@@ -45,6 +45,9 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override     { return true; }
 
+    /** The open editors (message thread); each removes itself when destroyed. */
+    juce::Array<juce::AudioProcessorEditor*> editors;
+
     void unhandledCommand (std::unique_ptr<KvCommand> command) override;
 
     /** The VST3 wrapper's host context and component handler (host's UI thread): where the

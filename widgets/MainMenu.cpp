@@ -1,8 +1,11 @@
 #include "widgets/MainMenu.h"
+#include "core/LumentropePluginInstance.h"
 #include "core/constants/CommandIds.h"
 
-MainMenu::MainMenu (CommandManager& c) : commands (c)
+MainMenu::MainMenu (KvParamsManager& p, LumentropePluginInstance& i)
+    : params (p), instance (i), commands (i)
 {
+    setName ("MainMenu");
     commands.addCommandListener (this);
 }
 
@@ -16,6 +19,11 @@ bool MainMenu::commandReceived (const KvCommand& command)
     if (command.name != CommandIds::showDeviceSelector)
         return false;
 
-    ++deviceSelectorRequests;
+    openDeviceSelector();
     return true;
+}
+
+void MainMenu::openDeviceSelector()
+{
+    ++deviceSelectorRequests;
 }

@@ -34,4 +34,9 @@ namespace Fonts
         static const juce::Font font = makeFont (LatoFontData::LatoBoldItalic_ttf, LatoFontData::LatoBoldItalic_ttfSize);
         return font;
     }
+
+    FaceData latoRegularData()      { return { LatoFontData::LatoRegular_ttf, (size_t) LatoFontData::LatoRegular_ttfSize }; }
+    FaceData latoBoldData()         { return { LatoFontData::LatoBold_ttf, (size_t) LatoFontData::LatoBold_ttfSize }; }
+    FaceData latoItalicData()       { return { LatoFontData::LatoItalic_ttf, (size_t) LatoFontData::LatoItalic_ttfSize }; }
+    FaceData latoBoldItalicData()   { return { LatoFontData::LatoBoldItalic_ttf, (size_t) LatoFontData::LatoBoldItalic_ttfSize }; }
 }

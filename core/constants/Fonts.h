@@ -10,4 +10,16 @@ namespace Fonts
     const juce::Font& latoBold();
     const juce::Font& latoItalic();
     const juce::Font& latoBoldItalic();
+
+    /** The raw TrueType data of a face, for looks that make typefaces of their own. */
+    struct FaceData
+    {
+        const void* data;
+        size_t size;
+    };
+
+    FaceData latoRegularData();
+    FaceData latoBoldData();
+    FaceData latoItalicData();
+    FaceData latoBoldItalicData();
 }

@@ -1,0 +1,89 @@
+#include "widgets/KvSlider.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+    bool runsUnderAax() noexcept
+    {
+        return juce::PluginHostType::jucePlugInClientCurrentWrapperType == juce::AudioProcessor::wrapperType_AAX;
+    }
+}
+
+int KvSlider::resetModifierForWrapper() noexcept
+{
+    return runsUnderAax() ? juce::ModifierKeys::altModifier : juce::ModifierKeys::ctrlModifier;
+}
+
+int KvSlider::fineModifierForWrapper() noexcept
+{
+    return runsUnderAax() ? juce::ModifierKeys::ctrlModifier : juce::ModifierKeys::shiftModifier;
+}
+
+KvSlider::KvSlider()
+    : resetModifier (resetModifierForWrapper()),
+      fineModifier (fineModifierForWrapper())
+{
+    setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setVelocityModeParameters (1.0, 1, 0.0, true, (juce::ModifierKeys::Flags) fineModifier);
+}
+
+void KvSlider::latchResetModifier (const juce::ModifierKeys& mods) noexcept
+{
+    if (! resetRequested)
+        resetRequested = mods.testFlags (resetModifier);
+}
+
+void KvSlider::mouseEnter (const juce::MouseEvent& e)
+{
+    latchResetModifier (e.mods);
+    Kv_ComponentWithHint<juce::Slider>::mouseEnter (e);
+}
+
+void KvSlider::mouseExit (const juce::MouseEvent& e)
+{
+    resetRequested = false;
+    Kv_ComponentWithHint<juce::Slider>::mouseExit (e);
+}
+
+void KvSlider::mouseDown (const juce::MouseEvent& e)
+{
+    latchResetModifier (e.mods);
+    juce::Slider::mouseDown (e);
+}
+
+void KvSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    latchResetModifier (e.mods);
+
+    if (isEnabled())
+        juce::Slider::mouseDrag (e);
+}
+
+void KvSlider::mouseUp (const juce::MouseEvent& e)
+{
+    resetRequested = false;
+    juce::Slider::mouseUp (e);
+}
+
+void KvSlider::mouseDoubleClick (const juce::MouseEvent&)
+{
+    // The reset modifier replaces the framework's double click to the default.
+}
+
+void KvSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    latchResetModifier (e.mods);
+    juce::Slider::mouseWheelMove (e, wheel);   // a disabled slider passes the wheel to its parent
+}
+
+void KvSlider::modifierKeysChanged (const juce::ModifierKeys& mods)
+{
+    resetRequested = mods.testFlags (resetModifier);
+    juce::Slider::modifierKeysChanged (mods);
+}
+
+double KvSlider::snapValue (double attemptedValue, juce::Slider::DragMode)
+{
+    return resetRequested ? getDoubleClickReturnValue() : attemptedValue;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "widgets/Kv_ComponentWithHint.h"
+
+/**
+    The slider base of the editor's knobs. A press, drag or wheel step made with the reset
+    modifier held sets the double-click return value (a double click does nothing); the
+    fine modifier swaps into the framework's velocity drag for as long as it is held.
+    The host's wrapper picks the keys when the slider is built: under AAX Alt resets and
+    Ctrl is fine, under every other wrapper Ctrl resets and Shift is fine.
+
+    Threads: message thread.
+*/
+class KvSlider  : public Kv_ComponentWithHint<juce::Slider>
+{
+public:
+    KvSlider();
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void modifierKeysChanged (const juce::ModifierKeys&) override;
+    double snapValue (double attemptedValue, juce::Slider::DragMode) override;
+
+    /** The modifier flags of the wrapper the plug-in runs in now. */
+    static int resetModifierForWrapper() noexcept;
+    static int fineModifierForWrapper() noexcept;
+
+    bool isResetRequested() const noexcept      { return resetRequested; }
+
+    const int resetModifier;
+    const int fineModifier;    // read by subclasses for their fine wheel steps
+
+private:
+    void latchResetModifier (const juce::ModifierKeys&) noexcept;
+
+    bool resetRequested = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KvSlider)
+};
