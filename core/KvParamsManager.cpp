@@ -186,6 +186,11 @@ bool KvParamsManager::isGestureOpen (int index) const
     return isAutomatableIndex (index) && automatable.getUnchecked (index)->gestureDepth > 0;
 }
 
+int KvParamsManager::getAutomatableGestureDepth (int index) const
+{
+    return isAutomatableIndex (index) ? automatable.getUnchecked (index)->gestureDepth : 0;
+}
+
 juce::var KvParamsManager::getNonAutomatableParam (int index) const
 {
     return isNonAutomatableIndex (index) ? nonAutomatable.getUnchecked (index)->value : juce::var (-1);

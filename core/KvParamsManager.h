@@ -76,6 +76,9 @@ public:
 
     /** Whether a change gesture is open on an automatable index. */
     bool isGestureOpen (int index) const;
+
+    /** How many change gestures are open on an automatable index (0 out of range). */
+    int getAutomatableGestureDepth (int index) const;
     juce::var getNonAutomatableParam (int index) const;
 
     int getNumAutomatableParams() const noexcept        { return automatable.size(); }

@@ -104,10 +104,18 @@ void Task::frame()
     const auto elapsed = now - lastFrameTime;
     lastFrameTime = now;
 
-    running.exchange (step ((double) elapsed));
+    advanceFrame ((double) elapsed);
+}
+
+bool Task::advanceFrame (double elapsedMs)
+{
+    const bool stillRunning = step (elapsedMs);
+    running.exchange (stillRunning);
 
     if (component != nullptr)
         component->repaint();
+
+    return stillRunning;
 }
 
 //==============================================================================

@@ -34,8 +34,12 @@ public:
             then at its target alpha, or gone). */
         bool step (double elapsedMs);
 
-        /** One displayed frame: the elapsed time since the previous one, `step`, repaint. */
+        /** One displayed frame: the elapsed time since the previous one, `advanceFrame`. */
         void frame();
+
+        /** A frame `elapsedMs` after the previous one: `step`, which tells whether the fade
+            still runs, then a repaint of the component. */
+        bool advanceFrame (double elapsedMs);
 
         bool isRunning() const noexcept     { return running.load(); }
         juce::Component* getComponent() const noexcept  { return component.getComponent(); }

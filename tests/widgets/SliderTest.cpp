@@ -1,0 +1,188 @@
+#include "support/MouseEvents.h"
+#include "widgets/KvSlider.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+using namespace lmt::test;
+
+namespace
+{
+    using Mods = juce::ModifierKeys;
+
+    // The slider as the parameter knob sets it up, remembering how its drags were made.
+    struct ProbeSlider : KvSlider
+    {
+        ProbeSlider()
+        {
+            setRange (-15.0, 15.0, 0.0);
+            setDoubleClickReturnValue (false, 3.0);
+            setValue (-10.0, juce::dontSendNotification);
+            setBounds (0, 0, 60, 60);
+        }
+
+        double snapValue (double attempted, juce::Slider::DragMode mode) override
+        {
+            lastMode = mode;
+            return KvSlider::snapValue (attempted, mode);
+        }
+
+        void press (int mods)      { mouseDown (mouseEvent (*this, at, leftButtonWith (mods), at)); }
+        void dragBy (float dy, int mods) { mouseDrag (mouseEvent (*this, at + juce::Point<float> (0.0f, dy), leftButtonWith (mods), at)); }
+        void release()             { mouseUp (mouseEvent (*this, at, {}, at)); }
+        void click (int mods)      { press (mods); release(); }
+
+        juce::Slider::DragMode lastMode = juce::Slider::notDragging;
+        juce::Point<float> at { 30.0f, 30.0f };
+    };
+
+    // Sets the framework's wrapper type for the controls built in its lifetime.
+    struct ScopedWrapperType
+    {
+        explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
+            : previous (juce::PluginHostType::jucePlugInClientCurrentWrapperType)
+        {
+            juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
+        }
+
+        ~ScopedWrapperType()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
+
+        juce::AudioProcessor::WrapperType previous;
+    };
+
+    struct WrapperCase
+    {
+        juce::AudioProcessor::WrapperType wrapper;
+        int reset, fine, notReset;
+        const char* name;
+    };
+
+    const WrapperCase wrappers[] {
+        { juce::AudioProcessor::wrapperType_VST3, Mods::ctrlModifier, Mods::shiftModifier, Mods::altModifier, "VST3" },
+        { juce::AudioProcessor::wrapperType_AAX, Mods::altModifier, Mods::ctrlModifier, Mods::ctrlModifier, "AAX" },
+        { juce::AudioProcessor::wrapperType_Standalone, Mods::ctrlModifier, Mods::shiftModifier, Mods::altModifier, "Standalone" },
+    };
+}
+
+TEST (KvSlider, ModifierKeysFollowTheWrapper)
+{
+    for (const auto& w : wrappers)
+    {
+        ScopedWrapperType wrapper (w.wrapper);
+        ProbeSlider slider;
+        EXPECT_EQ (slider.resetModifier, w.reset) << w.name;
+        EXPECT_EQ (slider.fineModifier, w.fine) << w.name;
+        EXPECT_EQ (slider.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+        EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::NoTextBox);
+    }
+}
+
+TEST (KvSlider, ResetClickSetsTheDefaultOtherClicksAndDoubleClicksDoNot)
+{
+    for (const auto& w : wrappers)
+    {
+        ScopedWrapperType wrapper (w.wrapper);
+
+        ProbeSlider resetting;
+        resetting.click (w.reset);
+        EXPECT_EQ (resetting.getValue(), 3.0) << w.name;
+
+        // Dragging on with the key held keeps the default.
+        ProbeSlider held;
+        held.press (w.reset);
+        held.dragBy (-40.0f, w.reset);
+        EXPECT_EQ (held.getValue(), 3.0) << w.name;
+        held.release();
+
+        ProbeSlider other;
+        other.click (w.notReset);
+        EXPECT_EQ (other.getValue(), -10.0) << w.name;
+
+        ProbeSlider doubleClicked;
+        doubleClicked.mouseDoubleClick (mouseEvent (doubleClicked, doubleClicked.at, leftButtonWith (0), doubleClicked.at, 2));
+        EXPECT_EQ (doubleClicked.getValue(), -10.0) << w.name;
+    }
+}
+
+TEST (KvSlider, FineModifierDragsInVelocityMode)
+{
+    for (const auto& w : wrappers)
+    {
+        ScopedWrapperType wrapper (w.wrapper);
+        ProbeSlider slider;
+
+        slider.press (0);
+        slider.dragBy (-10.0f, 0);
+        EXPECT_EQ (slider.lastMode, juce::Slider::absoluteDrag) << w.name;
+
+        slider.dragBy (-20.0f, w.fine);
+        EXPECT_EQ (slider.lastMode, juce::Slider::velocityDrag) << w.name;
+        slider.release();
+    }
+}
+
+TEST (KvSlider, ReleasingTheResetKeyDuringADragLetsItGoOn)
+{
+    ProbeSlider slider;
+    slider.press (Mods::ctrlModifier);
+    EXPECT_EQ (slider.getValue(), 3.0);
+
+    // The framework's drag takes over again, measured from the press.
+    slider.modifierKeysChanged (Mods (Mods::leftButtonModifier));
+    slider.dragBy (-30.0f, 0);
+    EXPECT_NE (slider.getValue(), 3.0);
+    EXPECT_GT (slider.getValue(), -10.0);
+    slider.release();
+}
+
+TEST (KvSlider, ResetKeyPressedWhileHoveringCountsReleasedBeforeTheClickDoesNot)
+{
+    ProbeSlider pressedThenClicked;
+    pressedThenClicked.mouseEnter (mouseEvent (pressedThenClicked, pressedThenClicked.at));
+    pressedThenClicked.modifierKeysChanged (Mods (Mods::ctrlModifier));
+    pressedThenClicked.click (0);
+    EXPECT_EQ (pressedThenClicked.getValue(), 3.0);
+
+    ProbeSlider releasedFirst;
+    releasedFirst.mouseEnter (mouseEvent (releasedFirst, releasedFirst.at));
+    releasedFirst.modifierKeysChanged (Mods (Mods::ctrlModifier));
+    releasedFirst.modifierKeysChanged (Mods());
+    releasedFirst.click (0);
+    EXPECT_EQ (releasedFirst.getValue(), -10.0);
+
+    // Leaving with the key held and coming back without it: the first press does not reset.
+    ProbeSlider returned;
+    returned.mouseEnter (mouseEvent (returned, returned.at, Mods (Mods::ctrlModifier)));
+    returned.mouseExit (mouseEvent (returned, { -5.0f, 0.0f }, Mods (Mods::ctrlModifier)));
+    returned.mouseEnter (mouseEvent (returned, returned.at));
+    returned.click (0);
+    EXPECT_EQ (returned.getValue(), -10.0);
+}
+
+TEST (KvSlider, WheelStepWithTheResetKeySetsTheDefaultAndADisabledSliderPassesTheWheelOn)
+{
+    struct WheelCatcher : juce::Component
+    {
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++steps; }
+        int steps = 0;
+    };
+
+    juce::MouseWheelDetails wheel { 0.0f, 0.1f, false, false, false };
+
+    ProbeSlider slider;
+    slider.mouseWheelMove (mouseEvent (slider, slider.at, Mods (Mods::ctrlModifier)), wheel);
+    EXPECT_EQ (slider.getValue(), 3.0);
+
+    WheelCatcher parent;
+    ProbeSlider disabled;
+    parent.addAndMakeVisible (disabled);
+    disabled.setEnabled (false);
+    disabled.mouseWheelMove (mouseEvent (disabled, disabled.at), wheel);
+    EXPECT_EQ (parent.steps, 1);
+    EXPECT_EQ (disabled.getValue(), -10.0);
+
+    ProbeSlider enabled;
+    parent.addAndMakeVisible (enabled);
+    enabled.mouseWheelMove (mouseEvent (enabled, enabled.at), wheel);
+    EXPECT_EQ (parent.steps, 1);
+    EXPECT_GT (enabled.getValue(), -10.0);
+}
