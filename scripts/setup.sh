@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-lato
   libhidapi-dev libudev-dev
-  xvfb xauth ccache
+  xvfb xauth ccache imagemagick
   ardour
 )
 

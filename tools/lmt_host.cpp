@@ -1,11 +1,12 @@
 // Loads the built .vst3 bundle through JUCE's own VST3 hosting, with no display, and
 // checks it the way hosts and validators do: identity, buses, parameters and their
 // texts, bit-exact pass-through, blocks larger than announced, host writes racing the
-// audio thread, the editor opened while processing, state round trips, preset files
-// loaded through the host, one device manager (one HID thread) shared by every instance
-// of the module in the process, the validators' state restoration (host writes on their
-// way when a state is set), and states taken on another thread while parameters are
-// automated.
+// audio thread, the editor opened while processing and opened and closed a hundred times
+// while another thread processes, two instances' editors closed in either order, state
+// round trips, preset files loaded through the host, one device manager (one HID thread)
+// shared by every instance of the module in the process, the validators' state
+// restoration (host writes on their way when a state is set), and states taken on
+// another thread while parameters are automated.
 //
 //   lmt_host <path to KV Lumentrope.vst3>
 //   lmt_host --unit-knob <path to KV Lumentrope.vst3>
@@ -306,6 +307,101 @@ namespace
         editor.reset();
         pump (20);
         plugin->releaseResources();
+    }
+
+    // Counts the host gestures of every parameter, as a host's automation would see them.
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        explicit GestureCounter (juce::AudioPluginInstance& p) : plugin (p)
+        {
+            for (auto* param : plugin.getParameters())
+                param->addListener (this);
+        }
+
+        ~GestureCounter() override
+        {
+            for (auto* param : plugin.getParameters())
+                param->removeListener (this);
+        }
+
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override   { ++(starting ? begins : ends); }
+
+        juce::AudioPluginInstance& plugin;
+        std::atomic<int> begins { 0 }, ends { 0 };
+    };
+
+    void checkEditorLifecycle (juce::VST3PluginFormat& format, const juce::String& path)
+    {
+        {
+            auto plugin = load (format, path, 48000.0, 256);
+            if (plugin == nullptr)
+                return;
+
+            GestureCounter gestures (*plugin);
+            plugin->prepareToPlay (48000.0, 256);
+
+            std::atomic<bool> running { true }, exact { true };
+            std::atomic<int> blocks { 0 };
+            std::thread audio ([&]
+            {
+                juce::Random random (7);
+                while (running.load())
+                {
+                    if (! processesBitExact (*plugin, 256, 1, random))
+                        exact = false;
+                    ++blocks;
+                }
+            });
+
+            int opened = 0;
+            for (int i = 0; i < 100; ++i)
+            {
+                std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+                opened += editor != nullptr ? 1 : 0;
+                pump (2);
+                editor.reset();
+                pump (1);
+            }
+
+            running = false;
+            audio.join();
+            pump (50);
+
+            check (opened == 100 && blocks.load() > 0, "editor opened and closed 100 times while another thread processes ("
+                                                          + juce::String (blocks.load()) + " blocks)");
+            check (exact.load(), "audio unchanged while the editor opens and closes");
+            check (gestures.begins.load() == gestures.ends.load(), "every host gesture begun was ended");
+            plugin->releaseResources();
+        }
+
+        for (bool firstClosesFirst : { true, false })
+        {
+            auto a = load (format, path, 48000.0, 512);
+            auto b = load (format, path, 48000.0, 512);
+            if (a == nullptr || b == nullptr)
+                return;
+
+            std::unique_ptr<juce::AudioProcessorEditor> editorA (a->createEditorIfNeeded());
+            std::unique_ptr<juce::AudioProcessorEditor> editorB (b->createEditorIfNeeded());
+            pump (20);
+            const bool bothOpen = editorA != nullptr && editorB != nullptr;
+
+            if (firstClosesFirst)
+            {
+                editorA.reset(); a.reset(); pump (10);
+                editorB.reset(); b.reset();
+            }
+            else
+            {
+                editorB.reset(); b.reset(); pump (10);
+                editorA.reset(); a.reset();
+            }
+
+            pump (20);
+            check (bothOpen, juce::String ("two instances' editors open at once and close, ")
+                               + (firstClosesFirst ? "the first first" : "the second first"));
+        }
     }
 
     juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
@@ -1008,6 +1104,8 @@ int main (int argc, char** argv)
 
     checkPassThrough (format, path);
     checkRacingWritesAndEditor (format, path);
+    pump (50);
+    checkEditorLifecycle (format, path);
     pump (50);
     checkSharedDeviceManager (format, path);
     checkStateRoundTrips (format, path);

@@ -3,9 +3,9 @@
 
 namespace
 {
-    juce::Font makeFont (const char* data, int size)
+    juce::Font makeFont (Fonts::FaceData face)
     {
-        return juce::Font (juce::Typeface::createSystemTypefaceFor (data, (size_t) size));
+        return juce::Font (juce::Typeface::createSystemTypefaceFor (face.data, face.size));
     }
 }
 
@@ -13,25 +13,25 @@ namespace Fonts
 {
     const juce::Font& latoRegular()
     {
-        static const juce::Font font = makeFont (LatoFontData::LatoRegular_ttf, LatoFontData::LatoRegular_ttfSize);
+        static const juce::Font font = makeFont (latoRegularData());
         return font;
     }
 
     const juce::Font& latoBold()
     {
-        static const juce::Font font = makeFont (LatoFontData::LatoBold_ttf, LatoFontData::LatoBold_ttfSize);
+        static const juce::Font font = makeFont (latoBoldData());
         return font;
     }
 
     const juce::Font& latoItalic()
     {
-        static const juce::Font font = makeFont (LatoFontData::LatoItalic_ttf, LatoFontData::LatoItalic_ttfSize);
+        static const juce::Font font = makeFont (latoItalicData());
         return font;
     }
 
     const juce::Font& latoBoldItalic()
     {
-        static const juce::Font font = makeFont (LatoFontData::LatoBoldItalic_ttf, LatoFontData::LatoBoldItalic_ttfSize);
+        static const juce::Font font = makeFont (latoBoldItalicData());
         return font;
     }
 

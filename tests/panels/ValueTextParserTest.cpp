@@ -61,6 +61,8 @@ TEST (ValueTextParser, TypedTextBecomesANumberInTheUnitOrIsRefused)
         EXPECT_EQ (accepted, c.result != nullptr) << "'" << c.typed << "' in '" << c.unit << "'";
 
         if (c.result != nullptr && accepted)
+        {
             EXPECT_EQ (text, juce::String (c.result)) << "'" << c.typed << "' in '" << c.unit << "'";
+        }
     }
 }

@@ -80,9 +80,14 @@ TEST (DropShadow, InnerShadowStaysInsideTheShapeAndDarkensTheEdgeFacingAwayFromT
 
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            if (! shape.intersectsLine ({ (float) x, (float) y, (float) x + 1.0f, (float) y + 1.0f })
-                 && ! shape.contains ((float) x + 0.5f, (float) y + 0.5f))
+        {
+            const bool touchesShape = shape.intersectsLine ({ (float) x, (float) y, (float) x + 1.0f, (float) y + 1.0f })
+                                       || shape.contains ((float) x + 0.5f, (float) y + 0.5f);
+            if (! touchesShape)
+            {
                 ASSERT_EQ (alphaAt (image, x, y), 0) << x << "," << y;
+            }
+        }
 
     EXPECT_GT (alphaAt (image, 40, 16), 100);                       // top inside edge
     EXPECT_LT (alphaAt (image, 40, 53), alphaAt (image, 40, 16));   // the bottom edge gets little

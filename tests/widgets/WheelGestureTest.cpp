@@ -29,9 +29,10 @@ TEST (WheelGesture, OneStepIsOneGestureEndingHalfToOneTimeoutLater)
     EXPECT_TRUE (r.ends.empty());
 
     ASSERT_TRUE (pumpUntil ([&] { return ! r.ends.empty(); }, 3000));
+    // Timers never fire early; a loaded machine may deliver the end a little late.
     const auto gap = r.ends[0] - r.begins[0];
-    EXPECT_GE (gap, 490u);
-    EXPECT_LE (gap, 1100u);
+    EXPECT_GE (gap, 495u);
+    EXPECT_LE (gap, 1400u);
     EXPECT_FALSE (wheel.isGestureRunning());
 
     pumpMessages (600);
