@@ -17,6 +17,20 @@ namespace
         return f;
     }
 
+    // The item's text on the left and its shortcut, smaller, on the right.
+    void drawItemText (juce::Graphics& g, juce::Rectangle<int> r, const juce::Font& itemFont,
+                       const juce::String& text, const juce::String& shortcutKeyText)
+    {
+        g.setFont (itemFont);
+        g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
+
+        if (shortcutKeyText.isNotEmpty())
+        {
+            g.setFont (shortcutFontFor (itemFont));
+            g.drawText (shortcutKeyText, r, juce::Justification::centredRight, true);
+        }
+    }
+
     void strokeSubMenuArrow (juce::Graphics& g, float x, float y, float a, float thickness)
     {
         juce::Path arrow;
@@ -93,14 +107,7 @@ void PopupMenu_LAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<
     }
 
     r.removeFromRight (3);
-    g.setFont (itemFont);
-    g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
-
-    if (shortcutKeyText.isNotEmpty())
-    {
-        g.setFont (shortcutFontFor (itemFont));
-        g.drawText (shortcutKeyText, r, juce::Justification::centredRight, true);
-    }
+    drawItemText (g, r, itemFont, text, shortcutKeyText);
 }
 
 void PopupMenu_LAF::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& sectionName)
@@ -288,14 +295,7 @@ void KVPopupMenu_LAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
     }
 
     r.removeFromRight (4);
-    g.setFont (itemFont);
-    g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
-
-    if (shortcutKeyText.isNotEmpty())
-    {
-        g.setFont (shortcutFontFor (itemFont));
-        g.drawText (shortcutKeyText, r, juce::Justification::centredRight, true);
-    }
+    drawItemText (g, r, itemFont, text, shortcutKeyText);
 }
 
 void KVPopupMenu_LAF::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area, const juce::String& sectionName)

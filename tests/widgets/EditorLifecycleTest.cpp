@@ -60,6 +60,17 @@ namespace
             depth += params.getAutomatableGestureDepth (i);
         return depth;
     }
+
+    // The store and the host both saw every gesture closed (in STEREO the linked
+    // channel's too, so at least two).
+    void expectEveryGestureClosed (EditorRig& rig, GestureCounter& host)
+    {
+        pumpMessages (50);
+        EXPECT_GE (host.begins, 2);
+        EXPECT_EQ (host.begins, host.ends);
+        EXPECT_EQ (totalGestureDepth (rig.params), 0);
+        rig.instance.removeListener (&host);
+    }
 }
 
 TEST (ControlGestures, AKnobDestroyedMidDragOrMidWheelBurstClosesItsGesture)
@@ -86,12 +97,7 @@ TEST (ControlGestures, AKnobDestroyedMidDragOrMidWheelBurstClosesItsGesture)
     }
     EXPECT_EQ (rig.params.getAutomatableGestureDepth (EQ1_L_GAIN), 0);
 
-    // The host saw every gesture closed (in STEREO the linked channel's too).
-    pumpMessages (50);
-    EXPECT_GE (host.begins, 2);
-    EXPECT_EQ (host.begins, host.ends);
-    EXPECT_EQ (totalGestureDepth (rig.params), 0);
-    rig.instance.removeListener (&host);
+    expectEveryGestureClosed (rig, host);
 }
 
 TEST (ControlGestures, OneEditIsOneGestureAndUnbalancedEndsChangeNothing)
@@ -113,11 +119,7 @@ TEST (ControlGestures, OneEditIsOneGestureAndUnbalancedEndsChangeNothing)
         EXPECT_EQ (rig.params.getAutomatableGestureDepth (EQ3_L_FREQUENCY), 0);
     }
 
-    pumpMessages (50);
-    EXPECT_GE (host.begins, 2);
-    EXPECT_EQ (host.begins, host.ends);
-    EXPECT_EQ (totalGestureDepth (rig.params), 0);
-    rig.instance.removeListener (&host);
+    expectEveryGestureClosed (rig, host);
 }
 
 TEST (EditorLifecycle, OpenedAndClosedAHundredTimesWhileTheAudioThreadRuns)
