@@ -28,6 +28,13 @@ KvSlider::KvSlider()
     setVelocityModeParameters (1.0, 1, 0.0, true, (juce::ModifierKeys::Flags) fineModifier);
 }
 
+KvSlider::~KvSlider()
+{
+    onDragStart = nullptr;
+    onDragEnd = nullptr;
+    onValueChange = nullptr;
+}
+
 void KvSlider::latchResetModifier (const juce::ModifierKeys& mods) noexcept
 {
     if (! resetRequested)

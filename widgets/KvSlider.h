@@ -16,6 +16,12 @@ class KvSlider  : public Kv_ComponentWithHint<juce::Slider>
 public:
     KvSlider();
 
+    /** The framework ends a drag still running when its slider is destroyed, from its own
+        destructor, after every subclass is gone: the callbacks a subclass or owner set,
+        which may reach their members, are dropped first. A subclass that opened a gesture
+        closes it in its own destructor (KvAutomatableGesture does that by itself). */
+    ~KvSlider() override;
+
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
