@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
 #include <dlfcn.h>
 
 namespace lmt::test
@@ -16,5 +17,15 @@ namespace lmt::test
         if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
             if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
                 set ([] (void*, void*) { return 0; });
+    }
+
+    /** True when an X display is there for windows on screen (X errors then tolerated). */
+    inline bool haveDisplay()
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            return false;
+
+        tolerateXErrors();
+        return true;
     }
 }

@@ -1,4 +1,5 @@
 #include "support/MessageLoop.h"
+#include "support/TolerateXErrors.h"
 #include "widgets/KvVBlankComponentAnimator.h"
 #include <gtest/gtest.h>
 
@@ -154,4 +155,40 @@ TEST (Animator, DestroyingTheAnimatorCompletesItsTasks)
     }
 
     EXPECT_TRUE (child.isVisible());
+}
+
+// On screen, the fades run on the display's own frames (CTest runs these under xvfb-run).
+TEST (AnimationUnderDisplay, FadesRunOnTheDisplaysFramesAndAFadedOutComponentIsHiddenOnceRetired)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    juce::Component window, child;
+    window.setBounds (0, 0, 200, 200);
+    window.addAndMakeVisible (child);
+    child.setBounds (20, 20, 50, 50);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (child.isShowing());
+
+    KvVBlankComponentAnimator animator;
+    animator.fadeOut (&child, 150);
+    ASSERT_EQ (animator.getNumTasks(), 1);
+    EXPECT_TRUE (pumpUntil ([&] { return ! child.isVisible() && animator.getNumTasks() == 0; }, 3000));
+    EXPECT_EQ (child.getAlpha(), 0.0f);
+
+    animator.fadeIn (&child, 150);
+    EXPECT_TRUE (child.isVisible());
+    EXPECT_TRUE (pumpUntil ([&] { return child.getAlpha() == 1.0f && animator.getNumTasks() == 0; }, 3000));
+
+    // A component destroyed mid-fade leaves its task without touching it.
+    auto doomed = std::make_unique<juce::Component>();
+    window.addAndMakeVisible (*doomed);
+    doomed->setBounds (100, 100, 40, 40);
+    animator.fadeOut (doomed.get(), 1000);
+    pumpMessages (60);
+    doomed.reset();
+    EXPECT_TRUE (pumpUntil ([&] { return animator.getNumTasks() == 0; }, 3000));
+
+    window.removeFromDesktop();
 }

@@ -8,17 +8,7 @@
 
 // These need a display (CTest runs them under xvfb-run): vertical-blank callbacks only come
 // to components that are on screen.
-namespace
-{
-    bool haveDisplay()
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            return false;
-
-        lmt::test::tolerateXErrors();
-        return true;
-    }
-}
+using lmt::test::haveDisplay;
 
 TEST (AnalysisUnderDisplay, TheAnalyserViewPullsOnceAFrameWhileItIsShown)
 {
