@@ -18,6 +18,7 @@
 // JUCE's VST3 hosting, which offers none.
 
 #include "core/LumentropePluginInstance.h"
+#include "hardware/platform/HidPlatform.h"
 #include "tools/host/Vst3RunLoopHost.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -1046,6 +1047,16 @@ namespace
     }
 }
 
+namespace
+{
+    struct NoUnitsPlatform  : public HidPlatform
+    {
+        juce::StringArray enumerateDevicePaths (juce::uint16, juce::uint16) override            { return {}; }
+        std::unique_ptr<HidConnection> openDevice (const juce::String&) override                { return {}; }
+        std::unique_ptr<HidDeviceChangeNotifier> createDeviceChangeNotifier (std::function<void()>) override   { return {}; }
+    };
+}
+
 int main (int argc, char** argv)
 {
     const juce::String usage ("usage: lmt_host <path to .vst3>\n"
@@ -1087,6 +1098,10 @@ int main (int argc, char** argv)
         juce::DeletedAtShutdown::deleteAll();
         return result;
     }
+
+    // The reference instances built into this tool see no units: only the bundle's own copy
+    // of the HID layer talks to hidapi, as it would in a host.
+    HidPlatform::setDefault (std::make_shared<NoUnitsPlatform>());
 
     juce::VST3PluginFormat format;
 

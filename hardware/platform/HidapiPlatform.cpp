@@ -67,20 +67,18 @@ namespace
    #endif
 }
 
+// hidapi is one library per process, shared with whatever else the host has loaded that
+// uses it: it is initialised once and never torn down with hid_exit, which would free state
+// another user of the library may be using at that moment.
 HidapiPlatform::HidapiPlatform()
 {
    #if LMT_HAVE_HIDAPI
-    initialised = hid_init() == 0;
+    static const bool libraryReady = hid_init() == 0;
+    initialised = libraryReady;
    #endif
 }
 
-HidapiPlatform::~HidapiPlatform()
-{
-   #if LMT_HAVE_HIDAPI
-    if (initialised)
-        hid_exit();
-   #endif
-}
+HidapiPlatform::~HidapiPlatform() = default;
 
 juce::StringArray HidapiPlatform::enumerateDevicePaths (juce::uint16 vendorId, juce::uint16 productId)
 {
