@@ -36,6 +36,7 @@ LumentropePluginInstance::LumentropePluginInstance()
         hidManager->retain();
 
     params->setHostCallRouter (&hostCallRouter);
+    params->addNonAutomatableListener (&analyserRoute, (int) NonAutomatableParamId::ANALYSER_I_O_ROUTE_ID);
     addCommandListener (params);
     startTimer (reconnectIntervalMs);
 }
@@ -51,6 +52,7 @@ LumentropePluginInstance::~LumentropePluginInstance()
 
     hidManager = nullptr;
     removeCommandListener (params);
+    params->removeNonAutomatableListener (&analyserRoute, (int) NonAutomatableParamId::ANALYSER_I_O_ROUTE_ID);
 }
 
 void LumentropePluginInstance::setIHostApplication (Steinberg::FUnknown* context)
@@ -77,9 +79,16 @@ void LumentropePluginInstance::prepareToPlay (double sampleRate, int maximumBloc
     const auto inputChannels = input != nullptr ? input->getNumberOfChannels() : 0;
     const auto outputChannels = output != nullptr ? output->getNumberOfChannels() : 0;
 
-    analyserBuffers.resize (2);
-    analyserBuffers[0].setSize (inputChannels, juce::jmax (1, maximumBlockSize));
-    analyserBuffers[1].setSize (outputChannels, juce::jmax (1, maximumBlockSize));
+    const auto route = analyserRoute.route.load();
+
+    AnalyserRouteList routes;
+    routes.routes.push_back ({ 1, inputChannels, (juce::uint8) (route == 0 || route == 2 ? 1 : 0) });
+    routes.routes.push_back ({ 0, outputChannels, (juce::uint8) (route == 1 || route == 2 ? 1 : 0) });
+    routes.sampleRate = (juce::int32) sampleRate;
+    routes.blockSize = juce::jmax (1, maximumBlockSize);
+
+    // Sizes the two analyser copies, one per route.
+    fftProcessor.prepare (sampleRate, routes, analyserBuffers);
 
     auditionManager.prepare (sampleRate, outputChannels, maximumBlockSize);
 
@@ -90,6 +99,7 @@ void LumentropePluginInstance::prepareToPlay (double sampleRate, int maximumBloc
 void LumentropePluginInstance::releaseResources()
 {
     hostCallRouter.setProcessing (false);
+    fftProcessor.release();
     readyToPlayBarrier.setValue (false);
 }
 
@@ -113,6 +123,7 @@ void LumentropePluginInstance::processBlock (juce::AudioBuffer<float>& buffer, j
     copyIntoAnalyserBuffer (buffer, analyserBuffers[0]);
     auditionManager.process (buffer);
     copyIntoAnalyserBuffer (buffer, analyserBuffers[1]);
+    fftProcessor.pushBlock (analyserBuffers, juce::jmin (buffer.getNumSamples(), analyserBuffers[0].getNumSamples()));
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "core/PresetFileLoader.h"
 #include "core/ThreadBarierNonAutomatableParameter.h"
 #include "core/host/HostCallRouter.h"
+#include "dsp/analyser/KvFftProcessor.h"
 #include "dsp/audition/LMT_DspAuditionEqManager.h"
 
 class LumentropeHidBridge;
@@ -62,6 +63,9 @@ public:
     const HostCallRouter& getHostCallRouter() const noexcept    { return hostCallRouter; }
 
     LumentropeParamsManager& getParams() const noexcept     { return *params; }
+
+    /** The analyser engine; the editor's analyser view attaches to it directly. */
+    KvFftProcessor& getFftProcessor() noexcept      { return fftProcessor; }
 
     /** The analyser's copies of the last block: 0 as it came in, 1 as it went out. */
     const std::vector<juce::AudioBuffer<float>>& getAnalyserBuffers() const noexcept { return analyserBuffers; }
@@ -135,9 +139,19 @@ private:
     std::unique_ptr<KvCommand> pendingDeviceSelector;
     std::unique_ptr<PresetFileChooser> presetChooser;
     LMT_DspAuditionEqManager auditionManager;
+    KvFftProcessor fftProcessor;
     std::vector<juce::AudioBuffer<float>> analyserBuffers;
     bool presetLoaded = false;
     juce::File defaultPresetToCreate;
+
+    // ANALYSER I/O ROUTE ID for the prepare thread, which may not read the store.
+    struct AnalyserRouteMirror : KvParamsManager::NonAutomatableParamListener
+    {
+        void nonAutomatableParamChanged (int, juce::var value) override   { route.store ((int) value); }
+        std::atomic<int> route { 2 };
+    };
+
+    AnalyserRouteMirror analyserRoute;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumentropePluginInstance)
 };

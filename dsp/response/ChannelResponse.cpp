@@ -34,9 +34,9 @@ namespace
     }
 }
 
-// Each row: the left channel's index and how its value reaches the models. The chart
-// passes bandwidths to the bells as q, clamps the passive knobs to 0..10 and takes the
-// passive frequencies as they come.
+// Each row: the left channel's index and how its value reaches the models. Bandwidths
+// reach the bells scaled by the owner's bandwidth-to-q factor; the passive knobs are
+// clamped to 0..10 and the passive frequencies taken as they come.
 const ChannelResponse::ControlSpec ChannelResponse::controlSpecs[] =
 {
     { ENGAGE_L,                 [] (ChannelResponse& r, float v) { return setFlag (r.engaged, isOn (v)); } },
@@ -48,19 +48,19 @@ const ChannelResponse::ControlSpec ChannelResponse::controlSpecs[] =
     { EQ1_L_BYPASS,             [] (ChannelResponse& r, float v) { return setFlag (r.eqEngaged[0], ! isOn (v)); } },
     { EQ1_L_FREQUENCY,          [] (ChannelResponse& r, float v) { return either (r.eq1.setFrequency (v), r.eq1Shelf.setFrequency (v)); } },
     { EQ1_L_GAIN,               [] (ChannelResponse& r, float v) { return either (r.eq1.setGain (v), r.eq1Shelf.setGain (v)); } },
-    { EQ1_L_BANDWIDTH,          [] (ChannelResponse& r, float v) { return r.eq1.setQ (v); } },
+    { EQ1_L_BANDWIDTH,          [] (ChannelResponse& r, float v) { return r.eq1.setQ (v * r.bandwidthToQ); } },
     { EQ2_L_BYPASS,             [] (ChannelResponse& r, float v) { return setFlag (r.eqEngaged[1], ! isOn (v)); } },
     { EQ2_L_FREQUENCY,          [] (ChannelResponse& r, float v) { return r.eq2.setFrequency (v); } },
     { EQ2_L_GAIN,               [] (ChannelResponse& r, float v) { return r.eq2.setGain (v); } },
-    { EQ2_L_BANDWIDTH,          [] (ChannelResponse& r, float v) { return r.eq2.setQ (v); } },
+    { EQ2_L_BANDWIDTH,          [] (ChannelResponse& r, float v) { return r.eq2.setQ (v * r.bandwidthToQ); } },
     { EQ3_L_BYPASS,             [] (ChannelResponse& r, float v) { return setFlag (r.eqEngaged[2], ! isOn (v)); } },
     { EQ3_L_FREQUENCY,          [] (ChannelResponse& r, float v) { return r.eq3.setFrequency (v); } },
     { EQ3_L_GAIN,               [] (ChannelResponse& r, float v) { return r.eq3.setGain (v); } },
-    { EQ3_L_BANDWIDTH,          [] (ChannelResponse& r, float v) { return r.eq3.setQ (v); } },
+    { EQ3_L_BANDWIDTH,          [] (ChannelResponse& r, float v) { return r.eq3.setQ (v * r.bandwidthToQ); } },
     { EQ4_L_BYPASS,             [] (ChannelResponse& r, float v) { return setFlag (r.eqEngaged[3], ! isOn (v)); } },
     { EQ4_L_FREQUENCY,          [] (ChannelResponse& r, float v) { return either (r.eq4.setFrequency (v), r.eq4Shelf.setFrequency (v)); } },
     { EQ4_L_GAIN,               [] (ChannelResponse& r, float v) { return either (r.eq4.setGain (v), r.eq4Shelf.setGain (v)); } },
-    { EQ4_L_BANDWIDTH,          [] (ChannelResponse& r, float v) { return r.eq4.setQ (v); } },
+    { EQ4_L_BANDWIDTH,          [] (ChannelResponse& r, float v) { return r.eq4.setQ (v * r.bandwidthToQ); } },
     { PUL_L_BYPASS,             [] (ChannelResponse& r, float v) { return setFlag (r.passiveEngaged, ! isOn (v)); } },
     { PUL_L_LO_BOOST,           [] (ChannelResponse& r, float v) { return setPassive (r.passiveCache[0], knob (v), [&r] (float x) { r.passive.setLoBoost (x); }); } },
     { PUL_L_LO_CUT,             [] (ChannelResponse& r, float v) { return setPassive (r.passiveCache[1], knob (v), [&r] (float x) { r.passive.setLoCut (x); }); } },
@@ -76,8 +76,9 @@ const ChannelResponse::ControlSpec ChannelResponse::controlSpecs[] =
     { EQ4_L_SHELF_ENABLE,       [] (ChannelResponse& r, float v) { return setFlag (r.eq4ShelfOn, isOn (v)); } },
 };
 
-ChannelResponse::ChannelResponse (int channelToUse)
-    : channel (channelToUse == 0 ? 0 : 1)
+ChannelResponse::ChannelResponse (int channelToUse, float bandwidthToQToUse)
+    : channel (channelToUse == 0 ? 0 : 1),
+      bandwidthToQ (bandwidthToQToUse)
 {
     static_assert (std::size (controlSpecs) == numControls, "one row per control");
 

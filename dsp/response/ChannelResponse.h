@@ -33,9 +33,10 @@ public:
     };
 
     /** Channel 0 is the left (or mid) channel, 1 the right (or side). Every control
-        starts at its parameter's default.
+        starts at its parameter's default. The chart hands the bells their bandwidth as
+        q; the analyser's response curve scales it by a third first (bandwidthToQ).
     */
-    explicit ChannelResponse (int channel = 0);
+    explicit ChannelResponse (int channel = 0, float bandwidthToQ = 1.0f);
 
     int getChannel() const noexcept     { return channel; }
 
@@ -63,6 +64,9 @@ public:
     /** The control with the given key, or -1. */
     static int findControl (juce::StringRef key);
 
+    /** ENGAGE of this channel: off means the unit passes the channel untouched. */
+    bool isEngaged() const noexcept     { return engaged; }
+
     /** True when the channel is engaged and the section is in. */
     bool isSectionActive (Section section) const noexcept;
 
@@ -89,6 +93,7 @@ private:
     static int controlFor (int index, int channel) noexcept;
 
     const int channel;
+    const float bandwidthToQ;
     float values[numControls] {};
 
     HpfStructCPP hpf;
