@@ -1,0 +1,372 @@
+// Runs the real analyser (a plug-in instance, its engine, the chart builder and the
+// response plot on the input route) with no window over a WAV file or a generated
+// signal, and prints the last spectrum of one route: one line per FFT bin below half
+// the transform size, "Hz dB", the level as the row mapping receives it (after the 2/N
+// gain, the window, the floor and the response curve). With png=FILE it also draws the
+// display path and the rulers into an image.
+//
+//   lmt_analyse [file.wav] [key=value ...]
+//   lmt_analyse sine=1000 resolution=12
+//   lmt_analyse mix.wav route=output png=mix.png width=1000 height=400
+//
+// lmt_analyse --help lists the keys.
+
+#include "core/LumentropePluginInstance.h"
+#include "core/ParameterTables.h"
+#include "dsp/analyser/AnalyserLockstep.h"
+#include "dsp/analyser/KvFftChartBuilder.h"
+#include "dsp/analyser/LMT_FilterSpectralPlot.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace
+{
+    constexpr int blockSize = 512;
+
+    struct Options
+    {
+        juce::File wav;
+        double sineHz = 0.0;
+        juce::String noise;
+        float levelDb = 0.0f;
+        double seconds = 2.0;
+        int resolution = 10;
+        double rate = 0.0;
+        bool outputRoute = false;
+        juce::File png;
+        int width = 1000;
+        int height = 400;
+    };
+
+    void printUsage (std::ostream& out)
+    {
+        out << "usage: lmt_analyse [file.wav] [key=value ...]\n\n"
+               "Runs the analyser with no window and prints the last spectrum of a route,\n"
+               "one line per bin: Hz dB (the level the row mapping receives).\n\n"
+               "signal (without a WAV file; a sine when none is given):\n"
+               "  sine=HZ          a sine at HZ (default 1000)\n"
+               "  noise=white|pink noise instead of a sine\n"
+               "  level=DBFS       peak level of the sine, or of the noise (default 0)\n"
+               "  seconds=S        length of the generated signal (default 2)\n\n"
+               "analysis:\n"
+               "  resolution=6..12 ANALYSER RESOLUTION (default 10: 8192 points)\n"
+               "  rate=HZ          sample rate (default: the WAV's own, else 48000)\n"
+               "  route=input|output  the route printed and drawn (default input)\n\n"
+               "image:\n"
+               "  png=FILE         also draw the display path and the rulers\n"
+               "  width=W height=H size of the image (default 1000 x 400)\n";
+    }
+
+    bool parseNumber (const juce::String& text, double& result)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.-+eE"))
+            return false;
+
+        result = trimmed.getDoubleValue();
+        return std::isfinite (result);
+    }
+
+    juce::String parseArguments (int argc, char** argv, Options& options)
+    {
+        for (int i = 1; i < argc; ++i)
+        {
+            const juce::String argument (argv[i]);
+
+            if (! argument.containsChar ('='))
+            {
+                if (options.wav != juce::File())
+                    return "only one WAV file can be analysed";
+
+                options.wav = juce::File::getCurrentWorkingDirectory().getChildFile (argument);
+                continue;
+            }
+
+            const auto key = argument.upToFirstOccurrenceOf ("=", false, false);
+            const auto text = argument.fromFirstOccurrenceOf ("=", false, false);
+            double number = 0.0;
+            const auto isNumber = parseNumber (text, number);
+
+            if (key == "noise")
+            {
+                if (text != "white" && text != "pink")
+                    return "noise must be white or pink";
+
+                options.noise = text;
+            }
+            else if (key == "route")
+            {
+                if (text != "input" && text != "output")
+                    return "route must be input or output";
+
+                options.outputRoute = text == "output";
+            }
+            else if (key == "png")
+            {
+                if (text.isEmpty())
+                    return "png needs a file name";
+
+                options.png = juce::File::getCurrentWorkingDirectory().getChildFile (text);
+            }
+            else if (! isNumber)
+            {
+                return "unknown key or not a number: \"" + argument + "\"";
+            }
+            else if (key == "sine" && number > 0.0)            options.sineHz = number;
+            else if (key == "level" && number <= 0.0)          options.levelDb = (float) number;
+            else if (key == "seconds" && number > 0.0 && number <= 600.0)  options.seconds = number;
+            else if (key == "resolution" && number >= 6.0 && number <= 12.0)  options.resolution = (int) number;
+            else if (key == "rate" && number >= 8000.0 && number <= 384000.0)  options.rate = number;
+            else if (key == "width" && number >= 100.0 && number <= 8000.0)    options.width = (int) number;
+            else if (key == "height" && number >= 100.0 && number <= 8000.0)   options.height = (int) number;
+            else
+                return "unknown key or value out of range: \"" + argument + "\"";
+        }
+
+        if (options.sineHz > 0.0 && options.noise.isNotEmpty())
+            return "give either sine or noise";
+
+        return {};
+    }
+
+    /** The signal, one block at a time, both channels. */
+    struct Source
+    {
+        virtual ~Source() = default;
+        virtual void read (juce::AudioBuffer<float>& block, juce::int64 position) = 0;
+    };
+
+    struct WavSource : Source
+    {
+        explicit WavSource (std::unique_ptr<juce::AudioFormatReader> r) : reader (std::move (r)) {}
+
+        void read (juce::AudioBuffer<float>& block, juce::int64 position) override
+        {
+            reader->read (&block, 0, block.getNumSamples(), position, true, true);
+
+            // A mono file feeds both channels.
+            if (reader->numChannels == 1)
+                block.copyFrom (1, 0, block, 0, 0, block.getNumSamples());
+        }
+
+        std::unique_ptr<juce::AudioFormatReader> reader;
+    };
+
+    struct GeneratedSource : Source
+    {
+        GeneratedSource (const Options& o, double rateToUse) : options (o), rate (rateToUse)
+        {
+            gain = juce::Decibels::decibelsToGain (options.levelDb, -400.0f);
+        }
+
+        void read (juce::AudioBuffer<float>& block, juce::int64 position) override
+        {
+            for (int i = 0; i < block.getNumSamples(); ++i)
+            {
+                const auto value = options.noise.isEmpty() ? sine (position + i) : noise();
+                block.setSample (0, i, value);
+                block.setSample (1, i, value);
+            }
+        }
+
+        float sine (juce::int64 index) const
+        {
+            const auto hz = options.sineHz > 0.0 ? options.sineHz : 1000.0;
+            return gain * (float) std::sin (juce::MathConstants<double>::twoPi * hz * (double) index / rate);
+        }
+
+        float noise()
+        {
+            const auto white = random.nextFloat() * 2.0f - 1.0f;
+
+            if (options.noise == "white")
+                return gain * white;
+
+            // Paul Kellet's economy pink filter, scaled to about the white peak.
+            b0 = 0.99765f * b0 + white * 0.0990460f;
+            b1 = 0.96300f * b1 + white * 0.2965164f;
+            b2 = 0.57000f * b2 + white * 1.0526913f;
+            return gain * juce::jlimit (-1.0f, 1.0f, (b0 + b1 + b2 + white * 0.1848f) * 0.25f);
+        }
+
+        const Options& options;
+        double rate;
+        float gain = 1.0f;
+        juce::Random random { 1 };
+        float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
+    };
+
+    bool writePng (const Options& options, const KvFftChartBuilder& builder, int route)
+    {
+        juce::Image image (juce::Image::ARGB, options.width, options.height, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff181419));
+
+        const auto& path = builder.getPath (route);
+        const auto colour = route == 0 ? juce::Colour (0xff5fa8d3) : juce::Colour (0xffe0a040);
+        g.setColour (colour.withAlpha (0.35f));
+        g.fillPath (path);
+        g.setColour (colour);
+        g.strokePath (path, juce::PathStrokeType (1.5f));
+
+        options.png.deleteFile();
+        juce::FileOutputStream stream (options.png);
+        juce::PNGImageFormat format;
+        return stream.openedOk() && format.writeImageToStream (image, stream);
+    }
+
+    int run (const Options& options)
+    {
+        std::unique_ptr<Source> source;
+        auto rate = options.rate > 0.0 ? options.rate : 48000.0;
+        juce::int64 length = 0;
+
+        if (options.wav != juce::File())
+        {
+            juce::WavAudioFormat format;
+            auto stream = options.wav.createInputStream();
+            std::unique_ptr<juce::AudioFormatReader> reader (stream != nullptr ? format.createReaderFor (stream.release(), true)
+                                                                               : nullptr);
+
+            if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0.0)
+            {
+                std::cerr << "lmt_analyse: cannot read \"" << options.wav.getFullPathName() << "\" as a WAV file\n";
+                return 1;
+            }
+
+            if (options.rate <= 0.0)
+                rate = reader->sampleRate;
+
+            length = reader->lengthInSamples;
+            source = std::make_unique<WavSource> (std::move (reader));
+        }
+        else
+        {
+            length = (juce::int64) std::llround (options.seconds * rate);
+            source = std::make_unique<GeneratedSource> (options, rate);
+        }
+
+        LumentropePluginInstance instance;
+        auto& engine = instance.getFftProcessor();
+        auto& store = instance.getParams();
+        const auto route = options.outputRoute ? 1 : 0;
+
+        store.setNonAutomatableParam (nullptr, ANALYSER_RESOLUTION, options.resolution);
+        engine.setFftOrder (analyserFftOrderForResolution (options.resolution));
+        engine.setOverlapOrder (analyserOverlapOrderForResolution (options.resolution));
+        engine.setEnabled (true);
+
+        KvFftChartBuilder builder (engine);
+        builder.setFrequencyRange (6.0f, 50000.0f);
+        builder.setDbRange (-90.0f, 0.0f);
+        builder.setSpeed (0.75f);
+        builder.setSize (options.width, options.height);
+
+        instance.setRateAndBufferSizeDetails (rate, blockSize);
+        instance.prepareToPlay (rate, blockSize);
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+
+        // The audio thread and the display park before the first reconfiguration.
+        for (int attempt = 0; attempt < 500 && engine.isReconfigurationPending(); ++attempt)
+        {
+            block.clear();
+            instance.processBlock (block, midi);
+            engine.deliverSpectrum();
+            AnalyserLockstep::pumpMessages (10);
+        }
+
+        if (engine.isReconfigurationPending() || ! engine.isWorkerRunning())
+        {
+            std::cerr << "lmt_analyse: the analyser did not start\n";
+            return 1;
+        }
+
+        engine.setFilterPlot (std::make_unique<LMT_FilterSpectralPlot> (store), 0);
+        builder.setRouteVisible (0, route == 0);
+        builder.setRouteVisible (1, route == 1);
+
+        const auto n = engine.getActiveFftSize();
+
+        if (length < n)
+            std::cerr << "lmt_analyse: the signal is shorter than one frame (" << n << " samples); the spectrum is partly empty\n";
+
+        for (juce::int64 position = 0; position < length; position += blockSize)
+        {
+            const auto count = (int) juce::jmin ((juce::int64) blockSize, length - position);
+            block.setSize (2, count, false, false, true);
+            source->read (block, position);
+            engine.deliverSpectrum();
+            instance.processBlock (block, midi);
+
+            if (! AnalyserLockstep::waitUntilConsumed (engine))
+            {
+                std::cerr << "lmt_analyse: the worker stopped reading\n";
+                return 1;
+            }
+        }
+
+        engine.deliverSpectrum();
+        const auto* levels = engine.getFrontLevels (route);
+
+        if (levels == nullptr || engine.getNumSpectraPublished() == 0)
+        {
+            std::cerr << "lmt_analyse: no spectrum was computed (the signal is shorter than a hop)\n";
+            return 1;
+        }
+
+        std::printf ("# %s route, %d points at %.0f Hz, hop %d\n# Hz dB\n",
+                     route == 0 ? "input" : "output", n, rate, engine.getHopSize());
+
+        for (int bin = 0; bin < n / 2; ++bin)
+            std::printf ("%.3f %.3f\n", (double) bin * rate / n, (double) levels[bin]);
+
+        if (options.png != juce::File())
+        {
+            if (! writePng (options, builder, route))
+            {
+                std::cerr << "lmt_analyse: cannot write \"" << options.png.getFullPathName() << "\"\n";
+                return 1;
+            }
+
+            std::cerr << "lmt_analyse: wrote " << options.png.getFullPathName() << "\n";
+        }
+
+        return 0;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument (argv[i]);
+
+        if (argument == "--help" || argument == "-h")
+        {
+            printUsage (std::cout);
+            return 0;
+        }
+    }
+
+    Options options;
+    const auto error = parseArguments (argc, argv, options);
+
+    if (error.isNotEmpty())
+    {
+        std::cerr << "lmt_analyse: " << error << "\n\n";
+        printUsage (std::cerr);
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto result = run (options);
+    juce::DeletedAtShutdown::deleteAll();
+    return result;
+}
