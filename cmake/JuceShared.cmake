@@ -31,6 +31,25 @@ target_compile_definitions(lmt_juce
         JUCE_REPORT_APP_USAGE=0
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
+# juce::dsp::FFT runs on FFTW (single precision, Debian's libfftw3-dev), which the
+# analyser's transforms need to stay within their CPU budget at the highest resolutions;
+# JUCE's own transform remains available with -DLMT_USE_FFTW=OFF.
+option(LMT_USE_FFTW "Build juce::dsp::FFT on FFTW" ON)
+
+if(LMT_USE_FFTW)
+    pkg_check_modules(LMT_FFTW3F IMPORTED_TARGET fftw3f)
+
+    if(NOT LMT_FFTW3F_FOUND)
+        message(FATAL_ERROR
+            "FFTW (single precision) was not found. Install it with scripts/setup.sh "
+            "(Debian package libfftw3-dev), or configure with -DLMT_USE_FFTW=OFF to build "
+            "with JUCE's own, slower FFT.")
+    endif()
+
+    target_compile_definitions(lmt_juce PUBLIC JUCE_DSP_USE_STATIC_FFTW=1)
+    target_link_libraries(lmt_juce PUBLIC PkgConfig::LMT_FFTW3F)
+endif()
+
 # Re-export what the modules need at compile time (include paths, module flags) to
 # every target that links this library.
 target_include_directories(lmt_juce INTERFACE

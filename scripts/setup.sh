@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-lato
   libhidapi-dev libudev-dev
+  libfftw3-dev
   xvfb xauth ccache imagemagick
   ardour
 )

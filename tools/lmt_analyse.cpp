@@ -257,15 +257,11 @@ namespace
         const auto route = options.outputRoute ? 1 : 0;
 
         store.setNonAutomatableParam (nullptr, ANALYSER_RESOLUTION, options.resolution);
-        engine.setFftOrder (analyserFftOrderForResolution (options.resolution));
-        engine.setOverlapOrder (analyserOverlapOrderForResolution (options.resolution));
+        AnalyserLockstep::applyResolution (engine, options.resolution);
         engine.setEnabled (true);
 
-        KvFftChartBuilder builder (engine);
-        builder.setFrequencyRange (6.0f, 50000.0f);
-        builder.setDbRange (-90.0f, 0.0f);
-        builder.setSpeed (0.75f);
-        builder.setSize (options.width, options.height);
+        auto builder = AnalyserLockstep::makeViewBuilder (engine, options.width, options.height);
+        builder->setSpeed (0.75f);
 
         instance.setRateAndBufferSizeDetails (rate, blockSize);
         instance.prepareToPlay (rate, blockSize);
@@ -273,24 +269,21 @@ namespace
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
 
-        // The audio thread and the display park before the first reconfiguration.
-        for (int attempt = 0; attempt < 500 && engine.isReconfigurationPending(); ++attempt)
+        const auto started = AnalyserLockstep::settle (engine, [&]
         {
             block.clear();
             instance.processBlock (block, midi);
-            engine.deliverSpectrum();
-            AnalyserLockstep::pumpMessages (10);
-        }
+        });
 
-        if (engine.isReconfigurationPending() || ! engine.isWorkerRunning())
+        if (! started || ! engine.isWorkerRunning())
         {
             std::cerr << "lmt_analyse: the analyser did not start\n";
             return 1;
         }
 
         engine.setFilterPlot (std::make_unique<LMT_FilterSpectralPlot> (store), 0);
-        builder.setRouteVisible (0, route == 0);
-        builder.setRouteVisible (1, route == 1);
+        builder->setRouteVisible (0, route == 0);
+        builder->setRouteVisible (1, route == 1);
 
         const auto n = engine.getActiveFftSize();
 
@@ -329,7 +322,7 @@ namespace
 
         if (options.png != juce::File())
         {
-            if (! writePng (options, builder, route))
+            if (! writePng (options, *builder, route))
             {
                 std::cerr << "lmt_analyse: cannot write \"" << options.png.getFullPathName() << "\"\n";
                 return 1;

@@ -1,15 +1,32 @@
 #include "dsp/analyser/AnalyserLockstep.h"
 
+#include "dsp/analyser/AnalyserRoute.h"
+
 #include <thread>
 
 namespace AnalyserLockstep
 {
+    std::unique_ptr<KvFftChartBuilder> makeViewBuilder (KvFftProcessor& engine, int width, int height)
+    {
+        auto builder = std::make_unique<KvFftChartBuilder> (engine);
+        builder->setFrequencyRange (6.0f, 50000.0f);
+        builder->setDbRange (-90.0f, 0.0f);
+        builder->setSize (width, height);
+        return builder;
+    }
+
+    void applyResolution (KvFftProcessor& engine, int resolution)
+    {
+        engine.setFftOrder (analyserFftOrderForResolution (resolution));
+        engine.setOverlapOrder (analyserOverlapOrderForResolution (resolution));
+    }
+
     void pumpMessages (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    bool waitForReconfiguration (KvFftProcessor& engine, int timeoutMs)
+    bool settle (KvFftProcessor& engine, const std::function<void()>& processSilentBlock, int timeoutMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
@@ -18,13 +35,15 @@ namespace AnalyserLockstep
             if (juce::Time::getMillisecondCounter() > end)
                 return false;
 
-            pumpMessages (5);
+            processSilentBlock();
+            engine.deliverSpectrum();
+            pumpMessages (10);
         }
 
         return true;
     }
 
-    bool waitUntilConsumed (const KvFftProcessor& engine, int timeoutMs)
+    bool waitUntilConsumed (KvFftProcessor& engine, int timeoutMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
@@ -33,6 +52,7 @@ namespace AnalyserLockstep
             if (juce::Time::getMillisecondCounter() > end)
                 return false;
 
+            engine.wakeWorker();
             std::this_thread::yield();
         }
 

@@ -233,6 +233,7 @@ void KvFftProcessor::pushBlockToRings (const juce::AudioBuffer<float>* routeBuff
         if (routeBuffers[r].getNumChannels() > 0)
             numSamples = juce::jmin (numSamples, routeBuffers[r].getNumSamples());
 
+    const auto behind = f->getNumReady() >= hop;
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
     f->prepareToWrite (juce::jmax (0, numSamples), start1, size1, start2, size2);
 
@@ -271,7 +272,11 @@ void KvFftProcessor::pushBlockToRings (const juce::AudioBuffer<float>* routeBuff
         f->finishedWrite (size1 + size2);
     }
 
-    dataEvent.signal();
+    // The worker looks at the FIFO at least twice per block or hop; it is woken (a
+    // system call and a short lock inside the event) only when it fell behind.
+    if (behind && workerWaiting.load() && workerWaiting.exchange (false))
+        dataEvent.signal();
+
     audioBusy.store (false);
 }
 
@@ -292,11 +297,24 @@ void KvFftProcessor::run()
             continue;
         }
 
-        const auto didWork = runWorkerStep();
+        if (runWorkerStep())
+        {
+            workerBusy.store (false);
+            continue;
+        }
+
+        // Declared before the last look at the FIFO, so that a block committed after
+        // that look finds the flag and wakes the worker.
+        workerWaiting.store (true);
+        auto* f = fifo.get();
+        const auto hopWaiting = f != nullptr && hop > 0 && f->getNumReady() >= hop;
+        const auto interval = pollIntervalMs;
         workerBusy.store (false);
 
-        if (! didWork)
-            dataEvent.wait (dataWaitMs);
+        if (! hopWaiting)
+            dataEvent.wait (interval);
+
+        workerWaiting.store (false);
     }
 
     workerParked.store (true);
@@ -695,6 +713,12 @@ const KvFilterSpectralPlot* KvFftProcessor::currentPlot (int route) const noexce
 //==============================================================================
 // Worker and display attachment
 
+void KvFftProcessor::wakeWorker() noexcept
+{
+    if (workerWaiting.exchange (false))
+        dataEvent.signal();
+}
+
 void KvFftProcessor::startWorker()
 {
     if (! isThreadRunning())
@@ -885,6 +909,11 @@ void KvFftProcessor::applyOverlap()
     const auto frames = juce::jlimit (1, n, overlapFrames.load());
     hop = n / frames;
     fifoSize = 2 * juce::jmax (hop, (int) routes.blockSize);
+
+    // Half the time the host takes to fill a hop or a block: the FIFO holds two of the
+    // larger, so a worker that looks this often never lets it overflow.
+    pollIntervalMs = juce::jlimit (1, dataWaitMs,
+                                   (int) (500.0 * juce::jmax (hop, (int) routes.blockSize) / juce::jmax (1.0, sampleRate)));
     fifo = std::make_unique<juce::AbstractFifo> (fifoSize);
 
     for (int r = 0; r < routeCount; ++r)

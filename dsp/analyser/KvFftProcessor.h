@@ -121,6 +121,11 @@ public:
     int getHopSize() const noexcept             { return hop; }
     int getFifoSize() const noexcept            { return fifoSize; }
 
+    /** Any thread: the worker looks at the FIFO now rather than at its next poll (for
+        the tools and checks that run faster than real time).
+    */
+    void wakeWorker() noexcept;
+
     /** Any thread: samples waiting in the FIFO. */
     int getNumSamplesWaiting() const noexcept;
 
@@ -257,8 +262,7 @@ private:
     SpectrumSet ringBuffers;
     SpectrumSet historyBuffers;     // the last N samples per channel, a ring at historyPosition
     SpectrumSet workBuffers;
-    int historyPosition = 0;
-
+    alignas (64) int historyPosition = 0;       // the worker's, written every hop
     std::atomic<bool> spectrumRequested { true };
     bool writeToA = true;
     SpectrumSet spectraA, spectraB;
@@ -268,19 +272,26 @@ private:
     int publishPeriod = 4;
     std::atomic<juce::int64> spectraPublished { 0 };
 
-    int framesWithoutData = 0;
+    alignas (64) int framesWithoutData = 0;
     bool hadData = false;
     int hop = 0;
     int activeFftSize = 0;
     int fifoSize = 0;
+    int pollIntervalMs = 10;
 
     std::atomic<KvFftChartBuilder*> chartBuilder { nullptr };
     std::atomic<bool> configured { false };
     std::atomic<bool> suspendRequested { false };
-    std::atomic<bool> audioParked { true }, guiParked { true }, workerParked { true };
+    // The flags each party writes at every step sit on cache lines of their own, so that
+    // the worker's steps do not pull the audio thread's lines away from it.
     // A party marked parked from outside may still be inside its step: the timer also
-    // waits for these to drop.
-    std::atomic<bool> audioBusy { false }, workerBusy { false };
+    // waits for the busy flags to drop.
+    alignas (64) std::atomic<bool> audioParked { true };
+    std::atomic<bool> audioBusy { false };
+    alignas (64) std::atomic<bool> workerParked { true };
+    std::atomic<bool> workerBusy { false };
+    std::atomic<bool> workerWaiting { false };
+    alignas (64) std::atomic<bool> guiParked { true };
 
     std::atomic<bool> framesResetRequested { false };
     std::atomic<bool> spectraClearRequested { false };

@@ -85,14 +85,7 @@ TEST (AnalyserReconfiguration, SettingsBuildersAndPlotsChangeWhileAudioFlows)
     auto& store = instance->getParams();
     instance->prepareToPlay (48000.0, 512);
 
-    auto makeBuilder = [&]
-    {
-        auto b = std::make_unique<KvFftChartBuilder> (engine);
-        b->setFrequencyRange (6.0f, 50000.0f);
-        b->setDbRange (-90.0f, 0.0f);
-        b->setSize (640, 240);
-        return b;
-    };
+    auto makeBuilder = [&] { return AnalyserLockstep::makeViewBuilder (engine, 640, 240); };
 
     auto builder = makeBuilder();
     engine.setEnabled (true);

@@ -28,10 +28,7 @@ namespace lmt::test
               sampleRate (rate),
               blockSize (block)
         {
-            builder = std::make_unique<KvFftChartBuilder> (engine);
-            builder->setFrequencyRange (6.0f, 50000.0f);
-            builder->setDbRange (-90.0f, 0.0f);
-            builder->setSize (width, height);
+            builder = AnalyserLockstep::makeViewBuilder (engine, width, height);
             setResolution (resolution);
             engine.setEnabled (true);
             instance->setRateAndBufferSizeDetails (rate, block);
@@ -45,30 +42,18 @@ namespace lmt::test
             instance->releaseResources();
         }
 
-        void setResolution (int resolution)
-        {
-            engine.setFftOrder (analyserFftOrderForResolution (resolution));
-            engine.setOverlapOrder (analyserOverlapOrderForResolution (resolution));
-        }
+        void setResolution (int resolution)     { AnalyserLockstep::applyResolution (engine, resolution); }
 
-        /** Lets a pending reconfiguration through: the audio thread and the display park
-            at their next step, so silent blocks are pushed and the display refreshed
-            while the timer is waited for.
-        */
         bool settle()
         {
             juce::AudioBuffer<float> silence (2, blockSize);
-            silence.clear();
             juce::MidiBuffer midi;
 
-            for (int attempt = 0; attempt < 200 && engine.isReconfigurationPending(); ++attempt)
+            return AnalyserLockstep::settle (engine, [&]
             {
+                silence.clear();
                 instance->processBlock (silence, midi);
-                engine.deliverSpectrum();
-                pumpMessages (10);
-            }
-
-            return ! engine.isReconfigurationPending();
+            });
         }
 
         /** numSamples of the generator, one spectrum asked for per block. */
