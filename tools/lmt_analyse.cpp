@@ -13,8 +13,10 @@
 
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
+#include "core/constants/Fonts.h"
 #include "dsp/analyser/AnalyserLockstep.h"
 #include "dsp/analyser/KvFftChartBuilder.h"
+#include "dsp/analyser/KvFftRuller.h"
 #include "dsp/analyser/LMT_FilterSpectralPlot.h"
 
 #include <cmath>
@@ -207,12 +209,54 @@ namespace
         juce::Graphics g (image);
         g.fillAll (juce::Colour (0xff181419));
 
+        // The rulers as the analyser view sets them up: Lato at 14.0875, the module's
+        // scale colours, a grid of 0.28175-pixel lines.
+        KvFftRuller ruler;
+        const auto x = 0, y = 0, w = options.width, h = options.height;
+        ruler.setArea (x, y, w, h);
+        ruler.setFrequencyRange (builder.getMinHz(), builder.getMaxHz());
+        ruler.setDbRange (builder.getMinDb(), builder.getMaxDb());
+        ruler.setGridLineThickness (0.28175f);
+        ruler.applyGridColourPreset();
+        ruler.applyLabelColourPreset();
+        ruler.setCursorTextColour (juce::Colour (0xffa0a0a0));
+
+        const auto fontHeight = 14.0875f;
+        ruler.setAxisFont (Fonts::latoRegular().withHeight (fontHeight));
+        ruler.setLabelFont (Fonts::latoBold().withHeight (fontHeight), 0xff181419);
+        ruler.setLevelBoxOrigin (0.75f * fontHeight, 0.0f);
+        ruler.setFrequencyBoxOrigin (0.0f, -1.7f * fontHeight);
+
+        juce::Path grid;
+        ruler.buildGridLines (grid);
+        g.setColour (juce::Colour (0xffbddaff).withAlpha (0.25f));
+        g.fillPath (grid);
+
         const auto& path = builder.getPath (route);
         const auto colour = route == 0 ? juce::Colour (0xff5fa8d3) : juce::Colour (0xffe0a040);
         g.setColour (colour.withAlpha (0.35f));
         g.fillPath (path);
         g.setColour (colour);
         g.strokePath (path, juce::PathStrokeType (1.5f));
+
+        ruler.paintAxisLabels (g);
+
+        // The read-out where the cursor would show the loudest point of the curve.
+        const auto& points = builder.getDisplayPoints (route);
+
+        if (points.size() > 2)
+        {
+            auto loudest = points[1];
+
+            for (size_t k = 1; k + 1 < points.size(); ++k)
+                if (points[k].y < loudest.y)
+                    loudest = points[k];
+
+            builder.getSlopeTransform().transformPoint (loudest.x, loudest.y);
+            ruler.setCursorPosition (loudest.x, loudest.y);
+            ruler.setCursorVisible (true);
+            ruler.paintCursorReadout (g);
+        }
 
         options.png.deleteFile();
         juce::FileOutputStream stream (options.png);
@@ -263,6 +307,11 @@ namespace
         auto builder = AnalyserLockstep::makeViewBuilder (engine, options.width, options.height);
         builder->setSpeed (0.75f);
 
+        // The display's clock follows the audio, not the wall: the run is faster than
+        // real time, and the curves must fall as they would on screen.
+        auto audioMs = 0.0;
+        builder->setClock ([&audioMs] { return audioMs; });
+
         instance.setRateAndBufferSizeDetails (rate, blockSize);
         instance.prepareToPlay (rate, blockSize);
 
@@ -295,6 +344,7 @@ namespace
             const auto count = (int) juce::jmin ((juce::int64) blockSize, length - position);
             block.setSize (2, count, false, false, true);
             source->read (block, position);
+            audioMs = 1000.0 * (double) position / rate;
             engine.deliverSpectrum();
             instance.processBlock (block, midi);
 
@@ -305,6 +355,7 @@ namespace
             }
         }
 
+        audioMs = 1000.0 * (double) length / rate;
         engine.deliverSpectrum();
         const auto* levels = engine.getFrontLevels (route);
 
