@@ -1,5 +1,6 @@
 #include "dsp/analyser/KvFftChartBuilder.h"
 
+#include "dsp/analyser/AtomicFlag.h"
 #include "dsp/analyser/KvDummyFilterSpectralPlotGUI.h"
 
 #include <cmath>
@@ -549,9 +550,7 @@ void KvFftChartBuilder::rebuildColumns()
 
 bool KvFftChartBuilder::beginFrame()
 {
-    auto expected = true;
-
-    if (routeCount > 0 && columnsDirty.compare_exchange_strong (expected, false))
+    if (routeCount > 0 && consumeFlag (columnsDirty))
         rebuildColumns();
 
     // Kept in double: a float of the machine's uptime in ms loses whole frames after days.

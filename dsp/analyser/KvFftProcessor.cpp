@@ -1,34 +1,15 @@
 #include "dsp/analyser/KvFftProcessor.h"
 
+#include "dsp/analyser/AtomicFlag.h"
 #include "dsp/analyser/KvDummyFilterSpectralPlot.h"
 #include "dsp/analyser/KvFftChartBuilder.h"
 
 #include <cmath>
-#include <utility>
 
 namespace
 {
-    constexpr int reconfigurationIntervalMs = 100;
     constexpr int parkedWaitMs = 100;
-    constexpr int dataWaitMs = 10;
     constexpr int framesBeforeReset = 10;
-
-    int nearestPowerOfTwoExponent (int value) noexcept
-    {
-        return value > 0 ? juce::roundToInt (std::log2 ((double) value)) : 0;
-    }
-
-    bool consume (std::atomic<bool>& flag) noexcept
-    {
-        auto expected = true;
-        return flag.compare_exchange_strong (expected, false);
-    }
-
-    void resizeAndClear (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
-    {
-        buffer.setSize (juce::jmax (0, numChannels), juce::jmax (0, numSamples), false, true, false);
-        buffer.clear();
-    }
 
     void copyHistoryUnrolled (float* destination, const float* history, int position, int size) noexcept
     {
@@ -60,113 +41,6 @@ KvFftProcessor::~KvFftProcessor()
     plots.clear();
 }
 
-//==============================================================================
-void KvFftProcessor::markAllParked() noexcept
-{
-    workerParked.store (true);
-    audioParked.store (true);
-    guiParked.store (true);
-}
-
-void KvFftProcessor::prepare (double newSampleRate, const AnalyserRouteList& list,
-                              std::vector<juce::AudioBuffer<float>>& blockBuffers)
-{
-    const std::lock_guard<std::mutex> lock (configLock);
-
-    // Nothing the other parties use is rewritten here: the host may prepare on any
-    // thread while the worker and the display run. The routes wait for the timer.
-    markAllParked();
-
-    pendingRoutes = list;
-    for (auto& route : pendingRoutes.routes)
-        route.active = 1;
-
-    pendingSampleRate = newSampleRate;
-    routesChanged = true;
-
-    const auto numRoutes = (int) list.routes.size();
-    blockBuffers.resize ((size_t) numRoutes);
-
-    for (int r = 0; r < numRoutes; ++r)
-        blockBuffers[(size_t) r].setSize (juce::jmax (0, (int) list.routes[(size_t) r].numChannels),
-                                          juce::jmax (0, (int) list.blockSize));
-
-    fftSize.store (1 << juce::jlimit (minFftOrder, maxFftOrder, nearestPowerOfTwoExponent (fftSize.load())));
-    fftSizeChanged.store (true);
-    overlapFrames.store (1 << juce::jlimit (0, maxFftOrder, nearestPowerOfTwoExponent (overlapFrames.load())));
-    overlapChanged.store (true);
-    windowChanged.store (true);
-    modeChanged.store (true);
-
-    if (numRoutes > 0)
-        configured.store (true);
-
-    enabledChanged.store (true);
-    requestReconfigurationLocked();
-}
-
-void KvFftProcessor::release()
-{
-    const std::lock_guard<std::mutex> lock (configLock);
-    configured.store (false);
-    stopWorker();
-}
-
-void KvFftProcessor::requestReconfigurationLocked()
-{
-    if (! configured.load())
-        return;
-
-    suspendRequested.store (true);
-
-    if (! timerArmed)
-    {
-        timerArmed = true;
-        startTimer (reconfigurationIntervalMs);
-    }
-}
-
-//==============================================================================
-void KvFftProcessor::setFftOrder (int order)
-{
-    fftSize.store (1 << (order & 31));
-    fftSizeChanged.store (true);
-    const std::lock_guard<std::mutex> lock (configLock);
-    requestReconfigurationLocked();
-}
-
-void KvFftProcessor::setOverlapOrder (int order)
-{
-    overlapFrames.store (1 << (order & 31));
-    overlapChanged.store (true);
-    const std::lock_guard<std::mutex> lock (configLock);
-    requestReconfigurationLocked();
-}
-
-void KvFftProcessor::setWindowType (const int& method)
-{
-    windowType.store (method);
-    windowChanged.store (true);
-    const std::lock_guard<std::mutex> lock (configLock);
-    requestReconfigurationLocked();
-}
-
-void KvFftProcessor::setMode (int newMode)
-{
-    mode.store (newMode);
-    modeChanged.store (true);
-    const std::lock_guard<std::mutex> lock (configLock);
-    requestReconfigurationLocked();
-}
-
-void KvFftProcessor::setEnabled (bool shouldBeOn)
-{
-    markAllParked();
-    enabled.store (shouldBeOn);
-    enabledChanged.store (true);
-    const std::lock_guard<std::mutex> lock (configLock);
-    requestReconfigurationLocked();
-}
 
 int KvFftProcessor::getFftOrder() const noexcept
 {
@@ -199,6 +73,7 @@ bool KvFftProcessor::isRouteActive (int route) const noexcept
 {
     return juce::isPositiveAndBelow (route, routeCount) && routeActive[(size_t) route].load();
 }
+
 
 //==============================================================================
 void KvFftProcessor::pushBlock (const juce::AudioBuffer<float>* routeBuffers, int numSamples) noexcept
@@ -347,7 +222,7 @@ bool KvFftProcessor::runWorkerStep()
 
 void KvFftProcessor::serviceWorkerRequests()
 {
-    if (consume (framesResetRequested))
+    if (consumeFlag (framesResetRequested))
         resetFramesNow();
 
     // The spectra themselves are refilled just before the next one is computed, when
@@ -363,7 +238,7 @@ void KvFftProcessor::serviceWorkerRequests()
 
 void KvFftProcessor::servicePlots()
 {
-    if (! consume (plotsChanged))
+    if (! consumeFlag (plotsChanged))
         return;
 
     auto retiredAny = false;
@@ -394,10 +269,10 @@ void KvFftProcessor::servicePlots()
             }
         }
 
-        if (consume (plot.prepareNeeded) && plot.current != nullptr)
+        if (consumeFlag (plot.prepareNeeded) && plot.current != nullptr)
             plot.current->prepare (sampleRate, activeFftSize, getRouteChannels ((int) r));
 
-        if (consume (plot.computeNeeded) && plot.current != nullptr)
+        if (consumeFlag (plot.computeNeeded) && plot.current != nullptr)
             plot.current->recompute();
     }
 
@@ -450,7 +325,7 @@ bool KvFftProcessor::computeSpectrum()
 {
     if (mode.load() == 5)
     {
-        if (consume (spectraClearRequested))
+        if (consumeFlag (spectraClearRequested))
             for (auto& set : cross.groups[writeToA ? 0 : 1])
                 clearCrossSet (set);
 
@@ -466,7 +341,7 @@ bool KvFftProcessor::computeSpectrum()
 
     auto& output = writeToA ? spectraA : spectraB;
 
-    if (consume (spectraClearRequested))
+    if (consumeFlag (spectraClearRequested))
         fillSpectrumSet (output, builder->getRowMapping().floorY);
 
     processingFunction (output, workBuffers);
@@ -786,434 +661,3 @@ void KvFftProcessor::setChartBuilder (KvFftChartBuilder* builder)
     }
 }
 
-//==============================================================================
-// Reconfiguration (message thread)
-
-bool KvFftProcessor::allPartiesParkedAndIdle() const noexcept
-{
-    return audioParked.load() && guiParked.load() && workerParked.load()
-        && ! audioBusy.load() && ! workerBusy.load();
-}
-
-void KvFftProcessor::timerCallback()
-{
-    const std::lock_guard<std::mutex> lock (configLock);
-
-    if (! allPartiesParkedAndIdle())
-        return;
-
-    stopTimer();
-    timerArmed = false;
-
-    if (std::exchange (routesChanged, false))
-        applyRoutes();
-
-    if (consume (fftSizeChanged))   applyFftSize();
-    if (consume (overlapChanged))   applyOverlap();
-    if (consume (windowChanged))    refillWindow();
-    if (consume (modeChanged))      selectProcessingFunction();
-
-    if (consume (enabledChanged))
-    {
-        if (enabled.load())
-        {
-            if (chartBuilder.load() != nullptr && configured.load())
-                startWorker();
-        }
-        else
-        {
-            stopWorker();
-        }
-    }
-
-    suspendRequested.store (false);
-    audioParked.store (false);
-    guiParked.store (false);
-    workerParked.store (false);
-    resumeEvent.signal();
-}
-
-void KvFftProcessor::applyRoutes()
-{
-    sampleRate = pendingSampleRate;
-    routes = pendingRoutes;
-    routeCount = (int) routes.routes.size();
-
-    routeActive.reset (new std::atomic<bool>[(size_t) routeCount]);
-    for (int r = 0; r < routeCount; ++r)
-        routeActive[(size_t) r].store (true);
-
-    for (auto* set : { &ringBuffers, &historyBuffers, &workBuffers, &spectraA, &spectraB })
-        set->resize ((size_t) routeCount);
-
-    sizeCrossSpectrum();
-
-    if ((int) plots.size() == routeCount)
-    {
-        // Prepared again by the worker before its next frame, with the new rate.
-        for (auto& plot : plots)
-        {
-            plot->computeNeeded.store (true);
-            plot->prepareNeeded.store (true);
-        }
-
-        plotsChanged.store (routeCount > 0);
-        return;
-    }
-
-    plots.clear();
-    plotsChanged.store (false);
-
-    for (int r = 0; r < routeCount; ++r)
-    {
-        auto plot = std::make_unique<RoutePlot>();
-        plot->current = std::make_unique<KvDummyFilterSpectralPlot>();
-        plot->current->setOwner (nullptr, r);
-        plot->current->prepare (sampleRate, fftSize.load(), getRouteChannels (r));
-        plots.push_back (std::move (plot));
-    }
-}
-
-void KvFftProcessor::applyFftSize()
-{
-    const auto order = juce::jlimit (minFftOrder, maxFftOrder, nearestPowerOfTwoExponent (fftSize.load()));
-    activeFftSize = 1 << order;
-    fftSize.store (activeFftSize);
-    fft = std::make_unique<juce::dsp::FFT> (order);
-
-    if (mode.load() == 5)
-        publishPeriod = 4;
-
-    for (int r = 0; r < routeCount; ++r)
-    {
-        const auto channels = getRouteChannels (r);
-        resizeAndClear (workBuffers[(size_t) r], channels, activeFftSize);
-        resizeAndClear (spectraA[(size_t) r], channels, 2 * activeFftSize);
-        resizeAndClear (spectraB[(size_t) r], channels, 2 * activeFftSize);
-
-        if (juce::isPositiveAndBelow (r, (int) plots.size()))
-            plots[(size_t) r]->prepareNeeded.store (true);
-    }
-
-    sizeCrossSpectrum();
-    clearAllSpectraNow();
-
-    overlapChanged.store (true);
-    windowChanged.store (true);
-    plotsChanged.store (true);
-}
-
-void KvFftProcessor::applyOverlap()
-{
-    const auto n = juce::jmax (1, activeFftSize);
-    const auto frames = juce::jlimit (1, n, overlapFrames.load());
-    hop = n / frames;
-    fifoSize = 2 * juce::jmax (hop, (int) routes.blockSize);
-
-    // Half the time the host takes to fill a hop or a block: the FIFO holds two of the
-    // larger, so a worker that looks this often never lets it overflow.
-    pollIntervalMs = juce::jlimit (1, dataWaitMs,
-                                   (int) (500.0 * juce::jmax (hop, (int) routes.blockSize) / juce::jmax (1.0, sampleRate)));
-    fifo = std::make_unique<juce::AbstractFifo> (fifoSize);
-
-    for (int r = 0; r < routeCount; ++r)
-    {
-        const auto channels = getRouteChannels (r);
-        resizeAndClear (ringBuffers[(size_t) r], channels, fifoSize);
-        resizeAndClear (historyBuffers[(size_t) r], channels, n);
-    }
-
-    resetFramesNow();
-    clearAllSpectraNow();
-
-    if (auto* builder = chartBuilder.load())
-    {
-        builder->prepare (juce::roundToInt (sampleRate), activeFftSize, routeCount);
-
-        for (int r = 0; r < routeCount; ++r)
-            builder->setRouteVisible (r, routeActive[(size_t) r].load());
-    }
-}
-
-void KvFftProcessor::refillWindow()
-{
-    using Window = juce::dsp::WindowingFunction<float>;
-    const auto method = windowType.load();
-
-    // An unknown method keeps the table it has (at the new size).
-    const auto type = juce::isPositiveAndBelow (method, (int) Window::numWindowingMethods)
-                          ? (Window::WindowingMethod) method
-                          : Window::blackmanHarris;
-
-    window.assign ((size_t) juce::jmax (0, activeFftSize), 0.0f);
-
-    if (! window.empty())
-        Window::fillWindowingTables (window.data(), window.size(), type, true, 0.0f);
-}
-
-void KvFftProcessor::sizeCrossSpectrum()
-{
-    const auto enabledForMode = mode.load() == 5;
-    const auto bins = enabledForMode ? juce::jmax (0, activeFftSize / 2) : 0;
-    const auto routesToSize = (size_t) routeCount;
-
-    for (auto& group : cross.groups)
-        for (auto& set : group)
-        {
-            set.resize (routesToSize);
-            for (auto& buffer : set)
-                resizeAndClear (buffer, 1, bins);
-        }
-
-    for (auto& set : cross.accumulators)
-    {
-        set.resize (routesToSize);
-        for (auto& buffer : set)
-            resizeAndClear (buffer, 1, bins);
-    }
-
-    cross.complexWork.resize (routesToSize);
-    for (auto& buffer : cross.complexWork)
-        resizeAndClear (buffer, enabledForMode ? 2 : 0, enabledForMode ? 2 * activeFftSize : 0);
-
-    cross.frameCounters.assign (routesToSize, 0);
-}
-
-void KvFftProcessor::selectProcessingFunction()
-{
-    if (routeCount == 0)
-    {
-        channelLayout = analyserOther;
-        processingFunction = [] (SpectrumSet&, SpectrumSet&) {};
-        return;
-    }
-
-    channelLayout = computeAnalyserChannelLayout (routes);
-    const auto newMode = mode.load();
-
-    switch (newMode)
-    {
-        case 0:
-            // One function covers every layout: each active route takes its channels'
-            // louder row per bin, whatever its channel count.
-            processingFunction = [this] (SpectrumSet& out, SpectrumSet& in) { processLouderChannel (out, in); };
-            break;
-
-        case 1: case 2: case 3: case 4:
-            processingFunction = [this, newMode] (SpectrumSet& out, SpectrumSet& in) { processSingleChain (out, in, newMode); };
-            break;
-
-        case 5:
-            sizeCrossSpectrum();
-
-            if (channelLayout == analyserStereo)
-                processingFunction = [this] (SpectrumSet& out, SpectrumSet& in) { processCrossSpectrum (out, in); };
-            else
-                processingFunction = [] (SpectrumSet&, SpectrumSet&) {};
-            break;
-
-        default:
-            break;
-    }
-}
-
-//==============================================================================
-// Spectrum functions (worker)
-
-AnalyserSpectrumChain::Context KvFftProcessor::makeChainContext (const AnalyserRowMapping& rows) const noexcept
-{
-    AnalyserSpectrumChain::Context context;
-    context.fftSize = activeFftSize;
-    context.fft = fft.get();
-    context.window = window.data();
-    context.windowLength = (int) window.size();
-    context.rows = rows;
-    return context;
-}
-
-void KvFftProcessor::processLouderChannel (SpectrumSet& output, SpectrumSet& input)
-{
-    auto* builder = chartBuilder.load();
-
-    if (builder == nullptr || fft == nullptr)
-        return;
-
-    const auto context = makeChainContext (builder->getRowMapping());
-    const auto n = context.fftSize;
-    const auto bins = n / 2;
-    const auto gain = 2.0f / (float) n;
-
-    for (int r = 0; r < routeCount; ++r)
-    {
-        if (! routeActive[(size_t) r].load())
-            continue;
-
-        auto& out = output[(size_t) r];
-        const auto& in = input[(size_t) r];
-        const auto channels = juce::jmin (out.getNumChannels(), in.getNumChannels());
-        const auto* plot = currentPlot (r);
-
-        for (int ch = 0; ch < out.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::clear (out.getWritePointer (ch), out.getNumSamples());
-
-        if (channels == 0)
-            continue;
-
-        auto* levels = out.getWritePointer (0) + n;
-
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            auto* o = out.getWritePointer (ch);
-            AnalyserSpectrumChain::loadScaled (o, in.getReadPointer (ch), gain, n);
-            AnalyserSpectrumChain::computeLevels (o, context, plot != nullptr ? plot->getMagnitudes (ch) : nullptr,
-                                                  plot != nullptr ? plot->getPointCount() : 0);
-
-            if (ch == 0)
-                juce::FloatVectorOperations::copy (levels, o, bins);
-            else
-                juce::FloatVectorOperations::max (levels, levels, o, bins);
-
-            AnalyserSpectrumChain::mapLevelsToRows (o, context);
-        }
-
-        auto* first = out.getWritePointer (0);
-
-        for (int ch = 1; ch < channels; ++ch)
-            juce::FloatVectorOperations::min (first, first, out.getReadPointer (ch), bins);
-    }
-}
-
-void KvFftProcessor::processSingleChain (SpectrumSet& output, SpectrumSet& input, int chainMode)
-{
-    auto* builder = chartBuilder.load();
-
-    if (builder == nullptr || fft == nullptr)
-        return;
-
-    const auto context = makeChainContext (builder->getRowMapping());
-    const auto n = context.fftSize;
-    const auto bins = n / 2;
-
-    for (int r = 0; r < routeCount; ++r)
-    {
-        if (! routeActive[(size_t) r].load())
-            continue;
-
-        auto& out = output[(size_t) r];
-        const auto& in = input[(size_t) r];
-        const auto channels = juce::jmin (out.getNumChannels(), in.getNumChannels());
-
-        if (channels == 0)
-            continue;
-
-        for (int ch = 0; ch < out.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::clear (out.getWritePointer (ch), out.getNumSamples());
-
-        auto* o = out.getWritePointer (0);
-        const auto* in0 = in.getReadPointer (0);
-        const auto* in1 = channels > 1 ? in.getReadPointer (1) : nullptr;
-        auto curveChannel = 0;
-
-        if (chainMode == 1 || in1 == nullptr)
-        {
-            if (chainMode == 4)
-            {
-                // A difference of one channel is nothing: shown as the floor.
-                juce::FloatVectorOperations::fill (o, context.rows.floorY, bins);
-                continue;
-            }
-
-            AnalyserSpectrumChain::loadScaled (o, in0, 2.0f / (float) n, n);
-        }
-        else if (chainMode == 2)
-        {
-            AnalyserSpectrumChain::loadScaled (o, in1, 2.0f / (float) n, n);
-            curveChannel = 1;
-        }
-        else if (chainMode == 3)
-        {
-            AnalyserSpectrumChain::loadSum (o, in0, in1, 1.0f / (float) n, n);
-        }
-        else
-        {
-            AnalyserSpectrumChain::loadDifference (o, in0, in1, 1.0f / (float) n, n);
-            curveChannel = 1;
-        }
-
-        const auto* plot = currentPlot (r);
-        AnalyserSpectrumChain::computeLevels (o, context, plot != nullptr ? plot->getMagnitudes (curveChannel) : nullptr,
-                                              plot != nullptr ? plot->getPointCount() : 0);
-        juce::FloatVectorOperations::copy (o + n, o, bins);
-        AnalyserSpectrumChain::mapLevelsToRows (o, context);
-    }
-}
-
-void KvFftProcessor::processCrossSpectrum (SpectrumSet&, SpectrumSet& input)
-{
-    if (fft == nullptr)
-        return;
-
-    publishPeriod = 1;
-
-    const auto n = activeFftSize;
-    const auto bins = n / 2;
-    const auto target = writeToA ? 0 : 1;
-    auto published = false;
-
-    for (int r = 0; r < routeCount; ++r)
-    {
-        const auto& in = input[(size_t) r];
-        auto& work = cross.complexWork[(size_t) r];
-
-        if (! routeActive[(size_t) r].load() || in.getNumChannels() < 2 || work.getNumChannels() < 2
-            || work.getNumSamples() < 2 * n)
-            continue;
-
-        for (int m = 0; m < 2; ++m)
-        {
-            auto* d = work.getWritePointer (m);
-            juce::FloatVectorOperations::clear (d, 2 * n);
-            juce::FloatVectorOperations::copyWithMultiply (d, in.getReadPointer (m), 1.0f / (float) n, n);
-            juce::FloatVectorOperations::multiply (d, window.data(), juce::jmin ((int) window.size(), n));
-            fft->performRealOnlyForwardTransform (d, true);
-        }
-
-        const auto* x0 = work.getReadPointer (0);
-        const auto* x1 = work.getReadPointer (1);
-        auto* sxy = cross.accumulators[0][(size_t) r].getWritePointer (0);
-        auto* sxx = cross.accumulators[1][(size_t) r].getWritePointer (0);
-        auto* syy = cross.accumulators[2][(size_t) r].getWritePointer (0);
-
-        for (int j = 1; j <= bins - 2; ++j)
-        {
-            const auto re0 = x0[2 * j], im0 = x0[2 * j + 1];
-            const auto re1 = x1[2 * j], im1 = x1[2 * j + 1];
-            sxy[j - 1] += re0 * re1 + im0 * im1;
-            sxx[j - 1] += re0 * re0 + im0 * im0;
-            syy[j - 1] += re1 * re1 + im1 * im1;
-        }
-
-        auto& counter = cross.frameCounters[(size_t) r];
-        counter = (counter + 1) % juce::jmax (1, publishPeriod);
-
-        if (counter == 0)
-        {
-            for (int k = 0; k < 3; ++k)
-            {
-                auto& accumulator = cross.accumulators[k][(size_t) r];
-                cross.groups[target][k][(size_t) r].copyFrom (0, 0, accumulator, 0, 0, bins);
-                accumulator.clear();
-            }
-
-            published = true;
-        }
-    }
-
-    if (published)
-    {
-        cross.publishedGroup.store (target);
-        writeToA = ! writeToA;
-        spectraPublished.fetch_add (1);
-        spectrumRequested.store (false);
-    }
-}

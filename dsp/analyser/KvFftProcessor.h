@@ -234,7 +234,9 @@ private:
     void processLouderChannel (SpectrumSet& output, SpectrumSet& input);
     void processSingleChain (SpectrumSet& output, SpectrumSet& input, int chainMode);
     void processCrossSpectrum (SpectrumSet& output, SpectrumSet& input);
-    AnalyserSpectrumChain::Context makeChainContext (const AnalyserRowMapping& rows) const noexcept;
+    bool makeChainContext (AnalyserSpectrumChain::Context& context) const noexcept;
+    static int nearestPowerOfTwoExponent (int value) noexcept;
+    static constexpr int maxPollIntervalMs = 10;
     const KvFilterSpectralPlot* currentPlot (int route) const noexcept;
 
     //==============================================================================

@@ -1,5 +1,6 @@
 #include "dsp/analyser/KvFftRuller.h"
 
+#include "dsp/analyser/AtomicFlag.h"
 #include "widgets/KvDropShadow.h"
 #include "widgets/LmtLafHelpers.h"
 
@@ -10,12 +11,6 @@ namespace
 {
     // Which positions of a decade's sequence get a label: its 1, 2 and 5.
     constexpr bool labelledPosition[9] = { true, true, false, false, true, false, false, false, false };
-
-    bool consume (std::atomic<bool>& flag) noexcept
-    {
-        auto expected = true;
-        return flag.compare_exchange_strong (expected, false);
-    }
 
     void addText (juce::Path& path, const juce::Font& font, const juce::String& text,
                   juce::Rectangle<float> box, juce::Justification justification)
@@ -320,7 +315,7 @@ void KvFftRuller::buildCursorLabels (juce::Path& path)
 
 void KvFftRuller::paintAxisLabels (juce::Graphics& g)
 {
-    if (consume (labelsDirty))
+    if (consumeFlag (labelsDirty))
         buildAxisLabels (labelsPath);
 
     g.setColour (juce::Colour (labelColour));
@@ -329,7 +324,7 @@ void KvFftRuller::paintAxisLabels (juce::Graphics& g)
 
 void KvFftRuller::paintGrid (juce::Graphics& g)
 {
-    if (consume (gridDirty))
+    if (consumeFlag (gridDirty))
         buildGridPath (gridPath);
 
     g.setColour (juce::Colour (gridColour));

@@ -1,5 +1,7 @@
 #include "dsp/analyser/KvFilterSpectralPlotGUI.h"
 
+#include "dsp/analyser/AtomicFlag.h"
+
 void KvFilterSpectralPlotGUI::computeResponse (std::vector<float>&, std::vector<float>&)
 {
 }
@@ -33,9 +35,7 @@ void KvFilterSpectralPlotGUI::recompute()
 
 bool KvFilterSpectralPlotGUI::recomputeIfChanged()
 {
-    auto expected = true;
-
-    if (! changed.compare_exchange_strong (expected, false))
+    if (! consumeFlag (changed))
         return false;
 
     recompute();
