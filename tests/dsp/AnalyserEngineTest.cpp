@@ -326,3 +326,86 @@ TEST (AnalyserEngine, APlotReplacedWhileTheWorkerRunsIsDeletedOnTheMessageThread
     ASSERT_TRUE (pumpUntil ([&] { return result.load() != 0; }));
     EXPECT_EQ (result.load(), 1);
 }
+
+TEST (AnalyserEngine, TheModulesOtherProcessingModesTakeOneChannelASumADifferenceOrTheCrossSpectrum)
+{
+    AnalyserRig rig;
+    const auto bin = 300;
+    const auto hz = bin * rig.binHz();
+    const auto leftOnly = AnalyserRig::sine (hz, 48000.0, 1.0f, 0);
+    const auto both = AnalyserRig::sine (hz, 48000.0);
+
+    struct Case
+    {
+        int mode;
+        bool leftOnlySignal;
+        float expectedDb;
+    };
+
+    const Case cases[] =
+    {
+        { 1, true,  0.0f },      // first channel
+        { 2, true,  -400.0f },   // second channel: silent
+        { 3, false, 0.0f },      // sum at 1/N of two equal channels
+        { 4, false, -400.0f },   // their difference is nothing
+        { 0, true,  0.0f },      // back to the louder channel
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        rig.engine.setMode (c.mode);
+        ASSERT_TRUE (rig.settle());
+        rig.feed (3 * 8192, c.leftOnlySignal ? leftOnly : both);
+        EXPECT_NEAR (rig.level (0, bin), c.expectedDb, 0.01f);
+    }
+
+    // Cross spectrum, shown as the correlation of the two channels per column.
+    rig.builder->setMode (KvFftChartBuilder::correlationMode);
+    rig.engine.setMode (5);
+    ASSERT_TRUE (rig.settle());
+    rig.feed (40 * 4096, both);
+
+    const auto& correlation = rig.builder->getCorrelation (0);
+    const auto& columns = rig.builder->getColumns (0);
+    auto column = -1, binIndex = 0;
+
+    for (int c = rig.builder->getFirstColumn(); c < rig.builder->getNumColumns(); ++c)
+    {
+        if (binIndex <= bin && bin < binIndex + rig.builder->getBinsPerColumn()[(size_t) c])
+            column = c;
+
+        binIndex += rig.builder->getBinsPerColumn()[(size_t) c];
+    }
+
+    ASSERT_GE (column, 0);
+    EXPECT_GT (correlation[(size_t) column], 0.9f) << "equal channels correlate";
+    EXPECT_LT (columns[(size_t) column].y, 0.1f * rig.builder->getHeight()) << "drawn near the top";
+}
+
+TEST (AnalyserEngine, TheChartBuildersOtherModesDrawBarsDotsAndPoints)
+{
+    AnalyserRig rig;
+    rig.feed (3 * 8192, AnalyserRig::sine (1000.0, 48000.0));
+
+    for (auto mode : { KvFftChartBuilder::barsMode, KvFftChartBuilder::dotsMode, KvFftChartBuilder::pointsMode })
+    {
+        SCOPED_TRACE (mode);
+        rig.builder->setMode (mode);
+        rig.feed (2 * 4096, AnalyserRig::sine (1000.0, 48000.0));
+
+        const auto& points = rig.builder->getDisplayPoints (0);
+        const auto x1k = juce::roundToInt (std::log (1000.0f / 6.0f) * rig.builder->getPixelsPerNeper());
+        auto loudest = points.front();
+
+        for (const auto& p : points)
+        {
+            ASSERT_TRUE (std::isfinite (p.y));
+            if (p.y < loudest.y)
+                loudest = p;
+        }
+
+        EXPECT_NEAR (loudest.x, (float) x1k, 3.0f) << "the peak sits at 1 kHz";
+        EXPECT_EQ (rig.builder->getPath (0).isEmpty(), mode == KvFftChartBuilder::pointsMode);
+    }
+}
