@@ -94,9 +94,16 @@ void KvFftProcessor::pushBlockToRings (const juce::AudioBuffer<float>* routeBuff
     if (suspendRequested.load())
         audioParked.store (true);
 
+    // Nothing of the engine is read while parked: the timer may be replacing it.
+    if (audioParked.load())
+    {
+        audioBusy.store (false);
+        return;
+    }
+
     auto* f = fifo.get();
 
-    if (audioParked.load() || f == nullptr || routeBuffers == nullptr)
+    if (f == nullptr || routeBuffers == nullptr)
     {
         audioBusy.store (false);
         return;
