@@ -32,8 +32,3 @@ int analyserOverlapOrderForResolution (int resolution) noexcept
 
     return resolution == 11 ? 4 : 8;
 }
-
-int analyserFftSizeForResolution (int resolution) noexcept
-{
-    return 1 << analyserFftOrderForResolution (resolution);
-}

@@ -33,11 +33,11 @@ enum AnalyserChannelLayout : juce::int32
 
 AnalyserChannelLayout computeAnalyserChannelLayout (const AnalyserRouteList& routes) noexcept;
 
-/** ANALYSER RESOLUTION r to the FFT order: r + 3 for r in 0..13, else 11. */
+/** ANALYSER RESOLUTION r to the FFT order: r + 3 for r in 0..13, else 11 (the size
+    itself, for the older analyser, is analyserFftSizeForResolution of the analysis
+    module).
+*/
 int analyserFftOrderForResolution (int resolution) noexcept;
 
 /** ANALYSER RESOLUTION r to the overlap order: 1 below 11, 4 at 11, 8 from 12. */
 int analyserOverlapOrderForResolution (int resolution) noexcept;
-
-/** 2^(r + 3) for r in 0..13 (the older analyser's FFT size); 2048 otherwise. */
-int analyserFftSizeForResolution (int resolution) noexcept;

@@ -3,6 +3,8 @@
 #include "dsp/analyser/AtomicFlag.h"
 #include "dsp/analyser/KvDummyFilterSpectralPlot.h"
 #include "dsp/analyser/KvFftChartBuilder.h"
+#include "dsp/analysis/AnalysisThreads.h"
+#include "dsp/analysis/FifoRegions.h"
 
 #include <cmath>
 
@@ -133,11 +135,8 @@ void KvFftProcessor::pushBlockToRings (const juce::AudioBuffer<float>* routeBuff
 
             if (on)
             {
-                for (int ch = 0; ch < juce::jmin (ring.getNumChannels(), source.getNumChannels()); ++ch)
-                {
-                    if (size1 > 0)  ring.copyFrom (ch, start1, source, ch, 0, size1);
-                    if (size2 > 0)  ring.copyFrom (ch, start2, source, ch, size1, size2);
-                }
+                FifoRegions::write (ring, source, start1, size1, start2, size2, 0,
+                                    juce::jmin (ring.getNumChannels(), source.getNumChannels()));
             }
             else
             {
@@ -292,24 +291,17 @@ void KvFftProcessor::readHopIntoFrames (int start1, int size1, int start2, int s
     for (int r = 0; r < routeCount; ++r)
     {
         auto& history = historyBuffers[(size_t) r];
-        const auto& ring = ringBuffers[(size_t) r];
+        const auto channels = history.getNumChannels();
+
         // A route that is not pushed contributes silence, not whatever its ring last held.
-        const auto active = routeActive[(size_t) r].load();
-
-        for (int ch = 0; ch < history.getNumChannels(); ++ch)
+        if (routeActive[(size_t) r].load())
         {
-            auto* destination = history.getWritePointer (ch) + historyPosition;
-
-            if (active)
-            {
-                juce::FloatVectorOperations::copy (destination, ring.getReadPointer (ch) + start1, size1);
-                juce::FloatVectorOperations::copy (destination + size1, ring.getReadPointer (ch) + start2, size2);
-            }
-            else
-            {
-                juce::FloatVectorOperations::clear (destination, size1 + size2);
-            }
+            FifoRegions::read (ringBuffers[(size_t) r], start1, size1, start2, size2, history, historyPosition, channels);
+            continue;
         }
+
+        for (int ch = 0; ch < channels; ++ch)
+            juce::FloatVectorOperations::clear (history.getWritePointer (ch) + historyPosition, size1 + size2);
     }
 
     historyPosition = (historyPosition + hop) % juce::jmax (1, activeFftSize);
@@ -612,11 +604,9 @@ void KvFftProcessor::stopWorker()
     if (! isThreadRunning())
         return;
 
-    signalThreadShouldExit();
     // Woken at once rather than at the end of its next wait.
-    resumeEvent.signal();
     dataEvent.signal();
-    stopThread (-1);
+    stopThreadAndJoin (*this, &resumeEvent);
     workerParked.store (true);
 }
 

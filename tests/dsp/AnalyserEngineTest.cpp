@@ -2,6 +2,7 @@
 
 #include "AnalyserRig.h"
 #include "dsp/analyser/KvDummyFilterSpectralPlot.h"
+#include "dsp/analysis/AnalyserResolution.h"
 
 #include <thread>
 
@@ -43,7 +44,7 @@ TEST (AnalyserEngine, ResolutionsGiveTheTableOfSizesAndHops)
 
     EXPECT_EQ (analyserFftOrderForResolution (14), 11);
     EXPECT_EQ (analyserFftOrderForResolution (-1), 11);
-    EXPECT_EQ (analyserFftSizeForResolution (10), 8192);
+    EXPECT_EQ (1 << analyserFftOrderForResolution (10), analyserFftSizeForResolution (10));
 }
 
 TEST (AnalyserEngine, AFullScaleSineOnABinCentreReadsZeroDbAtEveryResolution)
