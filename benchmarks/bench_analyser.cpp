@@ -270,7 +270,7 @@ namespace
 
         for (auto _ : state)
         {
-            AnalyserSpectrumChain::loadScaled (data.data(), input.getReadPointer (0), 2.0f / (float) n, n);
+            AnalyserSpectrumChain::loadScaled (data.data(), input.getReadPointer (0), 2.0f / (float) n, context);
             AnalyserSpectrumChain::computeLevels (data.data(), context, curve.data(), n);
             AnalyserSpectrumChain::mapLevelsToRows (data.data(), context);
             benchmark::DoNotOptimize (data.data());

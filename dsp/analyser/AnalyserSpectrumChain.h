@@ -15,9 +15,9 @@ struct AnalyserRowMapping
 };
 
 /**
-    The steps that turn one channel of a frame into one row per bin: scale, window,
-    frequency-only FFT, decibels with a floor, the response curve added, then the levels
-    mapped to rows and limited to the floor row.
+    The steps that turn one channel of a frame into one row per bin: scale and window,
+    FFT, decibels with a floor, the response curve added, then the levels mapped to rows
+    and limited to the floor row.
 
     The output buffer holds 2N floats: the result is its first N/2 values, the rest is
     work space (the FFT's, and the place where the engine keeps the levels it mapped).
@@ -38,12 +38,16 @@ namespace AnalyserSpectrumChain
         AnalyserRowMapping rows;
     };
 
-    /** o[0..n) = source x gain, (a + b) x gain or (a - b) x gain. */
-    void loadScaled (float* o, const float* source, float gain, int n) noexcept;
-    void loadSum (float* o, const float* a, const float* b, float gain, int n) noexcept;
-    void loadDifference (float* o, const float* a, const float* b, float gain, int n) noexcept;
+    /** The frame to transform: o[0..N) = source x gain (or (a + b) x gain, (a - b) x gain),
+        times the window over its length.
+    */
+    void loadScaled (float* o, const float* source, float gain, const Context& context) noexcept;
+    void loadSum (float* o, const float* a, const float* b, float gain, const Context& context) noexcept;
+    void loadDifference (float* o, const float* a, const float* b, float gain, const Context& context) noexcept;
 
-    /** Window, |FFT|, dB with the floor, and the curve (curveCount values, at most 2N) added. */
+    /** |FFT| in dB of the loaded frame with the floor, and the curve (curveCount values)
+        added, for the first N/2 bins.
+    */
     void computeLevels (float* o, const Context& context, const float* curve, int curveCount) noexcept;
 
     /** The first N/2 levels to rows, each limited to the floor row. */

@@ -83,9 +83,6 @@ void KvFftProcessor::processLouderChannel (SpectrumSet& output, SpectrumSet& inp
         const auto channels = juce::jmin (out.getNumChannels(), in.getNumChannels());
         const auto* plot = currentPlot (r);
 
-        for (int ch = 0; ch < out.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::clear (out.getWritePointer (ch), out.getNumSamples());
-
         if (channels == 0)
             continue;
 
@@ -94,7 +91,7 @@ void KvFftProcessor::processLouderChannel (SpectrumSet& output, SpectrumSet& inp
         for (int ch = 0; ch < channels; ++ch)
         {
             auto* o = out.getWritePointer (ch);
-            AnalyserSpectrumChain::loadScaled (o, in.getReadPointer (ch), gain, n);
+            AnalyserSpectrumChain::loadScaled (o, in.getReadPointer (ch), gain, context);
             AnalyserSpectrumChain::computeLevels (o, context, plot != nullptr ? plot->getMagnitudes (ch) : nullptr,
                                                   plot != nullptr ? plot->getPointCount() : 0);
 
@@ -135,9 +132,6 @@ void KvFftProcessor::processSingleChain (SpectrumSet& output, SpectrumSet& input
         if (channels == 0)
             continue;
 
-        for (int ch = 0; ch < out.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::clear (out.getWritePointer (ch), out.getNumSamples());
-
         auto* o = out.getWritePointer (0);
         const auto* in0 = in.getReadPointer (0);
         const auto* in1 = channels > 1 ? in.getReadPointer (1) : nullptr;
@@ -152,20 +146,20 @@ void KvFftProcessor::processSingleChain (SpectrumSet& output, SpectrumSet& input
                 continue;
             }
 
-            AnalyserSpectrumChain::loadScaled (o, in0, 2.0f / (float) n, n);
+            AnalyserSpectrumChain::loadScaled (o, in0, 2.0f / (float) n, context);
         }
         else if (chainMode == 2)
         {
-            AnalyserSpectrumChain::loadScaled (o, in1, 2.0f / (float) n, n);
+            AnalyserSpectrumChain::loadScaled (o, in1, 2.0f / (float) n, context);
             curveChannel = 1;
         }
         else if (chainMode == 3)
         {
-            AnalyserSpectrumChain::loadSum (o, in0, in1, 1.0f / (float) n, n);
+            AnalyserSpectrumChain::loadSum (o, in0, in1, 1.0f / (float) n, context);
         }
         else
         {
-            AnalyserSpectrumChain::loadDifference (o, in0, in1, 1.0f / (float) n, n);
+            AnalyserSpectrumChain::loadDifference (o, in0, in1, 1.0f / (float) n, context);
             curveChannel = 1;
         }
 
