@@ -80,6 +80,13 @@ namespace
         juce::MidiBuffer midi;
     };
 
+    // In real time the reader has long gone back to sleep when the next block comes; a
+    // block pushed the moment it finished would time its wind-down too.
+    void settleLikeBetweenBlocks()
+    {
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+
     double seconds (std::chrono::steady_clock::time_point start)
     {
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
@@ -97,6 +104,7 @@ namespace
         for (auto _ : state)
         {
             AnalyserLockstep::waitUntilConsumed (analyser.engine);
+            settleLikeBetweenBlocks();
             const auto start = std::chrono::steady_clock::now();
             analyser.process (block);
             state.SetIterationTime (seconds (start));
@@ -149,6 +157,8 @@ namespace
                 wake.signal();
                 std::this_thread::yield();
             }
+
+            settleLikeBetweenBlocks();
 
             const auto start = std::chrono::steady_clock::now();
 
