@@ -417,8 +417,11 @@ namespace
     }
 }
 
-BENCHMARK (BM_BareCopiesAndFifoWrites)->Arg (4096)->Arg (128)->UseManualTime();
-BENCHMARK (BM_ProcessBlockAnalyserOn)->Arg (10)->Arg (12)->UseManualTime();
+// Each timed block waits for the reader and a short settle first, so the iteration count
+// is fixed: left to the library, a microsecond of timed work would ask for a million blocks.
+constexpr int timedBlocks = 20000;
+BENCHMARK (BM_BareCopiesAndFifoWrites)->Arg (4096)->Arg (128)->UseManualTime()->Iterations (timedBlocks);
+BENCHMARK (BM_ProcessBlockAnalyserOn)->Arg (10)->Arg (12)->UseManualTime()->Iterations (timedBlocks);
 BENCHMARK (BM_WorkerCpuPerSecondOfAudio)->Arg (10)->Arg (12)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_FftThroughJuce)->Arg (13)->Arg (15)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_SpectrumChainOneChannel)->Arg (13)->Arg (15)->Unit (benchmark::kMicrosecond);
