@@ -41,8 +41,11 @@ public:
     const int resetModifier;
     const int fineModifier;    // read by subclasses for their fine wheel steps
 
-private:
+protected:
+    /** While no reset is requested, requests one when the reset modifier is held. */
     void latchResetModifier (const juce::ModifierKeys&) noexcept;
+
+private:
 
     bool resetRequested = false;
 

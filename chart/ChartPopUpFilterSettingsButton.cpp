@@ -1,0 +1,142 @@
+#include "chart/ChartPopUpFilterSettingsButton.h"
+#include "chart/BandIdentities.h"
+#include "chart/FilterOnOffButton.h"
+#include "core/ParameterTables.h"
+#include "core/constants/Fonts.h"
+#include "widgets/LmtLafHelpers.h"
+
+ChartPopUpFilterSettingsButton::ChartPopUpFilterSettingsButton (FilterSettingsPanel& p)
+    : juce::Button ({}),
+      popup (p),
+      params (p.getParams()),
+      bypassIndex (bypassParameterForSection (p.getSectionMask())),
+      bandColour (bandColourFor (p.getSectionMask())),
+      currentColour (bandColour)
+{
+    popup.setAlpha (0.0f);
+    setInterceptsMouseClicks (false, false);
+    setIconType (iconType);
+
+    params.addAutomatableListener (this, bypassIndex);
+    params.addNonAutomatableListener (this, MOUSE_OVER_EDITOR);
+    params.addNonAutomatableListener (this, POPUPMENUOPENED);
+
+    onClick = [this] { togglePopup(); };
+}
+
+ChartPopUpFilterSettingsButton::~ChartPopUpFilterSettingsButton()
+{
+    params.removeAutomatableListener (this, bypassIndex);
+    params.removeNonAutomatableListener (this, MOUSE_OVER_EDITOR);
+    params.removeNonAutomatableListener (this, POPUPMENUOPENED);
+}
+
+bool ChartPopUpFilterSettingsButton::isBlocked() const
+{
+    return isCurrentlyBlockedByAnotherModalComponent();
+}
+
+void ChartPopUpFilterSettingsButton::togglePopup()
+{
+    if (popup.isVisible())
+    {
+        animator.fadeOut (&popup, 200);
+        return;
+    }
+
+    if (auto* box = getParentComponent())
+    {
+        const int y = box->getY() + (isBoxPlacedBelow() ? getY() - popup.getHeight() - 2 : getBottom() + 2);
+        popup.setTopLeftPosition (box->getX(), y);
+    }
+
+    animator.fadeIn (&popup, 200);
+}
+
+void ChartPopUpFilterSettingsButton::setIconType (int type)
+{
+    iconType = type;
+    slopeText = FilterOnOffButton::slopeTextFor (type);
+
+    if (! getLocalBounds().isEmpty())
+        resized();
+
+    repaint();
+}
+
+void ChartPopUpFilterSettingsButton::setHighlighted (bool h)
+{
+    setState (h && ! isBlocked() ? juce::Button::buttonOver : juce::Button::buttonNormal);
+}
+
+void ChartPopUpFilterSettingsButton::nonAutomatableParamChanged (int index, juce::var value)
+{
+    if (index == MOUSE_OVER_EDITOR)
+        mouseOverEditor = (bool) value;
+    else if (index == POPUPMENUOPENED)
+        popupMenuOpen = (bool) value;
+
+    repaint();
+}
+
+void ChartPopUpFilterSettingsButton::automatableParamChanged (int index, float value)
+{
+    if (index != bypassIndex)
+        return;
+
+    currentColour = juce::roundToInt (value) != 0 ? juce::Colour (BandColours::bypassed) : bandColour;
+    repaint();
+}
+
+void ChartPopUpFilterSettingsButton::mouseDown (const juce::MouseEvent&)
+{
+    setState (isBlocked() ? juce::Button::buttonNormal : juce::Button::buttonDown);
+}
+
+void ChartPopUpFilterSettingsButton::mouseDrag (const juce::MouseEvent& e)
+{
+    const bool inside = getLocalBounds().contains (e.getEventRelativeTo (this).getPosition());
+    const bool down = inside || (getTriggeredOnMouseDown() && getState() == juce::Button::buttonDown);
+    setState (down && ! isBlocked() ? juce::Button::buttonDown : juce::Button::buttonNormal);
+}
+
+void ChartPopUpFilterSettingsButton::mouseUp (const juce::MouseEvent& e)
+{
+    const bool wasDown = getState() == juce::Button::buttonDown;
+    const bool inside = getLocalBounds().contains (e.getEventRelativeTo (this).getPosition());
+    const auto byPosition = [this, inside] { return inside && ! isBlocked() ? juce::Button::buttonOver : juce::Button::buttonNormal; };
+
+    setState (byPosition());
+
+    if (! wasDown)
+        return;
+
+    juce::Component::SafePointer<ChartPopUpFilterSettingsButton> safe (this);
+
+    if (onClick)
+        onClick();
+
+    if (safe != nullptr && ! isBlocked())
+        setState (byPosition());
+}
+
+void ChartPopUpFilterSettingsButton::resized()
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    auto icon = LmtLafHelpers::createFilterShapePath (iconType, false);
+    icon.applyTransform (icon.getTransformToScaleToFit (4.0f, 4.0f, w - 8.0f, h - 8.0f, true));
+
+    drawnPath.clear();
+    juce::PathStrokeType (2.125f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        .createStrokedPath (drawnPath, icon);
+
+    if (iconType <= 5 && slopeText.isNotEmpty())
+        addFittedTextToPath (drawnPath, Fonts::latoBold().withHeight (10.0f), slopeText,
+                             5.0f, 5.0f, w - 8.0f, h - 4.0f, juce::Justification::centred);
+}
+
+void ChartPopUpFilterSettingsButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    g.setColour (currentColour.withAlpha ((juce::uint8) (down ? 0xcc : (highlighted ? 0xff : 0xb2))));
+    g.fillPath (drawnPath);
+}

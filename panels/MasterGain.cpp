@@ -1,0 +1,37 @@
+#include "panels/MasterGain.h"
+#include "core/ParameterTables.h"
+
+MasterGain::MasterGain (KvParamsManager* p)
+    : HeaderComponent ("OUTPUT", p)
+{
+    for (auto index : { OUT_LEVEL_L, OUT_LEVEL_R })
+        addAndMakeVisible (sliders.add (new HeaderMasterSlider (params, index)));
+
+    resized();
+    params->addNonAutomatableListener (this, SELECTED_CHANNEL);
+}
+
+MasterGain::~MasterGain()
+{
+    params->removeNonAutomatableListener (this, SELECTED_CHANNEL);
+}
+
+void MasterGain::resized()
+{
+    HeaderComponent::resized();
+
+    const int y = juce::roundToInt ((float) (getHeight() - 12) * 0.5f);
+
+    for (auto* slider : sliders)
+        slider->setBounds (1, y, getWidth() - 2, getHeight() - y);
+}
+
+void MasterGain::nonAutomatableParamChanged (int index, juce::var value)
+{
+    if (index != SELECTED_CHANNEL)
+        return;
+
+    const bool first = (double) value < 0.5 || juce::roundToInt (params->getAutomatableParam (EQ_MODE)) == 0;
+    sliders.getUnchecked (0)->setVisible (first);
+    sliders.getUnchecked (1)->setVisible (! first);
+}
