@@ -1,4 +1,5 @@
 #include "support/MouseEvents.h"
+#include "support/WrapperType.h"
 #include "widgets/KvSlider.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -33,20 +34,6 @@ namespace
 
         juce::Slider::DragMode lastMode = juce::Slider::notDragging;
         juce::Point<float> at { 30.0f, 30.0f };
-    };
-
-    // Sets the framework's wrapper type for the controls built in its lifetime.
-    struct ScopedWrapperType
-    {
-        explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
-            : previous (juce::PluginHostType::jucePlugInClientCurrentWrapperType)
-        {
-            juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
-        }
-
-        ~ScopedWrapperType()  { juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous; }
-
-        juce::AudioProcessor::WrapperType previous;
     };
 
     struct WrapperCase
