@@ -34,24 +34,7 @@ namespace
             k.mouseWheelMove (wheelEvent (k, wheelTime, Mods (mods)), wheelNotches (notches));
         }
 
-        // Types into the knob's text as the user does: double click opens the editor, the
-        // keys type, return commits.
-        void type (ParamSlider& k, const juce::String& text)
-        {
-            auto& label = k.getLabel();
-            label.showEditor();
-            auto* editor = label.getCurrentTextEditor();
-            ASSERT_NE (editor, nullptr);
-            editor->selectAll();
-
-            for (auto c : text)
-                editor->keyPressed (juce::KeyPress (0, Mods(), c));
-
-            // The editor hands its return key on asynchronously.
-            editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-            pumpUntil ([&] { return ! label.isBeingEdited(); }, 1000);
-            EXPECT_FALSE (label.isBeingEdited());
-        }
+        void type (ParamSlider& k, const juce::String& text)    { PanelRig::typeInto (k.getLabel(), text); }
     };
 
     float proportionOf (ParamSlider& k, float value)

@@ -5,6 +5,7 @@
 #include "support/EditorRig.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterRecorders.h"
+#include <gtest/gtest.h>
 
 namespace lmt::test
 {
@@ -41,13 +42,32 @@ namespace lmt::test
             return depth;
         }
 
+        /** Types into a value text as the user does: the editor opens, the keys type,
+            return commits. */
+        static void typeInto (juce::Label& label, const juce::String& text)
+        {
+            label.showEditor();
+            auto* editor = label.getCurrentTextEditor();
+            ASSERT_NE (editor, nullptr);
+            editor->selectAll();
+
+            for (auto c : text)
+                editor->keyPressed (juce::KeyPress (0, juce::ModifierKeys(), c));
+
+            // The editor hands its return key on asynchronously.
+            editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            pumpUntil ([&] { return ! label.isBeingEdited(); }, 1000);
+            EXPECT_FALSE (label.isBeingEdited());
+        }
+
         /** A press and release in the middle of a component, as a click. */
         template <class C>
         static void click (C& c, int mods = 0)
         {
-            const auto at = c.getLocalBounds().getCentre().toFloat();
-            c.mouseDown (mouseEvent (c, at, leftButtonWith (mods), at));
-            c.mouseUp (mouseEvent (c, at, juce::ModifierKeys (mods), at));
+            juce::Component& target = c;
+            const auto at = target.getLocalBounds().getCentre().toFloat();
+            target.mouseDown (mouseEvent (target, at, leftButtonWith (mods), at));
+            target.mouseUp (mouseEvent (target, at, juce::ModifierKeys (mods), at));
         }
     };
 }
