@@ -20,6 +20,7 @@
 #include "core/LumentropePluginInstance.h"
 #include "hardware/platform/HidPlatform.h"
 #include "tools/host/Vst3RunLoopHost.h"
+#include "tools/host/X11TestScreen.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <atomic>
@@ -1049,6 +1050,97 @@ namespace
 
 namespace
 {
+    // Clicks on the open editor, through the X server as a user's pointer, and what the
+    // host hears of them: each click is one gesture with the value written inside it.
+    // The points are the centres of EQ2's on/off button and AUTO-Q toggle in the root
+    // view's design units (1250 x 706, the view at the bottom of the editor).
+    struct EditorClick
+    {
+        const char* what;
+        const char* parameter;
+        double x, y;
+        double expected;
+    };
+
+    int runEditorClickChecks (const juce::String& path)
+    {
+        auto screen = X11TestScreen::open();
+
+        if (screen == nullptr)
+        {
+            check (false, "an X display with XTest for the editor clicks (run under xvfb-run)");
+            return 1;
+        }
+
+        Vst3RunLoopHost host;
+        juce::String error;
+
+        if (! host.load (path, error))
+        {
+            check (false, "the run-loop host loads the module (" + error + ")");
+            return 1;
+        }
+
+        const auto window = screen->createWindow (1600, 1000);
+        int width = 0, height = 0;
+        const bool opened = host.openEditor (window, width, height);
+        check (opened && width > 0 && height > 0, "the editor view opens in the host's window ("
+                                                    + juce::String (width) + "x" + juce::String (height) + ")");
+        if (! opened)
+            return 1;
+
+        pump (1500);
+        host.takeCalls();
+
+        const double scale = width / 1250.0, top = height - 706.0 * scale;
+        const EditorClick clicks[] {
+            { "a click on EQ2's on/off button", "EQ2 L bypass", 279.0 + 69.0, 542.0 + 20.0, 0.0 },
+            { "a click on EQ2's AUTO-Q toggle", "EQ2 L autoQ", 279.0 + 99.0 + 16.5, 542.0 + 86.0 + 16.5, 1.0 },
+        };
+
+        for (auto& click : clicks)
+        {
+            const auto id = host.findParameterId (click.parameter);
+            screen->moveTo (juce::roundToInt (click.x * scale), juce::roundToInt (top + click.y * scale));
+            pump (150);
+            screen->pressLeft();
+            pump (150);
+            screen->releaseLeft();
+            pump (400);
+
+            juce::StringArray heard;
+            int offThread = 0;
+
+            for (auto& c : host.takeCalls())
+            {
+                offThread += c.onHostThread ? 0 : 1;
+
+                if ((juce::int64) c.parameterId != id)
+                    continue;
+
+                switch (c.kind)
+                {
+                    case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.add ("begin"); break;
+                    case Vst3RunLoopHost::Call::Kind::endEdit:      heard.add ("end"); break;
+                    case Vst3RunLoopHost::Call::Kind::performEdit:  heard.add ("value " + juce::String (c.value, 1)); break;
+                    case Vst3RunLoopHost::Call::Kind::restartComponent:
+                    default: break;
+                }
+            }
+
+            const juce::String expected ("begin, value " + juce::String (click.expected, 1) + ", end");
+            check (heard.joinIntoString (", ") == expected && offThread == 0,
+                   juce::String (click.what) + ": the host hears " + expected + " on " + click.parameter
+                     + " (" + heard.joinIntoString (", ") + ")");
+        }
+
+        host.closeEditor();
+        pump (100);
+
+        std::cout << passed << " passed, " << failed << " failed" << std::endl;
+        return failed == 0 ? 0 : 1;
+    }
+
     struct NoUnitsPlatform  : public HidPlatform
     {
         juce::StringArray enumerateDevicePaths (juce::uint16, juce::uint16) override            { return {}; }
@@ -1061,12 +1153,16 @@ int main (int argc, char** argv)
 {
     const juce::String usage ("usage: lmt_host <path to .vst3>\n"
                               "       lmt_host --unit-knob <path to .vst3>\n"
+                              "       lmt_host --editor-clicks <path to .vst3>\n"
                               "Loads the bundle through JUCE's VST3 hosting and checks it as hosts and validators do;\n"
                               "prints PASS or FAIL per check and exits with 1 when any check fails.\n"
                               "--unit-knob, with the stand-in unit preloaded\n"
                               "(LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so), turns the unit's knobs with\n"
                               "the editor closed and checks that every call into the host comes on its UI thread, with\n"
-                              "the turn's gesture and values.");
+                              "the turn's gesture and values.\n"
+                              "--editor-clicks, on an X display with XTest (xvfb-run -a), opens the editor in a window of\n"
+                              "its own and clicks a band's on/off button and AUTO-Q toggle through the X server; each\n"
+                              "click must reach the host as begin, value, end.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
@@ -1075,8 +1171,10 @@ int main (int argc, char** argv)
     }
 
     const auto unitKnobChecks = argc >= 2 && juce::String (argv[1]) == "--unit-knob";
+    const auto editorClickChecks = argc >= 2 && juce::String (argv[1]) == "--editor-clicks";
+    const bool modeGiven = unitKnobChecks || editorClickChecks;
 
-    if (argc < (unitKnobChecks ? 3 : 2))
+    if (argc < (modeGiven ? 3 : 2))
     {
         std::cerr << usage << std::endl;
         return 2;
@@ -1089,7 +1187,14 @@ int main (int argc, char** argv)
         setenv ("LMT_UNIT_STUB_CONTROL", fifo.getFullPathName().toRawUTF8(), 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile (argv[unitKnobChecks ? 2 : 1]).getFullPathName();
+    const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile (argv[modeGiven ? 2 : 1]).getFullPathName();
+
+    if (editorClickChecks)
+    {
+        const auto result = runEditorClickChecks (path);
+        juce::DeletedAtShutdown::deleteAll();
+        return result;
+    }
 
     if (unitKnobChecks)
     {

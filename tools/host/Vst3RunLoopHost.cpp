@@ -33,10 +33,13 @@ namespace
 //==============================================================================
 struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
                                 public Vst::IComponentHandler,
-                                public Linux::IRunLoop
+                                public Linux::IRunLoop,
+                                public IPlugFrame
 {
     ~Impl()
     {
+        closeEditor();
+
         if (controllerPoint != nullptr && componentPoint != nullptr)
         {
             componentPoint->disconnect (controllerPoint);
@@ -151,6 +154,49 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
         return true;
     }
 
+    bool openEditor (unsigned long parentWindow, int& width, int& height)
+    {
+        closeEditor();
+
+        if (controller == nullptr)
+            return false;
+
+        view = controller->createView (Vst::ViewType::kEditor);
+
+        if (view == nullptr)
+            return false;
+
+        ViewRect rect;
+
+        if (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue
+             || view->setFrame (this) != kResultOk
+             || view->attached ((void*) (juce::pointer_sized_uint) parentWindow, kPlatformTypeX11EmbedWindowID) != kResultOk
+             || view->getSize (&rect) != kResultOk)
+        {
+            closeEditor();
+            return false;
+        }
+
+        attached = true;
+        width = rect.getWidth();
+        height = rect.getHeight();
+        return true;
+    }
+
+    void closeEditor()
+    {
+        if (view == nullptr)
+            return;
+
+        if (attached)
+            view->removed();
+
+        view->setFrame (nullptr);
+        view->release();
+        view = nullptr;
+        attached = false;
+    }
+
     juce::int64 findParameterId (const juce::String& title) const
     {
         for (auto& p : parameters())
@@ -196,6 +242,12 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
     tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue v) override   { record (Call::Kind::performEdit, id, v); return kResultOk; }
     tresult PLUGIN_API endEdit (Vst::ParamID id) override                          { record (Call::Kind::endEdit, id, 0.0); return kResultOk; }
     tresult PLUGIN_API restartComponent (int32) override                           { record (Call::Kind::restartComponent, 0, 0.0); return kResultOk; }
+
+    // IPlugFrame: the window follows whatever size the view asks for.
+    tresult PLUGIN_API resizeView (IPlugView* resized, ViewRect* newSize) override
+    {
+        return resized != nullptr && newSize != nullptr ? resized->onSize (newSize) : kInvalidArgument;
+    }
 
     // IRunLoop: serviced by this program's message loop
     tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
@@ -258,6 +310,8 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
             *obj = static_cast<Vst::IHostApplication*> (this);
         else if (sameIid (queried, Vst::IComponentHandler_iid))
             *obj = static_cast<Vst::IComponentHandler*> (this);
+        else if (sameIid (queried, IPlugFrame_iid))
+            *obj = static_cast<IPlugFrame*> (this);
         else if (sameIid (queried, Linux::IRunLoop_iid))
         {
             runLoopQueried = true;
@@ -300,6 +354,8 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
     Vst::IEditController* controller = nullptr;
     Vst::IConnectionPoint* componentPoint = nullptr;
     Vst::IConnectionPoint* controllerPoint = nullptr;
+    IPlugView* view = nullptr;
+    bool attached = false;
 
     std::list<TimerCaller> timers;
     std::map<int, std::vector<Linux::IEventHandler*>> fdHandlers;
@@ -323,6 +379,12 @@ juce::String Vst3RunLoopHost::getParameterTitle (unsigned int id) const
     return {};
 }
 
+bool Vst3RunLoopHost::openEditor (unsigned long parentWindow, int& width, int& height)
+{
+    return impl->openEditor (parentWindow, width, height);
+}
+
+void Vst3RunLoopHost::closeEditor()                                                { impl->closeEditor(); }
 bool Vst3RunLoopHost::wasRunLoopQueried() const                                    { return impl->runLoopQueried; }
 juce::int64 Vst3RunLoopHost::findParameterId (const juce::String& title) const     { return impl->findParameterId (title); }
 

@@ -12,7 +12,7 @@
     need the context's run loop use this one.
 
     It loads one module, makes its first audio effect with its edit controller, connects the
-    two, and records every call the plug-in makes into its component handler with the thread
+    two, can open the editor view in a window of its own (being the view's frame), and records every call the plug-in makes into its component handler with the thread
     it came on. The run loop's timers and file descriptors are serviced by this program's
     message loop, on its message thread: the host's UI thread.
 
@@ -46,6 +46,13 @@ public:
 
     /** The title of the parameter with that id, or an empty string. */
     juce::String getParameterTitle (unsigned int parameterId) const;
+
+    /** Opens the plug-in's editor view embedded in an X11 window (X11EmbedWindowID), with
+        this host as its frame, which offers the same run loop; gives the view's size. */
+    bool openEditor (unsigned long parentWindow, int& width, int& height);
+
+    /** Detaches and releases the editor view, if one is open. */
+    void closeEditor();
 
     /** Every call recorded so far, oldest first; the record is emptied. */
     std::vector<Call> takeCalls();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+/**
+    A window of the host's own on the X display, and the pointer driven through the XTest
+    extension, so that a plug-in view embedded in that window gets its mouse events from
+    the X server exactly as it would from a user's hand.
+
+    The window is placed at the top-left corner of the screen (a bare Xvfb has no window
+    manager to move it), so window and screen coordinates are the same. X errors are
+    tolerated: without a window manager some atoms a plug-in asks for do not exist, and
+    Xlib's default handler would end the process on the first one.
+
+    Threads: the host's message thread.
+*/
+class X11TestScreen
+{
+public:
+    /** The display named by DISPLAY with XTest, or null when there is none. */
+    static std::unique_ptr<X11TestScreen> open();
+    ~X11TestScreen();
+
+    /** A new mapped window of that size at (0, 0); returns its X window id. */
+    unsigned long createWindow (int width, int height);
+
+    void moveTo (int x, int y);
+    void pressLeft();
+    void releaseLeft();
+
+    struct Impl;
+
+private:
+    explicit X11TestScreen (std::unique_ptr<Impl>);
+    std::unique_ptr<Impl> impl;
+};
