@@ -191,7 +191,16 @@ TEST_F (Header, TheEditionLineShowsForItsSerialRangeOnly)
         }
     }
 
-    EXPECT_EQ (rig.header().getSignature().getName().getText(), "PRAXILUMENOKTAVARIS");
+    auto& signature = rig.header().getSignature();
+    EXPECT_EQ (signature.getName().getText(), "PRAXILUMENOKTAVARIS");
+
+    // The logo: 82 % of the width, centred, 5 below the top; the name under it.
+    EXPECT_FALSE (signature.getLogo().getLogoPath().isEmpty());
+    EXPECT_EQ (signature.getLogo().getX(), 19);
+    EXPECT_EQ (signature.getLogo().getY(), 5);
+    EXPECT_EQ (signature.getLogo().getWidth(), 174);
+    EXPECT_EQ (signature.getName().getY(), juce::roundToInt (signature.getLogo().getBottom() * 1.12));
+    EXPECT_EQ (signature.getName().getHeight(), 21);
 }
 
 TEST_F (Header, PowerButtonImagesAreRenderedOncePerProcess)
