@@ -272,3 +272,25 @@ TEST_F (Header, TheOutputLevelTakesTypedTextWheelStepsAndTurnsItsNeedle)
         EXPECT_TRUE (icon.contains (onDial (0.0f, 0.8f)));   // the zero mark is always there
     }
 }
+
+TEST_F (Header, TheSelectorAndFocusClicksWriteTheChannelAndTheFocus)
+{
+    rig.setAutomatable (EQ_MODE, 2.0f);
+    auto& selector = rig.header().getChannelSelector();
+    NonAutomatableWrites writes (rig.params, { SELECTED_CHANNEL, CHANNEL_FOCUS });
+
+    PanelRig::click (selector.getSecondButton());
+    EXPECT_EQ (writes.of (SELECTED_CHANNEL), std::vector<juce::var> { 1.0 });
+    EXPECT_TRUE (selector.getSecondButton().getToggleState());
+    EXPECT_TRUE (rig.box (true, 0).isVisible());
+    EXPECT_TRUE (rig.header().getMasterGain().getSlider (1).isVisible());
+
+    // The channel already selected writes nothing.
+    PanelRig::click (selector.getSecondButton());
+    EXPECT_EQ (writes.of (SELECTED_CHANNEL).size(), 1u);
+
+    auto& focus = rig.header().getFocus().getFocusButton();
+    PanelRig::click (focus);
+    PanelRig::click (focus);
+    EXPECT_EQ (writes.of (CHANNEL_FOCUS), (std::vector<juce::var> { 1, 0 }));
+}
