@@ -2,7 +2,8 @@
 #include "chart/BandIdentities.h"
 
 EqLockToggle::EqLockToggle (juce::Colour colour, const juce::String& name)
-    : bandColour (colour)
+    : GestureClickButton (0.7f),
+      bandColour (colour)
 {
     setButtonText (name);
 }
@@ -11,18 +12,6 @@ void EqLockToggle::setBandEngaged (bool engaged)
 {
     bandEngaged = engaged;
     repaint();
-}
-
-void EqLockToggle::mouseEnter (const juce::MouseEvent& e)
-{
-    hoverAlpha = 1.0f;
-    Kv_ComponentWithHint<juce::ToggleButton>::mouseEnter (e);
-}
-
-void EqLockToggle::mouseExit (const juce::MouseEvent& e)
-{
-    hoverAlpha = 0.7f;
-    Kv_ComponentWithHint<juce::ToggleButton>::mouseExit (e);
 }
 
 void EqLockToggle::resized()
@@ -67,6 +56,6 @@ void EqLockToggle::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.fillRoundedRectangle (getLocalBounds().toFloat(), (float) juce::jmin (getWidth(), getHeight()) / 6.0f);
     }
 
-    g.setColour (c.withAlpha ((getToggleState() ? 1.0f : 0.5f) * hoverAlpha));
+    g.setColour (c.withAlpha ((getToggleState() ? 1.0f : 0.5f) * getHoverAlpha()));
     g.fillPath (icon);
 }

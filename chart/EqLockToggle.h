@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/Kv_ComponentWithHint.h"
+#include "chart/GestureClickButton.h"
 
 /**
     A band's gain LOCK switch in the parameter panel, drawn as a chain link. The owner sets
@@ -8,7 +8,7 @@
 
     Threads: message thread.
 */
-class EqLockToggle  : public Kv_ComponentWithHint<juce::ToggleButton>
+class EqLockToggle  : public GestureClickButton<juce::ToggleButton>
 {
 public:
     EqLockToggle (juce::Colour bandColour, const juce::String& name);
@@ -16,8 +16,6 @@ public:
     void setBandEngaged (bool engaged);
     bool isBandEngaged() const noexcept     { return bandEngaged; }
 
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
     void resized() override;
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 
@@ -26,7 +24,6 @@ public:
 private:
     const juce::Colour bandColour;
     bool bandEngaged = false;
-    float hoverAlpha = 0.7f;
     juce::Path icon;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqLockToggle)

@@ -20,7 +20,7 @@ juce::String FilterOnOffButton::slopeTextFor (int t)
 }
 
 FilterOnOffButton::FilterOnOffButton (KvParamsManager& p, int mask, juce::Colour colour)
-    : Kv_ComponentWithHint<juce::Button> ("FilterOnOffButton"),
+    : GestureClickButton (0.6f, "FilterOnOffButton"),
       params (p),
       sectionMask (mask),
       bypassIndex (bypassParameterForSection (mask)),
@@ -115,40 +115,6 @@ void FilterOnOffButton::automatableParamChanged (int index, float value)
     updateIconFromParameters();
 }
 
-void FilterOnOffButton::mouseDown (const juce::MouseEvent& e)
-{
-    if (onPress)
-        onPress();
-
-    Kv_ComponentWithHint<juce::Button>::mouseDown (e);
-}
-
-void FilterOnOffButton::mouseUp (const juce::MouseEvent& e)
-{
-    // The framework's release clicks (the owner's write); the release callback closes the
-    // owner's gesture after it.
-    juce::Component::SafePointer<FilterOnOffButton> safe (this);
-    Kv_ComponentWithHint<juce::Button>::mouseUp (e);
-
-    if (safe != nullptr && onRelease)
-        onRelease();
-}
-
-void FilterOnOffButton::mouseEnter (const juce::MouseEvent& e)
-{
-    if (onEnter)
-        onEnter();
-
-    hoverAlpha = 1.0f;
-    Kv_ComponentWithHint<juce::Button>::mouseEnter (e);
-}
-
-void FilterOnOffButton::mouseExit (const juce::MouseEvent& e)
-{
-    hoverAlpha = 0.6f;
-    Kv_ComponentWithHint<juce::Button>::mouseExit (e);
-}
-
 void FilterOnOffButton::resized()
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
@@ -191,6 +157,6 @@ void FilterOnOffButton::paintButton (juce::Graphics& g, bool, bool)
         g.fillPath (backgroundPath);
     }
 
-    g.setColour (getToggleState() ? bandColour.withMultipliedAlpha (hoverAlpha) : juce::Colour (BandColours::bypassed));
+    g.setColour (getToggleState() ? bandColour.withMultipliedAlpha (getHoverAlpha()) : juce::Colour (BandColours::bypassed));
     g.fillPath (drawnPath);
 }

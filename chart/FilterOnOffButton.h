@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/KvParamsManager.h"
-#include "widgets/Kv_ComponentWithHint.h"
-#include <functional>
+#include "chart/GestureClickButton.h"
 
 /**
     A band's engage switch, drawn as the band's filter-shape icon (with "12" or "24" for the
@@ -10,12 +9,11 @@
     switch and, for the HPF, EQ1 and EQ4, the switches that change the band's shape.
 
     The owner writes the bypass value in onClick and brackets the click with the press and
-    release callbacks. The release callback runs after the framework's release, which
-    clicks, so the write lies inside the owner's gesture.
+    release callbacks (see GestureClickButton), so the write lies inside the owner's gesture.
 
     Threads: message thread.
 */
-class FilterOnOffButton  : public Kv_ComponentWithHint<juce::Button>,
+class FilterOnOffButton  : public GestureClickButton<juce::Button>,
                            public KvParamsManager::AutomatableParamListener
 {
 public:
@@ -37,16 +35,8 @@ public:
 
     void automatableParamChanged (int index, float value) override;
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
     void resized() override;
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
-
-    std::function<void()> onPress = [] {};
-    std::function<void()> onEnter = [] {};
-    std::function<void()> onRelease = [] {};
 
     const juce::Path& getDrawnPath() const noexcept     { return drawnPath; }
 
@@ -62,7 +52,6 @@ private:
     juce::Path iconPath;
     juce::String slopeText;
     juce::Path drawnPath, backgroundPath;
-    float hoverAlpha = 0.6f;
     bool bandHighlighted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterOnOffButton)
