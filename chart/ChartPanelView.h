@@ -1,29 +1,55 @@
 #pragma once
 
+#include "chart/ChartBackground.h"
+#include "chart/ChartPanel.h"
+#include "chart/ZoomButton.h"
 #include "core/KvParamsManager.h"
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "widgets/KvGradientMaskComponent.h"
 
+class IOMeterPanel;
 class LumentropePluginInstance;
 
 /**
-    The chart area of the root view (1250 x 441 design units at the design size): grid,
-    curves, handles, analyser, meters and the zoom button.
+    The chart area of the root view (1250 x 441 design units): the grid, the spectra behind
+    the curves, the chart itself, the edge fades, the zoom button, and the unit's input and
+    output meters at the sides, which it feeds with the unit's level readings.
 
-    This is the least the editor frame needs: the area itself, outlined. Its contents come
-    with the chart's own work.
+    It assembles the chart and the editor panels (meters, analyser view), so it is built
+    with the editor rather than in the chart's library.
 
     Threads: message thread.
 */
-class ChartPanelView  : public juce::Component
+class ChartPanelView  : public juce::Component,
+                        public KvParamsManager::NonAutomatableParamListener
 {
 public:
-    ChartPanelView (LumentropePluginInstance& instance, KvParamsManager& params);
+    ChartPanelView (LumentropePluginInstance& instance, KvParamsManager& manager);
+    ~ChartPanelView() override;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+    void visibilityChanged() override;
+    void nonAutomatableParamChanged (int index, juce::var value) override;
+
+    ChartPanel& getChartPanel() noexcept            { return chartPanel; }
+    ChartBackground& getBackground() noexcept       { return background; }
+    ZoomButton& getZoomButton() noexcept            { return zoomButton; }
+    IOMeterPanel& getMeters (bool output) const     { return *meters[output ? 1 : 0]; }
+    bool isAnalyserOn() const noexcept              { return analyserOn; }
+
+    static constexpr int designWidth = 1250, designHeight = 441;
 
 private:
-    LumentropePluginInstance& instance;
-    KvParamsManager& params;
+    void listenToLevels (int meterType, bool attach);
+
+    KvParamsManager* manager;
+    ChartPanel chartPanel;
+    juce::OwnedArray<IOMeterPanel> meters;
+    ChartBackground background;
+    KvGradientMaskComponent mask;
+    bool analyserOn = false;
+    ZoomButton zoomButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChartPanelView)
 };

@@ -3,6 +3,7 @@
 //
 //   lmt_snapshot OUT.png [scale=S] [strip=0|1] [hints=0|1] [a.INDEX=VALUE ...] [n.INDEX=VALUE ...]
 
+#include "chart/GraphRootComponent.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include <iostream>
@@ -103,6 +104,16 @@ namespace
             params.setNonAutomatableParam (nullptr, s.index, s.value);
     }
 
+    // Without a display no frame comes to run the chart's fades: they are taken to their ends.
+    void finishChartFades (juce::Component& component)
+    {
+        if (auto* root = dynamic_cast<GraphRootComponent*> (&component))
+            root->finishAnimation();
+
+        for (auto* child : component.getChildren())
+            finishChartFades (*child);
+    }
+
     bool writePng (const juce::Image& image, const juce::File& out)
     {
         out.deleteFile();
@@ -154,6 +165,7 @@ int main (int argc, char** argv)
 
         // Queued updates (stereo linking, host parameter hand-backs, animations) settle.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        finishChartFades (*editor);
 
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);

@@ -1,0 +1,132 @@
+#include "chart/GraphColouredNode.h"
+
+GraphColouredNode::GraphColouredNode (juce::Colour c)
+    : colour (c)
+{
+    updateColourState();
+}
+
+int GraphColouredNode::colourStateFor (bool m, bool e, bool d, bool h) noexcept
+{
+    if (m)
+        return e ? (d ? 2 : h ? 3 : 1) : (d ? 5 : h ? 6 : 4);
+
+    return e ? (d ? 2 : 7) : 0;
+}
+
+std::pair<float, float> GraphColouredNode::targetsForState (int state) noexcept
+{
+    static constexpr float targets[8][2] = { { 0.0f, 0.0f }, { 0.1f, 0.1f },  { 0.5f, 0.1f },   { 0.35f, 0.55f },
+                                             { 0.0f, 0.2f }, { 0.3f, 0.05f }, { 0.15f, 0.4f },  { 0.1f, 0.1f } };
+
+    if (! juce::isPositiveAndBelow (state, 8))
+        return { 0.0f, 0.0f };
+
+    return { targets[state][0], targets[state][1] };
+}
+
+void GraphColouredNode::updateColourState()
+{
+    const auto state = colourStateFor (mouseOverEditor, engaged, dragged, hovered);
+
+    if (state == colourState)
+        return;
+
+    colourState = state;
+    const auto [areaTarget, outlineTarget] = targetsForState (state);
+    area.retarget (areaTarget);
+    outline.retarget (outlineTarget);
+
+    if (parent != nullptr)
+        parent->childChanged (this);
+}
+
+void GraphColouredNode::setFlag (bool& flag, bool value)
+{
+    if (flag == value)
+        return;
+
+    flag = value;
+    updateColourState();
+}
+
+void GraphColouredNode::preallocatePaths()
+{
+    GraphNodeWithPath::preallocatePaths();
+    rawOutline.preallocateSpace (juce::roundToInt ((float) width * 3.2f));
+}
+
+void GraphColouredNode::rebuildPath()
+{
+    if (curve.isEmpty())
+        return;
+
+    computeResponse();
+
+    const auto* v = curve.data();
+    const auto n = curve.size();
+
+    rawOutline.clear();
+    rawOutline.startNewSubPath (0.0f, v[0]);
+
+    for (int i = 1; i < n; ++i)
+        rawOutline.lineTo ((float) i, v[i]);
+
+    updateHandlePosition();
+
+    // The area is the same curve closed along the 0 dB line; built point by point rather
+    // than copied, so that its preallocated storage is reused.
+    areaPath.clear();
+    areaPath.startNewSubPath (0.0f, v[0]);
+
+    for (int i = 1; i < n; ++i)
+        areaPath.lineTo ((float) i, v[i]);
+
+    areaPath.lineTo ((float) width, 0.0f);
+    areaPath.lineTo (0.0f, 0.0f);
+    areaPath.closeSubPath();
+    areaPath.applyTransform (transform);
+
+    juce::PathStrokeType (thickness * 0.75f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (outlinePath, rawOutline, transform);
+
+    if (parent != nullptr)
+        parent->childChanged (this);
+}
+
+void GraphColouredNode::paintCurve (juce::Graphics& g) const
+{
+    if (area.alpha > 0.0f)
+    {
+        g.setColour (area.applyTo (colour));
+        g.fillPath (areaPath);
+    }
+
+    if (outline.alpha > 0.0f)
+    {
+        g.setColour (outline.applyTo (colour));
+        g.fillPath (outlinePath);
+    }
+}
+
+void GraphColouredNode::paint (juce::Graphics& g)
+{
+    for (auto* child : children)
+        child->paint (g);
+
+    paintCurve (g);
+}
+
+void GraphColouredNode::animate (double elapsedMs)
+{
+    area.advance (elapsedMs);
+    outline.advance (elapsedMs);
+    GraphNode::animate (elapsedMs);
+}
+
+void GraphColouredNode::finishAnimation()
+{
+    area.finish();
+    outline.finish();
+    GraphNode::finishAnimation();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "chart/GraphNode.h"
+
+/**
+    A node that draws a curve: its area and its outline (kept already stroked), built in
+    (pixel column, dB) units and mapped to chart pixels by `transform`:
+    y = (vmax - v) * h / (vmax - vmin).
+
+    Threads: message thread.
+*/
+class GraphNodeWithPath  : public GraphNode
+{
+public:
+    void setValueRange (juce::Range<float> dB, bool recurse) override;
+    void setSize (int newWidth, int newHeight, bool recurse) override;
+
+    const juce::Path& getAreaPath() const noexcept          { return areaPath; }
+    const juce::Path& getOutlinePath() const noexcept       { return outlinePath; }
+    const juce::AffineTransform& getTransform() const noexcept { return transform; }
+
+protected:
+    /** True when the size and range give a usable mapping. */
+    bool canMap() const noexcept        { return height > 0 && valueRange.getLength() > 0.0f; }
+
+    void updateTransform() noexcept;
+
+    /** Room for a whole curve in each path, so rebuilding one never grows its storage. */
+    virtual void preallocatePaths();
+
+    juce::Path areaPath, outlinePath;
+    juce::AffineTransform transform;
+};

@@ -1,0 +1,115 @@
+#include "chart/LpfPartGraphNode.h"
+
+#include "chart/BandHandleStandIn.h"
+#include "chart/BandIdentities.h"
+#include "core/ParameterTables.h"
+#include "core/ValueRanges.h"
+
+LpfPartGraphNode::LpfPartGraphNode (ChartPanel& p, int ch, juce::Colour c)
+    : LMT_GraphPartNode (p, ch, c, SectionMasks::lpf << (SectionMasks::rightShift * ch)),
+      bypassIndex (LPF_L_BYPASS + ch),
+      frequencyIndex (LPF_L_FREQUENCY + ch),
+      engageIndex (ENGAGE_L + ch),
+      frequencyRangeOfParameter (parameterRangeFor (LPF_L_FREQUENCY + ch))
+{
+    createHandle();
+}
+
+LpfPartGraphNode::~LpfPartGraphNode()
+{
+    setActive (false);
+}
+
+void LpfPartGraphNode::createHandle()
+{
+    handle = std::make_unique<BandHandleStandIn> (panel, sectionMask, channel, colour, &handlePosition, 12.5f);
+}
+
+void LpfPartGraphNode::setActive (bool active)
+{
+    const auto shown = isShown (active);
+
+    listenToAutomatable ({ bypassIndex, frequencyIndex }, shown);
+    listenToNonAutomatable ({ HANDLE_XYQ_DRAG }, shown, true);
+    listenToNonAutomatable ({ SELECTED_CHANNEL, MOUSE_OVER_EDITOR, MOUSE_OVER_FILTER, MOUSE_DRAG_FILTER }, shown);
+
+    if (handle != nullptr)
+        handle->setActive (shown);
+}
+
+void LpfPartGraphNode::update()
+{
+    bypassed = juce::roundToInt (manager.getAutomatableParam (bypassIndex)) != 0;
+    frequency = manager.getAutomatableParam (frequencyIndex);
+    model.setFrequency (frequency);
+    setFlag (engaged, ! bypassed);
+    rebuildPath();
+    setBandEngaged (! bypassed);
+
+    if (handle != nullptr)
+        handle->setValues (frequency, 0.0f, 0.0f);
+}
+
+void LpfPartGraphNode::automatableParamChanged (int index, float value)
+{
+    if (index == frequencyIndex)
+    {
+        const auto snapped = (float) frequencyRangeOfParameter.snapToLegalValue (value);
+
+        // The same kHz step draws the same curve.
+        if (! model.setFrequency (value))
+            return;
+
+        frequency = snapped;
+        rebuildPath();
+
+        if (handle != nullptr)
+            handle->setFrequency (value);
+    }
+    else if (index == bypassIndex)
+    {
+        if (selectedChannel != channel)
+            return;
+
+        // Shown engaged only while the channel itself is engaged too.
+        const auto isEngagedNow = juce::roundToInt (manager.getAutomatableParam (engageIndex)) != 0
+                                   && juce::roundToInt (manager.getAutomatableParam (bypassIndex)) == 0;
+
+        if (bypassed == ! isEngagedNow)
+            return;
+
+        bypassed = ! isEngagedNow;
+        setBandEngaged (isEngagedNow);
+    }
+}
+
+void LpfPartGraphNode::nonAutomatableParamChanged (int index, juce::var value)
+{
+    if (applyPointerState (index, value) || index != HANDLE_XYQ_DRAG || ! isHandleDragMessageFor (value, sectionMask))
+        return;
+
+    const auto draggedFrequency = (float) (double) value[1];
+
+    if (! model.setFrequency (draggedFrequency))
+        return;
+
+    frequency = draggedFrequency;
+    manager.setAutomatableParam (asSource(), frequencyIndex, frequency);
+
+    if (handle != nullptr)
+        handle->setFrequency (frequency);
+
+    rebuildPath();
+}
+
+void LpfPartGraphNode::computeResponse()
+{
+    curve.resetMagnitudes();
+    model.applyToResponse (curve.grid);
+    magnitudesToDecibels (curve.grid);
+}
+
+void LpfPartGraphNode::updateHandlePosition()
+{
+    handlePosition = { frequencyToX (frequency), valueToY (0.0f) };
+}
