@@ -127,7 +127,13 @@ LumentropeHidBridge::~LumentropeHidBridge()
     for (auto& mirror : levelMirrors)
     {
         params.removeNonAutomatableListener (mirror.get(), mirror->getIndex());
-        params.setNonAutomatableParam (nullptr, mirror->getIndex(), juce::var (levelWithoutUnitDb));
+
+        // The reconnect timer builds and drops a bridge every second while no unit can be
+        // attached: a level already at "no unit" is not written again.
+        const auto stored = params.getNonAutomatableParam (mirror->getIndex());
+
+        if (! (stored.isDouble() || stored.isInt()) || (double) stored != levelWithoutUnitDb)
+            params.setNonAutomatableParam (nullptr, mirror->getIndex(), juce::var (levelWithoutUnitDb));
     }
 
     levelMirrors.clear();

@@ -267,6 +267,46 @@ TEST_F (HardwareLinkTest, UnpluggingClearsIsConnectedAndPluggingInAgainReattache
     EXPECT_EQ (unit->getActiveMemoryReport()[eq1GainLeftByte], automatableStep (EQ1_L_GAIN, -6.0f));
 }
 
+TEST_F (HardwareLinkTest, WhileNoUnitCanBeAttachedTheLevelsAreNotRewrittenEverySecond)
+{
+    struct LevelListener  : public KvParamsManager::NonAutomatableParamListener
+    {
+        void nonAutomatableParamChanged (int, juce::var) override    { ++calls; }
+        int calls = 0;
+    };
+
+    auto unit = session->addUnit (15);
+    auto& instance = attachedInstance (*unit);
+    auto& store = instance.getParams();
+    unit->setLevelWord (0, 0xff9c);
+    ASSERT_TRUE (pumpUntil ([&] { return (double) store.getNonAutomatableParam (IN_LVL_PEAK_L) == -10.0; }));
+
+    LevelListener levels;
+
+    for (int index = IN_LVL_PEAK_L; index <= OUT_LVL_RMS_PH_R; ++index)
+        store.addNonAutomatableListener (&levels, index, true);
+
+    // The unit goes: the bridge it leaves behind writes "no unit" into the levels once,
+    // when the first attach attempt replaces it.
+    session->unplug (unit);
+    ASSERT_TRUE (pumpUntil ([&] { return ! isConnected (instance); }));
+    ASSERT_TRUE (pumpUntil ([&] { return (double) store.getNonAutomatableParam (IN_LVL_PEAK_L) == -120.0; }));
+    pumpMessages (50);
+    const auto callsWhenGone = levels.calls;
+    EXPECT_GE (callsWhenGone, 1);
+
+    // Every attach attempt that finds no unit throws a bridge away: nothing is written again.
+    pumpMessages (2600);
+    EXPECT_TRUE (instance.isReconnectTimerRunning());
+    EXPECT_EQ (levels.calls, callsWhenGone);
+
+    for (int index = IN_LVL_PEAK_L; index <= OUT_LVL_RMS_PH_R; ++index)
+    {
+        EXPECT_EQ ((double) store.getNonAutomatableParam (index), -120.0) << index;
+        store.removeNonAutomatableListener (&levels, index);
+    }
+}
+
 TEST_F (HardwareLinkTest, TwoInstancesShareOneUnitOnlyOneAttaches)
 {
     auto unit = session->addUnit (16);
