@@ -3,6 +3,7 @@
 #include "core/ParameterTables.h"
 #include "core/constants/Palette.h"
 #include "panels/IOMeterPanel.h"
+#include "panels/LmtFftAnalyserView.h"
 
 namespace
 {
@@ -15,8 +16,10 @@ namespace
                                   OUT_LVL_RMS_L, OUT_LVL_RMS_R, OUT_LVL_RMS_PH_L, OUT_LVL_RMS_PH_R };
 }
 
-ChartPanelView::ChartPanelView (LumentropePluginInstance&, KvParamsManager& m)
-    : manager (&m), chartPanel (m), zoomButton (m)
+ChartPanelView::ChartPanelView (LumentropePluginInstance& instance, KvParamsManager& m)
+    : manager (&m), chartPanel (m),
+      analyserView (std::make_unique<LmtFftAnalyserView> (instance, &m)),
+      ruler (&analyserView->getRuler()), zoomButton (m)
 {
     setName ("ChartPanelView");
 
@@ -27,6 +30,9 @@ ChartPanelView::ChartPanelView (LumentropePluginInstance&, KvParamsManager& m)
 
     for (auto output : { false, true })
         addAndMakeVisible (meters.add (new IOMeterPanel (output)));
+
+    // Behind everything; its visibility is the analyser's own.
+    addChildComponent (*analyserView, 0);
 
     for (auto& enabled : mask.mask.edgeEnabled)
         enabled = true;
@@ -115,6 +121,7 @@ void ChartPanelView::resized()
     background.setBounds (78, 0, 1095, 418);
     meters[0]->setBounds (0, 0, 78, 432);
     chartPanel.setBounds (chartBounds);
+    analyserView->setBounds (chartBounds);
     mask.setBounds (chartBounds);
     mask.mask.setFadeLengths (15);
     meters[1]->setBounds (1173, 0, 78, 432);
@@ -128,12 +135,20 @@ void ChartPanelView::paint (juce::Graphics& g)
     g.fillAll (Palette::background);
 }
 
-void ChartPanelView::paintOverChildren (juce::Graphics&)
+void ChartPanelView::paintOverChildren (juce::Graphics& g)
 {
+    if (analyserOn)
+        ruler->paintTopLabel (g);
+
+    ruler->paintCursorReadout (g);
 }
 
 void ChartPanelView::visibilityChanged()
 {
+    // Shown with this view only while the analyser is on: a hidden view would otherwise
+    // show its level labels over an analyser that is off.
+    analyserView->setVisible (isVisible() && analyserOn);
+
     mask.setAlwaysOnTop (false);
     mask.setAlwaysOnTop (true);
     zoomButton.setAlwaysOnTop (false);

@@ -4,9 +4,12 @@
 #include "chart/ChartPanel.h"
 #include "chart/ZoomButton.h"
 #include "core/KvParamsManager.h"
+#include <memory>
 #include "widgets/KvGradientMaskComponent.h"
 
 class IOMeterPanel;
+class LmtFftAnalyserView;
+class LmtFftRuller;
 class LumentropePluginInstance;
 
 /**
@@ -36,6 +39,7 @@ public:
     ChartBackground& getBackground() noexcept       { return background; }
     ZoomButton& getZoomButton() noexcept            { return zoomButton; }
     IOMeterPanel& getMeters (bool output) const     { return *meters[output ? 1 : 0]; }
+    LmtFftAnalyserView& getAnalyserView() const     { return *analyserView; }
     bool isAnalyserOn() const noexcept              { return analyserOn; }
 
     static constexpr int designWidth = 1250, designHeight = 441;
@@ -47,8 +51,10 @@ private:
     ChartPanel chartPanel;
     juce::OwnedArray<IOMeterPanel> meters;
     ChartBackground background;
+    std::unique_ptr<LmtFftAnalyserView> analyserView;
     KvGradientMaskComponent mask;
     bool analyserOn = false;
+    LmtFftRuller* ruler = nullptr;
     ZoomButton zoomButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChartPanelView)

@@ -1,26 +1,86 @@
-// Renders the plug-in editor of a fresh instance into a PNG file, with no display, after
-// setting the values given on the command line and letting the message loop settle.
+// Renders the plug-in editor of a fresh instance into a PNG file after setting the values
+// given on the command line and letting the message loop settle: headless, or in a window
+// on the display with audio running through the instance as a host would run it.
 //
-//   lmt_snapshot OUT.png [scale=S] [strip=0|1] [hints=0|1] [a.INDEX=VALUE ...] [n.INDEX=VALUE ...]
+//   lmt_snapshot OUT.png [options] [a.INDEX=VALUE ...] [n.INDEX=VALUE ...] [then ...]
 
 #include "chart/GraphRootComponent.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
+#include "tests/support/RealTimeAudioFeed.h"
+#include "tests/support/TolerateXErrors.h"
 #include <iostream>
 
 namespace
 {
     const char* usage =
-        "usage: lmt_snapshot OUT.png [scale=S] [strip=0|1] [hints=0|1] [a.INDEX=VALUE ...] [n.INDEX=VALUE ...]\n"
+        "usage: lmt_snapshot OUT.png [options] [a.INDEX=VALUE ...] [n.INDEX=VALUE ...] [then VALUES ...]\n"
         "\n"
-        "Renders a fresh instance's editor headless into OUT.png and prints the image size.\n"
+        "Renders a fresh instance's editor into OUT.png and prints the image size.\n"
         "  scale=S         SCALE FACTOR (non-automatable 4), 0.5 .. 2.0; default 1.15\n"
         "  strip=0|1       SNAPSHOT VISIBLE (non-automatable 5)\n"
         "  hints=0|1       HINTS VISIBLE (non-automatable 52)\n"
         "  a.INDEX=VALUE   automatable value INDEX (0..85) in plain units, e.g. a.27=-3.5\n"
         "  n.INDEX=VALUE   non-automatable value INDEX (0..56): true/false, an integer, a number\n"
         "                  or text, e.g. n.1=1 (SELECTED CHANNEL)\n"
-        "Values are applied in the order given, after the editor is open.\n";
+        "  window=1        show the editor in a window (needs a display, e.g. xvfb-run -a): the\n"
+        "                  display's frames then run the fades and the analyser\n"
+        "  signal=KIND     prepare the instance (48 kHz, 512 samples) and run audio through it\n"
+        "                  in real time: noise (white), sine (1 kHz), or noise+sine\n"
+        "  wait=MS         how long the message loop runs before the first image (default 300,\n"
+        "                  2500 with a signal: the analyser starts within a second of the\n"
+        "                  processor becoming ready)\n"
+        "  shots=N         N images, OUT-1.png .. OUT-N.png, interval ms apart (default 1)\n"
+        "  interval=MS     time between images (default 100)\n"
+        "  then            the values after it are applied once the wait is over, just\n"
+        "                  before the first image (to catch a fade on its way)\n"
+        "Values are applied in the order given, after the editor is open. Without a window\n"
+        "the chart's fades are taken to their ends before each image.\n";
+
+    struct Options
+    {
+        bool window = false;
+        juce::String signal;
+        int waitMs = -1;
+        int shots = 1;
+        int intervalMs = 100;
+    };
+
+    bool parseOption (const juce::String& arg, Options& options, juce::String& error)
+    {
+        const auto key = arg.upToFirstOccurrenceOf ("=", false, false);
+        const auto text = arg.fromFirstOccurrenceOf ("=", false, false);
+
+        if (key == "window")
+        {
+            if (text != "0" && text != "1")
+                error = "window must be 0 or 1";
+
+            options.window = text == "1";
+        }
+        else if (key == "signal")
+        {
+            if (text != "noise" && text != "sine" && text != "noise+sine")
+                error = "signal must be noise, sine or noise+sine";
+
+            options.signal = text;
+        }
+        else if (key == "wait" || key == "shots" || key == "interval")
+        {
+            const auto value = text.getIntValue();
+
+            if (! text.containsOnly ("0123456789") || text.isEmpty() || value > 600000 || (key == "shots" && (value < 1 || value > 100)))
+                error = "bad value for " + key + ": " + text;
+
+            (key == "wait" ? options.waitMs : key == "shots" ? options.shots : options.intervalMs) = value;
+        }
+        else
+        {
+            return false;
+        }
+
+        return true;
+    }
 
     struct Setting
     {
@@ -137,50 +197,106 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    std::vector<Setting> settings;
+    std::vector<Setting> settings, laterSettings;
+    Options options;
+    bool later = false;
 
     for (int i = 2; i < argc; ++i)
     {
         Setting s;
         juce::String error;
 
-        if (! parseSetting (argv[i], s, error))
+        if (juce::String (argv[i]) == "then")
+        {
+            later = true;
+            continue;
+        }
+
+        if (parseOption (argv[i], options, error) && error.isEmpty())
+            continue;
+
+        if (error.isNotEmpty() || ! parseSetting (argv[i], s, error))
         {
             std::cerr << "lmt_snapshot: " << error << "\n\n" << usage;
             return 2;
         }
 
-        settings.push_back (s);
+        (later ? laterSettings : settings).push_back (s);
     }
+
+    if (options.window && ! lmt::test::haveDisplay())
+    {
+        std::cerr << "lmt_snapshot: window=1 needs a display (DISPLAY is not set)\n";
+        return 2;
+    }
+
+    if (options.waitMs < 0)
+        options.waitMs = options.signal.isNotEmpty() ? 2500 : 300;
 
     juce::ScopedJuceInitialiser_GUI juce;
     int result = 1;
 
     {
         LumentropePluginInstance instance;
+        using Feed = lmt::test::RealTimeAudioFeed;
+        std::unique_ptr<Feed> feed;
+
+        if (options.signal.isNotEmpty())
+        {
+            instance.prepareToPlay (Feed::sampleRate, Feed::blockSize);
+            feed = std::make_unique<Feed> (instance, options.signal == "noise" ? Feed::Signal::noise
+                                                   : options.signal == "sine" ? Feed::Signal::sine
+                                                                              : Feed::Signal::noiseAndSine);
+        }
+
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditor());
+
+        if (options.window)
+        {
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+        }
 
         for (auto& s : settings)
             apply (instance.getParams(), s);
 
         // Queued updates (stereo linking, host parameter hand-backs, animations) settle.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-        finishChartFades (*editor);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (options.waitMs);
 
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-        const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+        for (auto& s : laterSettings)
+            apply (instance.getParams(), s);
 
-        if (writePng (image, out))
+        const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+        result = 0;
+
+        for (int shot = 1; shot <= options.shots; ++shot)
         {
-            std::cout << "wrote " << out.getFullPathName() << " (" << image.getWidth() << "x" << image.getHeight() << ")" << std::endl;
-            result = 0;
-        }
-        else
-        {
-            std::cerr << "lmt_snapshot: cannot write " << out.getFullPathName() << std::endl;
+            if (laterSettings.size() > 0 || shot > 1)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (options.intervalMs);
+
+            if (! options.window)
+                finishChartFades (*editor);
+
+            const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+            const auto out = options.shots == 1 ? target
+                                                : target.getSiblingFile (target.getFileNameWithoutExtension() + "-" + juce::String (shot) + target.getFileExtension());
+
+            if (writePng (image, out))
+            {
+                std::cout << "wrote " << out.getFullPathName() << " (" << image.getWidth() << "x" << image.getHeight() << ")" << std::endl;
+            }
+            else
+            {
+                std::cerr << "lmt_snapshot: cannot write " << out.getFullPathName() << std::endl;
+                result = 1;
+            }
         }
 
+        feed.reset();
         editor.reset();
+
+        if (options.signal.isNotEmpty())
+            instance.releaseResources();
     }
 
     juce::DeletedAtShutdown::deleteAll();

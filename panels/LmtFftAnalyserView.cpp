@@ -1,0 +1,247 @@
+#include "panels/LmtFftAnalyserView.h"
+
+#include "core/LumentropePluginInstance.h"
+#include "core/ParameterTables.h"
+#include "core/constants/Fonts.h"
+#include "dsp/analyser/LMT_FilterSpectralPlot.h"
+
+namespace
+{
+    // Registered in this order: the immediate calls apply the stored settings so.
+    constexpr int listenedIndices[] = { ANALYSER_ON_OFF, ANALYSER_RESOLUTION, ANALYSER_SPEED, ANALYSER_FREEZE,
+                                        ANALYSER_SLOPE, ANALYSER_ZOOM, ANALYSER_I_O_ROUTE_ID,
+                                        MOUSE_OVER_CHART, CHART_CURSOR_XY_COORD };
+
+    constexpr int retryMs = 1000;
+    constexpr float fontHeight = 14.0875f;
+}
+
+LmtFftAnalyserView::LmtFftAnalyserView (LumentropePluginInstance& instance, KvParamsManager* m)
+    : engine (instance.getFftProcessor()), builder (engine), manager (m)
+{
+    setName ("LmtFftAnalyserView");
+    builder.setFrequencyRange (6.0f, 50000.0f);
+    ruler.setFrequencyRange (6.0f, 50000.0f);
+
+    manager->addNonAutomatableListener (this, PROCESSOR_READY_TO_PLAY, true);
+
+    for (auto index : listenedIndices)
+        manager->addNonAutomatableListener (this, index);
+}
+
+LmtFftAnalyserView::~LmtFftAnalyserView()
+{
+    refresh = {};
+    manager->removeNonAutomatableListener (this, PROCESSOR_READY_TO_PLAY);
+
+    for (auto index : listenedIndices)
+        manager->removeNonAutomatableListener (this, index);
+
+    stopTimer();
+}
+
+int LmtFftAnalyserView::fftOrderForResolution (int r) noexcept
+{
+    return juce::isPositiveAndNotGreaterThan (r, 13) ? r + 3 : 11;
+}
+
+int LmtFftAnalyserView::overlapOrderForResolution (int r) noexcept
+{
+    return r <= 10 ? 1 : (r == 11 ? 4 : 8);
+}
+
+bool LmtFftAnalyserView::isCursorInReadoutArea() const noexcept
+{
+    return x1 <= cursorX && cursorX < x2 && y1 <= cursorY && cursorY < y2;
+}
+
+bool LmtFftAnalyserView::storedFlag (int index) const
+{
+    return (bool) manager->getNonAutomatableParam (index);
+}
+
+void LmtFftAnalyserView::nonAutomatableParamChanged (int index, juce::var value)
+{
+    switch (index)
+    {
+        case ANALYSER_RESOLUTION:
+        {
+            const auto r = (int) value;
+            engine.setFftOrder (fftOrderForResolution (r));
+
+            if (const auto overlap = overlapOrderForResolution (r); overlap != engine.getOverlapOrder())
+                engine.setOverlapOrder (overlap);
+
+            break;
+        }
+
+        case ANALYSER_SPEED:    builder.setSpeed ((float) value); break;
+        case ANALYSER_SLOPE:    builder.setSlope ((float) value); break;
+
+        case ANALYSER_ZOOM:
+        {
+            const auto z = (float) value;
+            ruler.setDbRange (z, 0.0f);
+            builder.setDbRange (z, 0.0f);
+            break;
+        }
+
+        case ANALYSER_FREEZE:   builder.setFreeze ((bool) value); break;
+
+        case ANALYSER_ON_OFF:
+        {
+            const auto on = (bool) value;
+            engine.setEnabled (on);
+            setVisible (on);
+            ruler.setAnalyserOn (on);
+
+            if (! on)
+                setRunning (false);
+            else if (storedFlag (PROCESSOR_READY_TO_PLAY))
+                setRunning (true);
+            else
+                startTimer (retryMs);
+
+            break;
+        }
+
+        case ANALYSER_I_O_ROUTE_ID:
+        {
+            const auto route = (int) value;
+            builder.setRouteVisible (0, route != 1 && route != 3);
+            builder.setRouteVisible (1, route != 0 && route != 3);
+            break;
+        }
+
+        case MOUSE_OVER_CHART:
+            mouseOverChart = (bool) value;
+            ruler.setCursorVisible (mouseOverChart && isCursorInReadoutArea());
+            repaint();
+            break;
+
+        case CHART_CURSOR_XY_COORD:
+        {
+            const auto* xy = value.getArray();
+
+            if (xy == nullptr || xy->size() != 2)
+                break;
+
+            cursorX = (float) (double) (*xy)[0];
+            cursorY = (float) (double) (*xy)[1];
+
+            if (mouseOverChart && isCursorInReadoutArea())
+            {
+                ruler.setCursorVisible (true);
+                ruler.setCursorPosition (cursorX, cursorY);
+            }
+            else
+            {
+                ruler.setCursorVisible (false);
+            }
+
+            if (auto* parent = getParentComponent())
+                parent->repaint();
+
+            repaint();
+            break;
+        }
+
+        case PROCESSOR_READY_TO_PLAY:
+            if ((bool) value && storedFlag (ANALYSER_ON_OFF))
+            {
+                startTimer (retryMs);
+            }
+            else
+            {
+                setRunning (false);
+                builder.reset (false);
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+
+void LmtFftAnalyserView::timerCallback()
+{
+    if (! storedFlag (PROCESSOR_READY_TO_PLAY))
+        return;
+
+    stopTimer();
+    setRunning (storedFlag (ANALYSER_ON_OFF));
+}
+
+void LmtFftAnalyserView::setRunning (bool on)
+{
+    if (on)
+    {
+        engine.setFilterPlot (std::make_unique<LMT_FilterSpectralPlot> (*manager), 0);
+
+        if (refresh.isEmpty())
+        {
+            builder.reset (true);
+            refresh = juce::VBlankAttachment (this, [this] { refreshFrame(); });
+        }
+    }
+    else
+    {
+        if (! refresh.isEmpty())
+            refresh = {};
+
+        engine.setFilterPlot (nullptr, 0);
+    }
+
+    setOpaque (true);
+}
+
+void LmtFftAnalyserView::refreshFrame()
+{
+    engine.deliverSpectrum();
+    repaint();
+}
+
+void LmtFftAnalyserView::resized()
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    builder.setSize (getWidth(), getHeight());
+
+    x1 = 23.75f;
+    x2 = juce::jmax (w - 1.25f, 23.75f);
+    y1 = 0.0f;
+    y2 = juce::jmax (h - 6.25f, 0.0f);
+
+    auto regular = Fonts::latoRegular();
+    regular.setHeight (fontHeight);
+    auto bold = Fonts::latoBold();
+    bold.setHeight (fontHeight);
+
+    ruler.setArea (getX(), getY(), getWidth(), getHeight());
+    ruler.setAxisFont (regular);
+    ruler.setLabelFont (bold, backgroundColour);
+    ruler.setLevelBoxOrigin ((float) getX() + 0.75f * fontHeight, (float) getY());
+    ruler.setFrequencyBoxOrigin ((float) getX(), (float) getY() + 1.3f * fontHeight);
+}
+
+void LmtFftAnalyserView::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (backgroundColour));
+
+    const struct { juce::uint32 fill, line; float width; } looks[] { { inputFill, inputLine, 0.6f },
+                                                                      { outputFill, outputLine, 1.0f } };
+
+    for (int route = 0; route < 2; ++route)
+    {
+        if (! builder.isRouteVisible (route))
+            continue;
+
+        const auto& path = builder.getPath (route);
+        g.setColour (juce::Colour (looks[route].fill));
+        g.fillPath (path);
+        g.setColour (juce::Colour (looks[route].line));
+        g.strokePath (path, juce::PathStrokeType (looks[route].width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+
+    ruler.paintAxisLabels (g);
+}

@@ -1,0 +1,283 @@
+#include "core/LumentropePluginInstance.h"
+#include "core/ParameterTables.h"
+#include "dsp/analyser/LMT_FilterSpectralPlot.h"
+#include "panels/LmtFftAnalyserView.h"
+#include "support/MessageLoop.h"
+#include "support/RealTimeAudioFeed.h"
+#include <gtest/gtest.h>
+
+using namespace lmt::test;
+
+namespace
+{
+    /** A real instance and its analyser view where the chart panel view puts it. */
+    class AnalyserView  : public ::testing::Test
+    {
+    protected:
+        AnalyserView()
+            : processor (createPluginFilter()),
+              instance (dynamic_cast<LumentropePluginInstance&> (*processor)),
+              params (instance.getParams())
+        {
+            parent.setBounds (0, 0, 1250, 441);
+        }
+
+        ~AnalyserView() override
+        {
+            feed.reset();
+            view.reset();
+            processor->releaseResources();
+            pumpMessages (20);
+            processor.reset();
+        }
+
+        void makeView()
+        {
+            view = std::make_unique<LmtFftAnalyserView> (instance, &params);
+            parent.addChildComponent (*view, 0);
+            view->setBounds (120, 15, 1038, 379);
+        }
+
+        void prepare()
+        {
+            // The engine takes its routes on its own timer.
+            processor->prepareToPlay (48000.0, 512);
+            ASSERT_TRUE (pumpUntil ([&] { return isReady() && engine().getNumRoutes() == 2; }));
+
+            // The response plot is swapped in by the engine's worker between two hops of audio.
+            if (feed == nullptr)
+                feed = std::make_unique<RealTimeAudioFeed> (*processor, RealTimeAudioFeed::Signal::noise);
+        }
+
+        bool isReady() const        { return (bool) params.getNonAutomatableParam (PROCESSOR_READY_TO_PLAY); }
+        void set (int index, const juce::var& value)    { params.setNonAutomatableParam (nullptr, index, value); }
+        KvFftProcessor& engine()    { return instance.getFftProcessor(); }
+
+        template <typename PlotType>
+        bool routeZeroPlotIs()
+        {
+            return pumpUntil ([&] { return dynamic_cast<PlotType*> (engine().getFilterPlot (0)) != nullptr; }, 3000);
+        }
+
+        std::unique_ptr<juce::AudioProcessor> processor;
+        LumentropePluginInstance& instance;
+        LumentropeParamsManager& params;
+        juce::Component parent;
+        std::unique_ptr<LmtFftAnalyserView> view;
+        std::unique_ptr<RealTimeAudioFeed> feed;
+    };
+}
+
+TEST_F (AnalyserView, ResolutionChoosesTheFftSizeAndOverlap)
+{
+    makeView();
+    const struct { int resolution, fftOrder, overlapOrder; } cases[] {
+        { 0, 3, 1 }, { 6, 9, 1 }, { 10, 13, 1 }, { 11, 14, 4 }, { 12, 15, 8 }, { 13, 16, 8 },
+        { 14, 11, 8 }, { -1, 11, 1 }, { 99, 11, 8 },
+    };
+
+    for (const auto& c : cases)
+    {
+        set (ANALYSER_RESOLUTION, c.resolution);
+        EXPECT_EQ (engine().getFftOrder(), c.fftOrder) << c.resolution;
+        EXPECT_EQ (engine().getOverlapOrder(), c.overlapOrder) << c.resolution;
+    }
+}
+
+TEST_F (AnalyserView, RouteIdShowsInputOutputBothOrNeither)
+{
+    prepare();
+    makeView();
+    const struct { int id; bool input, output; } cases[] {
+        { 0, true, false }, { 1, false, true }, { 2, true, true }, { 3, false, false }, { 7, true, true }, { -1, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        set (ANALYSER_I_O_ROUTE_ID, c.id);
+        EXPECT_EQ (view->getChartBuilder().isRouteVisible (0), c.input) << c.id;
+        EXPECT_EQ (view->getChartBuilder().isRouteVisible (1), c.output) << c.id;
+    }
+}
+
+TEST_F (AnalyserView, ZoomSetsTheLevelRangeAndItsLabels)
+{
+    makeView();
+    const struct { float zoom; std::vector<float> labels; } cases[] {
+        { -90.0f,  { -10, -20, -30, -40, -50, -60, -70, -80 } },
+        { -30.0f,  { -5, -10, -15, -20, -25 } },
+        { -120.0f, { -20, -40, -60, -80, -100 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        set (ANALYSER_ZOOM, c.zoom);
+        EXPECT_EQ (view->getRuler().getLevelLabelValues(), c.labels) << c.zoom;
+        EXPECT_EQ (view->getChartBuilder().getMinDb(), c.zoom);
+        EXPECT_EQ (view->getChartBuilder().getMaxDb(), 0.0f);
+    }
+
+    // Painting builds the labels: the top one ("0") in the parent's coordinates at the
+    // view's top, where the chart panel view draws it, the others inside the view.
+    set (ANALYSER_ZOOM, -90.0);
+    juce::Image image (juce::Image::ARGB, 1038, 379, true);
+    juce::Graphics g (image);
+    view->paint (g);
+
+    const auto top = view->getRuler().getTopLabelPath().getBounds();
+    EXPECT_FALSE (top.isEmpty());
+    EXPECT_NEAR (top.getCentreY(), 15.0f, 8.0f);
+    EXPECT_GT (top.getX(), 120.0f);
+
+    const auto labels = view->getRuler().getLabelsPath().getBounds();
+    EXPECT_GT (labels.getY(), 379.0f / 9.0f - 10.0f);           // -10 dB is one ninth down
+    EXPECT_LT (labels.getBottom(), 379.0f * 8.0f / 9.0f + 10.0f); // -80 the lowest
+}
+
+TEST_F (AnalyserView, TheReadOutShowsOnlyOverTheChartInsideItsArea)
+{
+    makeView();
+    const auto& ruler = view->getRuler();
+    set (MOUSE_OVER_CHART, true);
+
+    auto cursor = [] (double x, double y) { return juce::var (juce::Array<juce::var> { x, y }); };
+
+    set (CHART_CURSOR_XY_COORD, cursor (23.75, 100.0));
+    EXPECT_TRUE (ruler.isCursorVisible());
+    EXPECT_EQ (ruler.getCursor(), juce::Point<float> (23.75f, 100.0f));
+
+    set (CHART_CURSOR_XY_COORD, cursor (1038.0 - 1.25, 100.0));
+    EXPECT_FALSE (ruler.isCursorVisible());
+
+    set (CHART_CURSOR_XY_COORD, cursor (500.0, 379.0 - 6.25));
+    EXPECT_FALSE (ruler.isCursorVisible());
+
+    set (CHART_CURSOR_XY_COORD, cursor (500.0, 200.0));
+    EXPECT_TRUE (ruler.isCursorVisible());
+
+    // Anything but a pair changes nothing.
+    for (const auto& bad : { juce::var ("500,200"), juce::var (juce::Array<juce::var> { 1.0 }),
+                             juce::var (juce::Array<juce::var> { 30.0, 30.0, 30.0 }), juce::var() })
+    {
+        set (CHART_CURSOR_XY_COORD, bad);
+        EXPECT_TRUE (ruler.isCursorVisible());
+        EXPECT_EQ (ruler.getCursor(), juce::Point<float> (500.0f, 200.0f));
+    }
+
+    set (MOUSE_OVER_CHART, false);
+    EXPECT_FALSE (ruler.isCursorVisible());
+    set (CHART_CURSOR_XY_COORD, cursor (400.0, 200.0));
+    EXPECT_FALSE (ruler.isCursorVisible());
+
+    set (MOUSE_OVER_CHART, true);
+    EXPECT_TRUE (ruler.isCursorVisible());
+}
+
+TEST_F (AnalyserView, TheLevelReadOutShowsOnlyWhileTheAnalyserIsOn)
+{
+    makeView();
+    set (MOUSE_OVER_CHART, true);
+    set (CHART_CURSOR_XY_COORD, juce::var (juce::Array<juce::var> { 500.0, 100.0 }));
+    auto& ruler = view->getRuler();
+
+    auto readOutBounds = [&]
+    {
+        juce::Image image (juce::Image::ARGB, 1250, 441, true);
+        juce::Graphics g (image);
+        ruler.paintCursorReadout (g);
+        return ruler.getCursorPath().getBounds();
+    };
+
+    set (ANALYSER_ON_OFF, true);
+    const auto withLevel = readOutBounds();
+    set (ANALYSER_ON_OFF, false);
+    const auto frequencyOnly = readOutBounds();
+
+    // The frequency sits at the bottom under the cursor; the level at the left edge.
+    EXPECT_GT (frequencyOnly.getY(), 300.0f);
+    EXPECT_NEAR (frequencyOnly.getCentreX(), 120.0f + 500.0f, 30.0f);
+    EXPECT_LT (withLevel.getX(), 200.0f);
+    EXPECT_LT (withLevel.getY(), 150.0f);
+    EXPECT_EQ (withLevel.getUnion (frequencyOnly), withLevel);
+}
+
+TEST_F (AnalyserView, OnBeforeTheProcessorIsReadyWaitsForTheNextTickAfterIt)
+{
+    set (ANALYSER_ON_OFF, false);
+    makeView();
+    EXPECT_FALSE (view->isVisible());
+
+    set (ANALYSER_ON_OFF, true);
+    EXPECT_TRUE (view->isVisible());
+    EXPECT_TRUE (engine().isEnabled());
+    EXPECT_TRUE (view->isWaitingForProcessor());
+    EXPECT_FALSE (view->isRunning());
+
+    prepare();
+    EXPECT_FALSE (view->isRunning());       // not at once: at the next tick
+    EXPECT_TRUE (pumpUntil ([&] { return view->isRunning(); }, 2500));
+    EXPECT_FALSE (view->isWaitingForProcessor());
+    EXPECT_TRUE (routeZeroPlotIs<LMT_FilterSpectralPlot>());
+
+    // Not ready: stopped at once, the engine left on; ready again: the next tick restarts.
+    feed.reset();
+    processor->releaseResources();
+    ASSERT_TRUE (pumpUntil ([&] { return ! isReady(); }));
+    EXPECT_FALSE (view->isRunning());
+    EXPECT_TRUE (engine().isEnabled());
+    prepare();
+    EXPECT_TRUE (view->isWaitingForProcessor());
+    EXPECT_TRUE (pumpUntil ([&] { return view->isRunning(); }, 2500));
+}
+
+TEST_F (AnalyserView, OffHidesDisablesAndRemovesTheResponsePlotOnInstallsANewOne)
+{
+    prepare();
+    set (ANALYSER_ON_OFF, true);
+    makeView();
+    ASSERT_TRUE (view->isRunning());
+    ASSERT_TRUE (routeZeroPlotIs<LMT_FilterSpectralPlot>());
+
+    // The placeholder is handed over at once; the engine puts it in place when its worker
+    // next runs (which, with the analyser off, is when it is switched on again).
+    set (ANALYSER_ON_OFF, false);
+    EXPECT_FALSE (view->isVisible());
+    EXPECT_FALSE (view->isRunning());
+    EXPECT_FALSE (engine().isEnabled());
+    EXPECT_TRUE (pumpUntil ([&] { return ! engine().isWorkerRunning(); }));
+
+    set (ANALYSER_ON_OFF, true);
+    EXPECT_TRUE (view->isVisible());
+    EXPECT_TRUE (view->isRunning());
+    EXPECT_TRUE (routeZeroPlotIs<LMT_FilterSpectralPlot>());
+    EXPECT_TRUE (pumpUntil ([&] { return engine().isWorkerRunning(); }));
+
+    // Destroyed while running: the engine stays on, its worker goes with the builder.
+    view.reset();
+    EXPECT_TRUE (engine().isEnabled());
+    EXPECT_FALSE (engine().isWorkerRunning());
+}
+
+TEST_F (AnalyserView, TheEditorOpenedAndClosed100TimesWhileAudioRunsTakesTheAnalyserThreadWithIt)
+{
+    prepare();
+    set (ANALYSER_ON_OFF, true);
+    set (ANALYSER_RESOLUTION, 10);
+
+    for (int round = 0; round < 100; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+        ASSERT_TRUE (pumpUntil ([&] { return engine().isWorkerRunning(); }, 3000)) << "round " << round;
+
+        // Now and then the display gets a spectrum before the editor goes.
+        if (round % 10 == 0)
+            pumpMessages (150);
+
+        editor.reset();
+        ASSERT_FALSE (engine().isWorkerRunning()) << "round " << round;
+        EXPECT_EQ (engine().getChartBuilder(), nullptr);
+    }
+
+    EXPECT_TRUE (engine().isEnabled());
+    EXPECT_GT (feed->getBlocksRun(), 100);
+}
