@@ -106,41 +106,28 @@ namespace
         state.SetLabel (change.name);
     }
 
-    void BM_GraphScaleChange (benchmark::State& state)
+    // A whole-chart change: GRAPH SCALE (every curve re-mapped) or SELECTED CHANNEL (the
+    // other channel's nodes start listening and rebuild).
+    void BM_WholeChartChange (benchmark::State& state)
     {
         Chart chart;
         auto& params = chart.instance.getParams();
-        int flip = 0;
+        const auto index = state.range (0) == 0 ? GRAPH_SCALE : SELECTED_CHANNEL;
+        int flip = index == GRAPH_SCALE ? 0 : 1;
         const auto start = juce::Time::getMillisecondCounterHiRes();
 
         for (auto _ : state)
         {
-            params.setNonAutomatableParam (nullptr, GRAPH_SCALE, flip);
+            params.setNonAutomatableParam (nullptr, index, flip);
             flip ^= 1;
         }
 
         reportFrameShare (state, start);
-    }
-
-    void BM_ChannelSwitch (benchmark::State& state)
-    {
-        Chart chart;
-        auto& params = chart.instance.getParams();
-        int flip = 1;
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-
-        for (auto _ : state)
-        {
-            params.setNonAutomatableParam (nullptr, SELECTED_CHANNEL, flip);
-            flip ^= 1;
-        }
-
-        reportFrameShare (state, start);
+        state.SetLabel (index == GRAPH_SCALE ? "graph scale" : "channel switch");
     }
 }
 
 BENCHMARK (BM_BareCurveBaseline)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ParameterChange)->DenseRange (0, 6)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_GraphScaleChange)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_ChannelSwitch)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_WholeChartChange)->DenseRange (0, 1)->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();

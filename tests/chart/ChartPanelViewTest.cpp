@@ -158,8 +158,9 @@ TEST_F (ChartUnderDisplay, TheGraphScaleMenuWritesTheScaleAndClearsPopupMenuOpen
 
 TEST_F (ChartUnderDisplay, DestroyingTheZoomButtonWithItsMenuOpenClearsPopupMenuOpened)
 {
+    // No message loop turn in between: a menu whose window has no focus closes itself.
     view->getZoomButton().showGraphScaleMenu();
-    pumpMessages (20);
+    ASSERT_TRUE (view->getZoomButton().isMenuShowing());
     ASSERT_EQ (params.getNonAutomatableParam (POPUPMENUOPENED), juce::var (true));
 
     view.reset();
