@@ -53,10 +53,15 @@ namespace
         void set (int index, const juce::var& value)    { params.setNonAutomatableParam (nullptr, index, value); }
         KvFftProcessor& engine()    { return instance.getFftProcessor(); }
 
-        template <typename PlotType>
-        bool routeZeroPlotIs()
+        /** The input route's response plot once the worker has had time to swap in what it
+            was given. It is read with the worker stopped (the audio and the processor
+            released), as it belongs to the worker while it runs. */
+        const KvFilterSpectralPlot* installedPlotAfterAWhile()
         {
-            return pumpUntil ([&] { return dynamic_cast<PlotType*> (engine().getFilterPlot (0)) != nullptr; }, 3000);
+            pumpMessages (500);
+            feed.reset();
+            processor->releaseResources();
+            return engine().getFilterPlot (0);
         }
 
         std::unique_ptr<juce::AudioProcessor> processor;
@@ -217,7 +222,6 @@ TEST_F (AnalyserView, OnBeforeTheProcessorIsReadyWaitsForTheNextTickAfterIt)
     EXPECT_FALSE (view->isRunning());       // not at once: at the next tick
     EXPECT_TRUE (pumpUntil ([&] { return view->isRunning(); }, 2500));
     EXPECT_FALSE (view->isWaitingForProcessor());
-    EXPECT_TRUE (routeZeroPlotIs<LMT_FilterSpectralPlot>());
 
     // Not ready: stopped at once, the engine left on; ready again: the next tick restarts.
     feed.reset();
@@ -230,16 +234,17 @@ TEST_F (AnalyserView, OnBeforeTheProcessorIsReadyWaitsForTheNextTickAfterIt)
     EXPECT_TRUE (pumpUntil ([&] { return view->isRunning(); }, 2500));
 }
 
-TEST_F (AnalyserView, OffHidesDisablesAndRemovesTheResponsePlotOnInstallsANewOne)
+TEST_F (AnalyserView, OffHidesAndDisablesOnInstallsANewResponsePlot)
 {
     prepare();
     set (ANALYSER_ON_OFF, true);
     makeView();
     ASSERT_TRUE (view->isRunning());
-    ASSERT_TRUE (routeZeroPlotIs<LMT_FilterSpectralPlot>());
+    const auto* first = installedPlotAfterAWhile();
+    EXPECT_NE (dynamic_cast<const LMT_FilterSpectralPlot*> (first), nullptr);
 
-    // The placeholder is handed over at once; the engine puts it in place when its worker
-    // next runs (which, with the analyser off, is when it is switched on again).
+    prepare();
+    ASSERT_TRUE (pumpUntil ([&] { return view->isRunning(); }, 2500));
     set (ANALYSER_ON_OFF, false);
     EXPECT_FALSE (view->isVisible());
     EXPECT_FALSE (view->isRunning());
@@ -249,10 +254,14 @@ TEST_F (AnalyserView, OffHidesDisablesAndRemovesTheResponsePlotOnInstallsANewOne
     set (ANALYSER_ON_OFF, true);
     EXPECT_TRUE (view->isVisible());
     EXPECT_TRUE (view->isRunning());
-    EXPECT_TRUE (routeZeroPlotIs<LMT_FilterSpectralPlot>());
     EXPECT_TRUE (pumpUntil ([&] { return engine().isWorkerRunning(); }));
+    const auto* second = installedPlotAfterAWhile();
+    EXPECT_NE (dynamic_cast<const LMT_FilterSpectralPlot*> (second), nullptr);
+    EXPECT_NE (second, first);      // the first one was still alive when this one was made
 
-    // Destroyed while running: the engine stays on, its worker goes with the builder.
+    // Destroyed: the engine stays on, its worker goes with the builder.
+    prepare();
+    ASSERT_TRUE (pumpUntil ([&] { return engine().isWorkerRunning(); }));
     view.reset();
     EXPECT_TRUE (engine().isEnabled());
     EXPECT_FALSE (engine().isWorkerRunning());
