@@ -5,6 +5,7 @@ HeaderPanelView::HeaderPanelView (KvParamsManager* p)
     : params (p)
 {
     setName ("HeaderPanelView");
+    setOpaque (true);   // its gradient covers it: nothing behind it needs painting
 
     engage = std::make_unique<EngageButton> (params);
     addAndMakeVisible (*engage);

@@ -18,6 +18,8 @@ void IOMeter::resized()
         segments[(size_t) i].applyTransform (juce::AffineTransform::translation (0.0f, pitch * (float) i));
     }
 
+    joinedUnlit = -1;
+
     gradient = juce::ColourGradient (juce::Colour (0xffcc0000), 0.0f, 0.0f,
                                      juce::Colour (0xff007000), 0.0f, (float) getHeight(), false);
     gradient.addColour (0.15, juce::Colour (0xffffcc00));
@@ -32,13 +34,23 @@ void IOMeter::paint (juce::Graphics& g)
     const auto count = (int) segments.size();
     const auto unlit = juce::jmin (getUnlitSegments(), count);
 
+    if (unlit != joinedUnlit)
+        joinSegments (unlit);
+
     g.setColour (juce::Colour (0xff212121));
-
-    for (int i = 0; i < unlit; ++i)
-        g.fillPath (segments[(size_t) i]);
-
+    g.fillPath (unlitSegments);
     g.setGradientFill (gradient);
+    g.fillPath (litSegments);
+}
 
-    for (int i = unlit; i < count; ++i)
-        g.fillPath (segments[(size_t) i]);
+void IOMeter::joinSegments (int unlit)
+{
+    // The segments never overlap, so one path per colour covers the same pixels.
+    unlitSegments.clear();
+    litSegments.clear();
+
+    for (int i = 0; i < (int) segments.size(); ++i)
+        (i < unlit ? unlitSegments : litSegments).addPath (segments[(size_t) i]);
+
+    joinedUnlit = unlit;
 }
