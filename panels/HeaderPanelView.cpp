@@ -1,5 +1,6 @@
 #include "panels/HeaderPanelView.h"
 #include "core/ParameterTables.h"
+#include "widgets/KvPixelAlignedCache.h"
 
 HeaderPanelView::HeaderPanelView (KvParamsManager* p)
     : params (p)
@@ -27,6 +28,7 @@ HeaderPanelView::HeaderPanelView (KvParamsManager* p)
 
     params->addAutomatableListener (this, EQ_MODE);
     params->addNonAutomatableListener (this, CONNECTED_DEV_SN);
+    KvPixelAlignedCache::attachTo (*this);    // still while the chart and analyser animate
 }
 
 HeaderPanelView::~HeaderPanelView()

@@ -1,6 +1,7 @@
 #include "panels/IOMeterPanel.h"
 
 #include "core/constants/Fonts.h"
+#include "widgets/KvPixelAlignedCache.h"
 
 IOMeterPanel::IOMeterPanel (bool output)
     : isOutput (output)
@@ -22,6 +23,7 @@ IOMeterPanel::IOMeterPanel (bool output)
 
     setOpaque (true);
     setInterceptsMouseClicks (false, false);
+    KvPixelAlignedCache::attachTo (*this);    // redrawn only when a reading moves a segment
 }
 
 void IOMeterPanel::setMeterType (int type)

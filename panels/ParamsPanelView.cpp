@@ -3,6 +3,7 @@
 #include "chart/GainLock.h"
 #include "core/ParameterTables.h"
 #include "core/constants/Palette.h"
+#include "widgets/KvPixelAlignedCache.h"
 
 namespace
 {
@@ -64,6 +65,7 @@ ParamsPanelView::ParamsPanelView (KvParamsManager* p)
     params.addNonAutomatableListener (this, SELECTED_CHANNEL);
 
     setOpaque (true);
+    KvPixelAlignedCache::attachTo (*this);    // still while the chart and analyser animate
 }
 
 ParamsPanelView::~ParamsPanelView()

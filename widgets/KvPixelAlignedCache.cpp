@@ -1,0 +1,86 @@
+#include "widgets/KvPixelAlignedCache.h"
+
+namespace
+{
+    // The software renderer keeps its transform in its state stack; this reaches it
+    // through the renderer's own protected member, without copying any of its internals.
+    struct SoftwareRendererState  : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        static juce::RenderingHelpers::TranslationOrTransform& transformOf (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+        {
+            return (renderer.*(&SoftwareRendererState::stack))->transform;
+        }
+    };
+}
+
+void KvPixelAlignedCache::attachTo (juce::Component& component)
+{
+    jassert (component.isOpaque());
+    component.setCachedComponentImage (new KvPixelAlignedCache (component));
+}
+
+void KvPixelAlignedCache::paint (juce::Graphics& g)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    const auto bounds = owner.getLocalBounds();
+
+    if (renderer == nullptr || SoftwareRendererState::transformOf (*renderer).isRotated
+        || ! owner.isOpaque() || owner.getAlpha() < 1.0f || bounds.isEmpty())
+    {
+        owner.paintEntireComponent (g, false);
+        return;
+    }
+
+    const auto toDisplay = SoftwareRendererState::transformOf (*renderer).getTransform();
+    const auto area = bounds.toFloat().transformedBy (toDisplay).getSmallestIntegerContainer();
+    const auto toImage = toDisplay.translated ((float) -area.getX(), (float) -area.getY());
+
+    if (image.isNull() || image.getBounds() != area.withZeroOrigin() || toImage != imageTransform)
+    {
+        image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
+        imageTransform = toImage;
+        validArea.clear();
+    }
+
+    if (! validArea.containsRectangle (bounds))
+    {
+        // Whole image pixels around what changed, so no pixel keeps half an old picture.
+        juce::RectangleList<int> stale (bounds);
+        stale.subtract (validArea);
+        juce::RectangleList<int> pixels;
+
+        for (auto r : stale)
+            pixels.addWithoutMerging (r.toFloat().transformedBy (toImage).getSmallestIntegerContainer());
+
+        juce::Graphics ig (image);
+        ig.getInternalContext().clipToRectangleList (pixels);
+        ig.addTransform (toImage);
+        owner.paintEntireComponent (ig, true);
+        validArea = bounds;
+        ++renders;
+    }
+
+    // Copied back one pixel to one, in the display's own space.
+    juce::Graphics::ScopedSaveState state (g);
+    SoftwareRendererState::transformOf (*renderer) = {};
+    g.setColour (juce::Colours::black);
+    g.drawImageAt (image, area.getX(), area.getY());
+}
+
+bool KvPixelAlignedCache::invalidateAll()
+{
+    validArea.clear();
+    return true;
+}
+
+bool KvPixelAlignedCache::invalidate (const juce::Rectangle<int>& area)
+{
+    validArea.subtract (area);
+    return true;
+}
+
+void KvPixelAlignedCache::releaseResources()
+{
+    image = {};
+    validArea.clear();
+}

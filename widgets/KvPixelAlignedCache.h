@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    A component's picture kept in an image on the display's own pixel grid, for opaque
+    layers that change rarely (header, panels, meters) while something next to them
+    repaints every frame.
+
+    JUCE's own buffering (setBufferedToImage) keeps the image in the component's space and
+    draws it scaled back onto the display; at a fractional scale that resamples it, which
+    blurs text and hairlines. This cache instead renders with the exact transform the
+    display would use, shifted by whole pixels, and copies the image back unscaled: the
+    pixels are the ones the component would have painted itself. Only the areas repainted
+    since the last frame are drawn again; a new scale or sub-pixel position redraws it all.
+
+    Where the transform cannot be read (another renderer, a rotation) the component paints
+    itself as usual. Only for opaque components at full opacity.
+
+    Threads: message thread.
+*/
+class KvPixelAlignedCache  : public juce::CachedComponentImage
+{
+public:
+    explicit KvPixelAlignedCache (juce::Component& owner) noexcept  : owner (owner) {}
+
+    /** Gives `component` a cache of its own (the component owns it). */
+    static void attachTo (juce::Component& component);
+
+    void paint (juce::Graphics&) override;
+    bool invalidateAll() override;
+    bool invalidate (const juce::Rectangle<int>& area) override;
+    void releaseResources() override;
+
+    /** How many times some part was drawn into the image (tests watch it). */
+    int getRenderCount() const noexcept  { return renders; }
+
+private:
+    juce::Component& owner;
+    juce::Image image;
+    juce::AffineTransform imageTransform;      // component space -> image pixels
+    juce::RectangleList<int> validArea;        // in component space
+    int renders = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KvPixelAlignedCache)
+};
