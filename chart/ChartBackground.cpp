@@ -1,6 +1,7 @@
 #include "chart/ChartBackground.h"
 
 #include "core/constants/Fonts.h"
+#include "widgets/KvPixelAlignedCache.h"
 
 #include <cmath>
 
@@ -70,6 +71,7 @@ namespace
 ChartBackground::ChartBackground()
 {
     setInterceptsMouseClicks (false, false);
+    KvPixelAlignedCache::attachTo (*this);    // the analyser under it repaints every frame
 }
 
 void ChartBackground::setScale (int newScale)

@@ -1,8 +1,10 @@
 #include "widgets/KvMainMenu.h"
+#include "widgets/KvPixelAlignedCache.h"
 
 KvMainMenu::KvMainMenu()
 {
     setOpaque (true);
+    KvPixelAlignedCache::attachTo (*this);
     snapshotsButton.onClick = [this]
     {
         if (onSnapshotsButtonClicked)

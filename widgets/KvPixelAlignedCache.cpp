@@ -15,7 +15,6 @@ namespace
 
 void KvPixelAlignedCache::attachTo (juce::Component& component)
 {
-    jassert (component.isOpaque());
     component.setCachedComponentImage (new KvPixelAlignedCache (component));
 }
 
@@ -25,7 +24,7 @@ void KvPixelAlignedCache::paint (juce::Graphics& g)
     const auto bounds = owner.getLocalBounds();
 
     if (renderer == nullptr || SoftwareRendererState::transformOf (*renderer).isRotated
-        || ! owner.isOpaque() || owner.getAlpha() < 1.0f || bounds.isEmpty())
+        || owner.getAlpha() < 1.0f || bounds.isEmpty())
     {
         owner.paintEntireComponent (g, false);
         return;
@@ -35,9 +34,11 @@ void KvPixelAlignedCache::paint (juce::Graphics& g)
     const auto area = bounds.toFloat().transformedBy (toDisplay).getSmallestIntegerContainer();
     const auto toImage = toDisplay.translated ((float) -area.getX(), (float) -area.getY());
 
-    if (image.isNull() || image.getBounds() != area.withZeroOrigin() || toImage != imageTransform)
+    const auto format = owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB;
+
+    if (image.isNull() || image.getBounds() != area.withZeroOrigin() || toImage != imageTransform || image.getFormat() != format)
     {
-        image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
+        image = juce::Image (format, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
         imageTransform = toImage;
         validArea.clear();
     }
@@ -54,6 +55,14 @@ void KvPixelAlignedCache::paint (juce::Graphics& g)
 
         juce::Graphics ig (image);
         ig.getInternalContext().clipToRectangleList (pixels);
+
+        if (! owner.isOpaque())
+        {
+            // A see-through layer is kept on transparent pixels and blended when copied.
+            ig.getInternalContext().setFill (juce::Colours::transparentBlack);
+            ig.getInternalContext().fillRect (image.getBounds(), true);
+        }
+
         ig.addTransform (toImage);
         owner.paintEntireComponent (ig, true);
         validArea = bounds;

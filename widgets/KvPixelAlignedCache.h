@@ -3,9 +3,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
-    A component's picture kept in an image on the display's own pixel grid, for opaque
-    layers that change rarely (header, panels, meters) while something next to them
-    repaints every frame.
+    A component's picture kept in an image on the display's own pixel grid, for layers
+    that change rarely (header, panels, meters, the chart's grid) while something next to
+    or under them repaints every frame. A see-through layer is kept with its transparency
+    and blended over what lies beneath when it is copied back.
 
     JUCE's own buffering (setBufferedToImage) keeps the image in the component's space and
     draws it scaled back onto the display; at a fractional scale that resamples it, which
@@ -15,7 +16,7 @@
     since the last frame are drawn again; a new scale or sub-pixel position redraws it all.
 
     Where the transform cannot be read (another renderer, a rotation) the component paints
-    itself as usual. Only for opaque components at full opacity.
+    itself as usual, and so does a component drawn with an opacity below 1.
 
     Threads: message thread.
 */
