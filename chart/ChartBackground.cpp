@@ -1,7 +1,6 @@
 #include "chart/ChartBackground.h"
 
 #include "core/constants/Fonts.h"
-#include "widgets/KvPixelAlignedCache.h"
 
 #include <cmath>
 
@@ -71,7 +70,6 @@ namespace
 ChartBackground::ChartBackground()
 {
     setInterceptsMouseClicks (false, false);
-    KvPixelAlignedCache::attachTo (*this);    // the analyser under it repaints every frame
 }
 
 void ChartBackground::setScale (int newScale)
