@@ -248,18 +248,8 @@ void ChannelGraphNode::paint (juce::Graphics& g)
         bands.at (mask)->paint (g);
 
     const auto colour = juce::Colour (sumColour);
-
-    if (area.alpha > 0.0f)
-    {
-        g.setColour (area.applyTo (colour));
-        g.fillPath (fillPath);
-    }
-
-    if (outline.alpha > 0.0f)
-    {
-        g.setColour (outline.applyTo (colour));
-        g.fillPath (outlinePath);
-    }
+    area.fill (g, colour, fillPath);
+    outline.fill (g, colour, outlinePath);
 
     for (auto mask : drawOrder)
         bands.at (mask)->paintHandle (g);

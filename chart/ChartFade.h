@@ -56,4 +56,14 @@ struct ChartFade
     {
         return colour.withAlpha (opacityByte (alpha));
     }
+
+    /** Fills `path` in `colour` at this opacity; nothing while fully faded out. */
+    void fill (juce::Graphics& g, juce::Colour colour, const juce::Path& path) const
+    {
+        if (alpha > 0.0f)
+        {
+            g.setColour (applyTo (colour));
+            g.fillPath (path);
+        }
+    }
 };

@@ -96,17 +96,8 @@ void GraphColouredNode::rebuildPath()
 
 void GraphColouredNode::paintCurve (juce::Graphics& g) const
 {
-    if (area.alpha > 0.0f)
-    {
-        g.setColour (area.applyTo (colour));
-        g.fillPath (areaPath);
-    }
-
-    if (outline.alpha > 0.0f)
-    {
-        g.setColour (outline.applyTo (colour));
-        g.fillPath (outlinePath);
-    }
+    area.fill (g, colour, areaPath);
+    outline.fill (g, colour, outlinePath);
 }
 
 void GraphColouredNode::paint (juce::Graphics& g)
