@@ -69,11 +69,15 @@ void KvPixelAlignedCache::paint (juce::Graphics& g)
         ++renders;
     }
 
-    // Copied back one pixel to one, in the display's own space.
-    juce::Graphics::ScopedSaveState state (g);
+    // Copied back one pixel to one, in the display's own space. Saved and restored on the
+    // renderer itself: the Graphics defers its saves until it draws, so a save through it
+    // would keep the cleared transform for whatever the caller paints next.
+    renderer->saveState();
     SoftwareRendererState::transformOf (*renderer) = {};
-    g.setColour (juce::Colours::black);
-    g.drawImageAt (image, area.getX(), area.getY());
+    renderer->setFill (juce::Colours::black);
+    renderer->setOpacity (1.0f);
+    renderer->drawImage (image, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
+    renderer->restoreState();
 }
 
 bool KvPixelAlignedCache::invalidateAll()

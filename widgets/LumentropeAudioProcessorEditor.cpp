@@ -157,6 +157,20 @@ void LumentropeAudioProcessorEditor::resized()
 
 void LumentropeAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // JUCE leaves out only the opaque children that have no transform; the scaled ones paint
+    // every whole pixel they cover too, so only what lies around them is filled here.
+    for (auto* child : { (juce::Component*) &mainMenu, (juce::Component*) &view })
+    {
+        if (! child->isVisible() || ! child->isOpaque())
+            continue;
+
+        const auto area = child->getBounds().toFloat().transformedBy (child->getTransform());
+        const auto inside = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
+                                                                      (int) std::floor (area.getRight()), (int) std::floor (area.getBottom()));
+        if (! inside.isEmpty())
+            g.excludeClipRegion (inside);
+    }
+
     g.fillAll (Palette::background);
 }
 

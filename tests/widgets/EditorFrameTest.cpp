@@ -173,6 +173,41 @@ TEST_F (EditorFrame, StripToggledFromTheMenuBarSlidesAndMovesTheViewAtTheRightMo
     EXPECT_EQ (rig.size(), juce::Rectangle<int> (1150, 678));
 }
 
+TEST_F (EditorFrame, EveryPixelOfTheWindowIsPaintedAtEveryScaleWithAndWithoutStripAndHints)
+{
+    // The editor leaves out of its own fill the whole pixels its scaled opaque children
+    // cover; none may be left unpainted around them.
+    const auto unpainted = juce::Colours::magenta;
+
+    for (double scale : { 0.5, 0.85, 1.15, 1.6, 2.0 })
+        for (bool strip : { false, true })
+            for (bool hints : { false, true })
+            {
+                rig.setNonAutomatable (SCALE_FACTOR, scale);
+                rig.setNonAutomatable (SNAPSHOT_VISIBLE, strip);
+                rig.setNonAutomatable (HINTS_VISIBLE, hints);
+                pumpMessages (1);
+
+                juce::Image image (juce::Image::RGB, editor().getWidth(), editor().getHeight(), false, juce::SoftwareImageType());
+                image.clear (image.getBounds(), unpainted);
+                {
+                    juce::Graphics g (image);
+                    editor().paintEntireComponent (g, true);
+                }
+
+                auto tinted = 0;
+
+                for (int y = 0; y < image.getHeight(); ++y)
+                    for (int x = 0; x < image.getWidth(); ++x)
+                    {
+                        const auto p = image.getPixelAt (x, y);
+                        tinted += (p.getRed() - p.getGreen() > 60 && p.getBlue() - p.getGreen() > 60) ? 1 : 0;
+                    }
+
+                EXPECT_EQ (tinted, 0) << "scale " << scale << ", strip " << strip << ", hints " << hints;
+            }
+}
+
 TEST_F (EditorFrame, SnapshotValueSelectsItsButton)
 {
     const struct { float value; int index; } cases[] { { 2.9f, 2 }, { 40.0f, 31 }, { -3.0f, 0 }, { 0.0f, 0 }, { 31.0f, 31 } };

@@ -112,3 +112,31 @@ TEST (PixelAlignedCache, OnlyARepaintOrANewScaleRedrawsThePicture)
     EXPECT_EQ (differingPixels (direct.render(), cached.render()), 0);
     EXPECT_EQ (cache->getRenderCount(), 3);
 }
+
+TEST (PixelAlignedCache, WhatIsPaintedAfterThePictureKeepsTheCallersTransform)
+{
+    // A caller that goes on drawing in the same state after the picture, e.g. a parent
+    // painting over its children, must still draw in its own scaled space.
+    juce::ScopedJuceInitialiser_GUI gui;
+    Layer layer (true);
+    layer.setBounds (0, 0, 100, 50);
+    KvPixelAlignedCache cache (layer);
+
+    juce::Image image (juce::Image::RGB, 200, 100, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (1.5f));
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        cache.paint (g);
+        g.setColour (juce::Colours::red);
+        g.fillRect (100, 10, 20, 20);     // 150..180 x 15..45 on the image
+    }
+
+    g.setColour (juce::Colours::lime);
+    g.fillRect (100, 40, 20, 20);         // 150..180 x 60..90
+
+    EXPECT_EQ (image.getPixelAt (165, 30), juce::Colours::red);
+    EXPECT_NE (image.getPixelAt (110, 20), juce::Colours::red);   // where it lands unscaled
+    EXPECT_EQ (image.getPixelAt (165, 75), juce::Colours::lime);
+}
