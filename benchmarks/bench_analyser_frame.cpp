@@ -5,12 +5,14 @@
 // resolutions 10 (8192 points) and 12 (32768 points, 256 overlapping frames). Audio runs
 // through the instance in real time meanwhile, and each frame waits out a 60 Hz frame
 // (not timed) so that the worker publishes spectra as it does live. Reported per frame as
-// a share of 16.7 ms, against bare fills of the same areas in the same run. The editor
-// without audio is measured in bench_editor_paint.
+// a share of 16.7 ms, against bare fills of the same areas in the same run. The last one
+// sets the analyser's way of painting its two spectra against painting them as paths. The
+// editor without audio is measured in bench_editor_paint.
 
 #include "chart/ChartPanelView.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
+#include "panels/KvSpectrumRaster.h"
 #include "panels/LmtFftAnalyserView.h"
 #include "tests/support/RealTimeAudioFeed.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
@@ -165,9 +167,78 @@ namespace
         state.SetLabel (("r" + juce::String (state.range (0)) + ", " + juce::String (live.instance.getFftProcessor().getFftSize())
                          + " points, " + partNames[state.range (1)]).toRawUTF8());
     }
+
+    // The two spectra of a live frame drawn on the analyser's pixels at SCALE FACTOR 1.15,
+    // by the column raster the view uses or as general paths (background filled, outlines
+    // filled and stroked), which the view falls back to on other renderers; both in a loop
+    // and one a display frame.
+    void BM_SpectraOfOneFrame (benchmark::State& state)
+    {
+        LiveEditor live (10);
+        auto& view = live.analyserView();
+        const auto& builder = view.getChartBuilder();
+
+        // A second of frames, so that the spectra have risen from the floor to the signal.
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            live.pullSpectrum();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) frameMs);
+        }
+
+        const auto scale = 1.15f / 1.25f;
+        const auto toImage = juce::AffineTransform::scale (scale).translated (0.37f, 0.61f);
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) view.getWidth() * scale),
+                           juce::roundToInt ((float) view.getHeight() * scale), false, juce::SoftwareImageType());
+
+        const KvSpectrumRaster::Route routes[] {
+            { &builder.getPath (0), juce::Colour (LmtFftAnalyserView::inputFill), juce::Colour (LmtFftAnalyserView::inputLine), 0.6f },
+            { &builder.getPath (1), juce::Colour (LmtFftAnalyserView::outputFill), juce::Colour (LmtFftAnalyserView::outputLine), 1.0f } };
+
+        KvSpectrumRaster raster;
+        const auto background = juce::Colour (LmtFftAnalyserView::backgroundColour);
+        const auto asPaths = state.range (0) == 1;
+        double total = 0.0;
+
+        for (auto _ : state)
+        {
+            if (state.range (1) == 1)
+                waitForNextFrame (state);
+
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            juce::Graphics g (image);
+            g.addTransform (toImage);
+
+            if (asPaths)
+            {
+                g.fillAll (background);
+
+                for (const auto& route : routes)
+                {
+                    g.setColour (route.fill);
+                    g.fillPath (*route.outline);
+                    g.setColour (route.line);
+                    g.strokePath (*route.outline, juce::PathStrokeType (route.lineWidth, juce::PathStrokeType::mitered,
+                                                                        juce::PathStrokeType::butt));
+                }
+            }
+            else
+            {
+                raster.paint (g, view.getLocalBounds().toFloat(), background, routes, 2);
+            }
+
+            benchmark::DoNotOptimize (image.getPixelAt (1, 1));
+            total += elapsedMs (start);
+        }
+
+        report (state, total);
+        state.SetLabel (juce::String (asPaths ? "as paths" : "column raster").toStdString()
+                        + (state.range (1) == 1 ? ", one a frame" : ", in a loop"));
+    }
 }
 
 BENCHMARK (BM_BareFill)->Args ({ 1150, 678 })->Args ({ 955, 349 })->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EditorPaintWithLiveAnalyser)->Args ({ 10, 0 })->Args ({ 10, 1 })->Iterations (frames)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_AnalyserViewFrame)->ArgsProduct ({ { 10, 12 }, { 0, 1 } })->Iterations (frames)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SpectraOfOneFrame)->Args ({ 0, 0 })->Args ({ 1, 0 })->Iterations (10 * frames)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SpectraOfOneFrame)->Args ({ 0, 1 })->Args ({ 1, 1 })->Iterations (frames)->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();

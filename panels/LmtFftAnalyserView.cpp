@@ -226,21 +226,30 @@ void LmtFftAnalyserView::resized()
 
 void LmtFftAnalyserView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (backgroundColour));
-
     const struct { juce::uint32 fill, line; float width; } looks[] { { inputFill, inputLine, 0.6f },
                                                                       { outputFill, outputLine, 1.0f } };
+    KvSpectrumRaster::Route routes[2];
+    auto numRoutes = 0;
 
     for (int route = 0; route < 2; ++route)
-    {
-        if (! builder.isRouteVisible (route))
-            continue;
+        if (builder.isRouteVisible (route))
+            routes[numRoutes++] = { &builder.getPath (route), juce::Colour (looks[route].fill),
+                                    juce::Colour (looks[route].line), looks[route].width };
 
-        const auto& path = builder.getPath (route);
-        g.setColour (juce::Colour (looks[route].fill));
-        g.fillPath (path);
-        g.setColour (juce::Colour (looks[route].line));
-        g.strokePath (path, juce::PathStrokeType (looks[route].width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    // Painted straight into the display's pixels where the renderer allows it: filling and
+    // stroking the outlines as paths costs the software renderer about twice as much.
+    if (! raster.paint (g, getLocalBounds().toFloat(), juce::Colour (backgroundColour), routes, numRoutes))
+    {
+        g.fillAll (juce::Colour (backgroundColour));
+
+        for (int i = 0; i < numRoutes; ++i)
+        {
+            const auto& route = routes[i];
+            g.setColour (route.fill);
+            g.fillPath (*route.outline);
+            g.setColour (route.line);
+            g.strokePath (*route.outline, juce::PathStrokeType (route.lineWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        }
     }
 
     ruler.paintAxisLabels (g);

@@ -2,6 +2,7 @@
 
 #include "core/KvParamsManager.h"
 #include "dsp/analyser/KvFftChartBuilder.h"
+#include "panels/KvSpectrumRaster.h"
 #include "panels/LmtFftRuller.h"
 
 class LumentropePluginInstance;
@@ -63,6 +64,7 @@ private:
     KvParamsManager* manager;
     mutable juce::VBlankAttachment refresh;     // its isEmpty is not const
     LmtFftRuller ruler;
+    KvSpectrumRaster raster;
     bool mouseOverChart = false;
     float cursorX = 0.0f, cursorY = 0.0f;
     float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
