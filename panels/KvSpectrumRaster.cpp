@@ -1,5 +1,7 @@
 #include "panels/KvSpectrumRaster.h"
 
+#include "widgets/KvSoftwareRendererState.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -36,28 +38,18 @@ namespace
 
     bool isWithin (int row, const int (&rows)[2]) noexcept   { return rows[0] <= row && row < rows[1]; }
 
-    // JUCE's software renderer keeps its state on a stack it does not show; this reaches
-    // the current state through the renderer's own protected member.
-    struct SoftwareRendererState  : juce::LowLevelGraphicsSoftwareRenderer
-    {
-        static juce::RenderingHelpers::SoftwareRendererSavedState& of (juce::LowLevelGraphicsSoftwareRenderer& renderer)
-        {
-            return *(renderer.*(&SoftwareRendererState::stack)).operator->();
-        }
-    };
-
     using RectangleClip = juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>::RectangleListRegion;
 }
 
 bool KvSpectrumRaster::paint (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour background,
                               const Route* routes, int numRoutes)
 {
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* renderer = KvSoftwareRendererState::rendererOf (g);
 
     if (renderer == nullptr)
         return false;
 
-    auto& state = SoftwareRendererState::of (*renderer);
+    auto& state = KvSoftwareRendererState::of (*renderer);
 
     if (state.clip == nullptr)
         return true;    // nothing of it shows

@@ -1,17 +1,6 @@
 #include "widgets/KvPixelAlignedCache.h"
 
-namespace
-{
-    // The software renderer keeps its transform in its state stack; this reaches it
-    // through the renderer's own protected member, without copying any of its internals.
-    struct SoftwareRendererState  : juce::LowLevelGraphicsSoftwareRenderer
-    {
-        static juce::RenderingHelpers::TranslationOrTransform& transformOf (juce::LowLevelGraphicsSoftwareRenderer& renderer)
-        {
-            return (renderer.*(&SoftwareRendererState::stack))->transform;
-        }
-    };
-}
+#include "widgets/KvSoftwareRendererState.h"
 
 void KvPixelAlignedCache::attachTo (juce::Component& component)
 {
@@ -20,17 +9,17 @@ void KvPixelAlignedCache::attachTo (juce::Component& component)
 
 void KvPixelAlignedCache::paint (juce::Graphics& g)
 {
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* renderer = KvSoftwareRendererState::rendererOf (g);
     const auto bounds = owner.getLocalBounds();
 
-    if (renderer == nullptr || SoftwareRendererState::transformOf (*renderer).isRotated
+    if (renderer == nullptr || KvSoftwareRendererState::of (*renderer).transform.isRotated
         || owner.getAlpha() < 1.0f || bounds.isEmpty())
     {
         owner.paintEntireComponent (g, false);
         return;
     }
 
-    const auto toDisplay = SoftwareRendererState::transformOf (*renderer).getTransform();
+    const auto toDisplay = KvSoftwareRendererState::of (*renderer).transform.getTransform();
     const auto area = bounds.toFloat().transformedBy (toDisplay).getSmallestIntegerContainer();
     const auto toImage = toDisplay.translated ((float) -area.getX(), (float) -area.getY());
 
@@ -73,7 +62,7 @@ void KvPixelAlignedCache::paint (juce::Graphics& g)
     // renderer itself: the Graphics defers its saves until it draws, so a save through it
     // would keep the cleared transform for whatever the caller paints next.
     renderer->saveState();
-    SoftwareRendererState::transformOf (*renderer) = {};
+    KvSoftwareRendererState::of (*renderer).transform = {};
     renderer->setFill (juce::Colours::black);
     renderer->setOpacity (1.0f);
     renderer->drawImage (image, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));

@@ -23,7 +23,7 @@
 class KvPixelAlignedCache  : public juce::CachedComponentImage
 {
 public:
-    explicit KvPixelAlignedCache (juce::Component& owner) noexcept  : owner (owner) {}
+    explicit KvPixelAlignedCache (juce::Component& component) noexcept  : owner (component) {}
 
     /** Gives `component` a cache of its own (the component owns it). */
     static void attachTo (juce::Component& component);
