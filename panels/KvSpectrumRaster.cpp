@@ -37,8 +37,6 @@ namespace
     }
 
     bool isWithin (int row, const int (&rows)[2]) noexcept   { return rows[0] <= row && row < rows[1]; }
-
-    using RectangleClip = juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>::RectangleListRegion;
 }
 
 bool KvSpectrumRaster::paint (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour background,
@@ -54,7 +52,7 @@ bool KvSpectrumRaster::paint (juce::Graphics& g, juce::Rectangle<float> bounds, 
     if (state.clip == nullptr)
         return true;    // nothing of it shows
 
-    const auto* clip = dynamic_cast<const RectangleClip*> (state.clip.get());
+    const auto* clip = KvSoftwareRendererState::rectanglesOf (state);
     const auto format = state.image.getFormat();
 
     if (state.transform.isRotated || clip == nullptr || (format != juce::Image::ARGB && format != juce::Image::RGB))
@@ -69,7 +67,7 @@ bool KvSpectrumRaster::paint (juce::Graphics& g, juce::Rectangle<float> bounds, 
 
     const juce::Image::BitmapData pixels (state.image, juce::Image::BitmapData::readWrite);
 
-    for (const auto& part : clip->clip)
+    for (const auto& part : *clip)
     {
         const auto painted = part.getIntersection (area);
 

@@ -58,15 +58,63 @@ void KvPixelAlignedCache::paint (juce::Graphics& g)
         ++renders;
     }
 
-    // Copied back one pixel to one, in the display's own space. Saved and restored on the
-    // renderer itself: the Graphics defers its saves until it draws, so a save through it
-    // would keep the cleared transform for whatever the caller paints next.
+    // Copied back one pixel to one, in the display's own space: an opaque picture row by row
+    // into the pixels the clip leaves (the renderer would go through an edge table and
+    // blend every pixel), anything else through the renderer.
+    if (owner.isOpaque() && copyOpaque (KvSoftwareRendererState::of (*renderer), area.getPosition()))
+        return;
+
+    // Saved and restored on the renderer itself: the Graphics defers its saves until it
+    // draws, so a save through it would keep the cleared transform for whatever the caller
+    // paints next.
     renderer->saveState();
     KvSoftwareRendererState::of (*renderer).transform = {};
     renderer->setFill (juce::Colours::black);
     renderer->setOpacity (1.0f);
     renderer->drawImage (image, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()));
     renderer->restoreState();
+}
+
+bool KvPixelAlignedCache::copyOpaque (KvSoftwareRendererState::State& state, juce::Point<int> topLeft) const
+{
+    const auto* clip = KvSoftwareRendererState::rectanglesOf (state);
+    const auto format = state.image.getFormat();
+
+    if (clip == nullptr || image.getFormat() != juce::Image::RGB || (format != juce::Image::ARGB && format != juce::Image::RGB))
+        return false;
+
+    const auto area = image.getBounds() + topLeft;
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixels (state.image, juce::Image::BitmapData::readWrite);
+
+    for (const auto& part : *clip)
+    {
+        const auto copied = part.getIntersection (area).getIntersection (state.image.getBounds());
+
+        for (auto y = copied.getY(); y < copied.getBottom(); ++y)
+        {
+            const auto* from = source.getPixelPointer (copied.getX() - topLeft.x, y - topLeft.y);
+            auto* to = pixels.getPixelPointer (copied.getX(), y);
+
+            if (format == juce::Image::RGB && pixels.pixelStride == source.pixelStride)
+            {
+                std::memcpy (to, from, (size_t) (copied.getWidth() * source.pixelStride));
+                continue;
+            }
+
+            for (auto x = 0; x < copied.getWidth(); ++x, from += source.pixelStride, to += pixels.pixelStride)
+            {
+                const auto& pixel = *reinterpret_cast<const juce::PixelRGB*> (from);
+
+                if (format == juce::Image::ARGB)
+                    reinterpret_cast<juce::PixelARGB*> (to)->set (pixel);
+                else
+                    reinterpret_cast<juce::PixelRGB*> (to)->set (pixel);
+            }
+        }
+    }
+
+    return true;
 }
 
 bool KvPixelAlignedCache::invalidateAll()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/KvSoftwareRendererState.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
@@ -37,6 +39,8 @@ public:
     int getRenderCount() const noexcept  { return renders; }
 
 private:
+    bool copyOpaque (KvSoftwareRendererState::State&, juce::Point<int> topLeft) const;
+
     juce::Component& owner;
     juce::Image image;
     juce::AffineTransform imageTransform;      // component space -> image pixels

@@ -24,4 +24,14 @@ struct KvSoftwareRendererState  : private juce::LowLevelGraphicsSoftwareRenderer
     {
         return *(renderer.*(&KvSoftwareRendererState::stack)).operator->();
     }
+
+    /** The state's clip as pixel rectangles, or nullptr when it is empty or has soft edges
+        (a clip to a path or an image).
+    */
+    static const juce::RectangleList<int>* rectanglesOf (const State& state)
+    {
+        using RectangleClip = juce::RenderingHelpers::ClipRegions<State>::RectangleListRegion;
+        const auto* clip = dynamic_cast<const RectangleClip*> (state.clip.get());
+        return clip != nullptr ? &clip->clip : nullptr;
+    }
 };

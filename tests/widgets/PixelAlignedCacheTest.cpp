@@ -38,11 +38,15 @@ namespace
             view.addAndMakeVisible (layer);
         }
 
-        juce::Image render()
+        /** A display frame, in either pixel format a window has, optionally with a hole in
+            the clip where something opaque in front of the layer is painted by itself.
+        */
+        juce::Image render (juce::Image::PixelFormat format = juce::Image::ARGB, juce::Rectangle<int> hole = {})
         {
-            juce::Image image (juce::Image::ARGB, root.getWidth(), root.getHeight(), true, juce::SoftwareImageType());
+            juce::Image image (format, root.getWidth(), root.getHeight(), true, juce::SoftwareImageType());
             juce::Graphics g (image);
             g.fillAll (juce::Colour (0xff303a40));
+            g.excludeClipRegion (hole);
             root.paintEntireComponent (g, true);
             return image;
         }
@@ -81,6 +85,13 @@ TEST (PixelAlignedCache, APictureFromTheCacheMatchesTheComponentPaintingItselfAt
         const auto expected = direct.render();
         EXPECT_EQ (differingPixels (expected, cached.render()), 0) << "opaque " << opaque;
         EXPECT_EQ (differingPixels (expected, cached.render()), 0) << "second frame, from the image, opaque " << opaque;
+
+        for (auto format : { juce::Image::ARGB, juce::Image::RGB })
+        {
+            const juce::Rectangle<int> hole (60, 30, 40, 25);
+            EXPECT_EQ (differingPixels (direct.render (format, hole), cached.render (format, hole)), 0)
+                << "format " << (int) format << ", hole in the clip, opaque " << opaque;
+        }
     }
 }
 
