@@ -211,15 +211,7 @@ namespace
             if (asPaths)
             {
                 g.fillAll (background);
-
-                for (const auto& route : routes)
-                {
-                    g.setColour (route.fill);
-                    g.fillPath (*route.outline);
-                    g.setColour (route.line);
-                    g.strokePath (*route.outline, juce::PathStrokeType (route.lineWidth, juce::PathStrokeType::mitered,
-                                                                        juce::PathStrokeType::butt));
-                }
+                KvSpectrumRaster::paintAsPaths (g, routes, 2);
             }
             else
             {

@@ -83,6 +83,22 @@ bool KvSpectrumRaster::paint (juce::Graphics& g, juce::Rectangle<float> bounds, 
     return true;
 }
 
+void KvSpectrumRaster::paintAsPaths (juce::Graphics& g, const Route* routes, int numRoutes)
+{
+    for (int i = 0; i < numRoutes; ++i)
+    {
+        const auto& route = routes[i];
+
+        if (route.outline == nullptr)
+            continue;
+
+        g.setColour (route.fill);
+        g.fillPath (*route.outline);
+        g.setColour (route.line);
+        g.strokePath (*route.outline, juce::PathStrokeType (route.lineWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+}
+
 bool KvSpectrumRaster::render (const juce::Image::BitmapData& pixels, juce::Rectangle<int> area, const juce::AffineTransform& toPixels,
                                juce::Colour background, const Route* routes, int numRoutes)
 {

@@ -53,6 +53,11 @@ public:
     bool render (const juce::Image::BitmapData& pixels, juce::Rectangle<int> area, const juce::AffineTransform& toPixels,
                  juce::Colour background, const Route* routes, int numRoutes);
 
+    /** The routes filled and stroked as general paths, on any renderer: what the caller
+        paints when the raster refuses.
+    */
+    static void paintAsPaths (juce::Graphics&, const Route* routes, int numRoutes);
+
 private:
     struct Layer
     {

@@ -241,15 +241,7 @@ void LmtFftAnalyserView::paint (juce::Graphics& g)
     if (! raster.paint (g, getLocalBounds().toFloat(), juce::Colour (backgroundColour), routes, numRoutes))
     {
         g.fillAll (juce::Colour (backgroundColour));
-
-        for (int i = 0; i < numRoutes; ++i)
-        {
-            const auto& route = routes[i];
-            g.setColour (route.fill);
-            g.fillPath (*route.outline);
-            g.setColour (route.line);
-            g.strokePath (*route.outline, juce::PathStrokeType (route.lineWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-        }
+        KvSpectrumRaster::paintAsPaths (g, routes, numRoutes);
     }
 
     ruler.paintAxisLabels (g);

@@ -55,15 +55,7 @@ namespace
         g.fillAll (juce::Colour (LmtFftAnalyserView::backgroundColour));
         g.addTransform (toImage);
 
-        for (const auto& route : routes)
-        {
-            g.setColour (route.fill);
-            g.fillPath (*route.outline);
-            g.setColour (route.line);
-            g.strokePath (*route.outline, juce::PathStrokeType (route.lineWidth, juce::PathStrokeType::mitered,
-                                                                juce::PathStrokeType::butt));
-        }
-
+        KvSpectrumRaster::paintAsPaths (g, routes.data(), (int) routes.size());
         return image;
     }
 
