@@ -13,9 +13,9 @@
     the area and by the line follows in closed form from those pieces; the rest of a column
     is runs of one colour.
 
-    Filling and stroking the outlines as general paths costs the software renderer about
-    twice as much every frame (the stroke's outline and two edge tables per route), for the
-    same picture within a level or two of anti-aliasing. The one difference shows at the
+    Filling and stroking the outlines as general paths costs the software renderer one and
+    a half to two times as much every frame (the stroke's outline and two edge tables per
+    route), for the same picture within a level or two of anti-aliasing. The one difference shows at the
     sharpest tips, where the renderer's mitred joins add a spike of the line beyond the
     point; here the line ends square at the point.
 

@@ -237,7 +237,7 @@ void LmtFftAnalyserView::paint (juce::Graphics& g)
                                     juce::Colour (looks[route].line), looks[route].width };
 
     // Painted straight into the display's pixels where the renderer allows it: filling and
-    // stroking the outlines as paths costs the software renderer about twice as much.
+    // stroking the outlines as paths costs the software renderer up to twice as much.
     if (! raster.paint (g, getLocalBounds().toFloat(), juce::Colour (backgroundColour), routes, numRoutes))
     {
         g.fillAll (juce::Colour (backgroundColour));

@@ -2,6 +2,8 @@
 
 #include "widgets/KvSoftwareRendererState.h"
 
+#include <cstring>
+
 void KvPixelAlignedCache::attachTo (juce::Component& component)
 {
     component.setCachedComponentImage (new KvPixelAlignedCache (component));
