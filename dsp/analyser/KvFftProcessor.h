@@ -235,6 +235,25 @@ private:
     void processSingleChain (SpectrumSet& output, SpectrumSet& input, int chainMode);
     void processCrossSpectrum (SpectrumSet& output, SpectrumSet& input);
     bool makeChainContext (AnalyserSpectrumChain::Context& context) const noexcept;
+
+    /** Calls fn (route, output, input, channels) for each active route that has channels. */
+    template <typename Fn>
+    void forEachActiveRoute (SpectrumSet& output, SpectrumSet& input, Fn&& fn)
+    {
+        for (int r = 0; r < routeCount; ++r)
+        {
+            if (! routeActive[(size_t) r].load())
+                continue;
+
+            auto& out = output[(size_t) r];
+            const auto& in = input[(size_t) r];
+            const auto channels = juce::jmin (out.getNumChannels(), in.getNumChannels());
+
+            if (channels > 0)
+                fn (r, out, in, channels);
+        }
+    }
+
     static int nearestPowerOfTwoExponent (int value) noexcept;
     static constexpr int maxPollIntervalMs = 10;
     const KvFilterSpectralPlot* currentPlot (int route) const noexcept;

@@ -73,19 +73,9 @@ void KvFftProcessor::processLouderChannel (SpectrumSet& output, SpectrumSet& inp
     const auto bins = n / 2;
     const auto gain = 2.0f / (float) n;
 
-    for (int r = 0; r < routeCount; ++r)
+    forEachActiveRoute (output, input, [&] (int r, auto& out, const auto& in, int channels)
     {
-        if (! routeActive[(size_t) r].load())
-            continue;
-
-        auto& out = output[(size_t) r];
-        const auto& in = input[(size_t) r];
-        const auto channels = juce::jmin (out.getNumChannels(), in.getNumChannels());
         const auto* plot = currentPlot (r);
-
-        if (channels == 0)
-            continue;
-
         auto* levels = out.getWritePointer (0) + n;
 
         for (int ch = 0; ch < channels; ++ch)
@@ -107,7 +97,7 @@ void KvFftProcessor::processLouderChannel (SpectrumSet& output, SpectrumSet& inp
 
         for (int ch = 1; ch < channels; ++ch)
             juce::FloatVectorOperations::min (first, first, out.getReadPointer (ch), bins);
-    }
+    });
 }
 
 void KvFftProcessor::processSingleChain (SpectrumSet& output, SpectrumSet& input, int chainMode)
@@ -120,18 +110,8 @@ void KvFftProcessor::processSingleChain (SpectrumSet& output, SpectrumSet& input
     const auto n = context.fftSize;
     const auto bins = n / 2;
 
-    for (int r = 0; r < routeCount; ++r)
+    forEachActiveRoute (output, input, [&] (int r, auto& out, const auto& in, int channels)
     {
-        if (! routeActive[(size_t) r].load())
-            continue;
-
-        auto& out = output[(size_t) r];
-        const auto& in = input[(size_t) r];
-        const auto channels = juce::jmin (out.getNumChannels(), in.getNumChannels());
-
-        if (channels == 0)
-            continue;
-
         auto* o = out.getWritePointer (0);
         const auto* in0 = in.getReadPointer (0);
         const auto* in1 = channels > 1 ? in.getReadPointer (1) : nullptr;
@@ -143,7 +123,7 @@ void KvFftProcessor::processSingleChain (SpectrumSet& output, SpectrumSet& input
             {
                 // A difference of one channel is nothing: shown as the floor.
                 juce::FloatVectorOperations::fill (o, context.rows.floorY, bins);
-                continue;
+                return;
             }
 
             AnalyserSpectrumChain::loadScaled (o, in0, 2.0f / (float) n, context);
@@ -168,7 +148,7 @@ void KvFftProcessor::processSingleChain (SpectrumSet& output, SpectrumSet& input
                                               plot != nullptr ? plot->getPointCount() : 0);
         juce::FloatVectorOperations::copy (o + n, o, bins);
         AnalyserSpectrumChain::mapLevelsToRows (o, context);
-    }
+    });
 }
 
 void KvFftProcessor::processCrossSpectrum (SpectrumSet&, SpectrumSet& input)
