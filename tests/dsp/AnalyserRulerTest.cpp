@@ -14,6 +14,14 @@ namespace
     }
 
     std::vector<float> values (std::initializer_list<float> list)   { return list; }
+
+    /** The ruler over a 1000 x 379 chart from 6 Hz to 50 kHz and -90 to 0 dB. */
+    void spanTheChart (KvFftRuller& ruler)
+    {
+        ruler.setArea (0, 0, 1000, 379);
+        ruler.setFrequencyRange (6.0f, 50000.0f);
+        ruler.setDbRange (-90.0f, 0.0f);
+    }
 }
 
 TEST (AnalyserRuler, FrequencyLabelsAreTheOneTwoFiveOfEachDecadeAboveTheLowestFrequency)
@@ -85,10 +93,7 @@ TEST (AnalyserRuler, TheReadOutFormatsChooseTheirFormBeforeRounding)
 TEST (AnalyserRuler, TheCursorMapsToLevelAndFrequencyAcrossTheArea)
 {
     KvFftRuller ruler;
-    const auto x = 0, y = 0, w = 1000, h = 379;
-    ruler.setArea (x, y, w, h);
-    ruler.setFrequencyRange (6.0f, 50000.0f);
-    ruler.setDbRange (-90.0f, 0.0f);
+    spanTheChart (ruler);
 
     EXPECT_NEAR (ruler.frequencyAtX (0.0f), 6.0f, 1.0e-4f);
     EXPECT_NEAR (ruler.frequencyAtX (1000.0f), 50000.0f, 1.0f);
@@ -130,10 +135,7 @@ TEST (AnalyserRuler, ReadOutBoxesAreRenderedAtTwiceTheSizeWithTheirShadowAndHalv
 TEST (AnalyserRuler, PathsAreRebuiltOnlyWhenMarkedAndTheReadOutFollowsTheCursor)
 {
     KvFftRuller ruler;
-    const auto x = 0, y = 0, w = 1000, h = 379;
-    ruler.setArea (x, y, w, h);
-    ruler.setFrequencyRange (6.0f, 50000.0f);
-    ruler.setDbRange (-90.0f, 0.0f);
+    spanTheChart (ruler);
     ruler.setAxisFont (Fonts::latoRegular().withHeight (14.0875f));
     ruler.setLabelFont (Fonts::latoBold().withHeight (14.0875f), 0xff181419);
 
