@@ -82,8 +82,8 @@ void LumentropePluginInstance::prepareToPlay (double sampleRate, int maximumBloc
     const auto route = analyserRoute.route.load();
 
     AnalyserRouteList routes;
-    routes.routes.push_back ({ 1, inputChannels, (juce::uint8) (route == 0 || route == 2 ? 1 : 0) });
-    routes.routes.push_back ({ 0, outputChannels, (juce::uint8) (route == 1 || route == 2 ? 1 : 0) });
+    routes.routes.push_back ({ 1, inputChannels, (juce::uint8) (isAnalyserRouteShown (route, true) ? 1 : 0) });
+    routes.routes.push_back ({ 0, outputChannels, (juce::uint8) (isAnalyserRouteShown (route, false) ? 1 : 0) });
     routes.sampleRate = (juce::int32) sampleRate;
     routes.blockSize = juce::jmax (1, maximumBlockSize);
 

@@ -40,16 +40,6 @@ LmtFftAnalyserView::~LmtFftAnalyserView()
     stopTimer();
 }
 
-int LmtFftAnalyserView::fftOrderForResolution (int r) noexcept
-{
-    return juce::isPositiveAndNotGreaterThan (r, 13) ? r + 3 : 11;
-}
-
-int LmtFftAnalyserView::overlapOrderForResolution (int r) noexcept
-{
-    return r <= 10 ? 1 : (r == 11 ? 4 : 8);
-}
-
 bool LmtFftAnalyserView::isCursorInReadoutArea() const noexcept
 {
     return x1 <= cursorX && cursorX < x2 && y1 <= cursorY && cursorY < y2;
@@ -67,9 +57,9 @@ void LmtFftAnalyserView::nonAutomatableParamChanged (int index, juce::var value)
         case ANALYSER_RESOLUTION:
         {
             const auto r = (int) value;
-            engine.setFftOrder (fftOrderForResolution (r));
+            engine.setFftOrder (analyserFftOrderForResolution (r));
 
-            if (const auto overlap = overlapOrderForResolution (r); overlap != engine.getOverlapOrder())
+            if (const auto overlap = analyserOverlapOrderForResolution (r); overlap != engine.getOverlapOrder())
                 engine.setOverlapOrder (overlap);
 
             break;
@@ -108,8 +98,8 @@ void LmtFftAnalyserView::nonAutomatableParamChanged (int index, juce::var value)
         case ANALYSER_I_O_ROUTE_ID:
         {
             const auto route = (int) value;
-            builder.setRouteVisible (0, route != 1 && route != 3);
-            builder.setRouteVisible (1, route != 0 && route != 3);
+            builder.setRouteVisible (0, isAnalyserRouteShown (route, true));
+            builder.setRouteVisible (1, isAnalyserRouteShown (route, false));
             break;
         }
 

@@ -43,10 +43,6 @@ public:
     bool isWaitingForProcessor() const noexcept             { return isTimerRunning(); }
     juce::Rectangle<float> getReadoutArea() const noexcept  { return { x1, y1, x2 - x1, y2 - y1 }; }
 
-    /** The FFT order and the overlap order an ANALYSER RESOLUTION value asks for. */
-    static int fftOrderForResolution (int resolution) noexcept;
-    static int overlapOrderForResolution (int resolution) noexcept;
-
     static constexpr juce::uint32 backgroundColour = 0xff181419,
                                   inputFill = 0xbf3c323c, inputLine = 0xbf463c46,
                                   outputFill = 0x595a505a, outputLine = 0xcc969696;

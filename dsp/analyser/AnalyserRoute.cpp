@@ -20,6 +20,14 @@ AnalyserChannelLayout computeAnalyserChannelLayout (const AnalyserRouteList& lis
     return hasStereo ? analyserStereo : analyserMono;
 }
 
+bool isAnalyserRouteShown (int routeId, bool inputRoute) noexcept
+{
+    if (routeId == 3)
+        return false;
+
+    return inputRoute ? routeId != 1 : routeId != 0;
+}
+
 int analyserFftOrderForResolution (int resolution) noexcept
 {
     return juce::isPositiveAndNotGreaterThan (resolution, 13) ? resolution + 3 : 11;

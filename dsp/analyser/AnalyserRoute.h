@@ -33,6 +33,11 @@ enum AnalyserChannelLayout : juce::int32
 
 AnalyserChannelLayout computeAnalyserChannelLayout (const AnalyserRouteList& routes) noexcept;
 
+/** Whether ANALYSER I/O ROUTE ID shows the input route (or the output route): 0 shows the
+    input only, 1 the output only, 3 neither, any other value (2 is the default) both.
+*/
+bool isAnalyserRouteShown (int routeId, bool inputRoute) noexcept;
+
 /** ANALYSER RESOLUTION r to the FFT order: r + 3 for r in 0..13, else 11 (the size
     itself, for the older analyser, is analyserFftSizeForResolution of the analysis
     module).

@@ -42,9 +42,9 @@ void KvFftProcessor::prepare (double newSampleRate, const AnalyserRouteList& lis
     // thread while the worker and the display run. The routes wait for the timer.
     markAllParked();
 
+    // Each route starts as the caller has it, so that a route chosen hidden stays hidden
+    // when the host prepares again; the chart builder changes it from then on.
     pendingRoutes = list;
-    for (auto& route : pendingRoutes.routes)
-        route.active = 1;
 
     pendingSampleRate = newSampleRate;
     routesChanged = true;
@@ -188,7 +188,7 @@ void KvFftProcessor::applyRoutes()
 
     routeActive.reset (new std::atomic<bool>[(size_t) routeCount]);
     for (int r = 0; r < routeCount; ++r)
-        routeActive[(size_t) r].store (true);
+        routeActive[(size_t) r].store (routes.routes[(size_t) r].active != 0);
 
     for (auto* set : { &ringBuffers, &historyBuffers, &workBuffers, &spectraA, &spectraB })
         set->resize ((size_t) routeCount);

@@ -158,7 +158,7 @@ TEST (AnalyserEngine, AFreshEngineIgnoresBlocksUntilPreparedAndReconfigured)
     EXPECT_TRUE (engine.isAudioParked());
 
     AnalyserRouteList list;
-    list.routes = { { 1, 2, 0 }, { 0, 2, 0 } };
+    list.routes = { { 1, 2, 1 }, { 0, 2, 0 } };
     list.sampleRate = 48000;
     list.blockSize = 512;
     engine.prepare (48000.0, list, blocks);
@@ -166,7 +166,7 @@ TEST (AnalyserEngine, AFreshEngineIgnoresBlocksUntilPreparedAndReconfigured)
     EXPECT_EQ (engine.getNumSamplesWaiting(), 0) << "parked until the timer has run";
 
     ASSERT_TRUE (pumpUntil ([&] { return ! engine.isReconfigurationPending(); }));
-    EXPECT_TRUE (engine.isRouteActive (0) && engine.isRouteActive (1)) << "the caller's active bytes are not taken";
+    EXPECT_TRUE (engine.isRouteActive (0) && ! engine.isRouteActive (1)) << "a route hidden before the host prepares stays hidden";
     engine.pushBlock (blocks, 512);
     EXPECT_EQ (engine.getNumSamplesWaiting(), 512);
     EXPECT_FALSE (engine.isWorkerRunning()) << "no chart builder, no worker";

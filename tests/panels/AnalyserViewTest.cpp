@@ -106,6 +106,29 @@ TEST_F (AnalyserView, RouteIdShowsInputOutputBothOrNeither)
     }
 }
 
+TEST_F (AnalyserView, TheChosenRoutesHoldWhenTheEngineTakesItsRoutesLaterOrAgain)
+{
+    // Output only, chosen before the editor opens and before the processor has its routes.
+    set (ANALYSER_I_O_ROUTE_ID, 1);
+    makeView();
+    prepare();
+
+    const auto showsOutputOnly = [&]
+    {
+        return ! view->getChartBuilder().isRouteVisible (0) && view->getChartBuilder().isRouteVisible (1)
+            && ! engine().isRouteActive (0) && engine().isRouteActive (1);
+    };
+
+    EXPECT_TRUE (showsOutputOnly());
+
+    // The host prepares again at another rate: the engine rebuilds its routes.
+    feed.reset();
+    processor->releaseResources();
+    processor->prepareToPlay (44100.0, 256);
+    ASSERT_TRUE (pumpUntil ([&] { return engine().getNumRoutes() == 2 && engine().getSampleRate() == 44100.0; }));
+    EXPECT_TRUE (showsOutputOnly());
+}
+
 TEST_F (AnalyserView, ZoomSetsTheLevelRangeAndItsLabels)
 {
     makeView();
