@@ -117,7 +117,6 @@ void KvFftProcessor::pushBlockToRings (const juce::AudioBuffer<float>* routeBuff
         if (routeBuffers[r].getNumChannels() > 0)
             numSamples = juce::jmin (numSamples, routeBuffers[r].getNumSamples());
 
-    const auto behind = f->getNumReady() >= hop;
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
     f->prepareToWrite (juce::jmax (0, numSamples), start1, size1, start2, size2);
 
@@ -153,11 +152,9 @@ void KvFftProcessor::pushBlockToRings (const juce::AudioBuffer<float>* routeBuff
         f->finishedWrite (size1 + size2);
     }
 
-    // The worker looks at the FIFO at least twice per block or hop; it is woken (a
-    // system call and a short lock inside the event) only when it fell behind.
-    if (behind && workerWaiting.load() && workerWaiting.exchange (false))
-        dataEvent.signal();
-
+    // Nothing wakes the worker from here: signalling the event takes a lock. The worker
+    // looks at the FIFO at least twice per block or hop, and the FIFO holds several of
+    // its waits (see applyOverlap).
     audioBusy.store (false);
 }
 
@@ -184,8 +181,8 @@ void KvFftProcessor::run()
             continue;
         }
 
-        // Declared before the last look at the FIFO, so that a block committed after
-        // that look finds the flag and wakes the worker.
+        // Declared before the last look at the FIFO, so that a wake-up from the message
+        // thread after that look ends the wait.
         workerWaiting.store (true);
         auto* f = fifo.get();
         const auto hopWaiting = f != nullptr && hop > 0 && f->getNumReady() >= hop;

@@ -61,7 +61,8 @@ public:
     void release();
 
     /** Audio thread: writes what fits of each active route's block into its ring and
-        wakes the worker; drops the rest. routeBuffers holds one buffer per route.
+        drops the rest; the worker finds it at its next look (no lock, no wake-up).
+        routeBuffers holds one buffer per route.
     */
     void pushBlock (const juce::AudioBuffer<float>* routeBuffers, int numSamples) noexcept;
     void pushBlock (const std::vector<juce::AudioBuffer<float>>& routeBuffers, int numSamples) noexcept;

@@ -255,12 +255,17 @@ void KvFftProcessor::applyOverlap()
     const auto n = juce::jmax (1, activeFftSize);
     const auto frames = juce::jlimit (1, n, overlapFrames.load());
     hop = n / frames;
-    fifoSize = 2 * juce::jmax (hop, (int) routes.blockSize);
+    const auto largerOfHopAndBlock = juce::jmax (hop, (int) routes.blockSize);
 
-    // Half the time the host takes to fill a hop or a block: the FIFO holds two of the
-    // larger, so a worker that looks this often never lets it overflow.
+    // Half the time the host takes to fill a hop or a block, at least a millisecond.
     pollIntervalMs = juce::jlimit (1, maxPollIntervalMs,
-                                   (int) (500.0 * juce::jmax (hop, (int) routes.blockSize) / juce::jmax (1.0, sampleRate)));
+                                   (int) (500.0 * largerOfHopAndBlock / juce::jmax (1.0, sampleRate)));
+
+    // Two of the larger, which is four of the worker's waits. The audio thread does not
+    // wake the worker, so at the smallest sizes, where the one-millisecond wait is longer
+    // than half of the larger, the FIFO grows to four waits instead.
+    const auto samplesPerWait = (int) std::ceil (sampleRate * pollIntervalMs / 1000.0);
+    fifoSize = juce::jmax (2 * largerOfHopAndBlock, 4 * samplesPerWait);
     fifo = std::make_unique<juce::AbstractFifo> (fifoSize);
 
     for (int r = 0; r < routeCount; ++r)

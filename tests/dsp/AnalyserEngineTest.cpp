@@ -192,6 +192,24 @@ TEST (AnalyserEngine, ABlockLargerThanTheFreeFifoSpaceLosesItsTail)
     EXPECT_EQ (engine.getNumSamplesWaiting(), capacity);
 }
 
+TEST (AnalyserEngine, AtTheSmallestSizesTheFifoHoldsFourOfTheWorkersWaits)
+{
+    // The audio thread never wakes the worker; it looks at least once a millisecond, so
+    // an 8-point FFT fed 16-sample blocks still needs room for four milliseconds.
+    KvFftProcessor engine;
+    std::vector<juce::AudioBuffer<float>> blocks;
+    AnalyserRouteList list;
+    list.routes = { { 1, 2, 1 }, { 0, 2, 1 } };
+    list.sampleRate = 48000;
+    list.blockSize = 16;
+    engine.setFftOrder (KvFftProcessor::minFftOrder);
+    engine.prepare (48000.0, list, blocks);
+    ASSERT_TRUE (pumpUntil ([&] { return ! engine.isReconfigurationPending(); }));
+
+    EXPECT_EQ (engine.getActiveFftSize(), 8);
+    EXPECT_EQ (engine.getFifoSize(), 4 * 48);
+}
+
 TEST (AnalyserEngine, TheWorkerRunsOnlyWhileOnAndABuilderIsAttached)
 {
     AnalyserRig rig;
