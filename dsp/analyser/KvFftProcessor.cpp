@@ -230,7 +230,7 @@ void KvFftProcessor::serviceWorkerRequests()
 
     // The spectra themselves are refilled just before the next one is computed, when
     // the set being written is certainly not the one on screen.
-    if (mode.load() == 5 && spectraClearRequested.load())
+    if (activeMode == 5 && spectraClearRequested.load())
     {
         for (auto& accumulator : cross.accumulators)
             clearCrossSet (accumulator);
@@ -319,7 +319,7 @@ void KvFftProcessor::pickCompleteFrame() noexcept
 
 bool KvFftProcessor::computeSpectrum()
 {
-    if (mode.load() == 5)
+    if (activeMode == 5)
     {
         if (consumeFlag (spectraClearRequested))
             for (auto& set : cross.groups[writeToA ? 0 : 1])
@@ -412,7 +412,7 @@ void KvFftProcessor::clearSpectra()
     // since the worker writes only after a request. The rest is the worker's.
     const auto floorY = builder->getRowMapping().floorY;
 
-    if (mode.load() == 5)
+    if (activeMode == 5)
     {
         for (auto& set : cross.groups[cross.frontGroup])
             clearCrossSet (set);
@@ -466,7 +466,7 @@ void KvFftProcessor::clearAllSpectraNow() noexcept
 
     spectraClearRequested.store (false);
 
-    if (mode.load() == 5)
+    if (activeMode == 5)
     {
         for (auto& group : cross.groups)
             for (auto& set : group)

@@ -275,6 +275,7 @@ private:
     std::atomic<int> overlapFrames { 2 };
     std::atomic<bool> modeChanged { false };
     std::atomic<int> mode { 0 };
+    int activeMode = 0;     // the mode the processing function is for; changed only while all are parked
     std::atomic<bool> enabledChanged { false };
     std::atomic<bool> enabled { false };
 

@@ -38,8 +38,10 @@ void KvFftProcessor::selectProcessingFunction()
             break;
 
         default:
-            break;
+            return;     // an unknown mode keeps the function it has
     }
+
+    activeMode = newMode;
 }
 
 //==============================================================================

@@ -156,6 +156,17 @@ TEST (AnalyserReconfiguration, SettingsBuildersAndPlotsChangeWhileAudioFlows)
                     builder->setSize (200 + random.nextInt (1200), 100 + random.nextInt (400));
                 break;
 
+            case 8:
+            {
+                // Another processing mode (the cross spectrum among them) while the worker runs.
+                const auto mode = random.nextInt (6);
+                engine.setMode (mode);
+
+                if (builder != nullptr)
+                    builder->setMode (mode == 5 ? KvFftChartBuilder::correlationMode : KvFftChartBuilder::linesMode);
+                break;
+            }
+
             default:
                 break;
         }
