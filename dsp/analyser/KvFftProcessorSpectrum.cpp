@@ -123,8 +123,10 @@ void KvFftProcessor::processSingleChain (SpectrumSet& output, SpectrumSet& input
         {
             if (chainMode == 4)
             {
-                // A difference of one channel is nothing: shown as the floor.
+                // A difference of one channel is nothing: shown as the floor, and its
+                // levels are the floor too rather than what an earlier mode left.
                 juce::FloatVectorOperations::fill (o, context.rows.floorY, bins);
+                juce::FloatVectorOperations::fill (o + n, AnalyserSpectrumChain::floorDb, bins);
                 return;
             }
 
