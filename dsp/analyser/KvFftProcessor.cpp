@@ -233,7 +233,7 @@ void KvFftProcessor::serviceWorkerRequests()
     if (activeMode == 5 && spectraClearRequested.load())
     {
         for (auto& accumulator : cross.accumulators)
-            clearCrossSet (accumulator);
+            fillSpectrumSet (accumulator, 0.0f);
 
         std::fill (cross.frameCounters.begin(), cross.frameCounters.end(), 0);
     }
@@ -323,7 +323,7 @@ bool KvFftProcessor::computeSpectrum()
     {
         if (consumeFlag (spectraClearRequested))
             for (auto& set : cross.groups[writeToA ? 0 : 1])
-                clearCrossSet (set);
+                fillSpectrumSet (set, 0.0f);
 
         processingFunction (cross.groups[0][0], workBuffers);
         return true;
@@ -415,7 +415,7 @@ void KvFftProcessor::clearSpectra()
     if (activeMode == 5)
     {
         for (auto& set : cross.groups[cross.frontGroup])
-            clearCrossSet (set);
+            fillSpectrumSet (set, 0.0f);
     }
     else
     {
@@ -450,13 +450,6 @@ void KvFftProcessor::fillSpectrumSet (SpectrumSet& set, float floorY) noexcept
             juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), floorY, buffer.getNumSamples());
 }
 
-void KvFftProcessor::clearCrossSet (SpectrumSet& set) noexcept
-{
-    for (auto& buffer : set)
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::clear (buffer.getWritePointer (ch), buffer.getNumSamples());
-}
-
 void KvFftProcessor::clearAllSpectraNow() noexcept
 {
     auto* builder = chartBuilder.load();
@@ -470,10 +463,10 @@ void KvFftProcessor::clearAllSpectraNow() noexcept
     {
         for (auto& group : cross.groups)
             for (auto& set : group)
-                clearCrossSet (set);
+                fillSpectrumSet (set, 0.0f);
 
         for (auto& accumulator : cross.accumulators)
-            clearCrossSet (accumulator);
+            fillSpectrumSet (accumulator, 0.0f);
 
         std::fill (cross.frameCounters.begin(), cross.frameCounters.end(), 0);
         return;
@@ -574,11 +567,6 @@ void KvFftProcessor::handleAsyncUpdate()
 KvFilterSpectralPlot* KvFftProcessor::getFilterPlot (int route) const noexcept
 {
     return juce::isPositiveAndBelow (route, (int) plots.size()) ? plots[(size_t) route]->current.get() : nullptr;
-}
-
-const KvFilterSpectralPlot* KvFftProcessor::currentPlot (int route) const noexcept
-{
-    return getFilterPlot (route);
 }
 
 //==============================================================================

@@ -227,7 +227,6 @@ private:
     // What a reset does, run by the thread that owns the data.
     void resetFramesNow() noexcept;
     void fillSpectrumSet (SpectrumSet& set, float floorY) noexcept;
-    void clearCrossSet (SpectrumSet& set) noexcept;
     void clearAllSpectraNow() noexcept;
     void clearWorkerSpectra() noexcept;
 
@@ -257,7 +256,6 @@ private:
 
     static int nearestPowerOfTwoExponent (int value) noexcept;
     static constexpr int maxPollIntervalMs = 10;
-    const KvFilterSpectralPlot* currentPlot (int route) const noexcept;
 
     //==============================================================================
     int routeCount = 0;

@@ -77,7 +77,7 @@ void KvFftProcessor::processLouderChannel (SpectrumSet& output, SpectrumSet& inp
 
     forEachActiveRoute (output, input, [&] (int r, auto& out, const auto& in, int channels)
     {
-        const auto* plot = currentPlot (r);
+        const auto* plot = getFilterPlot (r);
         auto* levels = out.getWritePointer (0) + n;
 
         for (int ch = 0; ch < channels; ++ch)
@@ -147,7 +147,7 @@ void KvFftProcessor::processSingleChain (SpectrumSet& output, SpectrumSet& input
             curveChannel = 1;
         }
 
-        const auto* plot = currentPlot (r);
+        const auto* plot = getFilterPlot (r);
         AnalyserSpectrumChain::computeLevels (o, context, plot != nullptr ? plot->getMagnitudes (curveChannel) : nullptr,
                                               plot != nullptr ? plot->getPointCount() : 0);
         juce::FloatVectorOperations::copy (o + n, o, bins);
