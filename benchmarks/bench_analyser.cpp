@@ -8,6 +8,7 @@
 //  - the chart builder's frame for a 1250-column chart;
 //  - the resident memory an instance adds with the analyser running.
 #include "benchmarks/BenchmarkSignals.h"
+#include "benchmarks/BenchmarkTiming.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "dsp/analyser/AnalyserLockstep.h"
@@ -22,9 +23,7 @@
 #include <chrono>
 #include <fstream>
 #include <malloc.h>
-#include <pthread.h>
 #include <thread>
-#include <time.h>
 
 namespace
 {
@@ -189,17 +188,6 @@ namespace
     //==============================================================================
     // The worker's CPU time for one second of audio, the display asking 60 times.
 
-    double workerCpuSeconds (const KvFftProcessor& engine)
-    {
-        clockid_t clock;
-        timespec time {};
-
-        if (pthread_getcpuclockid ((pthread_t) engine.getThreadId(), &clock) != 0 || clock_gettime (clock, &time) != 0)
-            return 0.0;
-
-        return (double) time.tv_sec + (double) time.tv_nsec * 1.0e-9;
-    }
-
     void BM_WorkerCpuPerSecondOfAudio (benchmark::State& state)
     {
         RunningAnalyser analyser ((int) state.range (0));
@@ -211,7 +199,7 @@ namespace
 
         for (auto _ : state)
         {
-            const auto before = workerCpuSeconds (analyser.engine);
+            const auto before = lmt::bench::threadCpuSeconds (analyser.engine);
             auto sinceFrame = 0;
 
             for (int start = 0; start + blockSize <= noise.getNumSamples(); start += blockSize)
@@ -230,7 +218,7 @@ namespace
                 }
             }
 
-            cpu += workerCpuSeconds (analyser.engine) - before;
+            cpu += lmt::bench::threadCpuSeconds (analyser.engine) - before;
             audioSeconds += (double) noise.getNumSamples() / sampleRate;
         }
 

@@ -2,6 +2,7 @@
 // fed in 480-sample blocks, against a bare copy of the same audio. The goal is well under
 // 1 % of one core (10 ms per second of audio) for each.
 #include "benchmarks/BenchmarkSignals.h"
+#include "benchmarks/BenchmarkTiming.h"
 #include "dsp/analysis/KV_KMeterProcessor.h"
 #include "dsp/analysis/KV_MeterProcessors.h"
 #include "dsp/analysis/KV_PeakProcessorStereo.h"
@@ -9,8 +10,6 @@
 #include "dsp/analysis/ZT4_LufsCalculator.h"
 
 #include <benchmark/benchmark.h>
-#include <pthread.h>
-#include <time.h>
 
 namespace
 {
@@ -76,15 +75,6 @@ namespace
         reportPerSecond (state);
     }
 
-    double threadCpuSeconds (const juce::Thread& thread)
-    {
-        clockid_t clock;
-        timespec ts {};
-        if (pthread_getcpuclockid ((pthread_t) thread.getThreadId(), &clock) != 0 || clock_gettime (clock, &ts) != 0)
-            return 0.0;
-        return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
-    }
-
     // The calculator works on its own thread: each iteration pushes one second and waits for
     // it to be measured; the time counted is the pushing thread's plus the calculator's CPU.
     void BM_LoudnessCalculator (benchmark::State& state)
@@ -96,7 +86,7 @@ namespace
         for (auto _ : state)
         {
             const auto start = std::chrono::steady_clock::now();
-            const auto cpuBefore = threadCpuSeconds (calculator);
+            const auto cpuBefore = lmt::bench::threadCpuSeconds (calculator);
 
             for (int b = 0; b < blocksPerSecond; ++b)
                 calculator.push (noiseBlock());
@@ -106,7 +96,7 @@ namespace
             while (calculator.getBlocksProcessed() < expected)
                 std::this_thread::yield();
 
-            state.SetIterationTime (pushSeconds + threadCpuSeconds (calculator) - cpuBefore);
+            state.SetIterationTime (pushSeconds + lmt::bench::threadCpuSeconds (calculator) - cpuBefore);
         }
         reportPerSecond (state);
     }

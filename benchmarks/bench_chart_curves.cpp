@@ -3,6 +3,7 @@
 // 1250 columns (wider than the 1038 the chart gets at any scale). Reported per change
 // and as a share of a 16.7 ms frame, against the bare work of one curve of that width
 // (grid reset, dB conversion, outline and stroke) measured in the same run.
+#include "benchmarks/BenchmarkTiming.h"
 #include "chart/ChartPanel.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
@@ -10,7 +11,8 @@
 
 namespace
 {
-    constexpr double frameMs = 1000.0 / 60.0;
+    using lmt::bench::reportFrameShare;
+
     constexpr int columns = 1250, rows = 456;
 
     struct Change
@@ -51,12 +53,6 @@ namespace
         LumentropePluginInstance instance;
         std::unique_ptr<ChartPanel> panel;
     };
-
-    void reportFrameShare (benchmark::State& state, double startMs)
-    {
-        const auto perChangeMs = (juce::Time::getMillisecondCounterHiRes() - startMs) / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-        state.counters["pct_of_16.7ms"] = 100.0 * perChangeMs / frameMs;
-    }
 
     void BM_BareCurveBaseline (benchmark::State& state)
     {

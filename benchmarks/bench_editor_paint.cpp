@@ -9,6 +9,7 @@
 // knob, so the value is written through the store to every listener (the knob's text,
 // the chart, the host parameter, the unit's mirror), and then what changed is painted:
 // the knob's box and the chart, as the next frame would.
+#include "benchmarks/BenchmarkTiming.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "chart/ChartPanelView.h"
@@ -18,7 +19,7 @@
 
 namespace
 {
-    constexpr double frameMs = 1000.0 / 60.0;
+    using lmt::bench::reportFrameShare;
 
     struct Screen
     {
@@ -68,13 +69,6 @@ namespace
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         juce::Image image;
     };
-
-    // Percent of a 60 Hz frame that one iteration took, from the loop's wall time.
-    void reportFrameShare (benchmark::State& state, double startMs)
-    {
-        const auto perFrameMs = (juce::Time::getMillisecondCounterHiRes() - startMs) / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-        state.counters["pct_of_16.7ms"] = 100.0 * perFrameMs / frameMs;
-    }
 
     void BM_BareImageFill (benchmark::State& state)
     {

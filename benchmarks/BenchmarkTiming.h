@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <benchmark/benchmark.h>
+
+#include <pthread.h>
+#include <time.h>
+
+namespace lmt::bench
+{
+    /** Percent of a 60 Hz display frame that one iteration took, from the loop's wall time
+        since startMs (juce::Time::getMillisecondCounterHiRes).
+    */
+    inline void reportFrameShare (benchmark::State& state, double startMs)
+    {
+        const auto perIterationMs = (juce::Time::getMillisecondCounterHiRes() - startMs)
+                                  / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+        state.counters["pct_of_16.7ms"] = 100.0 * perIterationMs / (1000.0 / 60.0);
+    }
+
+    /** The CPU time a running thread has used so far, in seconds (0 when it can't be read). */
+    inline double threadCpuSeconds (const juce::Thread& thread)
+    {
+        clockid_t clock;
+        timespec time {};
+
+        if (pthread_getcpuclockid ((pthread_t) thread.getThreadId(), &clock) != 0 || clock_gettime (clock, &time) != 0)
+            return 0.0;
+
+        return (double) time.tv_sec + (double) time.tv_nsec * 1.0e-9;
+    }
+}
