@@ -210,12 +210,18 @@ void KvFftChartBuilder::prepare (int sampleRate, int fftSize, int newRouteCount)
     columns.resize (count);
     correlation.resize (count);
     silenceFrames.resize (count);
-    visible.resize (count, false);
-
     routeCount = (int) count;
 
+    // The routes chosen so far hold for the engine's new routes, whenever it takes them;
+    // a route nobody chose is shown.
+    if (visible.size() < count)
+        visible.resize (count, true);
+
     for (size_t r = 0; r < count; ++r)
+    {
         guiPlots[r]->setRouteIndex ((int) r);
+        processor.setRouteActive ((int) r, visible[r]);
+    }
 
     binWidthHz = fftSize > 0 ? (float) sampleRate / (float) fftSize : 0.0f;
     columnCapacity.store (juce::jmax (0, fftSize) / 2 + 2);
@@ -274,8 +280,13 @@ void KvFftChartBuilder::setFreeze (bool shouldFreeze)
 
 void KvFftChartBuilder::setRouteVisible (int route, bool shouldBeVisible)
 {
-    if (! juce::isPositiveAndBelow (route, (int) visible.size()))
+    // Kept for a route the engine does not have yet, so that a choice made before the
+    // engine takes its routes (or takes them again) is not lost.
+    if (! juce::isPositiveAndBelow (route, maxRoutes))
         return;
+
+    if ((size_t) route >= visible.size())
+        visible.resize ((size_t) route + 1, true);
 
     visible[(size_t) route] = shouldBeVisible;
     processor.setRouteActive (route, shouldBeVisible);

@@ -76,8 +76,11 @@ public:
     void setSpeed (float speed);
     void setFreeze (bool shouldFreeze);
 
-    /** A hidden route keeps its last path, and the engine stops pushing and computing it. */
+    /** A hidden route keeps its last path, and the engine stops pushing and computing it.
+        The choice holds for a route the engine takes later (up to maxRoutes).
+    */
     void setRouteVisible (int route, bool visible);
+    static constexpr int maxRoutes = 16;
     bool isRouteVisible (int route) const noexcept;
 
     /** Curves restart from the floor; with full the engine's frames are reset too. */

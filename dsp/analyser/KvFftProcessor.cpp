@@ -621,9 +621,6 @@ void KvFftProcessor::setChartBuilder (KvFftChartBuilder* builder)
 
     builder->prepare (juce::roundToInt (sampleRate), activeFftSize > 0 ? activeFftSize : fftSize.load(), routeCount);
 
-    for (int r = 0; r < routeCount; ++r)
-        builder->setRouteVisible (r, routeActive[(size_t) r].load());
-
     clearSpectra();
 
     const std::lock_guard<std::mutex> lock (configLock);

@@ -279,12 +279,7 @@ void KvFftProcessor::applyOverlap()
     clearAllSpectraNow();
 
     if (auto* builder = chartBuilder.load())
-    {
         builder->prepare (juce::roundToInt (sampleRate), activeFftSize, routeCount);
-
-        for (int r = 0; r < routeCount; ++r)
-            builder->setRouteVisible (r, routeActive[(size_t) r].load());
-    }
 }
 
 void KvFftProcessor::refillWindow()

@@ -127,6 +127,14 @@ TEST_F (AnalyserView, TheChosenRoutesHoldWhenTheEngineTakesItsRoutesLaterOrAgain
     processor->prepareToPlay (44100.0, 256);
     ASSERT_TRUE (pumpUntil ([&] { return engine().getNumRoutes() == 2 && engine().getSampleRate() == 44100.0; }));
     EXPECT_TRUE (showsOutputOnly());
+
+    // Input only, chosen while the engine is still to take the routes of a new prepare.
+    processor->releaseResources();
+    processor->prepareToPlay (48000.0, 512);
+    set (ANALYSER_I_O_ROUTE_ID, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return engine().getNumRoutes() == 2 && engine().getSampleRate() == 48000.0; }));
+    EXPECT_TRUE (view->getChartBuilder().isRouteVisible (0) && ! view->getChartBuilder().isRouteVisible (1));
+    EXPECT_TRUE (engine().isRouteActive (0) && ! engine().isRouteActive (1));
 }
 
 TEST_F (AnalyserView, ZoomSetsTheLevelRangeAndItsLabels)
