@@ -60,7 +60,10 @@ void EngageButton::powerButtonClicked (juce::Button* button, int parameterIndex)
 void EngageButton::automatableParamChanged (int index, float value)
 {
     if (index == EQ_MODE)
+    {
         linkButton.setVisible (juce::roundToInt (value) == 2);
+        showSelectedChannel();
+    }
     else if (index == ENGAGE_L || index == ENGAGE_R)
         powerButtons[index == ENGAGE_L ? 0 : 1].setToggleState (value > 0.0f, juce::dontSendNotification);
 }
@@ -68,13 +71,16 @@ void EngageButton::automatableParamChanged (int index, float value)
 void EngageButton::nonAutomatableParamChanged (int index, juce::var value)
 {
     if (index == SELECTED_CHANNEL)
-    {
-        const bool first = (double) value < 0.5 || juce::roundToInt (params->getAutomatableParam (EQ_MODE)) == 0;
-        powerButtons[0].setVisible (first);
-        powerButtons[1].setVisible (! first);
-    }
+        showSelectedChannel();
     else if (index == LINKED_ENGAGE)
     {
         linkButton.setToggleState ((bool) value, juce::dontSendNotification);
     }
+}
+
+void EngageButton::showSelectedChannel()
+{
+    const bool first = showsFirstChannel();
+    powerButtons[0].setVisible (first);
+    powerButtons[1].setVisible (! first);
 }

@@ -30,6 +30,8 @@ public:
     HeaderLinkButton& getLinkButton() noexcept                  { return linkButton; }
 
 private:
+    void showSelectedChannel();
+
     std::array<HeaderPowerButton, 2> powerButtons;
     HeaderLinkButton linkButton;
 

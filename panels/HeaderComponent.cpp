@@ -1,4 +1,5 @@
 #include "panels/HeaderComponent.h"
+#include "core/ParameterTables.h"
 #include "core/constants/Palette.h"
 
 HeaderComponent::HeaderComponent (const juce::String& t, KvParamsManager* p)
@@ -21,4 +22,10 @@ void HeaderComponent::paint (juce::Graphics& g)
     g.setColour (Palette::foreground);
     g.setFont (titleFont);
     g.drawFittedText (title, titleArea, juce::Justification::centred, 1);
+}
+
+bool HeaderComponent::showsFirstChannel() const
+{
+    return (double) params->getNonAutomatableParam (SELECTED_CHANNEL) < 0.5
+        || juce::roundToInt (params->getAutomatableParam (EQ_MODE)) == 0;
 }

@@ -8,11 +8,13 @@ MasterGain::MasterGain (KvParamsManager* p)
         addAndMakeVisible (sliders.add (new HeaderMasterSlider (params, index)));
 
     resized();
+    params->addAutomatableListener (this, EQ_MODE);
     params->addNonAutomatableListener (this, SELECTED_CHANNEL);
 }
 
 MasterGain::~MasterGain()
 {
+    params->removeAutomatableListener (this, EQ_MODE);
     params->removeNonAutomatableListener (this, SELECTED_CHANNEL);
 }
 
@@ -26,12 +28,21 @@ void MasterGain::resized()
         slider->setBounds (1, y, getWidth() - 2, getHeight() - y);
 }
 
-void MasterGain::nonAutomatableParamChanged (int index, juce::var value)
+void MasterGain::nonAutomatableParamChanged (int index, juce::var)
 {
-    if (index != SELECTED_CHANNEL)
-        return;
+    if (index == SELECTED_CHANNEL)
+        showSelectedChannel();
+}
 
-    const bool first = (double) value < 0.5 || juce::roundToInt (params->getAutomatableParam (EQ_MODE)) == 0;
+void MasterGain::automatableParamChanged (int index, float)
+{
+    if (index == EQ_MODE)
+        showSelectedChannel();
+}
+
+void MasterGain::showSelectedChannel()
+{
+    const bool first = showsFirstChannel();
     sliders.getUnchecked (0)->setVisible (first);
     sliders.getUnchecked (1)->setVisible (! first);
 }

@@ -10,7 +10,8 @@
     Threads: message thread.
 */
 class MasterGain  : public HeaderComponent,
-                    public KvParamsManager::NonAutomatableParamListener
+                    public KvParamsManager::NonAutomatableParamListener,
+                    public KvParamsManager::AutomatableParamListener
 {
 public:
     explicit MasterGain (KvParamsManager* params);
@@ -18,10 +19,13 @@ public:
 
     void resized() override;
     void nonAutomatableParamChanged (int index, juce::var value) override;
+    void automatableParamChanged (int index, float value) override;
 
     HeaderMasterSlider& getSlider (int channel) const noexcept  { return *sliders.getUnchecked (channel); }
 
 private:
+    void showSelectedChannel();
+
     juce::OwnedArray<HeaderMasterSlider> sliders;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterGain)

@@ -173,6 +173,27 @@ TEST_F (Header, WhatShowsFollowsTheModeAndTheChannel)
     }
 }
 
+TEST_F (Header, TheShownChannelFollowsAModeWrittenWithoutTheChannel)
+{
+    // The host, a preset or the unit writes EQ MODE alone; SELECTED CHANNEL keeps the
+    // right channel chosen earlier in DUAL.
+    rig.setAutomatable (EQ_MODE, 2.0f);
+    rig.setNonAutomatable (SELECTED_CHANNEL, 1);
+
+    auto& h = rig.header();
+    const std::pair<float, bool> cases[] { { 0.0f, true }, { 2.0f, false }, { 1.0f, false }, { 0.0f, true } };
+
+    for (auto [mode, first] : cases)
+    {
+        SCOPED_TRACE (mode);
+        rig.setAutomatable (EQ_MODE, mode);
+        EXPECT_EQ (h.getEngage().getPowerButton (0).isVisible(), first);
+        EXPECT_EQ (h.getEngage().getPowerButton (1).isVisible(), ! first);
+        EXPECT_EQ (h.getMasterGain().getSlider (0).isVisible(), first);
+        EXPECT_EQ (h.getMasterGain().getSlider (1).isVisible(), ! first);
+    }
+}
+
 TEST_F (Header, TheEditionLineShowsForItsSerialRangeOnly)
 {
     const std::pair<juce::int64, bool> cases[] { { 999, false }, { 1000, true }, { 1049, true }, { 1050, false },
