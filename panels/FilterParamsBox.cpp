@@ -412,7 +412,13 @@ void FilterParamsBox::nonAutomatableParamChanged (int index, juce::var value)
         if (passivePart)
             hoveredPassivePart = v;
 
-        highlighted = v == sectionMask || passivePart;
+        const bool nowHighlighted = v == sectionMask || passivePart;
+
+        // Every knob entered writes its band again: only a change of highlight is drawn.
+        if (nowHighlighted == highlighted)
+            return;
+
+        highlighted = nowHighlighted;
         onOffButton->setBandHighlighted (highlighted);
         onOffButton->repaint();
         repaint();

@@ -3,6 +3,7 @@
 #include "core/ParameterTables.h"
 #include "panels/IOMeterPanel.h"
 #include "support/MessageLoop.h"
+#include "support/RepaintCounter.h"
 #include "support/TolerateXErrors.h"
 #include <gtest/gtest.h>
 
@@ -37,17 +38,6 @@ namespace
         LumentropePluginInstance& instance;
         LumentropeParamsManager& params;
         std::unique_ptr<ChartPanelView> view;
-    };
-
-    /** Stands in for a component's cached image to count its repaint requests, which
-        reach the cache even without a window. */
-    struct RepaintCounter  : public juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override                           { ++repaints; return true; }
-        bool invalidate (const juce::Rectangle<int>&) override  { ++repaints; return true; }
-        void releaseResources() override {}
-        int repaints = 0;
     };
 }
 

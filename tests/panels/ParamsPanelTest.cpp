@@ -1,5 +1,6 @@
 #include "support/PanelRig.h"
 #include "chart/BandIdentities.h"
+#include "support/RepaintCounter.h"
 #include <gtest/gtest.h>
 
 using namespace lmt::test;
@@ -254,4 +255,45 @@ TEST_F (Panel, HoveringABandAnywhereLightsItsBoxAndTheRightPassiveBoxForTheRight
     box.mouseExit (mouseEvent (first, { 5.0f, 5.0f }));
     second.mouseEnter (mouseEvent (second, { 5.0f, 5.0f }));
     EXPECT_EQ (writes.of (MOUSE_OVER_FILTER), (std::vector<juce::var> { -1, SectionMasks::right (SectionMasks::eq2) }));
+}
+
+TEST_F (Panel, AHoverRepaintsOnlyTheBoxesWhoseHighlightChanges)
+{
+    std::vector<RepaintCounter*> counters;
+
+    for (int i = 0; i < ParamsPanelView::numBoxesPerChannel; ++i)
+    {
+        counters.push_back (new RepaintCounter());
+        rig.box (false, i).setCachedComponentImage (counters.back());
+    }
+
+    // Which boxes each write repaints; every knob entered writes its mask again.
+    const struct { int mask; std::vector<int> repainted; } steps[] {
+        { SectionMasks::eq2, { 2 } },
+        { SectionMasks::eq2, {} },
+        { SectionMasks::eq3, { 2, 3 } },
+        { -1, { 3 } },
+        { -1, {} },
+        { SectionMasks::loCut, { 5 } },
+        { SectionMasks::hiBoost, {} },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.mask);
+
+        for (auto* c : counters)
+            c->repaints = 0;
+
+        rig.setNonAutomatable (MOUSE_OVER_FILTER, step.mask);
+
+        for (int i = 0; i < ParamsPanelView::numBoxesPerChannel; ++i)
+        {
+            const bool expected = std::find (step.repainted.begin(), step.repainted.end(), i) != step.repainted.end();
+            EXPECT_EQ (counters[(size_t) i]->repaints > 0, expected) << "box " << i;
+        }
+    }
+
+    for (int i = 0; i < ParamsPanelView::numBoxesPerChannel; ++i)
+        rig.box (false, i).setCachedComponentImage (nullptr);
 }
