@@ -79,10 +79,7 @@ void HeaderMasterSlider::setValueInGesture (float value)
     setValue (value, juce::dontSendNotification);
     updateIcon (value);
     valueLabel.setText (valueText (value), juce::dontSendNotification);
-
-    if (onDragStart)    onDragStart();
-    if (onValueChange)  onValueChange();
-    if (onDragEnd)      onDragEnd();
+    commitValueAsGesture();
 }
 
 void HeaderMasterSlider::labelTextChanged (juce::Label*)
@@ -107,10 +104,8 @@ void HeaderMasterSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::
 {
     latchResetModifier (e.mods);
 
-    if (e.eventTime == lastWheelEventTime)
+    if (isRepeatedWheelEvent (e))
         return;
-
-    lastWheelEventTime = e.eventTime;
 
     if (range.end <= range.start || e.mods.isAnyMouseButtonDown())
         return;
@@ -118,19 +113,8 @@ void HeaderMasterSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::
     if (valueLabel.isBeingEdited())
         valueLabel.hideEditor (false);
 
-    const double step = (wheel.isReversed ? -1.0 : 1.0) * (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY) * 0.15;
-    const double current = getValue();
-    const double target = proportionOfLengthToValue (juce::jlimit (0.0, 1.0, valueToProportionOfLength (current) + step));
-    const double delta = target - current;
-
-    if (juce::approximatelyEqual (delta, 0.0))
-        return;
-
-    const double newValue = current + (delta < 0.0 ? -1.0 : 1.0) * juce::jmax (std::abs (delta), range.interval)
-                                        * (e.mods.testFlags (fineModifier) ? 0.2 : 1.0);
-
-    juce::Slider::ScopedDragNotification drag (*this);
-    setValue (snapValue (newValue, juce::Slider::notDragging), juce::sendNotificationSync);
+    if (const auto target = wheelStepTarget (e, wheel, range.interval))
+        setValueAsWheelStep (*target);
 }
 
 void HeaderMasterSlider::mouseDoubleClick (const juce::MouseEvent&)

@@ -51,7 +51,6 @@ private:
     const int paramIndex;
     const juce::Colour editingTextColour;
     juce::NormalisableRange<double> range { 0.0, 1.0 };
-    juce::Time lastWheelEventTime;
     KvAutomatableGesture gesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderMasterSlider)

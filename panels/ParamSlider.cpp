@@ -400,10 +400,8 @@ void ParamSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
 {
     latchResetModifier (e.mods);
 
-    if (e.eventTime == lastWheelTime)
+    if (isRepeatedWheelEvent (e))
         return;
-
-    lastWheelTime = e.eventTime;
 
     if (wheelGesture != nullptr)
         wheelGesture->signal();
@@ -414,22 +412,13 @@ void ParamSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
     if (label.isBeingEdited())
         label.hideEditor (false);
 
-    const double fine = e.mods.testFlags (fineModifier) ? 0.2 : 1.0;
-    const double amount = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY)
-                            * (wheel.isReversed ? -1.0 : 1.0) * 0.15;
-    const double current = getValue();
-    const double target = proportionOfLengthToValue (juce::jlimit (0.0, 1.0, valueToProportionOfLength (current) + amount));
-    const double d = target - current;
+    const auto target = wheelStepTarget (e, wheel, continuousRange.interval);
 
-    if (juce::approximatelyEqual (d, 0.0))
+    if (! target)
         return;
 
     switchAutoQOff();
-
-    const double v = current + (d < 0.0 ? -1.0 : 1.0) * juce::jmax (std::abs (d), continuousRange.interval) * fine;
-
-    juce::Slider::ScopedDragNotification drag (*this);
-    setValue (snapValue (v, juce::Slider::notDragging), juce::sendNotificationSync);
+    setValueAsWheelStep (*target);
 }
 
 void ParamSlider::paint (juce::Graphics& g)
@@ -490,10 +479,7 @@ void ParamSlider::labelTextChanged (juce::Label*)
         {
             setValue (wordValue, juce::dontSendNotification);
             label.setText (valueText (wordValue), juce::dontSendNotification);
-
-            if (onDragStart)    onDragStart();
-            if (onValueChange)  onValueChange();
-            if (onDragEnd)      onDragEnd();
+            commitValueAsGesture();
         }
     }
 
@@ -511,10 +497,7 @@ void ParamSlider::labelTextChanged (juce::Label*)
 
     setValue (n, juce::dontSendNotification);
     label.setText (valueText (juce::jlimit (start, juce::jmax (start, end), (double) n)), juce::dontSendNotification);
-
-    if (onDragStart)    onDragStart();
-    if (onValueChange)  onValueChange();
-    if (onDragEnd)      onDragEnd();
+    commitValueAsGesture();
 
     // A typed value engages its band and takes the Q back from AUTO Q, each in a gesture of its own.
     if (bypassed)

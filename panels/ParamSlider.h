@@ -144,7 +144,6 @@ private:
     const juce::NormalisableRange<double> continuousRange;
     float gainLower = 0.0f, gainUpper = 0.0f;
     bool hasGainLimits = false;
-    juce::Time lastWheelTime;
     float stepTestScale = 1.0f;
     juce::Point<int> lastPointer;
     bool mouseHeld = false;

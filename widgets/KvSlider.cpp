@@ -41,6 +41,44 @@ void KvSlider::latchResetModifier (const juce::ModifierKeys& mods) noexcept
         resetRequested = mods.testFlags (resetModifier);
 }
 
+bool KvSlider::isRepeatedWheelEvent (const juce::MouseEvent& e) noexcept
+{
+    if (e.eventTime == lastWheelTime)
+        return true;
+
+    lastWheelTime = e.eventTime;
+    return false;
+}
+
+std::optional<double> KvSlider::wheelStepTarget (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel,
+                                                 double interval)
+{
+    const double fine = e.mods.testFlags (fineModifier) ? 0.2 : 1.0;
+    const double amount = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY)
+                            * (wheel.isReversed ? -1.0 : 1.0) * 0.15;
+    const double current = getValue();
+    const double target = proportionOfLengthToValue (juce::jlimit (0.0, 1.0, valueToProportionOfLength (current) + amount));
+    const double d = target - current;
+
+    if (juce::approximatelyEqual (d, 0.0))
+        return std::nullopt;
+
+    return current + (d < 0.0 ? -1.0 : 1.0) * juce::jmax (std::abs (d), interval) * fine;
+}
+
+void KvSlider::setValueAsWheelStep (double value)
+{
+    juce::Slider::ScopedDragNotification drag (*this);
+    setValue (snapValue (value, juce::Slider::notDragging), juce::sendNotificationSync);
+}
+
+void KvSlider::commitValueAsGesture()
+{
+    if (onDragStart)    onDragStart();
+    if (onValueChange)  onValueChange();
+    if (onDragEnd)      onDragEnd();
+}
+
 void KvSlider::mouseEnter (const juce::MouseEvent& e)
 {
     latchResetModifier (e.mods);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/Kv_ComponentWithHint.h"
+#include <optional>
 
 /**
     The slider base of the editor's knobs. A press, drag or wheel step made with the reset
@@ -39,15 +40,35 @@ public:
     bool isResetRequested() const noexcept      { return resetRequested; }
 
     const int resetModifier;
-    const int fineModifier;    // read by subclasses for their fine wheel steps
+    const int fineModifier;
 
 protected:
     /** While no reset is requested, requests one when the reset modifier is held. */
     void latchResetModifier (const juce::ModifierKeys&) noexcept;
 
+    /** True for a wheel event with the time stamp of the last one this asked about: it was
+        stepped already. */
+    bool isRepeatedWheelEvent (const juce::MouseEvent&) noexcept;
+
+    /** Where one wheel event steps the value from where it is: 0.15 of the travel per unit
+        of the wheel's larger axis (horizontal counted the other way, a reversed wheel
+        turned back), at least one interval, a fifth of that with the fine modifier. None
+        when the wheel moves nothing. */
+    std::optional<double> wheelStepTarget (const juce::MouseEvent&, const juce::MouseWheelDetails&,
+                                           double interval);
+
+    /** Sets a wheel step's value, as one change gesture (the reset value instead while a
+        reset is requested). */
+    void setValueAsWheelStep (double value);
+
+    /** Announces the value already set without notification, as a whole gesture of its
+        own: drag start, value change, drag end. */
+    void commitValueAsGesture();
+
 private:
 
     bool resetRequested = false;
+    juce::Time lastWheelTime;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KvSlider)
 };
