@@ -41,8 +41,7 @@ void IOMeterPanel::setMeterType (int type)
     for (auto* bar : { (IOMeterPeak*) &markerL, (IOMeterPeak*) &markerR, (IOMeterPeak*) &barL, (IOMeterPeak*) &barR })
         bar->setRange (range);
 
-    if (getWidth() > 0 && getHeight() > 0)
-        resized();
+    labelType.setText (typeText(), juce::dontSendNotification);
 }
 
 void IOMeterPanel::setLevel (int channel, float dB)
@@ -72,10 +71,6 @@ void IOMeterPanel::resized()
     labelRoute.setBounds (x0 - 4, 362, 55, 18);
     labelType.setBounds (x0 - 4, labelRoute.getBottom() - 4, 55, 18);
 
-    // Their layout depends on the meter type even when their size does not change.
-    for (auto* child : std::initializer_list<juce::Component*> { &ruler, &barL, &markerL, &barR, &markerR })
-        child->resized();
-
     auto font = Fonts::latoRegular();
     const auto setLabel = [&font] (juce::Label& label, const juce::String& text, float height, juce::Justification justification)
     {
@@ -87,7 +82,7 @@ void IOMeterPanel::resized()
     setLabel (labelL, "L", 13.75f, juce::Justification::centred);
     setLabel (labelR, "R", 13.75f, juce::Justification::centred);
     setLabel (labelRoute, isOutput ? "OUTPUT" : "INPUT", 10.0f, juce::Justification::centred);
-    setLabel (labelType, meterType == 0 ? "PEAK" : "RMS", 13.75f, juce::Justification::centredTop);
+    setLabel (labelType, typeText(), 13.75f, juce::Justification::centredTop);
 }
 
 void IOMeterPanel::paint (juce::Graphics& g)

@@ -37,6 +37,7 @@ public:
 
 private:
     float relative (float dB) const noexcept        { return juce::jlimit (-range, 0.0f, dB - top); }
+    juce::String typeText() const                   { return meterType == 0 ? "PEAK" : "RMS"; }
 
     const bool isOutput;
     juce::Label labelL, labelR, labelRoute, labelType;

@@ -15,6 +15,8 @@ int IOMeterPeak::getUnlitSegments() const noexcept
 void IOMeterPeak::setRange (float newRange)
 {
     range = newRange;
+    segmentsPerDb = (float) segmentCount / range;
+    repaint();
 }
 
 void IOMeterPeak::setLevel (float relativeDb)
