@@ -40,8 +40,6 @@ namespace
             { HPF_L_RESONANT_ENABLE, 1.0f } } },
     };
 
-    constexpr int numScreens = 5;
-
     struct Editor
     {
         explicit Editor (const Screen& screen)
@@ -161,7 +159,7 @@ namespace
     }
 }
 
-BENCHMARK (BM_BareImageFill)->DenseRange (0, numScreens - 1)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_EditorPaint)->DenseRange (0, numScreens - 1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_BareImageFill)->DenseRange (0, (int) screens.size() - 1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorPaint)->DenseRange (0, (int) screens.size() - 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_KnobDragStep)->DenseRange (0, 1)->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();
