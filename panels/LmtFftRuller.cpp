@@ -30,7 +30,7 @@ void LmtFftRuller::buildAxisLabels (juce::Path& path)
     // No label at the floor itself; each one centred on its level.
     for (auto v : getLevelLabelValues())
         addFittedTextToPath (path, axisFont, formatNoDecimals (v),
-                             box.getX() + 10.0f, (v - minDb) * (0.0f - height) / (maxDb - minDb) + height + box.getY(),
+                             box.getX() + 10.0f, yForLevel (v) + box.getY(),
                              box.getWidth(), box.getHeight(), juce::Justification::centredRight);
 
     topLabelPath.applyTransform (juce::AffineTransform::translation (x, y));
