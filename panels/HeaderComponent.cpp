@@ -1,5 +1,6 @@
 #include "panels/HeaderComponent.h"
 #include "core/ParameterTables.h"
+#include "panels/ShownChannel.h"
 #include "core/constants/Palette.h"
 
 HeaderComponent::HeaderComponent (const juce::String& t, KvParamsManager* p)
@@ -26,6 +27,5 @@ void HeaderComponent::paint (juce::Graphics& g)
 
 bool HeaderComponent::showsFirstChannel() const
 {
-    return (double) params->getNonAutomatableParam (SELECTED_CHANNEL) < 0.5
-        || juce::roundToInt (params->getAutomatableParam (EQ_MODE)) == 0;
+    return ::showsFirstChannel (*params);
 }

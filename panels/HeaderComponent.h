@@ -23,9 +23,7 @@ protected:
     /** The y and the height of the buttons in the lower half. */
     int buttonRowHeight() const noexcept    { return juce::roundToInt ((float) getHeight() * 0.5f); }
 
-    /** True when the controls that exist once per channel show the first channel's: it is
-        the selected one, or the mode is STEREO, where the first channel stands for both.
-        Depends on EQ MODE and SELECTED CHANNEL, so a control asks again when either changes. */
+    /** Whether this control shows the first channel's parameter (see ShownChannel.h). */
     bool showsFirstChannel() const;
 
     KvParamsManager* params;

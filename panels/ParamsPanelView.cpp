@@ -3,6 +3,7 @@
 #include "chart/GainLock.h"
 #include "core/ParameterTables.h"
 #include "core/constants/Palette.h"
+#include "panels/ShownChannel.h"
 #include "widgets/KvPixelAlignedCache.h"
 
 namespace
@@ -98,17 +99,20 @@ void ParamsPanelView::resized()
     repaint();
 }
 
-void ParamsPanelView::nonAutomatableParamChanged (int index, juce::var value)
+void ParamsPanelView::nonAutomatableParamChanged (int index, juce::var)
 {
-    if (index != SELECTED_CHANNEL)
-        return;
+    if (index == SELECTED_CHANNEL)
+        showSelectedChannel();
+}
 
-    const int c = juce::jlimit (0, 1, (int) value);
+void ParamsPanelView::showSelectedChannel()
+{
+    const auto first = showsFirstChannel (params);
 
     for (int i = 0; i < numBoxesPerChannel; ++i)
     {
-        leftBoxes.getUnchecked (i)->setVisible (c == 0);
-        rightBoxes.getUnchecked (i)->setVisible (c == 1);
+        leftBoxes.getUnchecked (i)->setVisible (first);
+        rightBoxes.getUnchecked (i)->setVisible (! first);
     }
 }
 
@@ -122,6 +126,8 @@ void ParamsPanelView::automatableParamChanged (int index, float value)
 {
     if (index == EQ_MODE)
     {
+        showSelectedChannel();
+
         for (int band = 0; band < 4; ++band)
             applyGainLock (band, params.getAutomatableParam (lockIndices[band]));
 

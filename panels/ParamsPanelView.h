@@ -39,6 +39,9 @@ public:
     static constexpr int numBoxesPerChannel = 7;
 
 private:
+    /** The boxes of the channel shown: the selected one, or the first in STEREO. */
+    void showSelectedChannel();
+
     void applyGainLock (int band, float lockValue);
 
     KvParamsManager& params;

@@ -56,6 +56,28 @@ TEST_F (Panel, BoxesSitAtTheirDesignPositionsAndOnlyTheSelectedChannelShows)
     EXPECT_EQ (passive.findKnob (PUL_L_HI_CUT_FREQUENCY)->getBounds(), juce::Rectangle<int> (277, 82, 138, 41));
 }
 
+TEST_F (Panel, TheShownBoxesFollowAModeWrittenWithoutTheChannel)
+{
+    // The right channel chosen in DUAL; the host, a preset or the unit then writes only the
+    // mode. In STEREO the first channel stands for both, as in the header.
+    rig.setAutomatable (EQ_MODE, 2.0f);
+    rig.setNonAutomatable (SELECTED_CHANNEL, 1);
+
+    const struct { float mode; bool rightShown; } steps[] { { 0.0f, false }, { 2.0f, true }, { 1.0f, true }, { 0.0f, false } };
+
+    for (const auto& step : steps)
+    {
+        rig.setAutomatable (EQ_MODE, step.mode);
+
+        for (int i = 0; i < ParamsPanelView::numBoxesPerChannel; ++i)
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << step.mode << ", box " << i);
+            EXPECT_EQ (rig.box (true, i).isVisible(), step.rightShown);
+            EXPECT_EQ (rig.box (false, i).isVisible(), ! step.rightShown);
+        }
+    }
+}
+
 TEST_F (Panel, ToggleVisibilityFollowsModeResonanceAndShelf)
 {
     struct Case
