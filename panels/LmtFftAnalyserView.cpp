@@ -45,6 +45,30 @@ bool LmtFftAnalyserView::isCursorInReadoutArea() const noexcept
     return x1 <= cursorX && cursorX < x2 && y1 <= cursorY && cursorY < y2;
 }
 
+LmtFftAnalyserView::Readout LmtFftAnalyserView::getShownReadout() const noexcept
+{
+    if (! ruler.isCursorVisible())
+        return {};
+
+    return { ruler.getPlacedLevelBox(), ruler.getPlacedFrequencyBox() };
+}
+
+void LmtFftAnalyserView::repaintReadout (const Readout& shownBefore)
+{
+    // The read-out is painted over the chart by the parent: only where its two boxes were
+    // and are now (the level box's backdrop drawn a little to the right) need painting.
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return;
+
+    const auto shownNow = getShownReadout();
+
+    for (const auto& box : { shownBefore.level, shownBefore.frequency, shownNow.level, shownNow.frequency })
+        if (! box.isEmpty())
+            parent->repaint (box.getSmallestIntegerContainer().expanded (readoutMargin));
+}
+
 bool LmtFftAnalyserView::storedFlag (int index) const
 {
     return (bool) manager->getNonAutomatableParam (index);
@@ -104,10 +128,13 @@ void LmtFftAnalyserView::nonAutomatableParamChanged (int index, juce::var value)
         }
 
         case MOUSE_OVER_CHART:
+        {
+            const auto shownBefore = getShownReadout();
             mouseOverChart = (bool) value;
             ruler.setCursorVisible (mouseOverChart && isCursorInReadoutArea());
-            repaint();
+            repaintReadout (shownBefore);
             break;
+        }
 
         case CHART_CURSOR_XY_COORD:
         {
@@ -116,6 +143,7 @@ void LmtFftAnalyserView::nonAutomatableParamChanged (int index, juce::var value)
             if (xy == nullptr || xy->size() != 2)
                 break;
 
+            const auto shownBefore = getShownReadout();
             cursorX = (float) (double) (*xy)[0];
             cursorY = (float) (double) (*xy)[1];
 
@@ -129,10 +157,7 @@ void LmtFftAnalyserView::nonAutomatableParamChanged (int index, juce::var value)
                 ruler.setCursorVisible (false);
             }
 
-            if (auto* parent = getParentComponent())
-                parent->repaint();
-
-            repaint();
+            repaintReadout (shownBefore);
             break;
         }
 

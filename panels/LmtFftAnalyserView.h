@@ -53,6 +53,16 @@ public:
 private:
     bool storedFlag (int index) const;
     bool isCursorInReadoutArea() const noexcept;
+
+    /** The read-out's two boxes in the parent's space while they show, else empty. */
+    struct Readout
+    {
+        juce::Rectangle<float> level, frequency;
+    };
+
+    Readout getShownReadout() const noexcept;
+    void repaintReadout (const Readout& shownBefore);
+    static constexpr int readoutMargin = 8;
     void refreshFrame();
 
     KvFftProcessor& engine;

@@ -4,6 +4,7 @@
 #include "panels/LmtFftAnalyserView.h"
 #include "support/MessageLoop.h"
 #include "support/RealTimeAudioFeed.h"
+#include "support/RepaintCounter.h"
 #include <gtest/gtest.h>
 
 using namespace lmt::test;
@@ -208,6 +209,52 @@ TEST_F (AnalyserView, TheReadOutShowsOnlyOverTheChartInsideItsArea)
 
     set (MOUSE_OVER_CHART, true);
     EXPECT_TRUE (ruler.isCursorVisible());
+}
+
+TEST_F (AnalyserView, ACursorMoveRepaintsWhereTheReadOutWasAndIsNotTheWholeChart)
+{
+    makeView();
+    auto* counter = new RepaintCounter();
+    parent.setCachedComponentImage (counter);
+    parent.setVisible (true);
+    const auto& ruler = view->getRuler();
+    auto cursor = [] (double x, double y) { return juce::var (juce::Array<juce::var> { x, y }); };
+    const auto boxes = [&]
+    {
+        juce::RectangleList<int> list;
+        list.addWithoutMerging (ruler.getPlacedLevelBox().getSmallestIntegerContainer());
+        list.addWithoutMerging (ruler.getPlacedFrequencyBox().getSmallestIntegerContainer());
+        return list;
+    };
+    const auto covers = [] (const juce::RectangleList<int>& asked, const juce::RectangleList<int>& needed)
+    {
+        for (const auto& r : needed)
+            if (! asked.containsRectangle (r))
+                return false;
+
+        return true;
+    };
+
+    set (MOUSE_OVER_CHART, true);
+    set (CHART_CURSOR_XY_COORD, cursor (500.0, 200.0));
+    const auto before = boxes();
+
+    counter->reset();
+    set (CHART_CURSOR_XY_COORD, cursor (530.0, 220.0));
+    EXPECT_FALSE (counter->whole);
+    EXPECT_TRUE (covers (counter->areas, before) && covers (counter->areas, boxes()));
+    auto repaintedPixels = 0;
+
+    for (const auto& r : counter->areas)
+        repaintedPixels += r.getWidth() * r.getHeight();
+
+    EXPECT_LT (repaintedPixels, parent.getWidth() * parent.getHeight() / 20) << "a small part of the chart";
+
+    // Leaving the chart clears where it was.
+    counter->reset();
+    set (MOUSE_OVER_CHART, false);
+    EXPECT_FALSE (counter->whole);
+    EXPECT_TRUE (covers (counter->areas, boxes()));
 }
 
 TEST_F (AnalyserView, TheLevelReadOutShowsOnlyWhileTheAnalyserIsOn)
