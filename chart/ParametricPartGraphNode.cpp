@@ -78,7 +78,11 @@ void ParametricPartGraphNode::update()
     frequency = manager.getAutomatableParam (frequencyIndex);
     gain = manager.getAutomatableParam (gainIndex);
     q = manager.getAutomatableParam (qIndex);
-    setPeakingPrototype (peaking, frequency, gain, q);
+    shelfOn = shelfIndex >= 0 && juce::roundToInt (manager.getAutomatableParam (shelfIndex)) != 0;
+
+    // The shelf too: a hidden channel's update may have stored these values already, and
+    // the listeners' first calls then find nothing changed.
+    setBlocks();
     setFlag (engaged, ! bypassed);
     rebuildPath();
     setBandEngaged (! bypassed);

@@ -3,6 +3,7 @@
 #include "chart/ChartPanel.h"
 #include "chart/GraphColouredNode.h"
 #include "chart/LMT_GraphPartNode.h"
+#include "chart/ParametricPartGraphNode.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "support/MessageLoop.h"
@@ -46,6 +47,22 @@ namespace
 
         ChannelGraphNode& channel()                 { return *panel->getChannelNode (0); }
         LMT_GraphPartNode& band (int mask)          { return *channel().getBand (mask); }
+
+        /** The band of the left mask on either channel of a chart. */
+        static LMT_GraphPartNode& bandOf (ChartPanel& chart, int ch, int leftMask)
+        {
+            return *chart.getChannelNode (ch)->getBand (ch == 0 ? leftMask : SectionMasks::right (leftMask));
+        }
+
+        /** A chart built afresh on the store's current values, laid out as the fixture's. */
+        std::unique_ptr<ChartPanel> freshChart()
+        {
+            auto chart = std::make_unique<ChartPanel> (params);
+            chart->setFrequencyRange (lowestHz, highestHz);
+            chart->setBounds (0, 0, chartWidth, chartHeight);
+            pumpMessages (10);
+            return chart;
+        }
 
         static std::vector<float> valuesOf (const CurveGrid& curve)
         {
@@ -262,6 +279,29 @@ TEST_F (ChartCurves, TheSumFollowsTheChannelsSectionsWithShelvesAndTheSecondHpfP
 
     for (int column : { 0, 50, 100 })
         EXPECT_NEAR (twice[(size_t) column], 2.0f * once[(size_t) column], 0.01f) << column;
+}
+
+TEST_F (ChartCurves, AShelfMovedWhileItsChannelWasHiddenIsDrawnWhereItNowIsWhenShown)
+{
+    params.setNonAutomatableParam (nullptr, SELECTED_CHANNEL, 1);
+    set (EQ1_R_BYPASS, 0.0f);
+    set (EQ1_R_GAIN, 6.0f);
+    set (EQ1_R_FREQUENCY, 100.0f);
+    set (EQ1_R_SHELF_ENABLE, 1.0f);
+
+    // The host moves the hidden band; a scale change reaches the hidden channel meanwhile.
+    params.setNonAutomatableParam (nullptr, SELECTED_CHANNEL, 0);
+    set (EQ1_R_FREQUENCY, 1000.0f);
+    params.setNonAutomatableParam (nullptr, GRAPH_SCALE, 1);
+    params.setNonAutomatableParam (nullptr, SELECTED_CHANNEL, 1);
+    pumpMessages (10);
+
+    auto& shown = bandOf (*panel, 1, SectionMasks::eq1);
+    ASSERT_TRUE (dynamic_cast<ParametricPartGraphNode&> (shown).isShelfOn());
+
+    const auto reference = freshChart();
+    EXPECT_LT (maxDifference (valuesOf (shown.getCurve()), valuesOf (bandOf (*reference, 1, SectionMasks::eq1).getCurve())), 1.0e-4);
+    EXPECT_NEAR (shown.getCurve().data()[0], 6.0f, 0.1f);
 }
 
 #ifdef LMT_RESPONSE_TOOL
