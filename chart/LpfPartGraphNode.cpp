@@ -29,7 +29,7 @@ void LpfPartGraphNode::setActive (bool active)
 {
     const auto shown = isShown (active);
 
-    listenToAutomatable ({ bypassIndex, frequencyIndex }, shown);
+    listenToAutomatable ({ bypassIndex, frequencyIndex, engageIndex }, shown);
     listenToNonAutomatable ({ HANDLE_XYQ_DRAG }, shown, true);
     listenToNonAutomatable ({ SELECTED_CHANNEL, MOUSE_OVER_EDITOR, MOUSE_OVER_FILTER, MOUSE_DRAG_FILTER }, shown);
 
@@ -37,9 +37,15 @@ void LpfPartGraphNode::setActive (bool active)
         handle->setActive (shown);
 }
 
+bool LpfPartGraphNode::isEngagedNow() const
+{
+    return juce::roundToInt (manager.getAutomatableParam (engageIndex)) != 0
+            && juce::roundToInt (manager.getAutomatableParam (bypassIndex)) == 0;
+}
+
 void LpfPartGraphNode::update()
 {
-    bypassed = juce::roundToInt (manager.getAutomatableParam (bypassIndex)) != 0;
+    bypassed = ! isEngagedNow();
     frequency = manager.getAutomatableParam (frequencyIndex);
     model.setFrequency (frequency);
     setFlag (engaged, ! bypassed);
@@ -66,20 +72,18 @@ void LpfPartGraphNode::automatableParamChanged (int index, float value)
         if (handle != nullptr)
             handle->setFrequency (value);
     }
-    else if (index == bypassIndex)
+    else if (index == bypassIndex || index == engageIndex)
     {
         if (selectedChannel != channel)
             return;
 
-        // Shown engaged only while the channel itself is engaged too.
-        const auto isEngagedNow = juce::roundToInt (manager.getAutomatableParam (engageIndex)) != 0
-                                   && juce::roundToInt (manager.getAutomatableParam (bypassIndex)) == 0;
+        const auto engagedNow = isEngagedNow();
 
-        if (bypassed == ! isEngagedNow)
+        if (bypassed == ! engagedNow)
             return;
 
-        bypassed = ! isEngagedNow;
-        setBandEngaged (isEngagedNow);
+        bypassed = ! engagedNow;
+        setBandEngaged (engagedNow);
     }
 }
 

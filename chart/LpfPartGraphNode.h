@@ -30,6 +30,9 @@ protected:
     void updateHandlePosition() override;
 
 private:
+    /** Engaged: the channel's ENGAGE on and the band's bypass off. */
+    bool isEngagedNow() const;
+
     const int bypassIndex, frequencyIndex, engageIndex;
     LpfStructCPP model;
     float frequency = -1.0f;

@@ -304,6 +304,27 @@ TEST_F (ChartCurves, AShelfMovedWhileItsChannelWasHiddenIsDrawnWhereItNowIsWhenS
     EXPECT_NEAR (shown.getCurve().data()[0], 6.0f, 0.1f);
 }
 
+TEST_F (ChartCurves, TheLpfShowsEngagedOnlyWhileItsChannelIsEngagedToo)
+{
+    set (LPF_L_BYPASS, 0.0f);
+    set (ENGAGE_L, 1.0f);
+    auto& lpf = band (SectionMasks::lpf);
+    EXPECT_FALSE (lpf.isBypassed());
+
+    set (ENGAGE_L, 0.0f);
+    EXPECT_TRUE (lpf.isBypassed());
+
+    // A channel switch re-reads the band: the same state.
+    params.setNonAutomatableParam (nullptr, SELECTED_CHANNEL, 1);
+    params.setNonAutomatableParam (nullptr, SELECTED_CHANNEL, 0);
+    EXPECT_TRUE (lpf.isBypassed());
+
+    set (ENGAGE_L, 1.0f);
+    EXPECT_FALSE (lpf.isBypassed());
+    set (LPF_L_BYPASS, 1.0f);
+    EXPECT_TRUE (lpf.isBypassed());
+}
+
 #ifdef LMT_RESPONSE_TOOL
 TEST_F (ChartCurves, TheSumEqualsTheResponseToolsSumColumnWithinAPixel)
 {
