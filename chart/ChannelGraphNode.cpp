@@ -266,6 +266,7 @@ void ChannelGraphNode::retargetFades()
 
     area.retarget (areaTarget);
     outline.retarget (outlineTarget);
+    fadeRetargeted();
 
     if (parent != nullptr)
         parent->childChanged (this);

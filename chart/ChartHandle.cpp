@@ -62,6 +62,7 @@ void ChartHandle::updateColourState()
     ring.retarget (targets[state][0]);
     glow.retarget (targets[state][1]);
     disc.retarget (targets[state][2]);
+    panel.getRoot().startAnimation();
 }
 
 void ChartHandle::animate (double elapsedMs)

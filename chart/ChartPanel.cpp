@@ -50,9 +50,6 @@ ChartPanel::ChartPanel (KvParamsManager& m)
     for (auto index : { MOUSE_OVER_EDITOR, MOUSE_OVER_FILTER, MOUSE_DRAG_FILTER, GRAPH_SCALE })
         manager.addNonAutomatableListener (&root, index);
 
-    for (auto index : { ENGAGE_L, ENGAGE_R })
-        manager.addAutomatableListener (&root, index, true);
-
     for (auto index : { EQ1_LOCK, EQ2_LOCK, EQ3_LOCK, EQ4_LOCK, EQ_MODE })
         manager.addAutomatableListener (this, index);
 }
@@ -64,9 +61,6 @@ ChartPanel::~ChartPanel()
 
     for (auto index : { MOUSE_OVER_EDITOR, MOUSE_OVER_FILTER, MOUSE_DRAG_FILTER, GRAPH_SCALE })
         manager.removeNonAutomatableListener (&root, index);
-
-    for (auto index : { ENGAGE_L, ENGAGE_R })
-        manager.removeAutomatableListener (&root, index);
 
     for (auto index : { EQ1_LOCK, EQ2_LOCK, EQ3_LOCK, EQ4_LOCK, EQ_MODE })
         manager.removeAutomatableListener (this, index);

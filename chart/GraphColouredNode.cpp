@@ -36,6 +36,7 @@ void GraphColouredNode::updateColourState()
     const auto [areaTarget, outlineTarget] = targetsForState (state);
     area.retarget (areaTarget);
     outline.retarget (outlineTarget);
+    fadeRetargeted();
 
     if (parent != nullptr)
         parent->childChanged (this);

@@ -49,6 +49,12 @@ void GraphNode::childChanged (GraphNode*)
         parent->childChanged (this);
 }
 
+void GraphNode::fadeRetargeted()
+{
+    if (parent != nullptr)
+        parent->fadeRetargeted();
+}
+
 void GraphNode::animate (double elapsedMs)
 {
     for (auto* child : children)

@@ -30,6 +30,10 @@ public:
     /** A child's drawing changed: passed up to the root, which repaints. */
     virtual void childChanged (GraphNode* child);
 
+    /** An opacity of this node or below was given a new target: passed up to the root,
+        which runs the frames that fade it. */
+    virtual void fadeRetargeted();
+
     virtual void rebuildPath() = 0;
     virtual void update() {}
     virtual void paint (juce::Graphics&) = 0;

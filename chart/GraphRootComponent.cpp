@@ -50,11 +50,6 @@ void GraphRootComponent::visibilityChanged()
         switchNode->setActive (isVisible());
 }
 
-void GraphRootComponent::automatableParamChanged (int, float)
-{
-    startAnimation();
-}
-
 void GraphRootComponent::nonAutomatableParamChanged (int index, juce::var value)
 {
     if (index == GRAPH_SCALE)

@@ -9,7 +9,8 @@ class ChartHandle;
 /**
     The one component that carries the tree of curve nodes: it paints them, hands its size
     down, sets the dB range from GRAPH SCALE, and drives the fades on the display's frames,
-    which run only for 250 ms after the last change of ENGAGE or of the pointer states.
+    which run only for 250 ms after the last change of a fade's target or of the pointer
+    states.
 
     It takes no clicks itself (the chart panel receives the mouse and routes it through the
     band routing below), but lets them through to its children (the value boxes).
@@ -18,7 +19,6 @@ class ChartHandle;
 */
 class GraphRootComponent  : public GraphNode,
                             public juce::Component,
-                            public KvParamsManager::AutomatableParamListener,
                             public KvParamsManager::NonAutomatableParamListener
 {
 public:
@@ -30,12 +30,12 @@ public:
 
     void addChild (std::unique_ptr<GraphNode> child) override;
     void childChanged (GraphNode* child) override;
+    void fadeRetargeted() override                  { startAnimation(); }
     void rebuildPath() override {}
     void paint (juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;
 
-    void automatableParamChanged (int index, float value) override;
     void nonAutomatableParamChanged (int index, juce::var value) override;
 
     /** (Re)starts the 250 ms of frames during which the nodes fade. */

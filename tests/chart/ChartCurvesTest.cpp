@@ -2,6 +2,7 @@
 #include "chart/ChannelGraphNode.h"
 #include "chart/ChartPanel.h"
 #include "chart/GraphColouredNode.h"
+#include "chart/GraphRootComponent.h"
 #include "chart/LMT_GraphPartNode.h"
 #include "chart/ParametricPartGraphNode.h"
 #include "core/LumentropePluginInstance.h"
@@ -323,6 +324,39 @@ TEST_F (ChartCurves, TheLpfShowsEngagedOnlyWhileItsChannelIsEngagedToo)
     EXPECT_FALSE (lpf.isBypassed());
     set (LPF_L_BYPASS, 1.0f);
     EXPECT_TRUE (lpf.isBypassed());
+}
+
+TEST_F (ChartCurves, ABypassChangeFadesTheBandEvenWhileAnotherFadeRuns)
+{
+    auto& root = panel->getRoot();
+    auto& eq2 = band (SectionMasks::eq2);
+
+    params.setNonAutomatableParam (nullptr, MOUSE_OVER_EDITOR, true);
+    set (EQ2_L_BYPASS, 1.0f);
+    root.advanceFrame (juce::Time::getMillisecondCounterHiRes() + 1000.0);
+    ASSERT_FALSE (root.isAnimating());
+    const auto bypassedArea = eq2.getAreaFade().alpha;
+
+    // From the host, with no pointer state changing: the frames start and the area fades.
+    set (EQ2_L_BYPASS, 0.0f);
+    ASSERT_TRUE (root.isAnimating());
+    const auto engagedArea = eq2.getAreaFade().target;
+    ASSERT_NE (engagedArea, bypassedArea);
+    auto frame = juce::Time::getMillisecondCounterHiRes() + 100.0;
+    root.advanceFrame (frame);
+    EXPECT_NE (eq2.getAreaFade().alpha, bypassedArea);
+    EXPECT_NE (eq2.getAreaFade().alpha, engagedArea);
+
+    // Late in a running fade, a new bypass change still takes its full 250 ms.
+    root.advanceFrame (frame += 100.0);
+    set (EQ2_L_BYPASS, 1.0f);
+    root.advanceFrame (frame += 100.0);
+    EXPECT_TRUE (root.isAnimating());
+    EXPECT_NE (eq2.getAreaFade().alpha, bypassedArea);
+
+    root.advanceFrame (frame += 1000.0);
+    EXPECT_FALSE (root.isAnimating());
+    EXPECT_EQ (eq2.getAreaFade().alpha, bypassedArea);
 }
 
 #ifdef LMT_RESPONSE_TOOL
