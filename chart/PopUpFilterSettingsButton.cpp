@@ -8,13 +8,13 @@ PopUpFilterSettingsButton::PopUpFilterSettingsButton (FilterSettingsPanel& p)
       params (p.getParams()),
       bypassIndex (bypassParameterForSection (p.getSectionMask()))
 {
-    params.addNonAutomatableListener (this, MOUSE_OVER_EDITOR);
+    params.addNonAutomatableListener (this, POPUPMENUOPENED);
     onClick = [this] { popup.getAnimator().fadeIn (&popup, 200); };
 }
 
 PopUpFilterSettingsButton::~PopUpFilterSettingsButton()
 {
-    params.removeNonAutomatableListener (this, MOUSE_OVER_EDITOR);
+    params.removeNonAutomatableListener (this, POPUPMENUOPENED);
 }
 
 void PopUpFilterSettingsButton::setColour (juce::Colour c)
@@ -23,13 +23,11 @@ void PopUpFilterSettingsButton::setColour (juce::Colour c)
     repaint();
 }
 
-void PopUpFilterSettingsButton::nonAutomatableParamChanged (int index, juce::var value)
+void PopUpFilterSettingsButton::nonAutomatableParamChanged (int index, juce::var)
 {
-    if (index == MOUSE_OVER_EDITOR)
-    {
-        mouseOverEditor = (bool) value;
+    // Any popup menu of the editor opening or closing changes the pressed look.
+    if (index == POPUPMENUOPENED)
         repaint();
-    }
 }
 
 void PopUpFilterSettingsButton::resized()

@@ -30,7 +30,6 @@ private:
     const int bypassIndex;
     juce::Colour colour;
     juce::Path triangle;
-    bool mouseOverEditor = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PopUpFilterSettingsButton)
 };

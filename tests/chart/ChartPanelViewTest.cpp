@@ -1,4 +1,6 @@
+#include "chart/BandIdentities.h"
 #include "chart/ChartPanelView.h"
+#include "chart/PopUpFilterSettingsButton.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "panels/IOMeterPanel.h"
@@ -111,6 +113,25 @@ TEST_F (ChartPanelViewRig, ReadingsThatChangeNoSegmentRepaintNothing)
 
     bar.setCachedComponentImage (nullptr);
     marker.setCachedComponentImage (nullptr);
+}
+
+TEST_F (ChartPanelViewRig, APanelSettingsButtonRedrawsWhenAPopupMenuOpensOrCloses)
+{
+    FilterSettingsPanel popup (params, SectionMasks::hpf, juce::Colour (BandColours::hpf));
+    PopUpFilterSettingsButton button (popup);
+    button.setBounds (0, 0, 20, 20);
+    button.setVisible (true);
+    auto* counter = new RepaintCounter();
+    button.setCachedComponentImage (counter);
+
+    for (bool open : { true, false })
+    {
+        counter->repaints = 0;
+        params.setNonAutomatableParam (nullptr, POPUPMENUOPENED, open);
+        EXPECT_GT (counter->repaints, 0) << open;
+    }
+
+    button.setCachedComponentImage (nullptr);
 }
 
 // Pop-up menus need a display (CTest runs these under xvfb-run as well).
