@@ -13,9 +13,6 @@ void GraphSwitchNode::setSelected (int index)
 
     selected = index;
 
-    if (! juce::isPositiveAndBelow (index, children.size()))
-        return;
-
     for (int i = 0; i < children.size(); ++i)
     {
         auto* child = children.getUnchecked (i);
@@ -25,6 +22,8 @@ void GraphSwitchNode::setSelected (int index)
             setActiveRecursive (child->getChild (j), i == index);
     }
 
-    children.getUnchecked (index)->update();
+    if (auto* shown = children[index])
+        shown->update();
+
     childChanged (this);
 }

@@ -1,5 +1,6 @@
 #include "chart/BandIdentities.h"
 #include "chart/ChannelGraphNode.h"
+#include "chart/ChannelSwitchGraphNode.h"
 #include "chart/ChartPanel.h"
 #include "chart/GraphColouredNode.h"
 #include "chart/GraphRootComponent.h"
@@ -10,6 +11,7 @@
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterRecorders.h"
+#include "support/RepaintCounter.h"
 #include <gtest/gtest.h>
 
 using namespace lmt::test;
@@ -357,6 +359,34 @@ TEST_F (ChartCurves, ABypassChangeFadesTheBandEvenWhileAnotherFadeRuns)
     root.advanceFrame (frame += 1000.0);
     EXPECT_FALSE (root.isAnimating());
     EXPECT_EQ (eq2.getAreaFade().alpha, bypassedArea);
+}
+
+TEST_F (ChartCurves, SelectingNoChannelLeavesBothChannelsIdleAndRepaints)
+{
+    set (EQ2_L_BYPASS, 0.0f);
+    set (EQ2_L_GAIN, 3.0f);
+    auto& root = panel->getRoot();
+    auto& switcher = *root.getSwitchNode();
+    auto* counter = new RepaintCounter();
+    root.setCachedComponentImage (counter);
+
+    for (int index : { -1, 2 })
+    {
+        switcher.setSelected (0);
+        counter->repaints = 0;
+        switcher.setSelected (index);
+        EXPECT_GT (counter->repaints, 0) << index;
+
+        // No channel listens: a change reaches neither curve.
+        const auto before = valuesOf (channel().getCurve());
+        set (EQ2_L_GAIN, params.getAutomatableParam (EQ2_L_GAIN) == 3.0f ? 9.0f : 3.0f);
+        EXPECT_EQ (valuesOf (channel().getCurve()), before) << index;
+    }
+
+    switcher.setSelected (0);
+    EXPECT_NEAR (*std::max_element (channel().getCurve().data(), channel().getCurve().data() + chartWidth),
+                 params.getAutomatableParam (EQ2_L_GAIN), 0.1f);
+    root.setCachedComponentImage (nullptr);
 }
 
 #ifdef LMT_RESPONSE_TOOL
