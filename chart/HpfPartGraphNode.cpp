@@ -52,7 +52,7 @@ void HpfPartGraphNode::update()
     setBandEngaged (! bypassed);
 
     if (handle != nullptr)
-        handle->setValues (model.getFrequency(), 0.0f, (float) juce::roundToInt (resonance));
+        handle->setValues (model.getFrequency(), 0.0f, model.isResonant() ? 1.0f : 0.0f);
 }
 
 void HpfPartGraphNode::automatableParamChanged (int index, float value)
@@ -83,18 +83,13 @@ void HpfPartGraphNode::automatableParamChanged (int index, float value)
             rebuildPath();
 
             if (handle != nullptr)
-                handle->setQ (value);
+                handle->setQ (on ? 1.0f : 0.0f);
         }
     }
     else if (index == slopeIndex)
     {
         if (model.setSlope (juce::roundToInt (value) != 0 ? 1 : 0))
-        {
             rebuildPath();
-
-            if (handle != nullptr)
-                handle->setQ (value);
-        }
     }
     else if (index == bypassIndex)
     {

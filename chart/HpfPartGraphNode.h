@@ -5,7 +5,9 @@
 
 /**
     The curve of one channel's high-pass: the unit's stepped RC stage, once for 12 dB/oct
-    and twice for 24 dB/oct. Its handle sits on the 0 dB line at the band's frequency.
+    and twice for 24 dB/oct. Its handle sits on the 0 dB line at the band's frequency; the
+    handle's third value (its q) is the resonant switch, 1 or 0, which enables the handle's
+    resonance box; the handle reads the resonance itself from its parameter.
 
     Threads: message thread.
 */

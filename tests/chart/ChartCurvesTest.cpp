@@ -1,3 +1,4 @@
+#include "chart/BandHandleStandIn.h"
 #include "chart/BandIdentities.h"
 #include "chart/ChannelGraphNode.h"
 #include "chart/ChannelSwitchGraphNode.h"
@@ -387,6 +388,41 @@ TEST_F (ChartCurves, SelectingNoChannelLeavesBothChannelsIdleAndRepaints)
     EXPECT_NEAR (*std::max_element (channel().getCurve().data(), channel().getCurve().data() + chartWidth),
                  params.getAutomatableParam (EQ2_L_GAIN), 0.1f);
     root.setCachedComponentImage (nullptr);
+}
+
+TEST_F (ChartCurves, TheHpfHandlesQIsTheResonantSwitchWhateverElseChanges)
+{
+    set (HPF_L_RESONANCE, 40.0f);
+    set (HPF_L_RESONANT_ENABLE, 0.0f);
+    set (HPF_L_SLOPE, 0.0f);
+    auto& handle = dynamic_cast<BandHandleStandIn&> (*band (SectionMasks::hpf).getHandle());
+
+    const auto reselect = [this]
+    {
+        params.setNonAutomatableParam (nullptr, SELECTED_CHANNEL, 1);
+        params.setNonAutomatableParam (nullptr, SELECTED_CHANNEL, 0);
+    };
+
+    const struct { int index; float value; float q; } steps[] {
+        { -1, 0.0f, 0.0f },                     // a channel switch re-reads the band
+        { HPF_L_SLOPE, 1.0f, 0.0f },
+        { HPF_L_RESONANCE, 70.0f, 0.0f },
+        { HPF_L_RESONANT_ENABLE, 1.0f, 1.0f },
+        { HPF_L_SLOPE, 0.0f, 1.0f },
+        { HPF_L_RESONANCE, 20.0f, 1.0f },
+        { -1, 0.0f, 1.0f },
+        { HPF_L_RESONANT_ENABLE, 0.0f, 0.0f },
+    };
+
+    for (const auto& step : steps)
+    {
+        if (step.index < 0)
+            reselect();
+        else
+            set (step.index, step.value);
+
+        EXPECT_EQ (handle.getQ(), step.q) << step.index << " " << step.value;
+    }
 }
 
 #ifdef LMT_RESPONSE_TOOL
