@@ -246,8 +246,9 @@ void PassivePartGraphNode::computeResponse()
 void PassivePartGraphNode::updateHandlePosition()
 {
     // The outline has a vertex on every whole column, and the band frequency maps to a
-    // whole column: the curve crosses that column at its own value there. A value too far
-    // outside the chart (200 units) counts as no crossing.
+    // whole column: the curve crosses that column at its own value there. The window is
+    // in the outline's own units (dB), so a curve far off the chart keeps its handle on
+    // it; only a silent column (the -10000 dB floor) counts as no crossing.
     const auto x = frequencyToX ((model.*spec.bandFrequency)());
     const auto column = (int) x;
     juce::Point<float> point;

@@ -425,6 +425,20 @@ TEST_F (ChartCurves, TheHpfHandlesQIsTheResonantSwitchWhateverElseChanges)
     }
 }
 
+TEST_F (ChartCurves, APassiveHandleStaysOnItsCurveFarBeyondTheChartsEdge)
+{
+    // Lo cut at 10 on the +/-6 dB scale: the curve at the band's column lies some 350
+    // pixels below the chart.
+    set (PUL_L_BYPASS, 0.0f);
+    set (PUL_L_LO_CUT, 10.0f);
+    params.setNonAutomatableParam (nullptr, GRAPH_SCALE, 1);
+    auto& cut = band (SectionMasks::loCut);
+    const auto position = cut.getHandlePosition();
+    const auto column = (size_t) position.x;
+    ASSERT_GT (position.y, chartHeight + 200.0f);
+    EXPECT_NEAR (position.y, cut.valueToY (cut.getCurve().data()[column]), 0.01f);
+}
+
 #ifdef LMT_RESPONSE_TOOL
 TEST_F (ChartCurves, TheSumEqualsTheResponseToolsSumColumnWithinAPixel)
 {
