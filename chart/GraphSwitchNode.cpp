@@ -14,13 +14,7 @@ void GraphSwitchNode::setSelected (int index)
     selected = index;
 
     for (int i = 0; i < children.size(); ++i)
-    {
-        auto* child = children.getUnchecked (i);
-        child->setActive (i == index);
-
-        for (int j = 0; j < child->getNumChildren(); ++j)
-            setActiveRecursive (child->getChild (j), i == index);
-    }
+        setActiveRecursive (children.getUnchecked (i), i == index);
 
     if (auto* shown = children[index])
         shown->update();
