@@ -54,12 +54,7 @@ void GraphRootComponent::nonAutomatableParamChanged (int index, juce::var value)
 {
     if (index == GRAPH_SCALE)
     {
-        valueRange = value == juce::var (0) ? juce::Range<float> (-15.0f, 15.0f) : juce::Range<float> (-6.0f, 6.0f);
-
-        for (auto* child : children)
-            child->setValueRange (valueRange, true);
-
-        update();
+        setValueRange (value == juce::var (0) ? juce::Range<float> (-15.0f, 15.0f) : juce::Range<float> (-6.0f, 6.0f), true);
         return;
     }
 
