@@ -1,6 +1,7 @@
 #include "chart/ChartBackground.h"
 
 #include "core/constants/Fonts.h"
+#include "widgets/LmtLafHelpers.h"
 
 #include <cmath>
 
@@ -123,15 +124,13 @@ void ChartBackground::resized()
     }
 
     // Every label as glyph outlines in the same path: the grid is one fill.
-    juce::GlyphArrangement glyphs;
     auto font = Fonts::latoRegular();
     font.setHeight (13.75f);
 
     for (auto& label : makeLabels (scale))
-        glyphs.addFittedText (font, label.text, label.box.getX(), label.box.getY(), label.box.getWidth(),
-                              label.box.getHeight(), label.justification, 1);
+        addFittedTextToPath (gridPath, font, label.text, label.box.getX(), label.box.getY(), label.box.getWidth(),
+                             label.box.getHeight(), label.justification);
 
-    glyphs.createPath (gridPath);
     repaint();
 }
 
