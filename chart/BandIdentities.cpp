@@ -3,7 +3,7 @@
 
 namespace
 {
-    constexpr int channelBits = (1 << SectionMasks::rightShift) - 1;
+    constexpr int channelBits = SectionMasks::channelBits (0);
 
     struct SingleBand
     {

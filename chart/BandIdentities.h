@@ -35,6 +35,15 @@ namespace SectionMasks
 
     /** The same band on the second channel. */
     constexpr int right (int leftMask) noexcept   { return leftMask << rightShift; }
+
+    /** Every band bit of one channel (0 or 1). */
+    constexpr int channelBits (int channel) noexcept    { return ((1 << rightShift) - 1) << (rightShift * channel); }
+
+    /** The channel (0 or 1) of a band mask of one channel. */
+    constexpr int channelOf (int mask) noexcept         { return mask >= right (hpf) ? 1 : 0; }
+
+    /** The first channel's mask of the same band(s), for a band mask of one channel. */
+    constexpr int leftMaskOf (int mask) noexcept        { return channelOf (mask) == 1 ? mask >> rightShift : mask; }
 }
 
 /** The band's colour for a single band of either channel; transparent black otherwise

@@ -171,7 +171,7 @@ void ChannelGraphNode::nonAutomatableParamChanged (int index, juce::var value)
     else if (index == MOUSE_OVER_FILTER && channel == selectedChannel)
     {
         const auto mask = (int) value;
-        const auto own = mask < 0 ? 0 : mask & (channel == 0 ? 0x3ff : 0xffc00);
+        const auto own = mask < 0 ? 0 : mask & SectionMasks::channelBits (channel);
 
         // The hovered band is painted last, over all others.
         drawOrder.clear();

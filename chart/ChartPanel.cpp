@@ -22,7 +22,7 @@ namespace
     // The gain parameter of an EQ band's handle: EQ1-EQ4 on either channel.
     int gainIndexFor (const ChartHandle& handle)
     {
-        const auto leftMask = handle.getChannel() == 0 ? handle.getSectionMask() : handle.getSectionMask() >> SectionMasks::rightShift;
+        const auto leftMask = SectionMasks::leftMaskOf (handle.getSectionMask());
         const auto band = juce::jmax (0, juce::findHighestSetBit ((juce::uint32) leftMask) - 2);
         return EQ1_L_GAIN + parametersPerBand * band + handle.getChannel();
     }

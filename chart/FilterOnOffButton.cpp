@@ -7,9 +7,7 @@
 
 namespace
 {
-    bool isRight (int mask) noexcept    { return mask >= SectionMasks::right (SectionMasks::hpf); }
-    int channelIndex (int left, int mask) noexcept  { return isRight (mask) ? left + 1 : left; }
-    int leftBits (int mask) noexcept    { return isRight (mask) ? mask >> SectionMasks::rightShift : mask; }
+    int channelIndex (int left, int mask) noexcept  { return left + SectionMasks::channelOf (mask); }
 }
 
 juce::String FilterOnOffButton::slopeTextFor (int t)
@@ -29,7 +27,7 @@ FilterOnOffButton::FilterOnOffButton (KvParamsManager& p, int mask, juce::Colour
     setClickingTogglesState (true);
     setHint (&params, AUTOMATABLE_PARAM_ID, bypassIndex);
 
-    switch (leftBits (sectionMask))
+    switch (SectionMasks::leftMaskOf (sectionMask))
     {
         case SectionMasks::lpf:     iconType = 9; break;
         case SectionMasks::hpf:     iconType = 0; break;
@@ -56,7 +54,7 @@ juce::Array<int> FilterOnOffButton::listenedIndices() const
 {
     juce::Array<int> indices { bypassIndex };
 
-    switch (leftBits (sectionMask))
+    switch (SectionMasks::leftMaskOf (sectionMask))
     {
         case SectionMasks::hpf:
             indices.add (channelIndex (HPF_L_SLOPE, sectionMask), channelIndex (HPF_L_RESONANT_ENABLE, sectionMask));
@@ -88,7 +86,7 @@ void FilterOnOffButton::updateIconFromParameters()
 {
     const auto on = [this] (int leftIndex) { return juce::roundToInt (params.getAutomatableParam (channelIndex (leftIndex, sectionMask))) != 0; };
 
-    switch (leftBits (sectionMask))
+    switch (SectionMasks::leftMaskOf (sectionMask))
     {
         case SectionMasks::hpf:
         {

@@ -79,11 +79,9 @@ void FilterSettingsPanel::ItemButton::paintButton (juce::Graphics& g, bool highl
 FilterSettingsPanel::FilterSettingsPanel (KvParamsManager& p, int mask, juce::Colour colour)
     : params (p), sectionMask (mask), bandColour (colour)
 {
-    const bool right = mask >= SectionMasks::right (SectionMasks::hpf);
-    const int r = right ? 1 : 0;
-    const int leftMask = right ? mask >> SectionMasks::rightShift : mask;
+    const int r = SectionMasks::channelOf (mask);
 
-    switch (leftMask)
+    switch (SectionMasks::leftMaskOf (mask))
     {
         case SectionMasks::hpf:
             divider = true;
