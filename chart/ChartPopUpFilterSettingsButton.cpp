@@ -18,8 +18,6 @@ ChartPopUpFilterSettingsButton::ChartPopUpFilterSettingsButton (FilterSettingsPa
     setIconType (iconType);
 
     params.addAutomatableListener (this, bypassIndex);
-    params.addNonAutomatableListener (this, MOUSE_OVER_EDITOR);
-    params.addNonAutomatableListener (this, POPUPMENUOPENED);
 
     onClick = [this] { togglePopup(); };
 }
@@ -27,8 +25,6 @@ ChartPopUpFilterSettingsButton::ChartPopUpFilterSettingsButton (FilterSettingsPa
 ChartPopUpFilterSettingsButton::~ChartPopUpFilterSettingsButton()
 {
     params.removeAutomatableListener (this, bypassIndex);
-    params.removeNonAutomatableListener (this, MOUSE_OVER_EDITOR);
-    params.removeNonAutomatableListener (this, POPUPMENUOPENED);
 }
 
 bool ChartPopUpFilterSettingsButton::isBlocked() const
@@ -67,16 +63,6 @@ void ChartPopUpFilterSettingsButton::setIconType (int type)
 void ChartPopUpFilterSettingsButton::setHighlighted (bool h)
 {
     setState (h && ! isBlocked() ? juce::Button::buttonOver : juce::Button::buttonNormal);
-}
-
-void ChartPopUpFilterSettingsButton::nonAutomatableParamChanged (int index, juce::var value)
-{
-    if (index == MOUSE_OVER_EDITOR)
-        mouseOverEditor = (bool) value;
-    else if (index == POPUPMENUOPENED)
-        popupMenuOpen = (bool) value;
-
-    repaint();
 }
 
 void ChartPopUpFilterSettingsButton::automatableParamChanged (int index, float value)

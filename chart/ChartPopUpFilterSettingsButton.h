@@ -11,7 +11,6 @@
     Threads: message thread.
 */
 class ChartPopUpFilterSettingsButton  : public juce::Button,
-                                        public KvParamsManager::NonAutomatableParamListener,
                                         public KvParamsManager::AutomatableParamListener
 {
 public:
@@ -27,7 +26,6 @@ public:
         opens above the button); set by the value box. */
     std::function<bool()> isBoxPlacedBelow = [] { return false; };
 
-    void nonAutomatableParamChanged (int index, juce::var value) override;
     void automatableParamChanged (int index, float value) override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -48,7 +46,6 @@ private:
     int iconType = 6;
     juce::Path drawnPath;
     juce::String slopeText;
-    bool mouseOverEditor = false, popupMenuOpen = false;
     KvVBlankComponentAnimator animator;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChartPopUpFilterSettingsButton)
