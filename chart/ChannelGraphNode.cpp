@@ -112,7 +112,7 @@ void ChannelGraphNode::setActive (bool active)
         for (auto index : getListenedIndices())
             manager.addAutomatableListener (this, index + channel);
 
-        for (auto index : { SELECTED_CHANNEL, MOUSE_OVER_EDITOR, MOUSE_OVER_FILTER })
+        for (auto index : { SELECTED_CHANNEL, MOUSE_OVER_FILTER })
             manager.addNonAutomatableListener (this, index);
 
         return;
@@ -124,7 +124,7 @@ void ChannelGraphNode::setActive (bool active)
         manager.removeAutomatableListener (this, index + 1);
     }
 
-    for (auto index : { SELECTED_CHANNEL, MOUSE_OVER_EDITOR, MOUSE_OVER_FILTER })
+    for (auto index : { SELECTED_CHANNEL, MOUSE_OVER_FILTER })
         manager.removeNonAutomatableListener (this, index);
 }
 
@@ -155,18 +155,6 @@ void ChannelGraphNode::nonAutomatableParamChanged (int index, juce::var value)
     if (index == SELECTED_CHANNEL)
     {
         selectedChannel = (int) value;
-    }
-    else if (index == MOUSE_OVER_EDITOR)
-    {
-        const auto over = (bool) value;
-
-        if (over != mouseOverEditor)
-        {
-            mouseOverEditor = over;
-
-            if (parent != nullptr)
-                parent->childChanged (this);
-        }
     }
     else if (index == MOUSE_OVER_FILTER && channel == selectedChannel)
     {

@@ -30,6 +30,6 @@ protected:
     }
 
     juce::Path fillPath;
-    bool mouseOverEditor = false, noBandHovered = false, engaged = false;
+    bool noBandHovered = false, engaged = false;
     ChartFade area, outline;
 };
