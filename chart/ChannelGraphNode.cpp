@@ -119,10 +119,7 @@ void ChannelGraphNode::setActive (bool active)
     }
 
     for (auto index : getListenedIndices())
-    {
-        manager.removeAutomatableListener (this, index);
-        manager.removeAutomatableListener (this, index + 1);
-    }
+        manager.removeAutomatableListener (this, index + channel);
 
     for (auto index : { SELECTED_CHANNEL, MOUSE_OVER_FILTER })
         manager.removeNonAutomatableListener (this, index);
