@@ -17,5 +17,6 @@ struct GainLockLimits
 };
 
 /** The limits (in dB) for the current left and right gains, each within its own range
-    (start, end); equal gains count the right one as the higher. */
+    (start, end); equal gains count the right one as the higher. The locked case of
+    linkGainValueRanges, in the editor's range type. */
 GainLockLimits gainLockLimits (float leftDb, float rightDb, juce::Range<float> leftRange, juce::Range<float> rightRange);
