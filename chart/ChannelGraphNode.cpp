@@ -82,10 +82,6 @@ void ChannelGraphNode::setValueRange (juce::Range<float> dB, bool recurse)
 void ChannelGraphNode::setSize (int newWidth, int newHeight, bool recurse)
 {
     GraphNodeWithPath::setSize (newWidth, newHeight, recurse);
-
-    if (canMap())
-        rawOutline.preallocateSpace (juce::roundToInt ((float) width * 3.2f));
-
     curve.remake (newWidth, frequencyRange);
     update();
 }
@@ -199,29 +195,7 @@ void ChannelGraphNode::rebuildPath()
     curve.resetMagnitudes();
     response.applyResponse (curve.grid);
     magnitudesToDecibels (curve.grid);
-
-    const auto* v = curve.data();
-    const auto n = curve.size();
-
-    fillPath.clear();
-    fillPath.startNewSubPath (0.0f, 0.0f);
-    fillPath.lineTo (0.0f, v[0]);
-
-    rawOutline.clear();
-    rawOutline.startNewSubPath (0.0f, v[0]);
-
-    for (int i = 1; i < n; ++i)
-    {
-        fillPath.lineTo ((float) i, v[i]);
-        rawOutline.lineTo ((float) i, v[i]);
-    }
-
-    fillPath.lineTo ((float) width, 0.0f);
-    fillPath.closeSubPath();
-
-    juce::PathStrokeType (thickness * 1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-        .createStrokedPath (outlinePath, rawOutline, transform);
-    fillPath.applyTransform (transform);
+    buildPaths (curve, thickness * 1.5f);
 
     if (parent != nullptr)
         parent->childChanged (this);
@@ -233,7 +207,7 @@ void ChannelGraphNode::paint (juce::Graphics& g)
         bands.at (mask)->paint (g);
 
     const auto colour = juce::Colour (sumColour);
-    area.fill (g, colour, fillPath);
+    area.fill (g, colour, areaPath);
     outline.fill (g, colour, outlinePath);
 
     for (auto mask : drawOrder)

@@ -83,5 +83,4 @@ private:
     int selectedChannel = -1;
     ChannelResponse response;
     CurveGrid curve;
-    juce::Path rawOutline;
 };

@@ -51,45 +51,14 @@ void GraphColouredNode::setFlag (bool& flag, bool value)
     updateColourState();
 }
 
-void GraphColouredNode::preallocatePaths()
-{
-    GraphNodeWithPath::preallocatePaths();
-    rawOutline.preallocateSpace (juce::roundToInt ((float) width * 3.2f));
-}
-
 void GraphColouredNode::rebuildPath()
 {
     if (curve.isEmpty())
         return;
 
     computeResponse();
-
-    const auto* v = curve.data();
-    const auto n = curve.size();
-
-    rawOutline.clear();
-    rawOutline.startNewSubPath (0.0f, v[0]);
-
-    for (int i = 1; i < n; ++i)
-        rawOutline.lineTo ((float) i, v[i]);
-
+    buildPaths (curve, thickness * 0.75f);
     updateHandlePosition();
-
-    // The area is the same curve closed along the 0 dB line; built point by point rather
-    // than copied, so that its preallocated storage is reused.
-    areaPath.clear();
-    areaPath.startNewSubPath (0.0f, v[0]);
-
-    for (int i = 1; i < n; ++i)
-        areaPath.lineTo ((float) i, v[i]);
-
-    areaPath.lineTo ((float) width, 0.0f);
-    areaPath.lineTo (0.0f, 0.0f);
-    areaPath.closeSubPath();
-    areaPath.applyTransform (transform);
-
-    juce::PathStrokeType (thickness * 0.75f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-        .createStrokedPath (outlinePath, rawOutline, transform);
 
     if (parent != nullptr)
         parent->childChanged (this);

@@ -52,8 +52,6 @@ protected:
     /** Sets the handle centre; may read `rawOutline`, the curve before stroking. */
     virtual void updateHandlePosition() = 0;
 
-    void preallocatePaths() override;
-
     /** Paints the node's own area and outline (children are painted first by `paint`). */
     void paintCurve (juce::Graphics&) const;
 
@@ -62,7 +60,6 @@ protected:
 
     int colourState = 0;
     CurveGrid curve;
-    juce::Path rawOutline;
     juce::Colour colour;
     ChartFade area, outline;
     bool engaged = false, hovered = false, mouseOverEditor = false, dragged = false;

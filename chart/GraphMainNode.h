@@ -4,7 +4,7 @@
 #include "chart/GraphNodeWithPath.h"
 
 /**
-    A node that draws a channel's summed curve: an area (`fillPath`) and a stroked outline,
+    A node that draws a channel's summed curve: an area and a stroked outline,
     whose opacities depend on whether the channel is engaged and whether no band is
     hovered.
 
@@ -16,20 +16,12 @@ public:
     virtual void setNoBandHovered (bool noneHovered)    { noBandHovered = noneHovered; }
     virtual void setEngaged (bool isEngaged)            { engaged = isEngaged; }
 
-    const juce::Path& getFillPath() const noexcept      { return fillPath; }
     const ChartFade& getAreaFade() const noexcept       { return area; }
     const ChartFade& getOutlineFade() const noexcept    { return outline; }
     bool isEngaged() const noexcept                     { return engaged; }
     bool isNoBandHovered() const noexcept               { return noBandHovered; }
 
 protected:
-    void preallocatePaths() override
-    {
-        GraphNodeWithPath::preallocatePaths();
-        fillPath.preallocateSpace (juce::roundToInt ((float) width * 3.2f));
-    }
-
-    juce::Path fillPath;
     bool noBandHovered = false, engaged = false;
     ChartFade area, outline;
 };

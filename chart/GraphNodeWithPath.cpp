@@ -39,4 +39,32 @@ void GraphNodeWithPath::preallocatePaths()
     const auto coordinates = juce::roundToInt ((float) width * 3.2f);
     areaPath.preallocateSpace (coordinates);
     outlinePath.preallocateSpace (coordinates);
+    rawOutline.preallocateSpace (coordinates);
+}
+
+void GraphNodeWithPath::buildPaths (const CurveGrid& curve, float strokeWidth)
+{
+    const auto* v = curve.data();
+    const auto n = curve.size();
+
+    rawOutline.clear();
+    rawOutline.startNewSubPath (0.0f, v[0]);
+
+    for (int i = 1; i < n; ++i)
+        rawOutline.lineTo ((float) i, v[i]);
+
+    // Built point by point rather than copied, so that its preallocated storage is reused.
+    areaPath.clear();
+    areaPath.startNewSubPath (0.0f, v[0]);
+
+    for (int i = 1; i < n; ++i)
+        areaPath.lineTo ((float) i, v[i]);
+
+    areaPath.lineTo ((float) width, 0.0f);
+    areaPath.lineTo (0.0f, 0.0f);
+    areaPath.closeSubPath();
+    areaPath.applyTransform (transform);
+
+    juce::PathStrokeType (strokeWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (outlinePath, rawOutline, transform);
 }

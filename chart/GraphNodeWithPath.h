@@ -28,6 +28,14 @@ protected:
     /** Room for a whole curve in each path, so rebuilding one never grows its storage. */
     virtual void preallocatePaths();
 
+    /** The curve's paths from its dB values: `rawOutline` through every column, the area
+        the same curve closed along 0 dB, both mapped by `transform`, and the outline
+        stroked `strokeWidth` wide. */
+    void buildPaths (const CurveGrid& curve, float strokeWidth);
+
     juce::Path areaPath, outlinePath;
+
+    /** The outline before stroking and mapping, in (column, dB). */
+    juce::Path rawOutline;
     juce::AffineTransform transform;
 };
