@@ -243,20 +243,6 @@ void ChannelGraphNode::setEngaged (bool isEngaged)
     retargetFades();
 }
 
-void ChannelGraphNode::animate (double elapsedMs)
-{
-    GraphNode::animate (elapsedMs);
-    area.advance (elapsedMs);
-    outline.advance (elapsedMs);
-}
-
-void ChannelGraphNode::finishAnimation()
-{
-    GraphNode::finishAnimation();
-    area.finish();
-    outline.finish();
-}
-
 //==============================================================================
 int ChannelGraphNode::getBandAt (const juce::MouseEvent& e) const
 {

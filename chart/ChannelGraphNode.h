@@ -35,8 +35,6 @@ public:
     void update() override;
     void paint (juce::Graphics&) override;
     void setActive (bool active) override;
-    void animate (double elapsedMs) override;
-    void finishAnimation() override;
     void setNoBandHovered (bool noneHovered) override;
     void setEngaged (bool isEngaged) override;
 

@@ -77,17 +77,3 @@ void GraphColouredNode::paint (juce::Graphics& g)
 
     paintCurve (g);
 }
-
-void GraphColouredNode::animate (double elapsedMs)
-{
-    area.advance (elapsedMs);
-    outline.advance (elapsedMs);
-    GraphNode::animate (elapsedMs);
-}
-
-void GraphColouredNode::finishAnimation()
-{
-    area.finish();
-    outline.finish();
-    GraphNode::finishAnimation();
-}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "chart/ChartFade.h"
 #include "chart/GraphNodeWithPath.h"
 
 /**
@@ -23,8 +22,6 @@ public:
         told. Nothing while the node has no size. */
     void rebuildPath() override;
     void paint (juce::Graphics&) override;
-    void animate (double elapsedMs) override;
-    void finishAnimation() override;
 
     virtual void updateColourState();
 
@@ -35,8 +32,6 @@ public:
     static std::pair<float, float> targetsForState (int state) noexcept;
 
     int getColourState() const noexcept             { return colourState; }
-    const ChartFade& getAreaFade() const noexcept   { return area; }
-    const ChartFade& getOutlineFade() const noexcept { return outline; }
     juce::Colour getColour() const noexcept         { return colour; }
     const CurveGrid& getCurve() const noexcept      { return curve; }
 
@@ -61,6 +56,5 @@ protected:
     int colourState = 0;
     CurveGrid curve;
     juce::Colour colour;
-    ChartFade area, outline;
     bool engaged = false, hovered = false, mouseOverEditor = false, dragged = false;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "chart/ChartFade.h"
 #include "chart/GraphNodeWithPath.h"
 
 /**
@@ -16,12 +15,9 @@ public:
     virtual void setNoBandHovered (bool noneHovered)    { noBandHovered = noneHovered; }
     virtual void setEngaged (bool isEngaged)            { engaged = isEngaged; }
 
-    const ChartFade& getAreaFade() const noexcept       { return area; }
-    const ChartFade& getOutlineFade() const noexcept    { return outline; }
     bool isEngaged() const noexcept                     { return engaged; }
     bool isNoBandHovered() const noexcept               { return noBandHovered; }
 
 protected:
     bool noBandHovered = false, engaged = false;
-    ChartFade area, outline;
 };

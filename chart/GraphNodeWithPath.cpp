@@ -27,6 +27,20 @@ void GraphNodeWithPath::setSize (int newWidth, int newHeight, bool recurse)
     }
 }
 
+void GraphNodeWithPath::animate (double elapsedMs)
+{
+    area.advance (elapsedMs);
+    outline.advance (elapsedMs);
+    GraphNode::animate (elapsedMs);
+}
+
+void GraphNodeWithPath::finishAnimation()
+{
+    area.finish();
+    outline.finish();
+    GraphNode::finishAnimation();
+}
+
 void GraphNodeWithPath::updateTransform() noexcept
 {
     const auto scale = (float) height / valueRange.getLength();

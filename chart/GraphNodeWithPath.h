@@ -1,11 +1,12 @@
 #pragma once
 
+#include "chart/ChartFade.h"
 #include "chart/GraphNode.h"
 
 /**
     A node that draws a curve: its area and its outline (kept already stroked), built in
     (pixel column, dB) units and mapped to chart pixels by `transform`:
-    y = (vmax - v) * h / (vmax - vmin).
+    y = (vmax - v) * h / (vmax - vmin). Each of the two has an opacity that fades.
 
     Threads: message thread.
 */
@@ -14,6 +15,13 @@ class GraphNodeWithPath  : public GraphNode
 public:
     void setValueRange (juce::Range<float> dB, bool recurse) override;
     void setSize (int newWidth, int newHeight, bool recurse) override;
+
+    /** The two fades advance (or end), and so do the children's. */
+    void animate (double elapsedMs) override;
+    void finishAnimation() override;
+
+    const ChartFade& getAreaFade() const noexcept           { return area; }
+    const ChartFade& getOutlineFade() const noexcept        { return outline; }
 
     const juce::Path& getAreaPath() const noexcept          { return areaPath; }
     const juce::Path& getOutlinePath() const noexcept       { return outlinePath; }
@@ -37,5 +45,7 @@ protected:
 
     /** The outline before stroking and mapping, in (column, dB). */
     juce::Path rawOutline;
+
+    ChartFade area, outline;
     juce::AffineTransform transform;
 };

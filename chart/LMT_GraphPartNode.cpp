@@ -51,7 +51,7 @@ void LMT_GraphPartNode::paintHandle (juce::Graphics& g)
 
 void LMT_GraphPartNode::animate (double elapsedMs)
 {
-    GraphColouredNode::animate (elapsedMs);
+    GraphNodeWithPath::animate (elapsedMs);
 
     if (handle != nullptr)
         handle->animate (elapsedMs);
@@ -59,7 +59,7 @@ void LMT_GraphPartNode::animate (double elapsedMs)
 
 void LMT_GraphPartNode::finishAnimation()
 {
-    GraphColouredNode::finishAnimation();
+    GraphNodeWithPath::finishAnimation();
 
     if (handle != nullptr)
         handle->finishAnimation();
