@@ -102,28 +102,34 @@ namespace
         state.SetLabel (change.name);
     }
 
-    // A whole-chart change: GRAPH SCALE (every curve re-mapped) or SELECTED CHANNEL (the
-    // other channel's nodes start listening and rebuild).
+    // A whole-chart change: GRAPH SCALE (every curve re-mapped), SELECTED CHANNEL (the
+    // other channel's nodes start listening and rebuild) or one step of a resize (every
+    // curve of both channels re-gridded).
     void BM_WholeChartChange (benchmark::State& state)
     {
+        static const char* const names[] { "graph scale", "channel switch", "resize step" };
         Chart chart;
         auto& params = chart.instance.getParams();
-        const auto index = state.range (0) == 0 ? GRAPH_SCALE : SELECTED_CHANNEL;
-        int flip = index == GRAPH_SCALE ? 0 : 1;
+        const auto kind = (int) state.range (0);
+        int flip = kind == 0 ? 0 : 1;
         const auto start = juce::Time::getMillisecondCounterHiRes();
 
         for (auto _ : state)
         {
-            params.setNonAutomatableParam (nullptr, index, flip);
+            if (kind == 2)
+                chart.panel->setBounds (0, 0, columns - flip, rows);
+            else
+                params.setNonAutomatableParam (nullptr, kind == 0 ? GRAPH_SCALE : SELECTED_CHANNEL, flip);
+
             flip ^= 1;
         }
 
         reportFrameShare (state, start);
-        state.SetLabel (index == GRAPH_SCALE ? "graph scale" : "channel switch");
+        state.SetLabel (names[kind]);
     }
 }
 
 BENCHMARK (BM_BareCurveBaseline)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ParameterChange)->DenseRange (0, 6)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_WholeChartChange)->DenseRange (0, 1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_WholeChartChange)->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();

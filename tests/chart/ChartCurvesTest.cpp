@@ -439,6 +439,35 @@ TEST_F (ChartCurves, APassiveHandleStaysOnItsCurveFarBeyondTheChartsEdge)
     EXPECT_NEAR (position.y, cut.valueToY (cut.getCurve().data()[column]), 0.01f);
 }
 
+TEST_F (ChartCurves, AfterAResizeEveryCurveAndHandleFitsTheNewChart)
+{
+    set (EQ2_L_BYPASS, 0.0f);
+    set (EQ2_L_GAIN, 6.0f);
+    set (PUL_L_BYPASS, 0.0f);
+    set (PUL_L_HI_BOOST, 6.0f);
+    set (HPF_L_BYPASS, 0.0f);
+
+    for (auto [w, h] : { std::pair { 700, 250 }, std::pair { chartWidth, chartHeight } })
+    {
+        panel->setBounds (0, 0, w, h);
+
+        const auto reference = std::make_unique<ChartPanel> (params);
+        reference->setFrequencyRange (lowestHz, highestHz);
+        reference->setBounds (0, 0, w, h);
+
+        EXPECT_EQ (maxDifference (valuesOf (channel().getCurve()), valuesOf (reference->getChannelNode (0)->getCurve())), 0.0) << w;
+
+        for (int mask : { 1, 2, 4, 8, 16, 32, 64, 128, 256, 512 })
+        {
+            auto& node = band (mask);
+            const auto& fresh = bandOf (*reference, 0, mask);
+            EXPECT_EQ (valuesOf (node.getCurve()), valuesOf (fresh.getCurve())) << mask << " " << w;
+            EXPECT_EQ (node.getHandlePosition(), fresh.getHandlePosition()) << mask << " " << w;
+            EXPECT_EQ (node.getHandle()->getBounds().getCentre(), node.getHandlePosition()) << mask << " " << w;
+        }
+    }
+}
+
 #ifdef LMT_RESPONSE_TOOL
 TEST_F (ChartCurves, TheSumEqualsTheResponseToolsSumColumnWithinAPixel)
 {
