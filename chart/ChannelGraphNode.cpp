@@ -83,7 +83,10 @@ void ChannelGraphNode::setSize (int newWidth, int newHeight, bool recurse)
 {
     GraphNodeWithPath::setSize (newWidth, newHeight, recurse);
     curve.remake (newWidth, frequencyRange);
-    update();
+
+    // The bands rebuilt themselves for the new size (and moved their handles): only the
+    // sum is left.
+    updateSum();
 }
 
 void ChannelGraphNode::setFrequencyRange (juce::Range<float> hz, bool recurse)
@@ -93,7 +96,7 @@ void ChannelGraphNode::setFrequencyRange (juce::Range<float> hz, bool recurse)
     if (curve.size() > 0)
     {
         curve.remake (frequencyRange);
-        update();
+        updateSum();
     }
 }
 

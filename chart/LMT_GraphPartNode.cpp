@@ -43,6 +43,14 @@ void LMT_GraphPartNode::setSize (int newWidth, int newHeight, bool recurse)
     refreshAfterResize();
 }
 
+void LMT_GraphPartNode::rebuildPath()
+{
+    GraphColouredNode::rebuildPath();
+
+    if (handle != nullptr)
+        handle->updatePosition();
+}
+
 void LMT_GraphPartNode::paintHandle (juce::Graphics& g)
 {
     if (handle != nullptr)

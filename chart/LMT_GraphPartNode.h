@@ -31,6 +31,9 @@ public:
     void setValueRange (juce::Range<float> dB, bool recurse) override;
     void setFrequencyRange (juce::Range<float> hz, bool recurse) override;
     void setSize (int newWidth, int newHeight, bool recurse) override;
+
+    /** Rebuilds the curve and moves the handle to the handle position it gives. */
+    void rebuildPath() override;
     void paintHandle (juce::Graphics&) override;
     void animate (double elapsedMs) override;
     void finishAnimation() override;
