@@ -14,14 +14,9 @@ void ChartAutoQToggle::setBandEngaged (bool engaged)
     repaint();
 }
 
-bool ChartAutoQToggle::isBlocked() const
-{
-    return isCurrentlyBlockedByAnotherModalComponent();
-}
-
 void ChartAutoQToggle::setHovered (bool h)
 {
-    setState (h && ! isBlocked() ? juce::Button::buttonOver : juce::Button::buttonNormal);
+    setHoverLook (h);
 
     if (h != hovered)
     {
@@ -32,45 +27,9 @@ void ChartAutoQToggle::setHovered (bool h)
     }
 }
 
-void ChartAutoQToggle::mouseDown (const juce::MouseEvent&)
+void ChartAutoQToggle::forwardedClick()
 {
-    if (onPress)
-        onPress();
-
-    setState (isBlocked() ? juce::Button::buttonNormal : juce::Button::buttonDown);
-}
-
-void ChartAutoQToggle::mouseDrag (const juce::MouseEvent& e)
-{
-    const bool inside = getLocalBounds().contains (e.getEventRelativeTo (this).getPosition());
-    const bool down = inside || (getTriggeredOnMouseDown() && getState() == juce::Button::buttonDown);
-    setState (down && ! isBlocked() ? juce::Button::buttonDown : juce::Button::buttonNormal);
-}
-
-void ChartAutoQToggle::mouseUp (const juce::MouseEvent& e)
-{
-    const bool wasDown = getState() == juce::Button::buttonDown;
-    const bool inside = getLocalBounds().contains (e.getEventRelativeTo (this).getPosition());
-    const auto byPosition = [this, inside] { return inside && ! isBlocked() ? juce::Button::buttonOver : juce::Button::buttonNormal; };
-
-    juce::Component::SafePointer<ChartAutoQToggle> safe (this);
-    setState (byPosition());
-
-    // The click (flip, onClick: the owner's write) comes before the release callback that
-    // closes the owner's gesture.
-    if (wasDown)
-    {
-        setToggleState (! getToggleState(), juce::sendNotificationSync);
-
-        if (safe == nullptr)
-            return;
-
-        if (! isBlocked())
-            setState (byPosition());
-    }
-
-    if (onRelease)
-        onRelease();
+    setToggleState (! getToggleState(), juce::sendNotificationSync);
 }
 
 void ChartAutoQToggle::resized()

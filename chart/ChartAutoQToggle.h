@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/AutoQIcon.h"
+#include "chart/ForwardedClickButton.h"
 #include "widgets/Kv_ComponentWithHint.h"
 #include <functional>
 
@@ -11,7 +12,7 @@
 
     Threads: message thread.
 */
-class ChartAutoQToggle  : public Kv_ComponentWithHint<juce::ToggleButton>
+class ChartAutoQToggle  : public ForwardedClickButton<Kv_ComponentWithHint<juce::ToggleButton>>
 {
 public:
     ChartAutoQToggle (juce::Colour bandColour, const juce::String& name);
@@ -22,18 +23,14 @@ public:
 
     float getSpread() const noexcept        { return getToggleState() ? 0.0f : 1.875f; }
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void resized() override;
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 
-    std::function<void()> onPress = [] {};
     std::function<void()> onEnter = [] {};
-    std::function<void()> onRelease = [] {};
 
 private:
-    bool isBlocked() const;
+    /** The click flips the switch (onClick: the owner's write). */
+    void forwardedClick() override;
 
     const juce::Colour bandColour;
     bool bandEngaged = false;

@@ -6,7 +6,7 @@
 #include "widgets/LmtLafHelpers.h"
 
 ChartPopUpFilterSettingsButton::ChartPopUpFilterSettingsButton (FilterSettingsPanel& p)
-    : juce::Button ({}),
+    : ForwardedClickButton (juce::String()),
       popup (p),
       params (p.getParams()),
       bypassIndex (bypassParameterForSection (p.getSectionMask())),
@@ -25,11 +25,6 @@ ChartPopUpFilterSettingsButton::ChartPopUpFilterSettingsButton (FilterSettingsPa
 ChartPopUpFilterSettingsButton::~ChartPopUpFilterSettingsButton()
 {
     params.removeAutomatableListener (this, bypassIndex);
-}
-
-bool ChartPopUpFilterSettingsButton::isBlocked() const
-{
-    return isCurrentlyBlockedByAnotherModalComponent();
 }
 
 void ChartPopUpFilterSettingsButton::togglePopup()
@@ -62,7 +57,7 @@ void ChartPopUpFilterSettingsButton::setIconType (int type)
 
 void ChartPopUpFilterSettingsButton::setHighlighted (bool h)
 {
-    setState (h && ! isBlocked() ? juce::Button::buttonOver : juce::Button::buttonNormal);
+    setHoverLook (h);
 }
 
 void ChartPopUpFilterSettingsButton::automatableParamChanged (int index, float value)
@@ -74,36 +69,10 @@ void ChartPopUpFilterSettingsButton::automatableParamChanged (int index, float v
     repaint();
 }
 
-void ChartPopUpFilterSettingsButton::mouseDown (const juce::MouseEvent&)
+void ChartPopUpFilterSettingsButton::forwardedClick()
 {
-    setState (isBlocked() ? juce::Button::buttonNormal : juce::Button::buttonDown);
-}
-
-void ChartPopUpFilterSettingsButton::mouseDrag (const juce::MouseEvent& e)
-{
-    const bool inside = getLocalBounds().contains (e.getEventRelativeTo (this).getPosition());
-    const bool down = inside || (getTriggeredOnMouseDown() && getState() == juce::Button::buttonDown);
-    setState (down && ! isBlocked() ? juce::Button::buttonDown : juce::Button::buttonNormal);
-}
-
-void ChartPopUpFilterSettingsButton::mouseUp (const juce::MouseEvent& e)
-{
-    const bool wasDown = getState() == juce::Button::buttonDown;
-    const bool inside = getLocalBounds().contains (e.getEventRelativeTo (this).getPosition());
-    const auto byPosition = [this, inside] { return inside && ! isBlocked() ? juce::Button::buttonOver : juce::Button::buttonNormal; };
-
-    setState (byPosition());
-
-    if (! wasDown)
-        return;
-
-    juce::Component::SafePointer<ChartPopUpFilterSettingsButton> safe (this);
-
     if (onClick)
         onClick();
-
-    if (safe != nullptr && ! isBlocked())
-        setState (byPosition());
 }
 
 void ChartPopUpFilterSettingsButton::resized()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/FilterSettingsPanel.h"
+#include "chart/ForwardedClickButton.h"
 #include <functional>
 
 /**
@@ -10,7 +11,7 @@
 
     Threads: message thread.
 */
-class ChartPopUpFilterSettingsButton  : public juce::Button,
+class ChartPopUpFilterSettingsButton  : public ForwardedClickButton<juce::Button>,
                                         public KvParamsManager::AutomatableParamListener
 {
 public:
@@ -28,15 +29,14 @@ public:
 
     void automatableParamChanged (int index, float value) override;
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void resized() override;
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 
 private:
     void togglePopup();
-    bool isBlocked() const;
+
+    /** The click runs onClick (which opens or closes the popup). */
+    void forwardedClick() override;
 
     FilterSettingsPanel& popup;
     KvParamsManager& params;
