@@ -29,6 +29,16 @@ namespace
         { 11, 16384, 1024 },
         { 12, 32768, 128 },
     };
+
+    /** Two stereo routes at 48 kHz, input and output, as the instance hands them over. */
+    AnalyserRouteList stereoRoutes (int blockSize, bool inputActive = true, bool outputActive = true)
+    {
+        AnalyserRouteList list;
+        list.routes = { { 1, 2, (juce::uint8) inputActive }, { 0, 2, (juce::uint8) outputActive } };
+        list.sampleRate = 48000;
+        list.blockSize = blockSize;
+        return list;
+    }
 }
 
 TEST (AnalyserEngine, ResolutionsGiveTheTableOfSizesAndHops)
@@ -157,11 +167,7 @@ TEST (AnalyserEngine, AFreshEngineIgnoresBlocksUntilPreparedAndReconfigured)
     EXPECT_EQ (engine.getNumSamplesWaiting(), 0);
     EXPECT_TRUE (engine.isAudioParked());
 
-    AnalyserRouteList list;
-    list.routes = { { 1, 2, 1 }, { 0, 2, 0 } };
-    list.sampleRate = 48000;
-    list.blockSize = 512;
-    engine.prepare (48000.0, list, blocks);
+    engine.prepare (48000.0, stereoRoutes (512, true, false), blocks);
     engine.pushBlock (blocks, 512);
     EXPECT_EQ (engine.getNumSamplesWaiting(), 0) << "parked until the timer has run";
 
@@ -176,11 +182,7 @@ TEST (AnalyserEngine, ABlockLargerThanTheFreeFifoSpaceLosesItsTail)
 {
     KvFftProcessor engine;
     std::vector<juce::AudioBuffer<float>> blocks;
-    AnalyserRouteList list;
-    list.routes = { { 1, 2, 1 }, { 0, 2, 1 } };
-    list.sampleRate = 48000;
-    list.blockSize = 512;
-    engine.prepare (48000.0, list, blocks);
+    engine.prepare (48000.0, stereoRoutes (512), blocks);
     ASSERT_EQ (blocks.size(), 2u);
     ASSERT_TRUE (pumpUntil ([&] { return ! engine.isReconfigurationPending(); }));
 
@@ -198,12 +200,8 @@ TEST (AnalyserEngine, AtTheSmallestSizesTheFifoHoldsFourOfTheWorkersWaits)
     // an 8-point FFT fed 16-sample blocks still needs room for four milliseconds.
     KvFftProcessor engine;
     std::vector<juce::AudioBuffer<float>> blocks;
-    AnalyserRouteList list;
-    list.routes = { { 1, 2, 1 }, { 0, 2, 1 } };
-    list.sampleRate = 48000;
-    list.blockSize = 16;
     engine.setFftOrder (KvFftProcessor::minFftOrder);
-    engine.prepare (48000.0, list, blocks);
+    engine.prepare (48000.0, stereoRoutes (16), blocks);
     ASSERT_TRUE (pumpUntil ([&] { return ! engine.isReconfigurationPending(); }));
 
     EXPECT_EQ (engine.getActiveFftSize(), 8);
