@@ -403,3 +403,24 @@ TEST_F (AnalyserSettings, LayoutFollowsTheScaleFactor)
     EXPECT_EQ (zoom().getBounds(), juce::Rectangle<int> (1200, 100, 150, 150));
     EXPECT_FLOAT_EQ (content.getScale(), 2.0f);
 }
+
+TEST_F (AnalyserSettings, ThePowerPicturesAreRenderedAgainForAWindowOfAnotherScale)
+{
+    // The lit cap sits in the middle of the button, whatever size it was opened at.
+    const auto capColour = [] (LmtFftMainButton& button)
+    {
+        const auto image = button.createComponentSnapshot (button.getLocalBounds());
+        return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
+    };
+
+    ASSERT_TRUE (content.getPowerButton().getToggleState());
+    EXPECT_GT (capColour (content.getPowerButton()).getRed(), 200);
+
+    rig.setNonAutomatable (SCALE_FACTOR, 2.0);
+    LmtFftSettingsComponent larger (&rig.params);
+    larger.setSize (1440, 400);
+    ASSERT_EQ (larger.getPowerButton().getHeight(), 140);
+    const auto cap = capColour (larger.getPowerButton());
+    EXPECT_GT (cap.getRed(), 200);
+    EXPECT_LT (cap.getGreen(), 120);
+}
