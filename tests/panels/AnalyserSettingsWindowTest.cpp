@@ -150,7 +150,8 @@ TEST_F (AnalyserSettingsUnderDisplay, TheKnobsTakeTheHostsModifierKeys)
 
 TEST (AnalyserSettingsWithoutDisplay, NoWindowOpensAndTheValueFallsBackToFalse)
 {
-    if (haveDisplay())
+    // The framework also tries ":0" when DISPLAY is not set.
+    if (haveDisplay() || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
         GTEST_SKIP() << "a display is there";
 
     EditorRig rig;
