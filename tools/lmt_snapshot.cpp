@@ -7,7 +7,9 @@
 #include "chart/curves/GraphRootComponent.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
+#include "panels/LmtFftSettingsWindowHolder.h"
 #include "tests/support/RealTimeAudioFeed.h"
+#include "widgets/LumentropeAudioProcessorEditor.h"
 #include "tests/support/TolerateXErrors.h"
 #include <iostream>
 
@@ -25,6 +27,9 @@ namespace
         "                  or text, e.g. n.1=1 (SELECTED CHANNEL)\n"
         "  window=1        show the editor in a window (needs a display, e.g. xvfb-run -a): the\n"
         "                  display's frames then run the fades and the analyser\n"
+        "  settings=1      render the analyser settings window's content in place of the editor,\n"
+        "                  at the size the editor opens it (720 x 200 times SCALE FACTOR); with\n"
+        "                  window=1 the editor opens the real window (ANALYSER SETTINGS WINDOW OPEN)\n"
         "  signal=KIND     prepare the instance (48 kHz, 512 samples) and run audio through it\n"
         "                  in real time: noise (white), sine (1 kHz), or noise+sine\n"
         "  wait=MS         how long the message loop runs before the first image (default 300,\n"
@@ -40,6 +45,7 @@ namespace
     struct Options
     {
         bool window = false;
+        bool settings = false;
         juce::String signal;
         int waitMs = -1;
         int shots = 1;
@@ -51,12 +57,12 @@ namespace
         const auto key = arg.upToFirstOccurrenceOf ("=", false, false);
         const auto text = arg.fromFirstOccurrenceOf ("=", false, false);
 
-        if (key == "window")
+        if (key == "window" || key == "settings")
         {
             if (text != "0" && text != "1")
-                error = "window must be 0 or 1";
+                error = key + " must be 0 or 1";
 
-            options.window = text == "1";
+            (key == "window" ? options.window : options.settings) = text == "1";
         }
         else if (key == "signal")
         {
@@ -257,6 +263,14 @@ int main (int argc, char** argv)
             editor->setVisible (true);
         }
 
+        // The settings window's content, made before the values so that it follows them.
+        std::unique_ptr<LmtFftSettingsComponent> settingsContent;
+
+        if (options.settings && options.window)
+            instance.getParams().setNonAutomatableParam (nullptr, ANALYSER_SETTINGS_WINDOW_OPEN, true);
+        else if (options.settings)
+            settingsContent = std::make_unique<LmtFftSettingsComponent> (&instance.getParams());
+
         for (auto& s : settings)
             apply (instance.getParams(), s);
 
@@ -268,8 +282,30 @@ int main (int argc, char** argv)
 
         const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
         result = 0;
+        juce::Component* shown = editor.get();
 
-        for (int shot = 1; shot <= options.shots; ++shot)
+        if (settingsContent != nullptr)
+        {
+            const auto scale = (float) (double) instance.getParams().getNonAutomatableParam (SCALE_FACTOR);
+            settingsContent->setSize (juce::roundToInt (720.0f * scale), juce::roundToInt (200.0f * scale));
+            settingsContent->resized();   // the scale may have changed at an unchanged size
+            shown = settingsContent.get();
+        }
+        else if (options.settings)
+        {
+            auto* lumentropeEditor = dynamic_cast<LumentropeAudioProcessorEditor*> (editor.get());
+            auto* window = lumentropeEditor != nullptr ? lumentropeEditor->getAnalyserSettings().getWindow() : nullptr;
+
+            if (window == nullptr)
+            {
+                std::cerr << "lmt_snapshot: the analyser settings window did not open" << std::endl;
+                result = 1;
+            }
+
+            shown = window != nullptr ? &window->getContent() : nullptr;
+        }
+
+        for (int shot = 1; shown != nullptr && shot <= options.shots; ++shot)
         {
             if (laterSettings.size() > 0 || shot > 1)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (options.intervalMs);
@@ -277,7 +313,7 @@ int main (int argc, char** argv)
             if (! options.window)
                 finishChartFades (*editor);
 
-            const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+            const auto image = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
             const auto out = options.shots == 1 ? target
                                                 : target.getSiblingFile (target.getFileNameWithoutExtension() + "-" + juce::String (shot) + target.getFileExtension());
 
@@ -293,6 +329,7 @@ int main (int argc, char** argv)
         }
 
         feed.reset();
+        settingsContent.reset();
         editor.reset();
 
         if (options.signal.isNotEmpty())
