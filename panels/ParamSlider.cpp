@@ -172,7 +172,12 @@ ParamSlider::ParamSlider (KvParamsManager& p, int index, juce::Colour colour)
     {
         wheelGesture = std::make_unique<KvMouseWheelWaitableEvent> (1000);
         wheelGesture->onBegin = [] {};
-        wheelGesture->onEnd = [this] { settle(); };
+        // The settled value still belongs to the burst's parameter gesture, which ends with it.
+        wheelGesture->onEnd = [this]
+        {
+            settle();
+            finishWheelGesture();
+        };
     }
 
     label.setColour (juce::Label::textWhenEditingColourId, bandColour);
@@ -299,6 +304,12 @@ void ParamSlider::settle()
 
     if (isPassiveFrequencyKnob() && onValueChange)
         onValueChange();
+}
+
+void ParamSlider::wheelGestureEnding()
+{
+    if (wheelGesture != nullptr)
+        wheelGesture->finishIfRunning();
 }
 
 void ParamSlider::writeInOwnGesture (int index, float value)

@@ -1062,6 +1062,56 @@ namespace
         double expected;
     };
 
+    // Three wheel notches on EQ2's gain knob (the centre of its third row), 150 ms apart as
+    // a hand turns a wheel: the host must hear one gesture holding the three values, ending
+    // a moment after the last notch, so that a DAW in Touch mode records them.
+    void checkWheelBurst (X11TestScreen& screen, Vst3RunLoopHost& host, double scale, double top)
+    {
+        const juce::String parameter ("EQ2 L gain");
+        const auto id = host.findParameterId (parameter);
+        screen.moveTo (juce::roundToInt (348.0 * scale), juce::roundToInt (top + 685.5 * scale));
+        pump (300);
+        host.takeCalls();
+
+        juce::uint32 lastNotch = 0;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            screen.wheelNotch (true);
+            lastNotch = juce::Time::getMillisecondCounter();
+            pump (150);
+        }
+
+        pump (1500);
+
+        juce::StringArray heard;
+        juce::uint32 endTime = 0;
+        int offThread = 0;
+
+        for (auto& c : host.takeCalls())
+        {
+            offThread += c.onHostThread ? 0 : 1;
+
+            if ((juce::int64) c.parameterId != id)
+                continue;
+
+            switch (c.kind)
+            {
+                case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.add ("begin"); break;
+                case Vst3RunLoopHost::Call::Kind::endEdit:      heard.add ("end"); endTime = c.timeMs; break;
+                case Vst3RunLoopHost::Call::Kind::performEdit:  heard.add ("value"); break;
+                case Vst3RunLoopHost::Call::Kind::restartComponent:
+                default: break;
+            }
+        }
+
+        const auto endedAfter = (int) (endTime - lastNotch);
+        check (heard.joinIntoString (", ") == "begin, value, value, value, end" && offThread == 0
+                 && endedAfter >= 400 && endedAfter <= 1400,
+               "three wheel notches on " + parameter + ": the host hears one gesture holding three values, ending "
+                 + juce::String (endedAfter) + " ms after the last notch (" + heard.joinIntoString (", ") + ")");
+    }
+
     int runEditorClickChecks (const juce::String& path)
     {
         auto screen = X11TestScreen::open();
@@ -1134,6 +1184,8 @@ namespace
                      + " (" + heard.joinIntoString (", ") + ")");
         }
 
+        checkWheelBurst (*screen, host, scale, top);
+
         host.closeEditor();
         pump (100);
 
@@ -1162,7 +1214,8 @@ int main (int argc, char** argv)
                               "the turn's gesture and values.\n"
                               "--editor-clicks, on an X display with XTest (xvfb-run -a), opens the editor in a window of\n"
                               "its own and clicks a band's on/off button and AUTO-Q toggle through the X server; each\n"
-                              "click must reach the host as begin, value, end.");
+                              "click must reach the host as begin, value, end, and three wheel notches on a knob as one\n"
+                              "gesture holding their three values.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {

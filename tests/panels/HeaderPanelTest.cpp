@@ -256,16 +256,21 @@ TEST_F (Header, TheOutputLevelTakesTypedTextWheelStepsAndTurnsItsNeedle)
     EXPECT_EQ (slider.getValueLabel().getText(), shown);
     EXPECT_EQ (shown, "+3.0 dB");
 
-    // A wheel notch is one gesture; a held button makes it nothing.
+    // A burst of wheel notches is one gesture, ending a moment after the last; a held
+    // button makes a notch nothing.
     host.events.clear();
     const auto t = juce::Time::getCurrentTime();
     slider.mouseWheelMove (wheelEvent (slider, t), wheelNotches (1.0f));
     EXPECT_GT (rig.automatable (OUT_LEVEL_L), 3.0f);
+    slider.mouseWheelMove (wheelEvent (slider, t + juce::RelativeTime::milliseconds (30)), wheelNotches (1.0f));
     EXPECT_EQ (host.count ("begin"), 1);
-    EXPECT_EQ (host.count ("end"), 1);
+    EXPECT_EQ (host.count ("end"), 0);
     const float afterWheel = rig.automatable (OUT_LEVEL_L);
-    slider.mouseWheelMove (wheelEvent (slider, t + juce::RelativeTime::milliseconds (30), leftButtonWith (0)), wheelNotches (1.0f));
+    slider.mouseWheelMove (wheelEvent (slider, t + juce::RelativeTime::milliseconds (60), leftButtonWith (0)), wheelNotches (1.0f));
     EXPECT_FLOAT_EQ (rig.automatable (OUT_LEVEL_L), afterWheel);
+    EXPECT_TRUE (pumpUntil ([&] { return ! slider.isWheelGestureRunning(); }, 3000));
+    EXPECT_TRUE (host.isOneGestureHoldingEveryValue());
+    EXPECT_EQ (host.count ("value"), 2);
 
     // The needle: upright at 0, turned 153 degrees clockwise at +10 dB, as far the other
     // way at -10 dB, with the sector between.
