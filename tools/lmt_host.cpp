@@ -51,21 +51,52 @@ namespace
     }
 
     std::unique_ptr<juce::AudioPluginInstance> load (juce::VST3PluginFormat& format, const juce::String& path,
-                                                     double rate, int block)
+                                                     double rate, int block, juce::String* errorOut = nullptr)
     {
         juce::OwnedArray<juce::PluginDescription> types;
         format.findAllTypesForFile (types, path);
 
         if (types.isEmpty())
+        {
+            if (errorOut != nullptr)
+                *errorOut = "JUCE's VST3 hosting finds no plug-in in it";
+
             return {};
+        }
 
         juce::String error;
         auto instance = format.createInstanceFromDescription (*types[0], rate, block, error);
 
         if (instance == nullptr)
-            std::cout << "load error: " << error << std::endl;
+        {
+            if (errorOut != nullptr)
+                *errorOut = error.isNotEmpty() ? error : juce::String ("the plug-in in it could not be made");
+            else
+                std::cout << "load error: " << error << std::endl;
+        }
 
         return instance;
+    }
+
+    // A path that does not load gets one line saying so, not a list of failed checks.
+    int cannotLoad (const juce::String& path, const juce::String& reason)
+    {
+        std::cerr << "lmt_host: cannot load " << path << ": " << reason << std::endl;
+        return 1;
+    }
+
+    // Why a path cannot be a VST3 bundle before anything is loaded from it; empty when it may be one.
+    juce::String reasonPathIsNoBundle (const juce::String& path)
+    {
+        const juce::File file (path);
+
+        if (! file.exists())
+            return "no such file or folder";
+
+        if (! juce::VST3PluginFormat().fileMightContainThisPluginType (path))
+            return "not a .vst3 bundle";
+
+        return {};
     }
 
     void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
@@ -161,7 +192,7 @@ namespace
     {
         juce::Random random (1234);
 
-        for (auto rate : { 44100.0, 48000.0, 96000.0 })
+        for (auto rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
         {
             for (auto block : { 32, 64, 128, 256, 512, 1024, 2048, 4096 })
             {
@@ -1126,10 +1157,7 @@ namespace
         juce::String error;
 
         if (! host.load (path, error))
-        {
-            check (false, "the run-loop host loads the module (" + error + ")");
-            return 1;
-        }
+            return cannotLoad (path, error);
 
         const auto window = screen->createWindow (1600, 1000);
         int width = 0, height = 0;
@@ -1207,7 +1235,8 @@ int main (int argc, char** argv)
                               "       lmt_host --unit-knob <path to .vst3>\n"
                               "       lmt_host --editor-clicks <path to .vst3>\n"
                               "Loads the bundle through JUCE's VST3 hosting and checks it as hosts and validators do;\n"
-                              "prints PASS or FAIL per check and exits with 1 when any check fails.\n"
+                              "prints PASS or FAIL per check and exits with 1 when any check fails. A path that does\n"
+                              "not load prints one \"cannot load\" line and exits with 1; bad arguments exit with 2.\n"
                               "--unit-knob, with the stand-in unit preloaded\n"
                               "(LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so), turns the unit's knobs with\n"
                               "the editor closed and checks that every call into the host comes on its UI thread, with\n"
@@ -1227,9 +1256,10 @@ int main (int argc, char** argv)
     const auto editorClickChecks = argc >= 2 && juce::String (argv[1]) == "--editor-clicks";
     const bool modeGiven = unitKnobChecks || editorClickChecks;
 
-    if (argc < (modeGiven ? 3 : 2))
+    if (argc != (modeGiven ? 3 : 2) || (! modeGiven && juce::String (argv[1]).startsWith ("-")))
     {
-        std::cerr << usage << std::endl;
+        std::cerr << "lmt_host: expected one .vst3 bundle, after --unit-knob or --editor-clicks if given\n\n"
+                  << usage << std::endl;
         return 2;
     }
 
@@ -1241,6 +1271,13 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile (argv[modeGiven ? 2 : 1]).getFullPathName();
+    const auto noBundle = reasonPathIsNoBundle (path);
+
+    if (noBundle.isNotEmpty())
+    {
+        fifo.deleteFile();
+        return cannotLoad (path, noBundle);
+    }
 
     if (editorClickChecks)
     {
@@ -1264,15 +1301,16 @@ int main (int argc, char** argv)
     juce::VST3PluginFormat format;
 
     {
-        auto plugin = load (format, path, 48000.0, 512);
-        check (plugin != nullptr, "loads " + path);
+        juce::String error;
+        auto plugin = load (format, path, 48000.0, 512, &error);
 
-        if (plugin != nullptr)
-        {
-            LumentropePluginInstance reference;
-            checkIdentity (*plugin);
-            checkParameters (*plugin, reference);
-        }
+        if (plugin == nullptr)
+            return cannotLoad (path, error);
+
+        check (true, "loads " + path);
+        LumentropePluginInstance reference;
+        checkIdentity (*plugin);
+        checkParameters (*plugin, reference);
     }
 
     checkPassThrough (format, path);
