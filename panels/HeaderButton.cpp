@@ -6,10 +6,10 @@ namespace
     constexpr juce::uint32 full = 0xffa0a0a0, hover = 0x8ca0a0a0, idle = 0x4ca0a0a0;
 }
 
-HeaderButton::HeaderButton (const juce::String& text)
-    : Kv_ComponentWithHint<juce::Button> (text)
+HeaderButton::HeaderButton (const juce::String& buttonText)
+    : Kv_ComponentWithHint<juce::Button> (buttonText)
 {
-    setButtonText (text);
+    setButtonText (buttonText);
     setClickingTogglesState (true);
 }
 

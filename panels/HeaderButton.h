@@ -11,7 +11,7 @@
 class HeaderButton  : public Kv_ComponentWithHint<juce::Button>
 {
 public:
-    explicit HeaderButton (const juce::String& text);
+    explicit HeaderButton (const juce::String& buttonText);
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
     void resized() override;
