@@ -21,6 +21,9 @@ public:
 
     void applyStateColour (juce::Graphics&, bool highlighted, bool down) const;
 
+    /** Design units the text keeps clear of each side of the button. */
+    static constexpr int textMargin = 3;
+
 private:
     juce::Font buttonFont { 17.5f };
 

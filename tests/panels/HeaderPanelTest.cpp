@@ -320,3 +320,57 @@ TEST_F (Header, TheSelectorAndFocusClicksWriteTheChannelAndTheFocus)
     PanelRig::click (focus);
     EXPECT_EQ (writes.of (CHANNEL_FOCUS), (std::vector<juce::var> { 1, 0 }));
 }
+
+TEST_F (Header, NeighbouringWordsOfTheChannelAndModeRowsKeepAGapAtEveryScale)
+{
+    // The gaps, in pixels at a scale, between the text of each button of a row and the next.
+    const auto gaps = [] (juce::Component& row, float scale)
+    {
+        const auto image = row.createComponentSnapshot (row.getLocalBounds(), true, scale);
+        std::vector<int> result;
+        int previousEnd = -1;
+
+        for (auto* button : row.getChildren())
+        {
+            if (! button->isVisible())
+                continue;
+
+            const auto area = (button->getBounds().toFloat() * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
+            int first = -1, last = -1;
+
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    if (image.getPixelAt (x, y).getAlpha() > 24)
+                    {
+                        first = first < 0 ? x : first;
+                        last = x;
+                        break;
+                    }
+
+            if (first >= 0 && previousEnd >= 0)
+                result.push_back (first - previousEnd - 1);
+
+            if (last >= 0)
+                previousEnd = last;
+        }
+
+        return result;
+    };
+
+    for (auto editorScale : { 0.85f, 1.15f, 2.0f })
+    {
+        const auto scale = editorScale / 1.25f;
+        const auto wide = juce::jmax (2, juce::roundToInt (4.0f * scale));
+
+        for (auto mode : { 2, 1 })
+        {
+            rig.setAutomatable (EQ_MODE, (float) mode);
+            pumpMessages (10);
+
+            for (auto* row : { static_cast<juce::Component*> (&rig.header().getChannelSelector()),
+                               static_cast<juce::Component*> (&rig.header().getChannelMode()) })
+                for (auto gap : gaps (*row, scale))
+                    EXPECT_GE (gap, wide) << row->getName() << " at " << editorScale << " in mode " << mode;
+        }
+    }
+}
