@@ -468,3 +468,57 @@ TEST_F (Knobs, HoverWritesTheBandAndTheHintAndLightsTheText)
     EXPECT_FLOAT_EQ (k.getLabel().getTextAlpha(), 0.75f);
     EXPECT_EQ ((int) rig.nonAutomatable (MOUSE_DRAG_FILTER), SectionMasks::hiCut);
 }
+
+TEST_F (Knobs, TheTwoBarsOfAQsEqualsSignStayApartAtEveryScale)
+{
+    for (auto scale : { 0.85, 0.9, 1.0, 1.15, 1.4, 2.0 })
+    {
+        rig.setNonAutomatable (SCALE_FACTOR, scale);
+        pumpMessages (20);
+        auto& k = rig.knob (EQ2_L_BANDWIDTH);
+        auto& label = k.getLabel();
+        ASSERT_EQ (label.getText(), "Q = 1.6");
+
+        // Where the "=" lies: the label lays its text out as this arrangement does.
+        juce::GlyphArrangement glyphs;
+        const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
+        glyphs.addFittedText (label.getStyleFont(), label.getText(), area.getX(), area.getY(), area.getWidth(),
+                              area.getHeight(), juce::Justification::centred, 1, label.getMinimumHorizontalScale());
+        juce::Path bars;
+        glyphs.getGlyph (2).createPath (bars);
+        ASSERT_EQ (glyphs.getGlyph (2).getCharacter(), '=');
+
+        auto& editor = *rig.editor;
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        const auto box = editor.getLocalArea (&label, bars.getBounds().expanded (0.0f, 3.0f)).getSmallestIntegerContainer();
+        const auto columns = box.reduced (box.getWidth() / 4, 0);
+
+        // The ink of each pixel row across the middle of the sign.
+        std::vector<int> ink;
+
+        for (int row = box.getY(); row < box.getBottom(); ++row)
+        {
+            int sum = 0;
+
+            for (int column = columns.getX(); column < columns.getRight(); ++column)
+                sum += (int) (image.getPixelAt (column, row).getBrightness() * 255.0f);
+
+            ink.push_back (sum / juce::jmax (1, columns.getWidth()));
+        }
+
+        // Two inked rows with a clearly fainter one between them.
+        const auto strongest = *std::max_element (ink.begin(), ink.end());
+        bool apart = false;
+
+        for (size_t top = 0; top < ink.size() && ! apart; ++top)
+            for (size_t bottom = top + 2; bottom < ink.size() && ! apart; ++bottom)
+                for (size_t gap = top + 1; gap < bottom && ! apart; ++gap)
+                    apart = ink[top] > strongest * 3 / 4 && ink[bottom] > strongest * 3 / 4 && ink[gap] < strongest / 2;
+
+        juce::String rows;
+        for (auto v : ink)
+            rows << v << " ";
+
+        EXPECT_TRUE (apart) << "at " << scale << ": " << rows;
+    }
+}
