@@ -1093,6 +1093,42 @@ namespace
         double expected;
     };
 
+    // What the host heard of one parameter since it last asked: begin, value, end in order
+    // (each value with one decimal when asked), the calls that came off its UI thread (of
+    // any parameter) and when the last end came.
+    struct HeardEdits
+    {
+        juce::StringArray calls;
+        int offThread = 0;
+        juce::uint32 endTime = 0;
+
+        juce::String text() const   { return calls.joinIntoString (", "); }
+    };
+
+    HeardEdits takeEditsOf (Vst3RunLoopHost& host, juce::int64 id, bool withValues)
+    {
+        HeardEdits heard;
+
+        for (auto& c : host.takeCalls())
+        {
+            heard.offThread += c.onHostThread ? 0 : 1;
+
+            if ((juce::int64) c.parameterId != id)
+                continue;
+
+            switch (c.kind)
+            {
+                case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.calls.add ("begin"); break;
+                case Vst3RunLoopHost::Call::Kind::endEdit:      heard.calls.add ("end"); heard.endTime = c.timeMs; break;
+                case Vst3RunLoopHost::Call::Kind::performEdit:  heard.calls.add (withValues ? "value " + juce::String (c.value, 1) : juce::String ("value")); break;
+                case Vst3RunLoopHost::Call::Kind::restartComponent:
+                default: break;
+            }
+        }
+
+        return heard;
+    }
+
     // Three wheel notches on EQ2's gain knob (the centre of its third row), 150 ms apart as
     // a hand turns a wheel: the host must hear one gesture holding the three values, ending
     // a moment after the last notch, so that a DAW in Touch mode records them.
@@ -1115,32 +1151,12 @@ namespace
 
         pump (1500);
 
-        juce::StringArray heard;
-        juce::uint32 endTime = 0;
-        int offThread = 0;
-
-        for (auto& c : host.takeCalls())
-        {
-            offThread += c.onHostThread ? 0 : 1;
-
-            if ((juce::int64) c.parameterId != id)
-                continue;
-
-            switch (c.kind)
-            {
-                case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.add ("begin"); break;
-                case Vst3RunLoopHost::Call::Kind::endEdit:      heard.add ("end"); endTime = c.timeMs; break;
-                case Vst3RunLoopHost::Call::Kind::performEdit:  heard.add ("value"); break;
-                case Vst3RunLoopHost::Call::Kind::restartComponent:
-                default: break;
-            }
-        }
-
-        const auto endedAfter = (int) (endTime - lastNotch);
-        check (heard.joinIntoString (", ") == "begin, value, value, value, end" && offThread == 0
+        const auto heard = takeEditsOf (host, id, false);
+        const auto endedAfter = (int) (heard.endTime - lastNotch);
+        check (heard.text() == "begin, value, value, value, end" && heard.offThread == 0
                  && endedAfter >= 400 && endedAfter <= 1400,
                "three wheel notches on " + parameter + ": the host hears one gesture holding three values, ending "
-                 + juce::String (endedAfter) + " ms after the last notch (" + heard.joinIntoString (", ") + ")");
+                 + juce::String (endedAfter) + " ms after the last notch (" + heard.text() + ")");
     }
 
     int runEditorClickChecks (const juce::String& path)
@@ -1186,30 +1202,11 @@ namespace
             screen->releaseLeft();
             pump (400);
 
-            juce::StringArray heard;
-            int offThread = 0;
-
-            for (auto& c : host.takeCalls())
-            {
-                offThread += c.onHostThread ? 0 : 1;
-
-                if ((juce::int64) c.parameterId != id)
-                    continue;
-
-                switch (c.kind)
-                {
-                    case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.add ("begin"); break;
-                    case Vst3RunLoopHost::Call::Kind::endEdit:      heard.add ("end"); break;
-                    case Vst3RunLoopHost::Call::Kind::performEdit:  heard.add ("value " + juce::String (c.value, 1)); break;
-                    case Vst3RunLoopHost::Call::Kind::restartComponent:
-                    default: break;
-                }
-            }
-
+            const auto heard = takeEditsOf (host, id, true);
             const juce::String expected ("begin, value " + juce::String (click.expected, 1) + ", end");
-            check (heard.joinIntoString (", ") == expected && offThread == 0,
+            check (heard.text() == expected && heard.offThread == 0,
                    juce::String (click.what) + ": the host hears " + expected + " on " + click.parameter
-                     + " (" + heard.joinIntoString (", ") + ")");
+                     + " (" + heard.text() + ")");
         }
 
         checkWheelBurst (*screen, host, scale, top);
