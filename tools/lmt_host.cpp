@@ -51,21 +51,52 @@ namespace
     }
 
     std::unique_ptr<juce::AudioPluginInstance> load (juce::VST3PluginFormat& format, const juce::String& path,
-                                                     double rate, int block)
+                                                     double rate, int block, juce::String* errorOut = nullptr)
     {
         juce::OwnedArray<juce::PluginDescription> types;
         format.findAllTypesForFile (types, path);
 
         if (types.isEmpty())
+        {
+            if (errorOut != nullptr)
+                *errorOut = "JUCE's VST3 hosting finds no plug-in in it";
+
             return {};
+        }
 
         juce::String error;
         auto instance = format.createInstanceFromDescription (*types[0], rate, block, error);
 
         if (instance == nullptr)
-            std::cout << "load error: " << error << std::endl;
+        {
+            if (errorOut != nullptr)
+                *errorOut = error.isNotEmpty() ? error : juce::String ("the plug-in in it could not be made");
+            else
+                std::cout << "load error: " << error << std::endl;
+        }
 
         return instance;
+    }
+
+    // A path that does not load gets one line saying so, not a list of failed checks.
+    int cannotLoad (const juce::String& path, const juce::String& reason)
+    {
+        std::cerr << "lmt_host: cannot load " << path << ": " << reason << std::endl;
+        return 1;
+    }
+
+    // Why a path cannot be a VST3 bundle before anything is loaded from it; empty when it may be one.
+    juce::String reasonPathIsNoBundle (const juce::String& path)
+    {
+        const juce::File file (path);
+
+        if (! file.exists())
+            return "no such file or folder";
+
+        if (! juce::VST3PluginFormat().fileMightContainThisPluginType (path))
+            return "not a .vst3 bundle";
+
+        return {};
     }
 
     void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
@@ -161,7 +192,7 @@ namespace
     {
         juce::Random random (1234);
 
-        for (auto rate : { 44100.0, 48000.0, 96000.0 })
+        for (auto rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
         {
             for (auto block : { 32, 64, 128, 256, 512, 1024, 2048, 4096 })
             {
@@ -1062,6 +1093,72 @@ namespace
         double expected;
     };
 
+    // What the host heard of one parameter since it last asked: begin, value, end in order
+    // (each value with one decimal when asked), the calls that came off its UI thread (of
+    // any parameter) and when the last end came.
+    struct HeardEdits
+    {
+        juce::StringArray calls;
+        int offThread = 0;
+        juce::uint32 endTime = 0;
+
+        juce::String text() const   { return calls.joinIntoString (", "); }
+    };
+
+    HeardEdits takeEditsOf (Vst3RunLoopHost& host, juce::int64 id, bool withValues)
+    {
+        HeardEdits heard;
+
+        for (auto& c : host.takeCalls())
+        {
+            heard.offThread += c.onHostThread ? 0 : 1;
+
+            if ((juce::int64) c.parameterId != id)
+                continue;
+
+            switch (c.kind)
+            {
+                case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.calls.add ("begin"); break;
+                case Vst3RunLoopHost::Call::Kind::endEdit:      heard.calls.add ("end"); heard.endTime = c.timeMs; break;
+                case Vst3RunLoopHost::Call::Kind::performEdit:  heard.calls.add (withValues ? "value " + juce::String (c.value, 1) : juce::String ("value")); break;
+                case Vst3RunLoopHost::Call::Kind::restartComponent:
+                default: break;
+            }
+        }
+
+        return heard;
+    }
+
+    // Three wheel notches on EQ2's gain knob (the centre of its third row), 150 ms apart as
+    // a hand turns a wheel: the host must hear one gesture holding the three values, ending
+    // a moment after the last notch, so that a DAW in Touch mode records them.
+    void checkWheelBurst (X11TestScreen& screen, Vst3RunLoopHost& host, double scale, double top)
+    {
+        const juce::String parameter ("EQ2 L gain");
+        const auto id = host.findParameterId (parameter);
+        screen.moveTo (juce::roundToInt (348.0 * scale), juce::roundToInt (top + 685.5 * scale));
+        pump (300);
+        host.takeCalls();
+
+        juce::uint32 lastNotch = 0;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            screen.wheelNotch (true);
+            lastNotch = juce::Time::getMillisecondCounter();
+            pump (150);
+        }
+
+        pump (1500);
+
+        const auto heard = takeEditsOf (host, id, false);
+        const auto endedAfter = (int) (heard.endTime - lastNotch);
+        check (heard.text() == "begin, value, value, value, end" && heard.offThread == 0
+                 && endedAfter >= 400 && endedAfter <= 1400,
+               "three wheel notches on " + parameter + ": the host hears one gesture holding three values, ending "
+                 + juce::String (endedAfter) + " ms after the last notch (" + heard.text() + ")");
+    }
+
     int runEditorClickChecks (const juce::String& path)
     {
         auto screen = X11TestScreen::open();
@@ -1076,10 +1173,7 @@ namespace
         juce::String error;
 
         if (! host.load (path, error))
-        {
-            check (false, "the run-loop host loads the module (" + error + ")");
-            return 1;
-        }
+            return cannotLoad (path, error);
 
         const auto window = screen->createWindow (1600, 1000);
         int width = 0, height = 0;
@@ -1108,31 +1202,14 @@ namespace
             screen->releaseLeft();
             pump (400);
 
-            juce::StringArray heard;
-            int offThread = 0;
-
-            for (auto& c : host.takeCalls())
-            {
-                offThread += c.onHostThread ? 0 : 1;
-
-                if ((juce::int64) c.parameterId != id)
-                    continue;
-
-                switch (c.kind)
-                {
-                    case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.add ("begin"); break;
-                    case Vst3RunLoopHost::Call::Kind::endEdit:      heard.add ("end"); break;
-                    case Vst3RunLoopHost::Call::Kind::performEdit:  heard.add ("value " + juce::String (c.value, 1)); break;
-                    case Vst3RunLoopHost::Call::Kind::restartComponent:
-                    default: break;
-                }
-            }
-
+            const auto heard = takeEditsOf (host, id, true);
             const juce::String expected ("begin, value " + juce::String (click.expected, 1) + ", end");
-            check (heard.joinIntoString (", ") == expected && offThread == 0,
+            check (heard.text() == expected && heard.offThread == 0,
                    juce::String (click.what) + ": the host hears " + expected + " on " + click.parameter
-                     + " (" + heard.joinIntoString (", ") + ")");
+                     + " (" + heard.text() + ")");
         }
+
+        checkWheelBurst (*screen, host, scale, top);
 
         host.closeEditor();
         pump (100);
@@ -1155,14 +1232,16 @@ int main (int argc, char** argv)
                               "       lmt_host --unit-knob <path to .vst3>\n"
                               "       lmt_host --editor-clicks <path to .vst3>\n"
                               "Loads the bundle through JUCE's VST3 hosting and checks it as hosts and validators do;\n"
-                              "prints PASS or FAIL per check and exits with 1 when any check fails.\n"
+                              "prints PASS or FAIL per check and exits with 1 when any check fails. A path that does\n"
+                              "not load prints one \"cannot load\" line and exits with 1; bad arguments exit with 2.\n"
                               "--unit-knob, with the stand-in unit preloaded\n"
                               "(LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so), turns the unit's knobs with\n"
                               "the editor closed and checks that every call into the host comes on its UI thread, with\n"
                               "the turn's gesture and values.\n"
                               "--editor-clicks, on an X display with XTest (xvfb-run -a), opens the editor in a window of\n"
                               "its own and clicks a band's on/off button and AUTO-Q toggle through the X server; each\n"
-                              "click must reach the host as begin, value, end.");
+                              "click must reach the host as begin, value, end, and three wheel notches on a knob as one\n"
+                              "gesture holding their three values.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
@@ -1174,9 +1253,10 @@ int main (int argc, char** argv)
     const auto editorClickChecks = argc >= 2 && juce::String (argv[1]) == "--editor-clicks";
     const bool modeGiven = unitKnobChecks || editorClickChecks;
 
-    if (argc < (modeGiven ? 3 : 2))
+    if (argc != (modeGiven ? 3 : 2) || (! modeGiven && juce::String (argv[1]).startsWith ("-")))
     {
-        std::cerr << usage << std::endl;
+        std::cerr << "lmt_host: expected one .vst3 bundle, after --unit-knob or --editor-clicks if given\n\n"
+                  << usage << std::endl;
         return 2;
     }
 
@@ -1188,6 +1268,13 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile (argv[modeGiven ? 2 : 1]).getFullPathName();
+    const auto noBundle = reasonPathIsNoBundle (path);
+
+    if (noBundle.isNotEmpty())
+    {
+        fifo.deleteFile();
+        return cannotLoad (path, noBundle);
+    }
 
     if (editorClickChecks)
     {
@@ -1211,15 +1298,16 @@ int main (int argc, char** argv)
     juce::VST3PluginFormat format;
 
     {
-        auto plugin = load (format, path, 48000.0, 512);
-        check (plugin != nullptr, "loads " + path);
+        juce::String error;
+        auto plugin = load (format, path, 48000.0, 512, &error);
 
-        if (plugin != nullptr)
-        {
-            LumentropePluginInstance reference;
-            checkIdentity (*plugin);
-            checkParameters (*plugin, reference);
-        }
+        if (plugin == nullptr)
+            return cannotLoad (path, error);
+
+        check (true, "loads " + path);
+        LumentropePluginInstance reference;
+        checkIdentity (*plugin);
+        checkParameters (*plugin, reference);
     }
 
     checkPassThrough (format, path);
