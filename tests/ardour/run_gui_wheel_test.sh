@@ -25,18 +25,9 @@ old=0.5000    # 0 dB, where the knob starts and what Ardour plays outside the to
 knobX=209
 knobY=716.5
 
-work="$(mktemp -d /tmp/lmt-ardour-gui-wheel.XXXXXX)"
-failed=0
-trap lmt_gui_stop EXIT
-
-check() {
-  if eval "$2"; then echo "PASS $1"; else echo "FAIL $1"; failed=1; fi
-}
-
 command -v xwininfo > /dev/null || { echo "xwininfo is not installed (x11-utils)"; exit 2; }
-lmt_gui_setup "$build" "$work" || exit 2
-lmt_gui_start || { echo "FAIL GUI Ardour opens the session with the plug-in (logs in $work)"; exit 1; }
-lmt_gui_wait_for_unit || { echo "FAIL the plug-in attaches the stand-in unit (logs in $work)"; exit 1; }
+lmt_gui_test_begin "$build" ardour-gui-wheel
+work="$LMT_GUI_WORK"
 
 window="$(lmt_gui_open_plugin_window)" || { echo "FAIL the editor opens (logs in $work)"; lmt_gui_screenshot "$work/no-editor.png"; exit 1; }
 point="$(lmt_gui_editor_point "$window" "$knobX" "$knobY")" \
@@ -44,7 +35,7 @@ point="$(lmt_gui_editor_point "$window" "$knobX" "$knobY")" \
 echo "== the plug-in's view: $(lmt_gui_plugin_view "$window"); $parameter's knob at $point"
 
 lmt_gui_lua "lmt_roll_in_mode ('Touch', '$parameter')" 20 > /dev/null
-check "the transport rolls, $parameter in Touch" '[ "$(lmt_gui_value rolling)" = true ]'
+lmt_gui_check "the transport rolls, $parameter in Touch" '[ "$(lmt_gui_value rolling)" = true ]'
 
 # The pointer rests on the knob first, as a hand's does; the watch then samples what Ardour
 # sees for 3.5 s while the wheel turns three notches up.
@@ -92,20 +83,22 @@ tailAfterLastNotch() {
     $2 != o && $2 != last { n++; last = $2; if (n == 3) at = $1 }
     $2 == o && n == 3 && !done { printf "%d\n", ($1 - at) * 1000 + 0.5; done = 1 }'
 }
-tail="$(tailAfterLastNotch)"
+endedAfter="$(tailAfterLastNotch)"
 
 # The highest value the list holds, and the last one the touch showed.
 highest() { listValues | sort -g | tail -1; }
 lastTouched() { tr ' ' '\n' <<< "$touchValues" | tail -1; }
+endsUntouched() { [ "$(tr ' ' '\n' <<< "$watch" | tail -1 | cut -d: -f1)" = "-" ]; }
 rising() { tr ' ' '\n' <<< "$touchValues" | awk -v o="$old" '$1 < last || $1 <= o { bad = 1 } { last = $1 } END { exit bad }'; }
 
-check "Ardour sees one touch for the three notches (saw $runs)" '[ "$runs" = 1 ]'
-check "the touch stays open across the notches ($touchLength samples)" '[ "$touchLength" -ge 3 ]'
-check "inside the touch Ardour follows the knob up and never goes back to 0 dB" 'rising'
-check "the touch has ended by the end of the watch" '[ "${watch##* }" != "" ] && [ "${watch##* }" = "-:${watch##* -:}" ]'
-check "the list holds three rising values in one touch, with no return to 0 dB between them" 'threeRisingValuesInOneTouch'
-check "the touch ends a moment after the last notch (${tail:-never} ms)" '[ -n "$tail" ] && [ "$tail" -ge 400 ] && [ "$tail" -le 1400 ]'
-check "the list holds the value the touch ended on ($(lastTouched))" '[ -n "$(lastTouched)" ] && [ "$(highest)" = "$(lastTouched)" ]'
+lmt_gui_check "Ardour sees one touch for the three notches (saw $runs)" '[ "$runs" = 1 ]'
+lmt_gui_check "the touch stays open across the notches ($touchLength samples)" '[ "$touchLength" -ge 3 ]'
+lmt_gui_check "inside the touch Ardour follows the knob up and never goes back to 0 dB" 'rising'
+lmt_gui_check "the touch has ended by the end of the watch" 'endsUntouched'
+lmt_gui_check "the list holds three rising values in one touch, with no return to 0 dB between them" 'threeRisingValuesInOneTouch'
+lmt_gui_check "the touch ends a moment after the last notch (${endedAfter:-never} ms)" \
+  '[ -n "$endedAfter" ] && [ "$endedAfter" -ge 400 ] && [ "$endedAfter" -le 1400 ]'
+lmt_gui_check "the list holds the value the touch ended on ($(lastTouched))" '[ -n "$(lastTouched)" ] && [ "$(highest)" = "$(lastTouched)" ]'
 
 # Played back from a second and a half before the touch, the list gives the plug-in the wheel's
 # values.
@@ -117,19 +110,8 @@ if [ -n "$start" ] && lmt_gui_lua "lmt_play_from ('$parameter', $start)" 20 > /d
   echo "== played back from $start s, every 0.1 s: $replay"
 fi
 lmt_gui_lua "lmt_stop_and_list ('$parameter')" 20 > /dev/null
-check "played back, the list gives the plug-in the value the touch ended on" \
+lmt_gui_check "played back, the list gives the plug-in the value the touch ended on" \
   '[ -n "$replay" ] && [ -n "$(lastTouched)" ] && grep -q -- "-:$(lastTouched)" <<< "$replay"'
-check "the list is the same after it was played back" '[ "$(lmt_gui_value list)" = "$list" ]'
+lmt_gui_check "the list is the same after it was played back" '[ "$(lmt_gui_value list)" = "$list" ]'
 
-lmt_gui_quit
-rc=$?
-check "Ardour quits normally" '[ $rc -eq 0 ]'
-
-if [ $failed -eq 0 ]; then
-  lmt_gui_stop
-  rm -rf "$work"
-  echo "all GUI Ardour wheel checks passed"
-else
-  echo "GUI Ardour wheel checks failed; logs and screenshots in $work"
-fi
-exit $failed
+lmt_gui_test_end

@@ -309,6 +309,40 @@ lmt_gui_quit() {
   wait "$LMT_GUI_ARDOUR_PID"
 }
 
+# A test's frame. lmt_gui_test_begin BUILD_DIR NAME makes a work folder /tmp/lmt-NAME.XXXXXX
+# (LMT_GUI_WORK), sets the rig up, starts it and waits for the unit: it exits the test with 2
+# when the rig cannot be set up, 1 when Ardour or the unit does not come up. lmt_gui_check TEXT
+# EXPRESSION prints PASS or FAIL TEXT as the expression (evaluated) holds, and remembers a
+# failure. lmt_gui_test_end quits Ardour (a check of its own), removes the work folder when
+# every check passed, keeps it otherwise, and exits the test with its status.
+lmt_gui_test_begin() {
+  local work
+  work="$(mktemp -d "/tmp/lmt-${2:?lmt_gui_test_begin BUILD_DIR NAME}.XXXXXX")" || exit 2
+  LMT_GUI_FAILED=0
+  trap lmt_gui_stop EXIT
+  lmt_gui_setup "$1" "$work" || exit 2
+  lmt_gui_start || { echo "FAIL GUI Ardour opens the session with the plug-in (logs in $work)"; exit 1; }
+  lmt_gui_wait_for_unit || { echo "FAIL the plug-in attaches the stand-in unit (logs in $work)"; exit 1; }
+}
+
+lmt_gui_check() {
+  if eval "$2"; then echo "PASS $1"; else echo "FAIL $1"; LMT_GUI_FAILED=1; fi
+}
+
+lmt_gui_test_end() {
+  lmt_gui_quit
+  local rc=$?
+  lmt_gui_check "Ardour quits normally" "[ $rc -eq 0 ]"
+  if [ "$LMT_GUI_FAILED" -eq 0 ]; then
+    lmt_gui_stop
+    rm -rf "$LMT_GUI_WORK"
+    echo "all checks passed"
+  else
+    echo "checks failed; logs in $LMT_GUI_WORK"
+  fi
+  exit "$LMT_GUI_FAILED"
+}
+
 lmt_gui_stop() {
   if lmt_gui_running; then
     kill "$LMT_GUI_ARDOUR_PID" 2> /dev/null
