@@ -108,6 +108,28 @@ namespace lmt::test
         sendDeviceChangeNews();
     }
 
+    void SimulatedHidPlatform::setOpenFailure (const std::shared_ptr<SimulatedUnit>& unit, const HidOpenFailure& failure)
+    {
+        {
+            const std::lock_guard<std::mutex> sl (unitLock);
+            for (auto& entry : entries)
+                if (entry.unit == unit)
+                    entry.openFailure = failure;
+        }
+
+        unit->setOpenFails (failure.isFailure());
+    }
+
+    HidOpenFailure SimulatedHidPlatform::getOpenFailure (const juce::String& path)
+    {
+        const std::lock_guard<std::mutex> sl (unitLock);
+        for (const auto& entry : entries)
+            if (entry.unit->getPath() == path)
+                return entry.openFailure;
+
+        return {};
+    }
+
     void SimulatedHidPlatform::sendDeviceChangeNews()
     {
         const std::lock_guard<std::mutex> sl (newsLock);
