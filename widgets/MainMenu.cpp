@@ -709,7 +709,18 @@ void MainMenu::openDeviceSelector()
                                              .withTargetComponent (&getUsbButton());
 
     if (auto* parent = popupParent())
-        options = options.withParentComponent (parent);
+    {
+        // The popup lies inside its parent, which the strip may push down below the bar: the
+        // area it opens under is moved down to the parent's top edge, or JUCE, finding it
+        // outside, would open the popup at the parent's left.
+        auto area = getUsbButton().getScreenBounds();
+        const auto parentTop = parent->getScreenBounds().getY();
+
+        if (area.getBottom() < parentTop)
+            area.setY (parentTop - area.getHeight());
+
+        options = options.withParentComponent (parent).withTargetScreenArea (area);
+    }
 
     deviceMenu->showMenuAsync (options, [safe, generation] (int)
     {
