@@ -1098,18 +1098,12 @@ namespace
             { "a click on EQ2's AUTO-Q toggle", "EQ2 L autoQ", 279.0 + 99.0 + 16.5, 542.0 + 86.0 + 16.5, 1.0 },
         };
 
-        for (auto& click : clicks)
+        // What the host heard on one parameter since the last look, and how many calls came
+        // from another thread than its UI thread.
+        auto heardOn = [&host] (juce::int64 id, int& offThread)
         {
-            const auto id = host.findParameterId (click.parameter);
-            screen->moveTo (juce::roundToInt (click.x * scale), juce::roundToInt (top + click.y * scale));
-            pump (150);
-            screen->pressLeft();
-            pump (150);
-            screen->releaseLeft();
-            pump (400);
-
             juce::StringArray heard;
-            int offThread = 0;
+            offThread = 0;
 
             for (auto& c : host.takeCalls())
             {
@@ -1122,16 +1116,93 @@ namespace
                 {
                     case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.add ("begin"); break;
                     case Vst3RunLoopHost::Call::Kind::endEdit:      heard.add ("end"); break;
-                    case Vst3RunLoopHost::Call::Kind::performEdit:  heard.add ("value " + juce::String (c.value, 1)); break;
+                    case Vst3RunLoopHost::Call::Kind::performEdit:  heard.add ("value " + juce::String (c.value, 3)); break;
                     case Vst3RunLoopHost::Call::Kind::restartComponent:
                     default: break;
                 }
             }
 
-            const juce::String expected ("begin, value " + juce::String (click.expected, 1) + ", end");
+            return heard;
+        };
+
+        // A press and release at a point of the root view or, with y negative, of the menu bar
+        // and the strip above it (design units from the editor's top).
+        auto clickAt = [&] (double x, double y)
+        {
+            screen->moveTo (juce::roundToInt (x * scale), juce::roundToInt (y < 0 ? -y * scale : top + y * scale));
+            pump (150);
+            screen->pressLeft();
+            pump (150);
+            screen->releaseLeft();
+            pump (400);
+        };
+
+        for (auto& click : clicks)
+        {
+            const auto id = host.findParameterId (click.parameter);
+            clickAt (click.x, click.y);
+
+            int offThread = 0;
+            const auto heard = heardOn (id, offThread);
+            const juce::String expected ("begin, value " + juce::String (click.expected, 3) + ", end");
             check (heard.joinIntoString (", ") == expected && offThread == 0,
                    juce::String (click.what) + ": the host hears " + expected + " on " + click.parameter
                      + " (" + heard.joinIntoString (", ") + ")");
+        }
+
+        // A drag up on EQ2's gain knob, then Undo in the menu bar: the gain goes back to where
+        // it was before the drag, on the host's UI thread.
+        {
+            const auto id = host.findParameterId ("EQ2 L gain");
+            const auto knobX = juce::roundToInt ((279.0 + 69.0) * scale), knobY = juce::roundToInt (top + (665.0 + 20.5) * scale);
+            host.takeCalls();
+            screen->moveTo (knobX, knobY);
+            pump (150);
+            screen->pressLeft();
+            pump (150);
+
+            for (int step = 1; step <= 8; ++step)
+            {
+                screen->moveTo (knobX, knobY - 5 * step);
+                pump (40);
+            }
+
+            screen->releaseLeft();
+            pump (800);   // the undo history opens an entry at the gesture's start
+
+            int offThread = 0;
+            const auto dragged = heardOn (id, offThread);
+            const auto before = 0.5;   // 0 dB, the default
+            check (dragged.size() >= 3 && dragged[0] == "begin" && dragged[dragged.size() - 1] == "end" && offThread == 0,
+                   "a drag on EQ2's gain knob: the host hears one gesture (" + dragged.joinIntoString (", ") + ")");
+
+            clickAt (392.5, -15.5);   // Undo
+            const auto undone = heardOn (id, offThread);
+            juce::String last;
+
+            for (auto& event : undone)
+                if (event.startsWith ("value"))
+                    last = event;
+
+            check (last == "value " + juce::String (before, 3) && offThread == 0,
+                   "Undo in the menu bar puts EQ2's gain back: the host hears value " + juce::String (before, 3)
+                     + " (" + undone.joinIntoString (", ") + ")");
+        }
+
+        // "Snapshot:" shows the strip; a click on its button 5 selects snapshot 5 (index 4).
+        {
+            const auto id = host.findParameterId ("SNAPSHOT");
+            clickAt (511.0, -15.5);
+            pump (1000);
+            host.takeCalls();
+            clickAt (366.0, -62.5);
+            pump (400);
+
+            int offThread = 0;
+            const auto heard = heardOn (id, offThread);
+            const juce::String expected ("value " + juce::String (4.0 / 31.0, 3));
+            check (heard.contains (expected) && offThread == 0,
+                   "a click on the strip's button 5: the host hears SNAPSHOT " + expected + " (" + heard.joinIntoString (", ") + ")");
         }
 
         host.closeEditor();
@@ -1162,7 +1233,9 @@ int main (int argc, char** argv)
                               "the turn's gesture and values.\n"
                               "--editor-clicks, on an X display with XTest (xvfb-run -a), opens the editor in a window of\n"
                               "its own and clicks a band's on/off button and AUTO-Q toggle through the X server; each\n"
-                              "click must reach the host as begin, value, end.");
+                              "click must reach the host as begin, value, end. It then drags a gain knob and clicks Undo\n"
+                              "in the menu bar (the gain must come back), and shows the snapshot strip and clicks a\n"
+                              "snapshot button (the host must hear SNAPSHOT change).");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
