@@ -77,6 +77,16 @@ namespace
         return m;
     }
 
+    // A rounded frame of that size and line width, its inside left open.
+    void addFrame (juce::Path& icon, float width, float height, float corner, float line)
+    {
+        juce::Path outside, inside;
+        outside.addRoundedRectangle (0.0f, 0.0f, width, height, corner);
+        inside.addRoundedRectangle (line, line, width - 2.0f * line, height - 2.0f * line, juce::jmax (0.0f, corner - line));
+        addSolid (icon, outside);
+        addHole (icon, inside);
+    }
+
     // A mirror turns every outline round: put each part the right way again.
     juce::Path mirroredSolid (const juce::Path& p)
     {
@@ -90,11 +100,8 @@ namespace MenuBarIcons
 {
     juce::Path settings()
     {
-        juce::Path icon, frame, inside;
-        frame.addRoundedRectangle (0.0f, 0.0f, 100.0f, 100.0f, 22.0f);
-        inside.addRoundedRectangle (9.0f, 9.0f, 82.0f, 82.0f, 14.0f);
-        addSolid (icon, frame);
-        addHole (icon, inside);
+        juce::Path icon;
+        addFrame (icon, 100.0f, 100.0f, 22.0f, 9.0f);
 
         for (float y : { 30.0f, 50.0f, 70.0f })
         {
@@ -201,11 +208,8 @@ namespace MenuBarIcons
 
     juce::Path analyserPower()
     {
-        juce::Path icon, frame, inside;
-        frame.addRoundedRectangle (0.0f, 0.0f, 130.0f, 100.0f, 20.0f);
-        inside.addRoundedRectangle (8.0f, 8.0f, 114.0f, 84.0f, 13.0f);
-        addSolid (icon, frame);
-        addHole (icon, inside);
+        juce::Path icon;
+        addFrame (icon, 130.0f, 100.0f, 20.0f, 8.0f);
 
         const float heights[] { 30.0f, 52.0f, 68.0f, 44.0f, 58.0f, 36.0f, 22.0f };
         const float barWidth = 10.0f, gap = 4.0f;

@@ -74,7 +74,7 @@ namespace lmt::test
 
         {
             const std::lock_guard<std::mutex> sl (unitLock);
-            entries.push_back ({ unit, false });
+            entries.push_back ({ unit, false, {} });
         }
 
         if (plugIn)
