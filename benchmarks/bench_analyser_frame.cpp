@@ -9,7 +9,7 @@
 // sets the analyser's way of painting its two spectra against painting them as paths. The
 // editor without audio is measured in bench_editor_paint.
 
-#include "chart/ChartPanelView.h"
+#include "chart/panel/ChartPanelView.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "panels/KvSpectrumRaster.h"

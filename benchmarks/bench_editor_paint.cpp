@@ -12,7 +12,7 @@
 #include "benchmarks/BenchmarkTiming.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
-#include "chart/ChartPanelView.h"
+#include "chart/panel/ChartPanelView.h"
 #include "panels/ParamsPanelView.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 //
 //   lmt_snapshot OUT.png [options] [a.INDEX=VALUE ...] [n.INDEX=VALUE ...] [then ...]
 
-#include "chart/GraphRootComponent.h"
+#include "chart/curves/GraphRootComponent.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "tests/support/RealTimeAudioFeed.h"

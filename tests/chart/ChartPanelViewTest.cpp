@@ -1,6 +1,6 @@
 #include "chart/BandIdentities.h"
-#include "chart/ChartPanelView.h"
-#include "chart/PopUpFilterSettingsButton.h"
+#include "chart/panel/ChartPanelView.h"
+#include "chart/controls/PopUpFilterSettingsButton.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "panels/IOMeterPanel.h"
