@@ -87,7 +87,8 @@ namespace
         void closeEditorAndExpectNothingLeft()
         {
             rig->editor.reset();
-            pumpMessages (100);
+            pumpUntil ([] { return numModal() == 0; }, 3000);
+            pumpMessages (50);
 
             EXPECT_EQ (numModal(), 0);
             EXPECT_FALSE ((bool) rig->params.getNonAutomatableParam (POPUPMENUOPENED));
@@ -150,6 +151,9 @@ TEST_F (MenuUnderDisplay, EveryPopupOpensAndClosingTheEditorLeavesNoneOpen)
 
 TEST_F (MenuUnderDisplay, TheSelectorOpensUnderTheUsbIconAndForgetsItsRowsWhenClosed)
 {
+    // Left detached on purpose, so that the instance does not ask for the selector itself
+    // every second while two free units wait.
+    rig->params.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
     session->addUnit (42);
     session->addUnit (512);
     ASSERT_TRUE (pumpUntil ([] { return LumentropeHidManager::getInstance()->getConnectionList().size() == 2; }));
@@ -172,8 +176,7 @@ TEST_F (MenuUnderDisplay, TheSelectorOpensUnderTheUsbIconAndForgetsItsRowsWhenCl
         EXPECT_LE (rowArea.getRight(), rig->editor->getScreenBounds().getRight());
 
         juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessages (100);
-        EXPECT_EQ (menu().getDeviceMenuLook().rowCount, 0);
+        EXPECT_TRUE (pumpUntil ([this] { return menu().getDeviceMenuLook().rowCount == 0; }, 3000));
         EXPECT_EQ (juce::PopupMenu::MenuItemIterator (*menu().getDeviceMenu()).next(), false);
     }
 }
