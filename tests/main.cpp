@@ -1,3 +1,4 @@
+#include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -6,6 +7,11 @@
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+
+    // An open editor makes the default preset in the documents folder on a first start:
+    // every test process gets a HOME of its own, never the user's.
+    lmt::test::TemporaryHome home;
+
     juce::ScopedJuceInitialiser_GUI juce;
     const auto result = RUN_ALL_TESTS();
     juce::DeletedAtShutdown::deleteAll();

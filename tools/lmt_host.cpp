@@ -1094,7 +1094,7 @@ namespace
     };
 
     // What the host heard of one parameter since it last asked: begin, value, end in order
-    // (each value with one decimal when asked), the calls that came off its UI thread (of
+    // (each value with the decimals asked for, one by default), the calls that came off its UI thread (of
     // any parameter) and when the last end came.
     struct HeardEdits
     {
@@ -1105,7 +1105,7 @@ namespace
         juce::String text() const   { return calls.joinIntoString (", "); }
     };
 
-    HeardEdits takeEditsOf (Vst3RunLoopHost& host, juce::int64 id, bool withValues)
+    HeardEdits takeEditsOf (Vst3RunLoopHost& host, juce::int64 id, bool withValues, int decimals = 1)
     {
         HeardEdits heard;
 
@@ -1120,7 +1120,7 @@ namespace
             {
                 case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.calls.add ("begin"); break;
                 case Vst3RunLoopHost::Call::Kind::endEdit:      heard.calls.add ("end"); heard.endTime = c.timeMs; break;
-                case Vst3RunLoopHost::Call::Kind::performEdit:  heard.calls.add (withValues ? "value " + juce::String (c.value, 1) : juce::String ("value")); break;
+                case Vst3RunLoopHost::Call::Kind::performEdit:  heard.calls.add (withValues ? "value " + juce::String (c.value, decimals) : juce::String ("value")); break;
                 case Vst3RunLoopHost::Call::Kind::restartComponent:
                 default: break;
             }
@@ -1192,15 +1192,22 @@ namespace
             { "a click on EQ2's AUTO-Q toggle", "EQ2 L autoQ", 279.0 + 99.0 + 16.5, 542.0 + 86.0 + 16.5, 1.0 },
         };
 
-        for (auto& click : clicks)
+        // A press and release at a point of the root view or, with y negative, of the menu bar
+        // and the strip above it (design units from the editor's top).
+        auto clickAt = [&] (double x, double y)
         {
-            const auto id = host.findParameterId (click.parameter);
-            screen->moveTo (juce::roundToInt (click.x * scale), juce::roundToInt (top + click.y * scale));
+            screen->moveTo (juce::roundToInt (x * scale), juce::roundToInt (y < 0 ? -y * scale : top + y * scale));
             pump (150);
             screen->pressLeft();
             pump (150);
             screen->releaseLeft();
             pump (400);
+        };
+
+        for (auto& click : clicks)
+        {
+            const auto id = host.findParameterId (click.parameter);
+            clickAt (click.x, click.y);
 
             const auto heard = takeEditsOf (host, id, true);
             const juce::String expected ("begin, value " + juce::String (click.expected, 1) + ", end");
@@ -1210,6 +1217,60 @@ namespace
         }
 
         checkWheelBurst (*screen, host, scale, top);
+
+        // A drag up on EQ2's gain knob, then Undo in the menu bar: the gain goes back to where
+        // it was before the drag, on the host's UI thread.
+        {
+            const auto id = host.findParameterId ("EQ2 L gain");
+            const auto knobX = juce::roundToInt ((279.0 + 69.0) * scale), knobY = juce::roundToInt (top + (665.0 + 20.5) * scale);
+            host.takeCalls();
+            screen->moveTo (knobX, knobY);
+            pump (150);
+            screen->pressLeft();
+            pump (150);
+
+            for (int step = 1; step <= 8; ++step)
+            {
+                screen->moveTo (knobX, knobY - 5 * step);
+                pump (40);
+            }
+
+            screen->releaseLeft();
+            pump (800);   // the undo history opens an entry at the gesture's start
+
+            const auto dragged = takeEditsOf (host, id, true, 3);
+            const auto before = 0.5;   // 0 dB, the default
+            check (dragged.calls.size() >= 3 && dragged.calls[0] == "begin" && dragged.calls[dragged.calls.size() - 1] == "end"
+                     && dragged.offThread == 0,
+                   "a drag on EQ2's gain knob: the host hears one gesture (" + dragged.text() + ")");
+
+            clickAt (392.5, -15.5);   // Undo
+            const auto undone = takeEditsOf (host, id, true, 3);
+            juce::String last;
+
+            for (auto& event : undone.calls)
+                if (event.startsWith ("value"))
+                    last = event;
+
+            check (last == "value " + juce::String (before, 3) && undone.offThread == 0,
+                   "Undo in the menu bar puts EQ2's gain back: the host hears value " + juce::String (before, 3)
+                     + " (" + undone.text() + ")");
+        }
+
+        // "Snapshot:" shows the strip; a click on its button 5 selects snapshot 5 (index 4).
+        {
+            const auto id = host.findParameterId ("SNAPSHOT");
+            clickAt (511.0, -15.5);
+            pump (1000);
+            host.takeCalls();
+            clickAt (366.0, -62.5);
+            pump (400);
+
+            const auto heard = takeEditsOf (host, id, true, 3);
+            const juce::String expected ("value " + juce::String (4.0 / 31.0, 3));
+            check (heard.calls.contains (expected) && heard.offThread == 0,
+                   "a click on the strip's button 5: the host hears SNAPSHOT " + expected + " (" + heard.text() + ")");
+        }
 
         host.closeEditor();
         pump (100);
@@ -1241,7 +1302,9 @@ int main (int argc, char** argv)
                               "--editor-clicks, on an X display with XTest (xvfb-run -a), opens the editor in a window of\n"
                               "its own and clicks a band's on/off button and AUTO-Q toggle through the X server; each\n"
                               "click must reach the host as begin, value, end, and three wheel notches on a knob as one\n"
-                              "gesture holding their three values.");
+                              "gesture holding their three values. It then drags a gain knob and clicks Undo in the menu\n"
+                              "bar (the gain must come back), and shows the snapshot strip and clicks a snapshot button\n"
+                              "(the host must hear SNAPSHOT change).");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {

@@ -55,6 +55,7 @@ LumentropeAudioProcessorEditor::LumentropeAudioProcessorEditor (LumentropePlugin
 LumentropeAudioProcessorEditor::~LumentropeAudioProcessorEditor()
 {
     juce::PopupMenu::dismissAllActiveMenus();
+    instance.closePresetDialogs (*this);
     params->setNonAutomatableParam (nullptr, MOUSE_OVER_EDITOR, false);
 
     params->removeAutomatableListener (this, SNAPSHOT);

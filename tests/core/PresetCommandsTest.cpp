@@ -48,7 +48,7 @@ namespace
             EXPECT_EQ (launch.title, "Save preset...");
             EXPECT_EQ (launch.pattern, "*.kvrp");
             EXPECT_EQ (launch.startFolder, presetFolder());
-            EXPECT_EQ (launch.flags, 130);
+            EXPECT_EQ (launch.flags, savePresetChooserFlags);
         }
 
         void expectCouldNotOpenBox (size_t boxes)
