@@ -2,6 +2,7 @@
 
 #include "chart/BandIdentities.h"
 #include "chart/curves/LMT_GraphPartNode.h"
+#include "chart/readouts/ChartTextBox.h"
 #include "core/ParameterTables.h"
 
 #include <cmath>

@@ -9,6 +9,7 @@
 #include "chart/curves/LpfPartGraphNode.h"
 #include "chart/curves/ParametricPartGraphNode.h"
 #include "chart/curves/PassivePartGraphNode.h"
+#include "chart/readouts/ChartTextBox.h"
 #include "core/ParameterTables.h"
 #include "core/ValueRanges.h"
 
