@@ -4,7 +4,7 @@
 //
 //   lmt_snapshot OUT.png [options] [a.INDEX=VALUE ...] [n.INDEX=VALUE ...] [then ...]
 
-#include "chart/curves/GraphRootComponent.h"
+#include "chart/panel/ChartPanel.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "tests/support/RealTimeAudioFeed.h"
@@ -167,8 +167,8 @@ namespace
     // Without a display no frame comes to run the chart's fades: they are taken to their ends.
     void finishChartFades (juce::Component& component)
     {
-        if (auto* root = dynamic_cast<GraphRootComponent*> (&component))
-            root->finishAnimation();
+        if (auto* chart = dynamic_cast<ChartPanel*> (&component))
+            chart->finishFades();
 
         for (auto* child : component.getChildren())
             finishChartFades (*child);
