@@ -5,28 +5,29 @@
 
 namespace
 {
-    // The fits below give knob values in tenths of a turn.
-    constexpr float tenth = 0.1f;
+    // The fits give knob values in tenths of a turn. They are evaluated in double: their
+    // large terms nearly cancel, which single precision would not survive.
+    constexpr double tenth = (double) 0.1f;
 }
 
-float PassiveAmountCurves::loBoostKnob (float c) noexcept
+float PassiveAmountCurves::loBoostKnob (float boostDb) noexcept
 {
-    const float c2 = c * c, c3 = c2 * c, c4 = c3 * c, c5 = c4 * c;
+    const double c = boostDb, c2 = c * c, c3 = c2 * c, c4 = c3 * c, c5 = c4 * c;
 
-    if (c <= 10.495f)
-        return (2.70344e-4f * c5 - 0.00231583f * c4 + 0.018768f * c3 + 0.197506f * c2 + 2.77105f * c - 0.0659709f) * tenth;
+    if (boostDb <= 10.495f)
+        return (float) ((2.70344e-4 * c5 - 0.00231583 * c4 + 0.018768 * c3 + 0.197506 * c2 + 2.77105 * c - 0.0659709) * tenth);
 
-    return (0.0174244f * c5 - 1.08019f * c4 + 26.7611f * c3 - 330.733f * c2 + 2041.49f * c - 4967.06f) * tenth;
+    return (float) ((0.0174244 * c5 - 1.08019 * c4 + 26.7611 * c3 - 330.733 * c2 + 2041.49 * c - 4967.06) * tenth);
 }
 
-float PassiveAmountCurves::loCutKnob (float c) noexcept
+float PassiveAmountCurves::loCutKnob (float cutDb) noexcept
 {
-    const float c2 = c * c, c3 = c2 * c, c4 = c3 * c, c5 = c4 * c;
+    const double c = cutDb, c2 = c * c, c3 = c2 * c, c4 = c3 * c, c5 = c4 * c;
 
-    if (c <= 10.822f)
-        return (0.00198664f * c4 - 5.22798e-5f * c5 - 0.00760372f * c3 + 0.276758f * c2 + 3.39323f * c + 0.153589f) * tenth;
+    if (cutDb <= 10.822f)
+        return (float) ((0.00198664 * c4 - 5.22798e-5 * c5 - 0.00760372 * c3 + 0.276758 * c2 + 3.39323 * c + 0.153589) * tenth);
 
-    return (0.138451f * c4 - 0.00192271f * c5 - 3.94324f * c3 + 55.5949f * c2 - 385.29f * c + 1121.87f) * tenth;
+    return (float) ((0.138451 * c4 - 0.00192271 * c5 - 3.94324 * c3 + 55.5949 * c2 - 385.29 * c + 1121.87) * tenth);
 }
 
 float PassiveAmountCurves::hiCutKnob (float c) noexcept

@@ -6,7 +6,7 @@
     The cut bands take their cut as a positive number of dB. Values outside the knob's range
     come out as computed; the handle snaps them when the drag ends.
 
-    Single precision throughout, as the knobs' values are floats. Pure: any thread.
+    Pure: any thread.
 */
 namespace PassiveAmountCurves
 {
