@@ -196,13 +196,12 @@ void ChannelGraphNode::rebuildPath()
         return;
 
     // A channel that is not engaged applies no section: a flat 0 dB line.
+    const auto before = getDrawnBounds();
     curve.resetMagnitudes();
     response.applyResponse (curve.grid);
     magnitudesToDecibels (curve.grid);
     buildPaths (curve, thickness * 1.5f);
-
-    if (parent != nullptr)
-        parent->childChanged (this);
+    pathsRebuilt (before);
 }
 
 void ChannelGraphNode::paint (juce::Graphics& g)

@@ -32,6 +32,12 @@ void GraphRootComponent::childChanged (GraphNode*)
     repaint();
 }
 
+void GraphRootComponent::areaChanged (juce::Rectangle<float> area)
+{
+    // A pixel more for the edges' antialiasing.
+    repaint (area.getSmallestIntegerContainer().expanded (1));
+}
+
 void GraphRootComponent::paint (juce::Graphics& g)
 {
     for (auto* child : children)

@@ -31,6 +31,7 @@ public:
     void addChild (std::unique_ptr<GraphNode> child) override;
     void childChanged (GraphNode* child) override;
     void fadeRetargeted() override                  { startAnimation(); }
+    void areaChanged (juce::Rectangle<float> area) override;
     void rebuildPath() override {}
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -274,8 +274,12 @@ void ChartHandle::paint (juce::Graphics& g)
 
 void ChartHandle::moveTo (juce::Point<float> centre)
 {
+    const auto before = bounds;
     bounds.setCentre (centre);
     transform = juce::AffineTransform::translation (bounds.getX(), bounds.getY());
+
+    if (bounds != before)
+        panel.getRoot().areaChanged (before.getUnion (bounds));
 }
 
 void ChartHandle::updatePosition()

@@ -10,6 +10,7 @@
 #include "support/EditorRig.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterRecorders.h"
+#include "support/RepaintCounter.h"
 #include <gtest/gtest.h>
 
 using namespace lmt::test;
@@ -504,6 +505,27 @@ TEST_F (ChartHandles, TheGainLockNarrowsTheGainFieldButNotTheHandlesOwnDrag)
     dragTo ({ downAt.x, (float) chart->getHeight() + 300.0f });
     release ({ downAt.x, (float) chart->getHeight() + 300.0f });
     EXPECT_EQ (value (EQ2_L_GAIN), -15.0f);
+}
+
+TEST_F (ChartHandles, ADragStepRepaintsWhatMovedAndNotTheWholeChart)
+{
+    set (EQ2_L_BYPASS, 0.0f);
+    set (EQ2_L_GAIN, -3.0f);
+    auto& root = chart->getRoot();
+    auto* counter = new RepaintCounter();
+    root.setCachedComponentImage (counter);
+
+    press (centreOf (eq2));
+    counter->reset();
+    dragTo (downAt + juce::Point<float> (30.0f, 20.0f));
+
+    EXPECT_FALSE (counter->whole);
+    EXPECT_GT (counter->repaints, 0);
+    EXPECT_TRUE (counter->areas.containsRectangle (handle (eq2).getBounds().getSmallestIntegerContainer()));
+    EXPECT_FALSE (counter->areas.containsPoint ({ 5, 5 }));      // far above the curves: untouched
+
+    release (downAt + juce::Point<float> (30.0f, 20.0f));
+    root.setCachedComponentImage (nullptr);
 }
 
 //==============================================================================
