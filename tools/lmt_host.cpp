@@ -18,6 +18,8 @@
 // JUCE's VST3 hosting, which offers none.
 
 #include "core/LumentropePluginInstance.h"
+#include "core/ParameterTables.h"
+#include "core/ValueRanges.h"
 #include "hardware/platform/HidPlatform.h"
 #include "tools/host/Vst3RunLoopHost.h"
 #include "tools/host/X11TestScreen.h"
@@ -1050,10 +1052,10 @@ namespace
 
 namespace
 {
-    // Clicks on the open editor, through the X server as a user's pointer, and what the
-    // host hears of them: each click is one gesture with the value written inside it.
-    // The points are the centres of EQ2's on/off button and AUTO-Q toggle in the root
-    // view's design units (1250 x 706, the view at the bottom of the editor).
+    // Clicks, a drag and typing on the open editor, through the X server as a user's pointer
+    // and keyboard, and what the host hears of them: each is one gesture with the values
+    // written inside it. Positions are in the root view's design units (1250 x 706, the view
+    // at the bottom of the editor).
     struct EditorClick
     {
         const char* what;
@@ -1061,6 +1063,57 @@ namespace
         double x, y;
         double expected;
     };
+
+    // The chart area in the root view, its frequency range and its dB range at GRAPH SCALE 0.
+    constexpr double chartLeft = 120.0, chartTop = 115.0, chartWidth = 1038.0, chartHeight = 379.0;
+    constexpr double lowestHz = 6.0, highestHz = 50000.0, topDb = 15.0;
+
+    double chartX (double hz)       { return (double) juce::roundToInt (std::log10 (hz / lowestHz) * chartWidth / std::log10 (highestHz / lowestHz)); }
+    double chartY (double dB)       { return (topDb - dB) * chartHeight / (2.0 * topDb); }
+    double frequencyAt (double x)   { return lowestHz * std::pow (highestHz / lowestHz, x / chartWidth); }
+    double gainAt (double y)        { return topDb - y / chartHeight * 2.0 * topDb; }
+
+    struct HeardEdits
+    {
+        juce::StringArray events;       // "begin", "end", "value <normalised>"
+        std::vector<double> values;     // normalised, in order
+        int offThread = 0;
+
+        bool isOneGesture() const
+        {
+            return events.size() >= 3 && events[0] == "begin" && events[events.size() - 1] == "end"
+                     && events.indexOf ("begin", false, 1) < 0 && events.indexOf ("end") == events.size() - 1;
+        }
+    };
+
+    HeardEdits hear (const std::vector<Vst3RunLoopHost::Call>& calls, juce::int64 id)
+    {
+        HeardEdits heard;
+
+        for (auto& c : calls)
+        {
+            heard.offThread += c.onHostThread ? 0 : 1;
+
+            if ((juce::int64) c.parameterId != id)
+                continue;
+
+            switch (c.kind)
+            {
+                case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.events.add ("begin"); break;
+                case Vst3RunLoopHost::Call::Kind::endEdit:      heard.events.add ("end"); break;
+                case Vst3RunLoopHost::Call::Kind::performEdit:  heard.events.add ("value " + juce::String (c.value, 1)); heard.values.push_back (c.value); break;
+                case Vst3RunLoopHost::Call::Kind::restartComponent:
+                default: break;
+            }
+        }
+
+        return heard;
+    }
+
+    float plainOf (int index, double normalised)
+    {
+        return (float) parameterRangeFor (index).convertFrom0to1 (normalised);
+    }
 
     int runEditorClickChecks (const juce::String& path)
     {
@@ -1093,6 +1146,9 @@ namespace
         host.takeCalls();
 
         const double scale = width / 1250.0, top = height - 706.0 * scale;
+        const auto toScreen = [scale, top] (double x, double y) { return juce::Point<int> (juce::roundToInt (x * scale), juce::roundToInt (top + y * scale)); };
+        const auto moveTo = [&screen] (juce::Point<int> p) { screen->moveTo (p.x, p.y); };
+
         const EditorClick clicks[] {
             { "a click on EQ2's on/off button", "EQ2 L bypass", 279.0 + 69.0, 542.0 + 20.0, 0.0 },
             { "a click on EQ2's AUTO-Q toggle", "EQ2 L autoQ", 279.0 + 99.0 + 16.5, 542.0 + 86.0 + 16.5, 1.0 },
@@ -1101,38 +1157,90 @@ namespace
         for (auto& click : clicks)
         {
             const auto id = host.findParameterId (click.parameter);
-            screen->moveTo (juce::roundToInt (click.x * scale), juce::roundToInt (top + click.y * scale));
+            moveTo (toScreen (click.x, click.y));
             pump (150);
             screen->pressLeft();
             pump (150);
             screen->releaseLeft();
             pump (400);
 
-            juce::StringArray heard;
-            int offThread = 0;
-
-            for (auto& c : host.takeCalls())
-            {
-                offThread += c.onHostThread ? 0 : 1;
-
-                if ((juce::int64) c.parameterId != id)
-                    continue;
-
-                switch (c.kind)
-                {
-                    case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.add ("begin"); break;
-                    case Vst3RunLoopHost::Call::Kind::endEdit:      heard.add ("end"); break;
-                    case Vst3RunLoopHost::Call::Kind::performEdit:  heard.add ("value " + juce::String (c.value, 1)); break;
-                    case Vst3RunLoopHost::Call::Kind::restartComponent:
-                    default: break;
-                }
-            }
-
+            const auto heard = hear (host.takeCalls(), id);
             const juce::String expected ("begin, value " + juce::String (click.expected, 1) + ", end");
-            check (heard.joinIntoString (", ") == expected && offThread == 0,
+            check (heard.events.joinIntoString (", ") == expected && heard.offThread == 0,
                    juce::String (click.what) + ": the host hears " + expected + " on " + click.parameter
-                     + " (" + heard.joinIntoString (", ") + ")");
+                     + " (" + heard.events.joinIntoString (", ") + ")");
         }
+
+        // EQ2's handle (537 Hz, 0 dB, now engaged) dragged up and to the right in steps.
+        const auto handle = juce::Point<double> (chartX (537.0), chartY (0.0));
+        const auto pressAt = toScreen (chartLeft + handle.x, chartTop + handle.y);
+        const auto releaseAt = pressAt + juce::Point<int> (juce::roundToInt (90.0 * scale), juce::roundToInt (-60.0 * scale));
+        moveTo (pressAt);
+        pump (150);
+        screen->pressLeft();
+        pump (100);
+
+        for (int step = 1; step <= 6; ++step)
+        {
+            moveTo (pressAt + (releaseAt - pressAt) * step / 6);
+            pump (50);
+        }
+
+        screen->releaseLeft();
+        pump (400);
+
+        // Where the pointer put the centre: the handle's centre moved by the pointer's travel.
+        const auto travel = (releaseAt - pressAt).toDouble() / scale;
+        const auto expectedHz = (float) parameterRangeFor (EQ2_L_FREQUENCY).snapToLegalValue (frequencyAt (handle.x + travel.x));
+        const auto expectedDb = (float) parameterRangeFor (EQ2_L_GAIN).snapToLegalValue (gainAt (handle.y + travel.y));
+        const auto dragCalls = host.takeCalls();
+
+        for (auto [title, index, expected] : { std::tuple { "EQ2 L frequency", (int) EQ2_L_FREQUENCY, expectedHz },
+                                               std::tuple { "EQ2 L gain", (int) EQ2_L_GAIN, expectedDb } })
+        {
+            const auto heard = hear (dragCalls, host.findParameterId (title));
+            const auto last = heard.values.empty() ? -1.0f : plainOf (index, heard.values.back());
+            check (heard.isOneGesture() && heard.values.size() >= 2 && heard.offThread == 0
+                     && std::abs (last - expected) <= 0.011f * std::abs (expected) + 0.05f,
+                   juce::String ("a drag of EQ2's handle: the host hears one gesture on ") + title + " ending at "
+                     + juce::String (expected, 2) + " (" + juce::String ((int) heard.values.size()) + " values, last "
+                     + juce::String (last, 2) + ", " + heard.events.joinIntoString (", ").substring (0, 80) + ")");
+        }
+
+        // The value box beside the handle: a double click on its frequency field opens the
+        // editor, typed text and Return set the frequency.
+        const auto gainNow = expectedDb;
+        const auto handleX = chartX (expectedHz), handleY = chartY (gainNow);
+        const auto boxArea = juce::Rectangle<int> (45, 10, (int) chartWidth - 55, (int) chartHeight - 20);
+        const auto below = juce::roundToInt (handleY) > juce::roundToInt (chartHeight / 2.0);
+        const auto boxLeft = juce::jlimit (boxArea.getX(), boxArea.getRight() - 94, juce::roundToInt (handleX - 47.0));
+        const auto boxTopWanted = below ? juce::roundToInt (handleY + 12.5) : juce::roundToInt (handleY - 12.5 - 72.0);
+        const auto boxTop = juce::jlimit (boxArea.getY(), boxArea.getBottom() - 72, boxTopWanted <= boxArea.getY() ? juce::roundToInt (handleY + 12.5) : boxTopWanted);
+        const auto field = toScreen (chartLeft + boxLeft + 24.0 + 35.0, chartTop + boxTop + 12.0);
+
+        moveTo (field);
+        pump (300);
+
+        for (int click = 0; click < 2; ++click)
+        {
+            screen->pressLeft();
+            pump (30);
+            screen->releaseLeft();
+            pump (60);
+        }
+
+        pump (300);
+        host.takeCalls();
+        screen->typeText ("1000");
+        screen->pressKey ("Return");
+        pump (400);
+
+        const auto typedExpected = (float) parameterRangeFor (EQ2_L_FREQUENCY).snapToLegalValue (1000.0);
+        const auto typed = hear (host.takeCalls(), host.findParameterId ("EQ2 L frequency"));
+        const auto typedValue = typed.values.empty() ? -1.0f : plainOf (EQ2_L_FREQUENCY, typed.values.back());
+        check (typed.events.size() == 3 && typed.isOneGesture() && std::abs (typedValue - typedExpected) < 0.5f && typed.offThread == 0,
+               "1000 typed into EQ2's frequency field: the host hears begin, " + juce::String (typedExpected, 0) + " Hz, end ("
+                 + typed.events.joinIntoString (", ") + ", " + juce::String (typedValue, 1) + " Hz)");
 
         host.closeEditor();
         pump (100);
@@ -1161,8 +1269,9 @@ int main (int argc, char** argv)
                               "the editor closed and checks that every call into the host comes on its UI thread, with\n"
                               "the turn's gesture and values.\n"
                               "--editor-clicks, on an X display with XTest (xvfb-run -a), opens the editor in a window of\n"
-                              "its own and clicks a band's on/off button and AUTO-Q toggle through the X server; each\n"
-                              "click must reach the host as begin, value, end.");
+                              "its own and, through the X server, clicks a band's on/off button and AUTO-Q toggle, drags\n"
+                              "EQ2's handle on the chart and types a frequency into its value box; each must reach the\n"
+                              "host as one gesture (begin, values, end) with the values where the pointer put them.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
