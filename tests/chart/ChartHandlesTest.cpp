@@ -11,6 +11,7 @@
 #include "support/MouseEvents.h"
 #include "support/ParameterRecorders.h"
 #include "support/RepaintCounter.h"
+#include "support/TolerateXErrors.h"
 #include <gtest/gtest.h>
 
 using namespace lmt::test;
@@ -594,5 +595,64 @@ TEST_F (ChartHandles, TheAuditionShadingFollowsTheAuditionedBandAndAuditingOffEn
     EXPECT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_LEFT), 0);
     EXPECT_FALSE (shading.isShown());
     shading.finishAnimation();
+    EXPECT_FALSE (shading.isVisible());
+}
+
+//==============================================================================
+// Fades run on the display's frames: these put the editor in a window (CTest runs them
+// under xvfb-run as well).
+class ChartHandlesUnderDisplay  : public ChartHandles
+{
+protected:
+    void SetUp() override
+    {
+        if (! haveDisplay())
+            GTEST_SKIP() << "no display";
+
+        rig.editor->addToDesktop (0);
+        rig.editor->setVisible (true);
+        pumpMessages (100);
+    }
+
+    void TearDown() override
+    {
+        if (rig.editor != nullptr)
+            rig.editor->removeFromDesktop();
+    }
+};
+
+TEST_F (ChartHandlesUnderDisplay, ABandsValueBoxFadesInWhenTakenHoldOfAndOutWhenThePointerLeavesTheChart)
+{
+    set (EQ2_L_BYPASS, 0.0f);
+    auto& eq2Box = box (eq2);
+    ASSERT_FALSE (eq2Box.isVisible());
+
+    click (centreOf (eq2));
+    EXPECT_TRUE (eq2Box.isVisible());
+    EXPECT_TRUE (pumpUntil ([&] { return eq2Box.getAlpha() == 1.0f; }, 2000));
+
+    // Taking hold of another band shows that band's box instead.
+    click (centreOf (SectionMasks::eq3));
+    EXPECT_TRUE (pumpUntil ([&] { return ! eq2Box.isVisible(); }, 2000));
+    EXPECT_TRUE (box (SectionMasks::eq3).isVisible());
+
+    rig.setNonAutomatable (MOUSE_OVER_CHART, false);
+    EXPECT_TRUE (pumpUntil ([&] { return ! box (SectionMasks::eq3).isVisible(); }, 2000));
+}
+
+TEST_F (ChartHandlesUnderDisplay, TheAuditionShadingFadesInAndOutIn250Milliseconds)
+{
+    rig.setNonAutomatable (AUDITING_OPTION, true);
+    auto& shading = *chart->getAuditionNode (0);
+
+    rig.setNonAutomatable (FILTER_AUDITION_LEFT, AuditionBand::hpf);
+    EXPECT_TRUE (shading.isAnimating());
+    EXPECT_TRUE (pumpUntil ([&] { return ! shading.isAnimating(); }, 2000));
+    EXPECT_FLOAT_EQ (shading.getAreaFade().alpha, 0.65f);
+    EXPECT_FLOAT_EQ (shading.getOutlineFade().alpha, 1.0f);
+
+    rig.setNonAutomatable (FILTER_AUDITION_LEFT, 0);
+    EXPECT_TRUE (pumpUntil ([&] { return ! shading.isAnimating(); }, 2000));
+    EXPECT_EQ (shading.getAreaFade().alpha, 0.0f);
     EXPECT_FALSE (shading.isVisible());
 }
