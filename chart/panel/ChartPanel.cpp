@@ -200,6 +200,11 @@ void ChartPanel::mouseMove (const juce::MouseEvent& e)
 
     if (! wheelGestureActive)
     {
+        // A pointer that left the hovered band's box in one move may land on another band.
+        if (pointerInTextBox && hoveredHandle != nullptr && hoveredHandle->getTextBox() != nullptr
+             && ! hoveredHandle->getTextBox()->getBounds().contains (e.getPosition()))
+            pointerInTextBox = false;
+
         if (! pointerInTextBox)
         {
             const auto band = root.getBandAt (e);

@@ -1,151 +1,16 @@
-#include "chart/BandIdentities.h"
+#include "chart/ChartEditorRig.h"
 #include "chart/curves/AuditionGraphNode.h"
-#include "chart/handles/ChartHandle.h"
-#include "chart/handles/PassiveBandHandle.h"
-#include "chart/panel/ChartPanel.h"
-#include "chart/readouts/ChartTextBox.h"
-#include "chart/readouts/ParametricChartTextBox.h"
 #include "core/ValueRanges.h"
 #include "dsp/audition/AuditionBand.h"
-#include "support/EditorRig.h"
-#include "support/MouseEvents.h"
-#include "support/ParameterRecorders.h"
 #include "support/RepaintCounter.h"
 #include "support/TolerateXErrors.h"
-#include <gtest/gtest.h>
+#include "widgets/KvSlider.h"
 
 using namespace lmt::test;
 
 namespace
 {
-    ChartPanel* findChart (juce::Component& component)
-    {
-        if (auto* chart = dynamic_cast<ChartPanel*> (&component))
-            return chart;
-
-        for (auto* child : component.getChildren())
-            if (auto* chart = findChart (*child))
-                return chart;
-
-        return nullptr;
-    }
-
-    /** True when every value the host heard lies inside a gesture, and it heard as many
-        ends as begins. */
-    bool everyValueInsideAGesture (const HostEventLog& log)
-    {
-        int depth = 0;
-
-        for (auto& e : log.events)
-        {
-            if (e == "begin")
-                ++depth;
-            else if (e == "end")
-                --depth;
-            else if (depth <= 0)
-                return false;
-        }
-
-        return depth == 0;
-    }
-
-    /** Every write of some automatable indices, in order, with the index. */
-    struct Writes  : public KvParamsManager::AutomatableParamListener
-    {
-        Writes (KvParamsManager& p, std::initializer_list<int> indices) : params (p), watched (indices)
-        {
-            for (auto i : watched)
-                params.addAutomatableListener (this, i, true);
-        }
-
-        ~Writes() override
-        {
-            for (auto i : watched)
-                params.removeAutomatableListener (this, i);
-        }
-
-        void automatableParamChanged (int index, float value) override     { writes.push_back ({ index, value }); }
-
-        KvParamsManager& params;
-        std::vector<int> watched;
-        std::vector<std::pair<int, float>> writes;
-    };
-
-    /** A real instance with its editor open; the pointer reaches the chart as the framework
-        would deliver it. */
-    class ChartHandles  : public ::testing::Test
-    {
-    protected:
-        ChartHandles()
-        {
-            chart = findChart (*rig.editor);
-            set (EQ_MODE, 0.0f);
-            rig.setNonAutomatable (AUDITING_OPTION, false);
-            rig.setNonAutomatable (MOUSE_OVER_CHART, true);
-            pumpMessages (30);
-        }
-
-        void set (int index, float value)
-        {
-            rig.params.setAutomatableParam (nullptr, index, value);
-            pumpMessages (5);
-        }
-
-        float value (int index) const           { return rig.params.getAutomatableParam (index); }
-        ChartHandle& handle (int mask)          { return *chart->getRoot().getHandleFor (mask); }
-        ChartTextBox& box (int mask)            { return *handle (mask).getTextBox(); }
-        juce::Point<float> centreOf (int mask)  { return handle (mask).getBounds().getCentre(); }
-
-        juce::Point<float> fieldCentre (int mask, int field)
-        {
-            return box (mask).getFieldBoundsInParent (field).getCentre().toFloat();
-        }
-
-        juce::Point<float> engageCentre (int mask)
-        {
-            return (box (mask).getEngageButton().getBounds() + box (mask).getPosition()).getCentre().toFloat();
-        }
-
-        void move (juce::Point<float> p)        { chart->mouseMove (mouseEvent (*chart, p)); }
-
-        void press (juce::Point<float> p)
-        {
-            move (p);
-            downAt = p;
-            chart->mouseDown (mouseEvent (*chart, p, leftButtonWith (0), p));
-        }
-
-        void dragTo (juce::Point<float> p, int mods = 0)    { chart->mouseDrag (mouseEvent (*chart, p, leftButtonWith (mods), downAt)); }
-        void release (juce::Point<float> p)     { chart->mouseUp (mouseEvent (*chart, p, {}, downAt)); }
-
-        void click (juce::Point<float> p)
-        {
-            press (p);
-            release (p);
-        }
-
-        void wheel (juce::Point<float> p, float notches)
-        {
-            move (p);
-            wheelTime = wheelTime + juce::RelativeTime::milliseconds (20);
-            chart->mouseWheelMove (wheelEvent (*chart, wheelTime, {}, p), wheelNotches (notches));
-        }
-
-        /** Takes hold of a band (its value box fades in) and lets go of it. */
-        void showBoxOf (int mask)
-        {
-            click (centreOf (mask));
-            pumpMessages (5);
-            ASSERT_TRUE (box (mask).isVisible());
-        }
-
-        EditorRig rig;
-        ChartPanel* chart = nullptr;
-        juce::Point<float> downAt;
-        juce::Time wheelTime = juce::Time::getCurrentTime();
-    };
-
-    constexpr int eq2 = SectionMasks::eq2;
+    using ChartHandles = ChartEditorRig;
 }
 
 //==============================================================================
@@ -395,6 +260,23 @@ TEST_F (ChartHandles, AQFieldDragged250PixelsSpansItsRangeInOneGesture)
     EXPECT_EQ (value (EQ2_L_BANDWIDTH), (float) parameterRangeFor (EQ2_L_BANDWIDTH).end);
     EXPECT_TRUE (q.isOneGestureHoldingEveryValue());
     EXPECT_TRUE (frequency.events.empty());     // the press went to the field: no gesture on the frequency
+}
+
+TEST_F (ChartHandles, AFineQFieldDragNeedsTenTimesTheTravel)
+{
+    set (EQ2_L_BYPASS, 0.0f);
+    const auto range = parameterRangeFor (EQ2_L_BANDWIDTH, true);
+    set (EQ2_L_BANDWIDTH, (float) range.start);
+    showBoxOf (eq2);
+
+    const auto fine = KvSlider::fineModifierForWrapper();
+    const auto at = fieldCentre (eq2, 2);
+    move (at);
+    press (at);
+    dragTo (at - juce::Point<float> (0.0f, 250.0f), fine);
+    EXPECT_NEAR (value (EQ2_L_BANDWIDTH), (float) parameterRangeFor (EQ2_L_BANDWIDTH).snapToLegalValue (range.convertFrom0to1 (0.1)), 0.051f);
+    release (at - juce::Point<float> (0.0f, 250.0f));
+    EXPECT_EQ (rig.params.getAutomatableGestureDepth (EQ2_L_BANDWIDTH), 0);
 }
 
 TEST_F (ChartHandles, PressingTheFrequencyFieldMovesTheHandleAcrossOnly)
