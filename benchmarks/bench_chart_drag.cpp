@@ -7,6 +7,8 @@
 // (audio through the instance in real time, the newest spectrum taken, the analyser's
 // area and the drag's repainted). Reported per step as a share of a 16.7 ms frame, against
 // a bare fill of the editor's image in the same run.
+#include "benchmarks/BenchmarkCurves.h"
+#include "benchmarks/BenchmarkTiming.h"
 #include "chart/handles/ChartHandle.h"
 #include "chart/panel/ChartPanel.h"
 #include "chart/panel/ChartPanelView.h"
@@ -15,6 +17,7 @@
 #include "panels/LmtFftAnalyserView.h"
 #include "tests/support/MouseEvents.h"
 #include "tests/support/RealTimeAudioFeed.h"
+#include "tests/support/RepaintCounter.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
 #include "widgets/LumentropeView.h"
 #include <benchmark/benchmark.h>
@@ -23,30 +26,13 @@ namespace
 {
     constexpr double frameMs = 1000.0 / 60.0;
 
-    /** Collects the areas the editor is asked to repaint (it has no window to send them to). */
-    struct DirtyRegion  : public juce::CachedComponentImage
-    {
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override                           { whole = true; return true; }
-        bool invalidate (const juce::Rectangle<int>& r) override { areas.add (r); return true; }
-        void releaseResources() override {}
-        void clear()                                            { whole = false; areas.clear(); }
-
-        bool whole = false;
-        juce::RectangleList<int> areas;
-    };
-
     struct DragRig
     {
         DragRig (bool analyser, double scale)
         {
             auto& params = instance.getParams();
 
-            // A shaped curve: every band kind in, the passive section among them.
-            for (auto [index, value] : { std::pair { HPF_L_BYPASS, 0.0f }, { HPF_L_FREQUENCY, 40.0f }, { EQ2_L_BYPASS, 0.0f },
-                                         { EQ2_L_GAIN, 5.0f }, { EQ3_L_BYPASS, 0.0f }, { EQ3_L_GAIN, -4.0f },
-                                         { PUL_L_BYPASS, 0.0f }, { PUL_L_LO_BOOST, 4.0f }, { PUL_L_HI_BOOST, 3.0f } })
-                params.setAutomatableParam (nullptr, index, value);
+            lmt::bench::shapeTheCurve (params);
 
             params.setNonAutomatableParam (nullptr, SCALE_FACTOR, scale);
             params.setNonAutomatableParam (nullptr, ANALYSER_ON_OFF, analyser);
@@ -73,8 +59,9 @@ namespace
 
             // Repaint requests reach the editor only while it is visible (a host shows it).
             editor->setVisible (true);
-            editor->setCachedComponentImage (dirty = new DirtyRegion());
-            dirty->clear();
+            // The areas the editor is asked to repaint (it has no window to send them to).
+            editor->setCachedComponentImage (dirty = new lmt::test::RepaintCounter());
+            dirty->reset();
         }
 
         ~DragRig()
@@ -104,7 +91,7 @@ namespace
                 g.reduceClipRegion (dirty->areas);
 
             editor->paintEntireComponent (g, true);
-            dirty->clear();
+            dirty->reset();
         }
 
         juce::Rectangle<int> analyserArea()
@@ -118,18 +105,14 @@ namespace
         std::unique_ptr<lmt::test::RealTimeAudioFeed> feed;
         std::unique_ptr<LumentropeAudioProcessorEditor> editor;
         ChartPanel* chart = nullptr;
-        DirtyRegion* dirty = nullptr;
+        lmt::test::RepaintCounter* dirty = nullptr;
         juce::Image image;
         juce::Point<float> start;
         int stepIndex = 0;
     };
 
     double elapsedMs (double startMs)   { return juce::Time::getMillisecondCounterHiRes() - startMs; }
-
-    void report (benchmark::State& state, double totalMs)
-    {
-        state.counters["pct_of_16.7ms"] = 100.0 * totalMs / (double) state.iterations() / frameMs;
-    }
+    constexpr auto report = lmt::bench::reportFrameShareOfTotal;
 
     void BM_BareEditorFill (benchmark::State& state)
     {
@@ -171,7 +154,7 @@ namespace
             }
             else
             {
-                rig.dirty->clear();
+                rig.dirty->reset();
             }
 
             total += elapsedMs (start);
@@ -195,7 +178,7 @@ namespace
         {
             state.PauseTiming();
             juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) frameMs);
-            rig.dirty->clear();
+            rig.dirty->reset();
             state.ResumeTiming();
 
             const auto start = juce::Time::getMillisecondCounterHiRes();

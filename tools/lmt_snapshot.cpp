@@ -8,6 +8,7 @@
 #include "chart/panel/ChartPanel.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
+#include "tests/support/FindComponent.h"
 #include "tests/support/MouseEvents.h"
 #include "tests/support/RealTimeAudioFeed.h"
 #include "tests/support/TolerateXErrors.h"
@@ -215,18 +216,6 @@ namespace
             params.setNonAutomatableParam (nullptr, s.index, s.value);
     }
 
-    ChartPanel* findChart (juce::Component& component)
-    {
-        if (auto* chart = dynamic_cast<ChartPanel*> (&component))
-            return chart;
-
-        for (auto* child : component.getChildren())
-            if (auto* chart = findChart (*child))
-                return chart;
-
-        return nullptr;
-    }
-
     /** The pointer's part, as the mouse would deliver it to the chart; returns the chart and
         the press position when the mouse is left held (released after the images). */
     bool actWithPointer (KvParamsManager& params, juce::Component& editor, const Pointer& pointer,
@@ -237,7 +226,7 @@ namespace
         if (pointer.kind == Pointer::Kind::none)
             return true;
 
-        chart = findChart (editor);
+        chart = lmt::test::findComponent<ChartPanel> (editor);
         auto* handle = chart != nullptr ? chart->getRoot().getHandleFor (pointer.mask) : nullptr;
 
         if (handle == nullptr)

@@ -7,19 +7,6 @@ FilterEngageButton::FilterEngageButton()
     setInterceptsMouseClicks (false, false);
 }
 
-void FilterEngageButton::setHovered (bool h)
-{
-    setHoverLook (h);
-
-    if (h != hovered)
-    {
-        hovered = h;
-
-        if (onHover)
-            onHover (h);
-    }
-}
-
 void FilterEngageButton::forwardedClick()
 {
     setToggleState (! getToggleState(), juce::sendNotificationSync);

@@ -18,8 +18,6 @@ public:
     FilterEngageButton();
 
     void setBandColour (juce::Colour c)         { colour = c; repaint(); }
-    void setHovered (bool hovered);
-    bool isHovered() const noexcept             { return hovered; }
 
     /** The symbol's colour as it would be painted now. */
     juce::Colour getSymbolColour (bool highlighted, bool down) const noexcept;
@@ -32,7 +30,6 @@ private:
     void forwardedClick() override;
 
     juce::Colour colour { 0xffffffff };
-    bool hovered = false;
     juce::Path powerSymbol;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterEngageButton)

@@ -6,13 +6,24 @@
 
 namespace
 {
-    constexpr double fadeMs = 250.0;
     constexpr int noCode = AuditionBand::numCodes;  // no code is this: the next value counts as a change
 }
 
 AuditionGraphNode::AuditionGraphNode (KvParamsManager& m, int ch, juce::Colour c)
     : GraphColouredNode (c), manager (m), channel (ch)
 {
+    frames.onFrame = [this] (double dt)
+    {
+        animate (dt);
+        repaint();
+    };
+
+    frames.onFinish = [this]
+    {
+        finishAnimation();
+        repaint();
+    };
+
     for (int index = 0; index < numAutomatableParams; ++index)
         ranges[index] = parameterRangeFor (index);
 
@@ -25,7 +36,7 @@ AuditionGraphNode::~AuditionGraphNode()
     manager.removeNonAutomatableListener (this, SELECTED_CHANNEL);
     setActive (false);
     ranges.clear();
-    vblank = {};
+    frames.stop();
 }
 
 float AuditionGraphNode::valueOf (int index) const
@@ -240,30 +251,11 @@ void AuditionGraphNode::finishAnimation()
 
 void AuditionGraphNode::startAnimation()
 {
-    elapsed = 0.0;
     setVisible (true);
-
-    if (vblank.isEmpty())
-    {
-        lastFrameTime = juce::Time::getMillisecondCounterHiRes();
-        vblank = juce::VBlankAttachment (this, [this] { advanceFrame (juce::Time::getMillisecondCounterHiRes()); });
-    }
+    frames.start (*this);
 }
 
 void AuditionGraphNode::advanceFrame (double nowMs)
 {
-    const auto dt = nowMs - lastFrameTime;
-    lastFrameTime = nowMs;
-    elapsed += dt;
-
-    if (elapsed < fadeMs)
-    {
-        animate (dt);
-        repaint();
-        return;
-    }
-
-    finishAnimation();
-    repaint();
-    vblank = {};
+    frames.advanceFrame (nowMs);
 }

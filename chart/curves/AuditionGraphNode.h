@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/ChartFrameDriver.h"
 #include "chart/curves/AuditionShading.h"
 #include "chart/curves/GraphColouredNode.h"
 #include "core/KvParamsManager.h"
@@ -57,7 +58,7 @@ public:
     int getAuditionBand() const noexcept                { return auditionBand.load(); }
     const AuditionShading& getShading() const noexcept  { return shading; }
     bool isShown() const noexcept                       { return shown; }
-    bool isAnimating() const noexcept                   { return ! vblank.isEmpty(); }
+    bool isAnimating() const noexcept                   { return frames.isRunning(); }
 
 protected:
     void computeResponse() override {}
@@ -74,9 +75,7 @@ private:
     AuditionShading shading;
     bool shown = false;
     std::atomic<int> auditionBand { 0 };
-    mutable juce::VBlankAttachment vblank;
-    double lastFrameTime = 0.0;
-    double elapsed = 0.0;
+    ChartFrameDriver frames;
     std::map<int, juce::NormalisableRange<double>> ranges;
 
     JUCE_DECLARE_NON_COPYABLE (AuditionGraphNode)

@@ -2,6 +2,7 @@
 
 #include "chart/BandIdentities.h"
 #include "chart/curves/GraphColouredNode.h"
+#include "chart/handles/HandleWheelSteps.h"
 #include "chart/panel/ChartPanel.h"
 #include "chart/readouts/ChartTextBox.h"
 #include "core/ParameterTables.h"
@@ -376,15 +377,16 @@ void ChartHandle::makeOwnWheelEvent (bool endWhilePressed)
     };
 }
 
-bool ChartHandle::isNewWheelEvent (const juce::MouseEvent& e)
+float ChartHandle::beginWheelStep (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    wheelStep = true;
     const auto time = e.eventTime.toMilliseconds();
 
     if (time == lastWheelEventTime)
-        return false;
+        return 0.0f;
 
     lastWheelEventTime = time;
-    return true;
+    return HandleWheelSteps::delta (wheel);
 }
 
 //==============================================================================

@@ -57,8 +57,8 @@ public:
 
     // The band's values from its node; while the user drags (or turns the wheel) the
     // echoes are ignored, so the handle follows the pointer rather than the snapped value.
-    virtual void setFrequency (const float&) {}
-    virtual void setGain (const float&) {}
+    virtual void setFrequency (const float& f)      { follow (frequency, f, dragBegun); }
+    virtual void setGain (const float& g)           { follow (gain, g, dragBegun); }
     virtual void setQ (const float&) {}
     virtual void setValues (const float&, const float&, const float&) {}
 
@@ -213,11 +213,32 @@ protected:
     /** Sets an automatable value in a gesture of its own, the handle as source. */
     void writeInOwnGesture (int index, float value);
 
-    /** False when the event was already handled (the same wheel event delivered twice). */
-    bool isNewWheelEvent (const juce::MouseEvent&);
+    /** A wheel step begins (`wheelStep`, which the panel clears after it): its step, or 0
+        when there is nothing to do (the same event delivered twice, or no movement). */
+    float beginWheelStep (const juce::MouseEvent&, const juce::MouseWheelDetails&);
 
     /** The handle centre the band node computed. */
     juce::Point<float> getCentre() const noexcept   { return position != nullptr ? *position : bounds.getCentre(); }
+
+    /** Takes a value from the band node unless the user holds it. */
+    void follow (float& stored, float value, bool held)
+    {
+        if (value != stored && ! held)
+        {
+            stored = value;
+            updatePosition();
+        }
+    }
+
+    /** A third value (Q, bandwidth) from the band node: the wheel works from it too, unless
+        a wheel step is being handled. */
+    void followWheelValue (float value)
+    {
+        if (value != q && ! wheelStep)
+            wheelValue = value;
+
+        follow (q, value, wheelStep);
+    }
 
     /** Moves the bounds (and the transform) to a centre. */
     void moveTo (juce::Point<float> centre);
@@ -241,6 +262,7 @@ protected:
 
     int frequencyIndex = -1, gainIndex = -1, qIndex = -1, bypassSwitchIndex = -1;
     float frequency = -1.0f, gain = -1.0f, q = -1.0f;
+    float wheelValue = -1.0f;       // the Q or bandwidth the wheel works from
     HandleAxes axes;
     juce::Rectangle<int> textArea { 10, 10, 100, 100 };
     juce::Point<float> pointerOffset;

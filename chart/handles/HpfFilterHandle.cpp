@@ -2,7 +2,6 @@
 
 #include "chart/BandIdentities.h"
 #include "chart/handles/HandleWheelSteps.h"
-#include "chart/handles/TextBoxPlacement.h"
 #include "chart/readouts/ChartTextBox.h"
 #include "core/ParameterTables.h"
 #include "core/ValueRanges.h"
@@ -10,18 +9,12 @@
 #include "widgets/KvMouseWheelWaitableEvent.h"
 
 HpfFilterHandle::HpfFilterHandle (ChartPanel& p, int mask, int ch, juce::Colour c, const juce::Point<float>* centre)
-    : DigitalFilterHandle (p, mask, ch, c, centre),
-      frequencyParamRange (parameterRangeFor (HPF_L_FREQUENCY + ch)),
+    : CutFilterHandle (p, mask, ch, c, centre, HPF_L_FREQUENCY, HPF_L_BYPASS),
       resonanceParamRange (parameterRangeFor (HPF_L_RESONANCE + ch)),
       resonantEnableIndex (HPF_L_RESONANT_ENABLE + ch)
 {
-    bypassSwitchIndex = HPF_L_BYPASS + channel;
-    frequencyIndex = HPF_L_FREQUENCY + channel;
     qIndex = HPF_L_RESONANCE + channel;
     setMovedParameters ({ frequencyIndex, qIndex });
-
-    axes.valueLimits = { 0.0f, 0.0f };
-    axes.frequencyLimits = { (float) frequencyParamRange.start, (float) juce::jmax (frequencyParamRange.start, frequencyParamRange.end) };
 
     // The burst's end ends the drag even while the mouse is held; the drag's later steps
     // then open a gesture of their own.
@@ -31,15 +24,6 @@ HpfFilterHandle::HpfFilterHandle (ChartPanel& p, int mask, int ch, juce::Colour 
 HpfFilterHandle::~HpfFilterHandle()
 {
     setActive (false);
-}
-
-void HpfFilterHandle::setFrequency (const float& f)
-{
-    if (f != frequency && ! dragBegun)
-    {
-        frequency = f;
-        updatePosition();
-    }
 }
 
 void HpfFilterHandle::setResonantOn (bool on)
@@ -65,37 +49,14 @@ void HpfFilterHandle::setValues (const float& f, const float&, const float& reso
 }
 
 //==============================================================================
-void HpfFilterHandle::readValues()
-{
-    frequency = manager->getAutomatableParam (frequencyIndex);
-}
-
-void HpfFilterHandle::snapValues()
-{
-    frequency = (float) frequencyParamRange.snapToLegalValue (frequency);
-}
-
 juce::var HpfFilterHandle::makeDragMessage() const
 {
     return makeHandleDragMessage (sectionMask, frequency, 0.0f);
 }
 
-void HpfFilterHandle::applyDraggedCentre (juce::Point<float> centre)
-{
-    if (! lockX)
-        frequency = xToFrequency (centre.x);
-}
-
 int HpfFilterHandle::getAuditionCode() const
 {
     return AuditionBand::hpf;
-}
-
-void HpfFilterHandle::placeTextBox (juce::Point<float> centre)
-{
-    textBox->setPlacedBelow (false);
-    textBox->setTopLeftPosition (TextBoxPlacement::left (centre.x, textBox->getWidth(), textArea),
-                                 TextBoxPlacement::cutFilterTop (centre.y, textBoxOffset, textBox->getHeight()));
 }
 
 //==============================================================================
@@ -104,16 +65,12 @@ void HpfFilterHandle::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     if (overValueBox)
         return;
 
-    wheelStep = true;
-
-    if (! isNewWheelEvent (e))
-        return;
-
-    const auto resonance = manager->getAutomatableParam (qIndex);
-    const auto d = HandleWheelSteps::delta (wheel);
+    const auto d = beginWheelStep (e, wheel);
 
     if (d == 0.0f)
         return;
+
+    const auto resonance = manager->getAutomatableParam (qIndex);
 
     ownWheelEvent->signal();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chart/handles/DigitalFilterHandle.h"
+#include "chart/handles/CutFilterHandle.h"
 
 /**
     The handle of a channel's high-pass band: a drag moves its cut-off frequency only (the
@@ -10,13 +10,11 @@
 
     Threads: message thread.
 */
-class HpfFilterHandle  : public DigitalFilterHandle
+class HpfFilterHandle  : public CutFilterHandle
 {
 public:
     HpfFilterHandle (ChartPanel& panel, int sectionMask, int channel, juce::Colour colour, const juce::Point<float>* position);
     ~HpfFilterHandle() override;
-
-    void setFrequency (const float&) override;
 
     /** The resonant switch (0 or 1): enables the resonance value box. */
     void setQ (const float&) override;
@@ -26,11 +24,7 @@ public:
     bool isResonantOn() const noexcept      { return resonantOn; }
 
 protected:
-    void readValues() override;
-    void snapValues() override;
     juce::var makeDragMessage() const override;
-    void applyDraggedCentre (juce::Point<float> centre) override;
-    void placeTextBox (juce::Point<float> centre) override;
     int getAuditionCode() const override;
 
     /** The band node hands back the stepped frequency during the drag and the handle takes it. */
@@ -39,7 +33,7 @@ protected:
 private:
     void setResonantOn (bool on);
 
-    const juce::NormalisableRange<double> frequencyParamRange, resonanceParamRange;
+    const juce::NormalisableRange<double> resonanceParamRange;
     const int resonantEnableIndex;
     bool resonantOn = false;
 };

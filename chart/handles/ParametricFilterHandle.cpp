@@ -90,32 +90,9 @@ void ParametricFilterHandle::automatableParamChanged (int index, float value)
 }
 
 //==============================================================================
-void ParametricFilterHandle::setFrequency (const float& f)
-{
-    if (f != frequency && ! dragBegun)
-    {
-        frequency = f;
-        updatePosition();
-    }
-}
-
-void ParametricFilterHandle::setGain (const float& g)
-{
-    if (g != gain && ! dragBegun)
-    {
-        gain = g;
-        updatePosition();
-    }
-}
-
 void ParametricFilterHandle::setQ (const float& newQ)
 {
-    if (newQ != q && ! wheelStep)
-    {
-        q = newQ;
-        wheelQ = newQ;
-        updatePosition();
-    }
+    followWheelValue (newQ);
 }
 
 void ParametricFilterHandle::setValues (const float& f, const float& g, const float& newQ)
@@ -123,7 +100,7 @@ void ParametricFilterHandle::setValues (const float& f, const float& g, const fl
     frequency = f;
     gain = g;
     q = newQ;
-    wheelQ = newQ;
+    wheelValue = newQ;
     updatePosition();
 }
 
@@ -133,7 +110,7 @@ void ParametricFilterHandle::readValues()
     frequency = manager->getAutomatableParam (frequencyIndex);
     gain = manager->getAutomatableParam (gainIndex);
     q = manager->getAutomatableParam (qIndex);
-    wheelQ = q;
+    wheelValue = q;
 }
 
 void ParametricFilterHandle::snapValues()
@@ -185,12 +162,7 @@ void ParametricFilterHandle::mouseWheelMove (const juce::MouseEvent& e, const ju
     if (overValueBox || shelfOn)
         return;
 
-    wheelStep = true;
-
-    if (! isNewWheelEvent (e))
-        return;
-
-    const auto d = HandleWheelSteps::delta (wheel);
+    const auto d = beginWheelStep (e, wheel);
 
     if (d == 0.0f)
         return;
@@ -203,8 +175,8 @@ void ParametricFilterHandle::mouseWheelMove (const juce::MouseEvent& e, const ju
         writeInOwnGesture (autoQIndex, 0.0f);
     }
 
-    wheelQ = HandleWheelSteps::nextQ (wheelQ, d);
-    q = wheelQ;
+    wheelValue = HandleWheelSteps::nextQ (wheelValue, d);
+    q = wheelValue;
     gestures.ensureOpen();
     postDragMessage();
     updatePosition();

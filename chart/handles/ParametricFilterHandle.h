@@ -24,8 +24,6 @@ public:
     void setActive (bool shown) override;
     void automatableParamChanged (int index, float value) override;
 
-    void setFrequency (const float&) override;
-    void setGain (const float&) override;
     void setQ (const float&) override;
     void setValues (const float& f, const float& g, const float& q) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
@@ -33,7 +31,7 @@ public:
     int getBand() const noexcept                { return band; }
     bool isAutoQOn() const noexcept             { return autoQOn; }
     bool isShelfOn() const noexcept             { return shelfOn; }
-    float getWheelQ() const noexcept            { return wheelQ; }
+    float getWheelQ() const noexcept            { return wheelValue; }
 
 protected:
     void readValues() override;
@@ -50,7 +48,6 @@ private:
     const int autoQIndex;
     const int shelfIndex;
     bool autoQOn = false;
-    float wheelQ = -1.0f;
     bool shelfOn = false;
     juce::Range<float> gainLimits;
 };

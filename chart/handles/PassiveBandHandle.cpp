@@ -79,23 +79,12 @@ void PassiveBandHandle::setFrequency (const float& f)
     }
 }
 
-void PassiveBandHandle::setGain (const float& amount)
-{
-    if (amount != gain && ! dragBegun)
-    {
-        gain = amount;
-        updatePosition();
-    }
-}
-
 void PassiveBandHandle::setQ (const float& bandwidth)
 {
-    if (hasBandwidth() && bandwidth != q && ! wheelStep)
-    {
-        q = bandwidth;
-        wheelBandwidth = bandwidth;
-        updatePosition();
-    }
+    if (! hasBandwidth())
+        return;
+
+    followWheelValue (bandwidth);
 }
 
 void PassiveBandHandle::setValues (const float& f, const float& amount, const float& bandwidth)
@@ -107,7 +96,7 @@ void PassiveBandHandle::setValues (const float& f, const float& amount, const fl
     if (hasBandwidth())
     {
         q = bandwidth;
-        wheelBandwidth = bandwidth;
+        wheelValue = bandwidth;
     }
 
     updatePosition();
@@ -134,7 +123,7 @@ void PassiveBandHandle::readValues()
     if (hasBandwidth())
     {
         q = manager->getAutomatableParam (qIndex);
-        wheelBandwidth = q;
+        wheelValue = q;
     }
 }
 
@@ -214,19 +203,14 @@ void PassiveBandHandle::mouseWheelMove (const juce::MouseEvent& e, const juce::M
 
     // The chart's own wheel gesture holds the hover and the clicks while the wheel turns.
     panelWheelEvent->signal();
-    wheelStep = true;
-
-    if (! isNewWheelEvent (e))
-        return;
-
-    const auto d = HandleWheelSteps::delta (wheel);
+    const auto d = beginWheelStep (e, wheel);
 
     if (d == 0.0f)
         return;
 
     ownWheelEvent->signal();
-    wheelBandwidth = HandleWheelSteps::nextBandwidth (wheelBandwidth, d, bandwidthParamRange);
-    q = wheelBandwidth;
+    wheelValue = HandleWheelSteps::nextBandwidth (wheelValue, d, bandwidthParamRange);
+    q = wheelValue;
     gestures.ensureOpen();
     postDragMessage();
     updatePosition();

@@ -42,7 +42,6 @@ public:
 
     void setHandleSize (float w, float h) override;
     void setFrequency (const float&) override;
-    void setGain (const float&) override;
     void setQ (const float&) override;
     void setValues (const float& f, const float& amount, const float& bandwidth) override;
     void endDrag() override;
@@ -52,7 +51,7 @@ public:
     float amountForValue (float dB) const noexcept;
 
     const Spec& getSpec() const noexcept        { return spec; }
-    float getWheelBandwidth() const noexcept    { return wheelBandwidth; }
+    float getWheelBandwidth() const noexcept    { return wheelValue; }
 
 protected:
     void readValues() override;
@@ -70,7 +69,6 @@ private:
     const Spec spec;
     const juce::NormalisableRange<double> frequencyParamRange, amountParamRange, bandwidthParamRange;
     float lastFrequency = -1.0f;
-    float wheelBandwidth = -1.0f;
 };
 
 class PassiveLoBoostFilterHandle  : public PassiveBandHandle

@@ -1,27 +1,17 @@
 #pragma once
 
-#include "chart/readouts/HandleValueTextBox.h"
+#include "chart/readouts/LinkedSwitchValueTextBox.h"
 
 /**
     An EQ band's bandwidth field: dragging it while AUTO Q is on switches AUTO Q off first
-    (a gesture of its own). The read-out keeps the linked switch state.
+    (a bandwidth set by hand is no longer AUTO Q's).
 
     Threads: message thread.
 */
-class BandwidthValueTextBox  : public HandleValueTextBox
+class BandwidthValueTextBox  : public LinkedSwitchValueTextBox
 {
 public:
-    /** `linkedSwitchIndex`: the band's AUTO Q switch. */
-    BandwidthValueTextBox (KvParamsManager& params, int ownIndex, ChartHandle* handle, int frequencyIndex, int gainIndex,
-                           int qIndex, int sectionMask, int linkedSwitchIndex);
-
-    void mouseDrag (const juce::MouseEvent&) override;
-
-    int getLinkedSwitchIndex() const noexcept       { return linkedSwitchIndex; }
-    void setLinkedSwitchState (bool on) noexcept    { linkedSwitchState = on; }
-    bool getLinkedSwitchState() const noexcept      { return linkedSwitchState; }
-
-private:
-    const int linkedSwitchIndex;
-    bool linkedSwitchState = false;
+    /** `autoQ`: the band's AUTO Q switch. */
+    BandwidthValueTextBox (KvParamsManager& p, int own, ChartHandle* h, int f, int g, int qi, int mask, int autoQ)
+        : LinkedSwitchValueTextBox (p, own, h, f, g, qi, mask, autoQ, false) {}
 };

@@ -1,27 +1,17 @@
 #pragma once
 
-#include "chart/readouts/HandleValueTextBox.h"
+#include "chart/readouts/LinkedSwitchValueTextBox.h"
 
 /**
     The HPF's resonance field: dragging it while the resonant mode is off switches the mode
-    on first (a gesture of its own). The read-out keeps the linked switch state.
+    on first.
 
     Threads: message thread.
 */
-class ResonanceValueTextBox  : public HandleValueTextBox
+class ResonanceValueTextBox  : public LinkedSwitchValueTextBox
 {
 public:
-    /** `linkedSwitchIndex`: the HPF's resonant enable of the field's channel. */
-    ResonanceValueTextBox (KvParamsManager& params, int ownIndex, ChartHandle* handle, int frequencyIndex, int gainIndex,
-                           int qIndex, int sectionMask, int linkedSwitchIndex);
-
-    void mouseDrag (const juce::MouseEvent&) override;
-
-    int getLinkedSwitchIndex() const noexcept       { return linkedSwitchIndex; }
-    void setLinkedSwitchState (bool on) noexcept    { linkedSwitchState = on; }
-    bool getLinkedSwitchState() const noexcept      { return linkedSwitchState; }
-
-private:
-    const int linkedSwitchIndex;
-    bool linkedSwitchState = false;
+    /** `resonantEnable`: the HPF's resonant enable of the field's channel. */
+    ResonanceValueTextBox (KvParamsManager& p, int own, ChartHandle* h, int f, int g, int qi, int mask, int resonantEnable)
+        : LinkedSwitchValueTextBox (p, own, h, f, g, qi, mask, resonantEnable, true) {}
 };

@@ -5,24 +5,13 @@
 #include "chart/panel/ChartPanel.h"
 #include "chart/readouts/ChartTextBox.h"
 #include "support/EditorRig.h"
+#include "support/FindComponent.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterRecorders.h"
 #include <gtest/gtest.h>
 
 namespace lmt::test
 {
-    inline ChartPanel* findChart (juce::Component& component)
-    {
-        if (auto* chart = dynamic_cast<ChartPanel*> (&component))
-            return chart;
-
-        for (auto* child : component.getChildren())
-            if (auto* chart = findChart (*child))
-                return chart;
-
-        return nullptr;
-    }
-
     /** True when every value the host heard lies inside a gesture, and it heard as many
         ends as begins. */
     inline bool everyValueInsideAGesture (const HostEventLog& log)
@@ -42,28 +31,6 @@ namespace lmt::test
         return depth == 0;
     }
 
-    /** Every write of some automatable indices, in order, with the index. */
-    struct Writes  : public KvParamsManager::AutomatableParamListener
-    {
-        Writes (KvParamsManager& p, std::initializer_list<int> indices) : params (p), watched (indices)
-        {
-            for (auto i : watched)
-                params.addAutomatableListener (this, i, true);
-        }
-
-        ~Writes() override
-        {
-            for (auto i : watched)
-                params.removeAutomatableListener (this, i);
-        }
-
-        void automatableParamChanged (int index, float value) override     { writes.push_back ({ index, value }); }
-
-        KvParamsManager& params;
-        std::vector<int> watched;
-        std::vector<std::pair<int, float>> writes;
-    };
-
     /** A real instance with its editor open; the pointer reaches the chart as the framework
         would deliver it. */
     class ChartEditorRig  : public ::testing::Test
@@ -71,7 +38,7 @@ namespace lmt::test
     protected:
         ChartEditorRig()
         {
-            chart = findChart (*rig.editor);
+            chart = findComponent<ChartPanel> (*rig.editor);
             set (EQ_MODE, 0.0f);
             rig.setNonAutomatable (AUDITING_OPTION, false);
             rig.setNonAutomatable (MOUSE_OVER_CHART, true);

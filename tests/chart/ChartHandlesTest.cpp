@@ -110,7 +110,7 @@ TEST_F (ChartHandles, TheEqWheelSetsQInItsOwnGestureAndTakesItFromAutoQ)
 {
     set (EQ2_L_BYPASS, 0.0f);
     set (EQ2_L_BANDWIDTH, 10.0f);
-    Writes writes (rig.params, { EQ2_L_BANDWIDTH, EQ2_L_AUTOQ });
+    IndexedWrites writes (rig.params, { EQ2_L_BANDWIDTH, EQ2_L_AUTOQ });
 
     // At the top, upward changes nothing.
     wheel (centreOf (eq2), 1.0f);
@@ -142,7 +142,7 @@ TEST_F (ChartHandles, TheHpfWheelSwitchesResonanceOnAndRaisesIt)
     set (HPF_L_BYPASS, 0.0f);
     set (HPF_L_RESONANT_ENABLE, 0.0f);
     set (HPF_L_RESONANCE, 40.0f);
-    Writes writes (rig.params, { HPF_L_RESONANT_ENABLE, HPF_L_RESONANCE });
+    IndexedWrites writes (rig.params, { HPF_L_RESONANT_ENABLE, HPF_L_RESONANCE });
 
     wheel (centreOf (SectionMasks::hpf), 1.0f);
 
