@@ -470,7 +470,7 @@ void ChartHandle::mouseDoubleClick (const juce::MouseEvent& e)
 
         for (int i = 0; i < textBox->getNumFields(); ++i)
         {
-            if (textBox->isVisible() && textBox->getFieldBoundsInParent (i).contains (point))
+            if (textBox->isVisible() && textBox->getField (i)->isVisible() && textBox->getFieldBoundsInParent (i).contains (point))
             {
                 textBox->showFieldEditor (i);
                 return;
