@@ -53,21 +53,52 @@ namespace
     }
 
     std::unique_ptr<juce::AudioPluginInstance> load (juce::VST3PluginFormat& format, const juce::String& path,
-                                                     double rate, int block)
+                                                     double rate, int block, juce::String* errorOut = nullptr)
     {
         juce::OwnedArray<juce::PluginDescription> types;
         format.findAllTypesForFile (types, path);
 
         if (types.isEmpty())
+        {
+            if (errorOut != nullptr)
+                *errorOut = "JUCE's VST3 hosting finds no plug-in in it";
+
             return {};
+        }
 
         juce::String error;
         auto instance = format.createInstanceFromDescription (*types[0], rate, block, error);
 
         if (instance == nullptr)
-            std::cout << "load error: " << error << std::endl;
+        {
+            if (errorOut != nullptr)
+                *errorOut = error.isNotEmpty() ? error : juce::String ("the plug-in in it could not be made");
+            else
+                std::cout << "load error: " << error << std::endl;
+        }
 
         return instance;
+    }
+
+    // A path that does not load gets one line saying so, not a list of failed checks.
+    int cannotLoad (const juce::String& path, const juce::String& reason)
+    {
+        std::cerr << "lmt_host: cannot load " << path << ": " << reason << std::endl;
+        return 1;
+    }
+
+    // Why a path cannot be a VST3 bundle before anything is loaded from it; empty when it may be one.
+    juce::String reasonPathIsNoBundle (const juce::String& path)
+    {
+        const juce::File file (path);
+
+        if (! file.exists())
+            return "no such file or folder";
+
+        if (! juce::VST3PluginFormat().fileMightContainThisPluginType (path))
+            return "not a .vst3 bundle";
+
+        return {};
     }
 
     void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
@@ -163,7 +194,7 @@ namespace
     {
         juce::Random random (1234);
 
-        for (auto rate : { 44100.0, 48000.0, 96000.0 })
+        for (auto rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
         {
             for (auto block : { 32, 64, 128, 256, 512, 1024, 2048, 4096 })
             {
@@ -1052,10 +1083,10 @@ namespace
 
 namespace
 {
-    // Clicks, a drag and typing on the open editor, through the X server as a user's pointer
-    // and keyboard, and what the host hears of them: each is one gesture with the values
-    // written inside it. Positions are in the root view's design units (1250 x 706, the view
-    // at the bottom of the editor).
+    // Clicks, a drag, typing and wheel notches on the open editor, through the X server as a
+    // user's pointer and keyboard, and what the host hears of them: each is one gesture with
+    // the values written inside it. Positions are in the root view's design units
+    // (1250 x 706, the view at the bottom of the editor).
     struct EditorClick
     {
         const char* what;
@@ -1063,6 +1094,53 @@ namespace
         double x, y;
         double expected;
     };
+
+    // What the host heard of one parameter since it last asked: begin, value, end in order
+    // (each value with one decimal when asked), the calls that came off its UI thread (of
+    // any parameter) and when the last end came.
+    struct HeardEdits
+    {
+        juce::StringArray calls;
+        std::vector<double> values;     // normalised, in order
+        int offThread = 0;
+        juce::uint32 endTime = 0;
+
+        juce::String text() const   { return calls.joinIntoString (", "); }
+
+        /** One begin first, one end last, values between. */
+        bool isOneGesture() const
+        {
+            return calls.size() >= 3 && calls[0] == "begin" && calls.indexOf ("begin", false, 1) < 0
+                     && calls.indexOf ("end") == calls.size() - 1;
+        }
+    };
+
+    HeardEdits takeEditsOf (Vst3RunLoopHost& host, juce::int64 id, bool withValues)
+    {
+        HeardEdits heard;
+
+        for (auto& c : host.takeCalls())
+        {
+            heard.offThread += c.onHostThread ? 0 : 1;
+
+            if ((juce::int64) c.parameterId != id)
+                continue;
+
+            switch (c.kind)
+            {
+                case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.calls.add ("begin"); break;
+                case Vst3RunLoopHost::Call::Kind::endEdit:      heard.calls.add ("end"); heard.endTime = c.timeMs; break;
+                case Vst3RunLoopHost::Call::Kind::performEdit:
+                    heard.calls.add (withValues ? "value " + juce::String (c.value, 1) : juce::String ("value"));
+                    heard.values.push_back (c.value);
+                    break;
+                case Vst3RunLoopHost::Call::Kind::restartComponent:
+                default: break;
+            }
+        }
+
+        return heard;
+    }
 
     // The chart area in the root view, its frequency range and its dB range at GRAPH SCALE 0.
     constexpr double chartLeft = 120.0, chartTop = 115.0, chartWidth = 1038.0, chartHeight = 379.0;
@@ -1073,46 +1151,135 @@ namespace
     double frequencyAt (double x)   { return lowestHz * std::pow (highestHz / lowestHz, x / chartWidth); }
     double gainAt (double y)        { return topDb - y / chartHeight * 2.0 * topDb; }
 
-    struct HeardEdits
-    {
-        juce::StringArray events;       // "begin", "end", "value <normalised>"
-        std::vector<double> values;     // normalised, in order
-        int offThread = 0;
-
-        bool isOneGesture() const
-        {
-            return events.size() >= 3 && events[0] == "begin" && events[events.size() - 1] == "end"
-                     && events.indexOf ("begin", false, 1) < 0 && events.indexOf ("end") == events.size() - 1;
-        }
-    };
-
-    HeardEdits hear (const std::vector<Vst3RunLoopHost::Call>& calls, juce::int64 id)
-    {
-        HeardEdits heard;
-
-        for (auto& c : calls)
-        {
-            heard.offThread += c.onHostThread ? 0 : 1;
-
-            if ((juce::int64) c.parameterId != id)
-                continue;
-
-            switch (c.kind)
-            {
-                case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.events.add ("begin"); break;
-                case Vst3RunLoopHost::Call::Kind::endEdit:      heard.events.add ("end"); break;
-                case Vst3RunLoopHost::Call::Kind::performEdit:  heard.events.add ("value " + juce::String (c.value, 1)); heard.values.push_back (c.value); break;
-                case Vst3RunLoopHost::Call::Kind::restartComponent:
-                default: break;
-            }
-        }
-
-        return heard;
-    }
-
     float plainOf (int index, double normalised)
     {
         return (float) parameterRangeFor (index).convertFrom0to1 (normalised);
+    }
+
+    // EQ2's handle (537 Hz, 0 dB, engaged by the click before) dragged up and to the right in
+    // steps: the host hears one gesture on the frequency and one on the gain, ending where
+    // the pointer put the handle's centre. Returns the values it ended at.
+    juce::Point<float> checkHandleDrag (X11TestScreen& screen, Vst3RunLoopHost& host, double scale, double top)
+    {
+        const auto toScreen = [scale, top] (double x, double y) { return juce::Point<int> (juce::roundToInt (x * scale), juce::roundToInt (top + y * scale)); };
+        const auto handle = juce::Point<double> (chartX (537.0), chartY (0.0));
+        const auto pressAt = toScreen (chartLeft + handle.x, chartTop + handle.y);
+        const auto releaseAt = pressAt + juce::Point<int> (juce::roundToInt (90.0 * scale), juce::roundToInt (-60.0 * scale));
+        host.takeCalls();
+        screen.moveTo (pressAt.x, pressAt.y);
+        pump (150);
+        screen.pressLeft();
+        pump (100);
+
+        for (int step = 1; step <= 6; ++step)
+        {
+            const auto at = pressAt + (releaseAt - pressAt) * step / 6;
+            screen.moveTo (at.x, at.y);
+            pump (50);
+        }
+
+        screen.releaseLeft();
+        pump (400);
+
+        // The handle's centre moved by the pointer's travel; the release snaps it.
+        const auto travel = (releaseAt - pressAt).toDouble() / scale;
+        const auto expectedHz = (float) parameterRangeFor (EQ2_L_FREQUENCY).snapToLegalValue (frequencyAt (handle.x + travel.x));
+        const auto expectedDb = (float) parameterRangeFor (EQ2_L_GAIN).snapToLegalValue (gainAt (handle.y + travel.y));
+        const auto calls = host.takeCalls();
+
+        for (auto [title, index, expected] : { std::tuple { "EQ2 L frequency", (int) EQ2_L_FREQUENCY, expectedHz },
+                                               std::tuple { "EQ2 L gain", (int) EQ2_L_GAIN, expectedDb } })
+        {
+            const auto id = host.findParameterId (title);
+            HeardEdits heard;
+
+            for (auto& c : calls)
+            {
+                heard.offThread += c.onHostThread ? 0 : 1;
+
+                if ((juce::int64) c.parameterId != id)
+                    continue;
+
+                if (c.kind == Vst3RunLoopHost::Call::Kind::beginEdit)           heard.calls.add ("begin");
+                else if (c.kind == Vst3RunLoopHost::Call::Kind::endEdit)        heard.calls.add ("end");
+                else if (c.kind == Vst3RunLoopHost::Call::Kind::performEdit)    { heard.calls.add ("value"); heard.values.push_back (c.value); }
+            }
+
+            const auto last = heard.values.empty() ? -1.0f : plainOf (index, heard.values.back());
+            check (heard.isOneGesture() && heard.values.size() >= 2 && heard.offThread == 0
+                     && std::abs (last - expected) <= 0.011f * std::abs (expected) + 0.05f,
+                   juce::String ("a drag of EQ2's handle: the host hears one gesture on ") + title + " ending at "
+                     + juce::String (expected, 2) + " (" + juce::String ((int) heard.values.size()) + " values, last "
+                     + juce::String (last, 2) + ", " + heard.text() + ")");
+        }
+
+        return { expectedHz, expectedDb };
+    }
+
+    // The value box beside EQ2's handle, placed as the chart places it: a double click on its
+    // frequency field opens the editor, and typed digits with Return set the frequency.
+    void checkTypedValue (X11TestScreen& screen, Vst3RunLoopHost& host, double scale, double top, juce::Point<float> handleValues)
+    {
+        const auto handleX = chartX (handleValues.x), handleY = chartY (handleValues.y);
+        const auto boxArea = juce::Rectangle<int> (45, 10, (int) chartWidth - 55, (int) chartHeight - 20);
+        const auto below = juce::roundToInt (handleY) > juce::roundToInt (chartHeight / 2.0);
+        const auto boxLeft = juce::jlimit (boxArea.getX(), boxArea.getRight() - 94, juce::roundToInt (handleX - 47.0));
+        const auto wanted = below ? juce::roundToInt (handleY + 12.5) : juce::roundToInt (handleY - 12.5 - 72.0);
+        const auto boxTop = juce::jlimit (boxArea.getY(), boxArea.getBottom() - 72, wanted <= boxArea.getY() ? juce::roundToInt (handleY + 12.5) : wanted);
+
+        screen.moveTo (juce::roundToInt ((chartLeft + boxLeft + 24.0 + 35.0) * scale), juce::roundToInt (top + (chartTop + boxTop + 12.0) * scale));
+        pump (300);
+
+        for (int click = 0; click < 2; ++click)
+        {
+            screen.pressLeft();
+            pump (30);
+            screen.releaseLeft();
+            pump (60);
+        }
+
+        pump (300);
+        host.takeCalls();
+        screen.typeText ("1000");
+        screen.pressKey ("Return");
+        pump (400);
+
+        const auto expected = (float) parameterRangeFor (EQ2_L_FREQUENCY).snapToLegalValue (1000.0);
+        const auto heard = takeEditsOf (host, host.findParameterId ("EQ2 L frequency"), true);
+        const auto typed = heard.values.empty() ? -1.0f : plainOf (EQ2_L_FREQUENCY, heard.values.back());
+        check (heard.calls.size() == 3 && heard.isOneGesture() && std::abs (typed - expected) < 0.5f && heard.offThread == 0,
+               "1000 typed into EQ2's frequency field: the host hears begin, " + juce::String (expected, 0) + " Hz, end ("
+                 + heard.text() + ", " + juce::String (typed, 1) + " Hz)");
+    }
+
+    // Three wheel notches on EQ2's gain knob (the centre of its third row), 150 ms apart as
+    // a hand turns a wheel: the host must hear one gesture holding the three values, ending
+    // a moment after the last notch, so that a DAW in Touch mode records them.
+    void checkWheelBurst (X11TestScreen& screen, Vst3RunLoopHost& host, double scale, double top)
+    {
+        const juce::String parameter ("EQ2 L gain");
+        const auto id = host.findParameterId (parameter);
+        screen.moveTo (juce::roundToInt (348.0 * scale), juce::roundToInt (top + 685.5 * scale));
+        pump (300);
+        host.takeCalls();
+
+        juce::uint32 lastNotch = 0;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            screen.wheelNotch (true);
+            lastNotch = juce::Time::getMillisecondCounter();
+            pump (150);
+        }
+
+        pump (1500);
+
+        const auto heard = takeEditsOf (host, id, false);
+        const auto endedAfter = (int) (heard.endTime - lastNotch);
+        check (heard.text() == "begin, value, value, value, end" && heard.offThread == 0
+                 && endedAfter >= 400 && endedAfter <= 1400,
+               "three wheel notches on " + parameter + ": the host hears one gesture holding three values, ending "
+                 + juce::String (endedAfter) + " ms after the last notch (" + heard.text() + ")");
     }
 
     int runEditorClickChecks (const juce::String& path)
@@ -1129,10 +1296,7 @@ namespace
         juce::String error;
 
         if (! host.load (path, error))
-        {
-            check (false, "the run-loop host loads the module (" + error + ")");
-            return 1;
-        }
+            return cannotLoad (path, error);
 
         const auto window = screen->createWindow (1600, 1000);
         int width = 0, height = 0;
@@ -1146,9 +1310,6 @@ namespace
         host.takeCalls();
 
         const double scale = width / 1250.0, top = height - 706.0 * scale;
-        const auto toScreen = [scale, top] (double x, double y) { return juce::Point<int> (juce::roundToInt (x * scale), juce::roundToInt (top + y * scale)); };
-        const auto moveTo = [&screen] (juce::Point<int> p) { screen->moveTo (p.x, p.y); };
-
         const EditorClick clicks[] {
             { "a click on EQ2's on/off button", "EQ2 L bypass", 279.0 + 69.0, 542.0 + 20.0, 0.0 },
             { "a click on EQ2's AUTO-Q toggle", "EQ2 L autoQ", 279.0 + 99.0 + 16.5, 542.0 + 86.0 + 16.5, 1.0 },
@@ -1157,90 +1318,23 @@ namespace
         for (auto& click : clicks)
         {
             const auto id = host.findParameterId (click.parameter);
-            moveTo (toScreen (click.x, click.y));
+            screen->moveTo (juce::roundToInt (click.x * scale), juce::roundToInt (top + click.y * scale));
             pump (150);
             screen->pressLeft();
             pump (150);
             screen->releaseLeft();
             pump (400);
 
-            const auto heard = hear (host.takeCalls(), id);
+            const auto heard = takeEditsOf (host, id, true);
             const juce::String expected ("begin, value " + juce::String (click.expected, 1) + ", end");
-            check (heard.events.joinIntoString (", ") == expected && heard.offThread == 0,
+            check (heard.text() == expected && heard.offThread == 0,
                    juce::String (click.what) + ": the host hears " + expected + " on " + click.parameter
-                     + " (" + heard.events.joinIntoString (", ") + ")");
+                     + " (" + heard.text() + ")");
         }
 
-        // EQ2's handle (537 Hz, 0 dB, now engaged) dragged up and to the right in steps.
-        const auto handle = juce::Point<double> (chartX (537.0), chartY (0.0));
-        const auto pressAt = toScreen (chartLeft + handle.x, chartTop + handle.y);
-        const auto releaseAt = pressAt + juce::Point<int> (juce::roundToInt (90.0 * scale), juce::roundToInt (-60.0 * scale));
-        moveTo (pressAt);
-        pump (150);
-        screen->pressLeft();
-        pump (100);
-
-        for (int step = 1; step <= 6; ++step)
-        {
-            moveTo (pressAt + (releaseAt - pressAt) * step / 6);
-            pump (50);
-        }
-
-        screen->releaseLeft();
-        pump (400);
-
-        // Where the pointer put the centre: the handle's centre moved by the pointer's travel.
-        const auto travel = (releaseAt - pressAt).toDouble() / scale;
-        const auto expectedHz = (float) parameterRangeFor (EQ2_L_FREQUENCY).snapToLegalValue (frequencyAt (handle.x + travel.x));
-        const auto expectedDb = (float) parameterRangeFor (EQ2_L_GAIN).snapToLegalValue (gainAt (handle.y + travel.y));
-        const auto dragCalls = host.takeCalls();
-
-        for (auto [title, index, expected] : { std::tuple { "EQ2 L frequency", (int) EQ2_L_FREQUENCY, expectedHz },
-                                               std::tuple { "EQ2 L gain", (int) EQ2_L_GAIN, expectedDb } })
-        {
-            const auto heard = hear (dragCalls, host.findParameterId (title));
-            const auto last = heard.values.empty() ? -1.0f : plainOf (index, heard.values.back());
-            check (heard.isOneGesture() && heard.values.size() >= 2 && heard.offThread == 0
-                     && std::abs (last - expected) <= 0.011f * std::abs (expected) + 0.05f,
-                   juce::String ("a drag of EQ2's handle: the host hears one gesture on ") + title + " ending at "
-                     + juce::String (expected, 2) + " (" + juce::String ((int) heard.values.size()) + " values, last "
-                     + juce::String (last, 2) + ", " + heard.events.joinIntoString (", ").substring (0, 80) + ")");
-        }
-
-        // The value box beside the handle: a double click on its frequency field opens the
-        // editor, typed text and Return set the frequency.
-        const auto gainNow = expectedDb;
-        const auto handleX = chartX (expectedHz), handleY = chartY (gainNow);
-        const auto boxArea = juce::Rectangle<int> (45, 10, (int) chartWidth - 55, (int) chartHeight - 20);
-        const auto below = juce::roundToInt (handleY) > juce::roundToInt (chartHeight / 2.0);
-        const auto boxLeft = juce::jlimit (boxArea.getX(), boxArea.getRight() - 94, juce::roundToInt (handleX - 47.0));
-        const auto boxTopWanted = below ? juce::roundToInt (handleY + 12.5) : juce::roundToInt (handleY - 12.5 - 72.0);
-        const auto boxTop = juce::jlimit (boxArea.getY(), boxArea.getBottom() - 72, boxTopWanted <= boxArea.getY() ? juce::roundToInt (handleY + 12.5) : boxTopWanted);
-        const auto field = toScreen (chartLeft + boxLeft + 24.0 + 35.0, chartTop + boxTop + 12.0);
-
-        moveTo (field);
-        pump (300);
-
-        for (int click = 0; click < 2; ++click)
-        {
-            screen->pressLeft();
-            pump (30);
-            screen->releaseLeft();
-            pump (60);
-        }
-
-        pump (300);
-        host.takeCalls();
-        screen->typeText ("1000");
-        screen->pressKey ("Return");
-        pump (400);
-
-        const auto typedExpected = (float) parameterRangeFor (EQ2_L_FREQUENCY).snapToLegalValue (1000.0);
-        const auto typed = hear (host.takeCalls(), host.findParameterId ("EQ2 L frequency"));
-        const auto typedValue = typed.values.empty() ? -1.0f : plainOf (EQ2_L_FREQUENCY, typed.values.back());
-        check (typed.events.size() == 3 && typed.isOneGesture() && std::abs (typedValue - typedExpected) < 0.5f && typed.offThread == 0,
-               "1000 typed into EQ2's frequency field: the host hears begin, " + juce::String (typedExpected, 0) + " Hz, end ("
-                 + typed.events.joinIntoString (", ") + ", " + juce::String (typedValue, 1) + " Hz)");
+        const auto dragged = checkHandleDrag (*screen, host, scale, top);
+        checkTypedValue (*screen, host, scale, top, dragged);
+        checkWheelBurst (*screen, host, scale, top);
 
         host.closeEditor();
         pump (100);
@@ -1263,15 +1357,17 @@ int main (int argc, char** argv)
                               "       lmt_host --unit-knob <path to .vst3>\n"
                               "       lmt_host --editor-clicks <path to .vst3>\n"
                               "Loads the bundle through JUCE's VST3 hosting and checks it as hosts and validators do;\n"
-                              "prints PASS or FAIL per check and exits with 1 when any check fails.\n"
+                              "prints PASS or FAIL per check and exits with 1 when any check fails. A path that does\n"
+                              "not load prints one \"cannot load\" line and exits with 1; bad arguments exit with 2.\n"
                               "--unit-knob, with the stand-in unit preloaded\n"
                               "(LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so), turns the unit's knobs with\n"
                               "the editor closed and checks that every call into the host comes on its UI thread, with\n"
                               "the turn's gesture and values.\n"
                               "--editor-clicks, on an X display with XTest (xvfb-run -a), opens the editor in a window of\n"
                               "its own and, through the X server, clicks a band's on/off button and AUTO-Q toggle, drags\n"
-                              "EQ2's handle on the chart and types a frequency into its value box; each must reach the\n"
-                              "host as one gesture (begin, values, end) with the values where the pointer put them.");
+                              "EQ2's handle on the chart, types a frequency into its value box and turns a knob three\n"
+                              "wheel notches; each must reach the host as one gesture (begin, values, end) with the\n"
+                              "values where the pointer put them.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
@@ -1283,9 +1379,10 @@ int main (int argc, char** argv)
     const auto editorClickChecks = argc >= 2 && juce::String (argv[1]) == "--editor-clicks";
     const bool modeGiven = unitKnobChecks || editorClickChecks;
 
-    if (argc < (modeGiven ? 3 : 2))
+    if (argc != (modeGiven ? 3 : 2) || (! modeGiven && juce::String (argv[1]).startsWith ("-")))
     {
-        std::cerr << usage << std::endl;
+        std::cerr << "lmt_host: expected one .vst3 bundle, after --unit-knob or --editor-clicks if given\n\n"
+                  << usage << std::endl;
         return 2;
     }
 
@@ -1297,6 +1394,13 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile (argv[modeGiven ? 2 : 1]).getFullPathName();
+    const auto noBundle = reasonPathIsNoBundle (path);
+
+    if (noBundle.isNotEmpty())
+    {
+        fifo.deleteFile();
+        return cannotLoad (path, noBundle);
+    }
 
     if (editorClickChecks)
     {
@@ -1320,15 +1424,16 @@ int main (int argc, char** argv)
     juce::VST3PluginFormat format;
 
     {
-        auto plugin = load (format, path, 48000.0, 512);
-        check (plugin != nullptr, "loads " + path);
+        juce::String error;
+        auto plugin = load (format, path, 48000.0, 512, &error);
 
-        if (plugin != nullptr)
-        {
-            LumentropePluginInstance reference;
-            checkIdentity (*plugin);
-            checkParameters (*plugin, reference);
-        }
+        if (plugin == nullptr)
+            return cannotLoad (path, error);
+
+        check (true, "loads " + path);
+        LumentropePluginInstance reference;
+        checkIdentity (*plugin);
+        checkParameters (*plugin, reference);
     }
 
     checkPassThrough (format, path);

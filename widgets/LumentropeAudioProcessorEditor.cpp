@@ -10,7 +10,8 @@ LumentropeAudioProcessorEditor::LumentropeAudioProcessorEditor (LumentropePlugin
       mainMenu (p, i),
       view (i, p),
       hintBar (&p),
-      corner (*this, p)
+      corner (*this, p),
+      analyserSettings (p, *this)
 {
     auto& strip = snapshotsHolder.strip;
     strip.setHint (params, AUTOMATABLE_PARAM_ID, SNAPSHOT);

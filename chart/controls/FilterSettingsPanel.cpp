@@ -12,10 +12,10 @@ namespace
 }
 
 //==============================================================================
-FilterSettingsPanel::ItemButton::ItemButton (const juce::String& text, int id, juce::Colour colour)
+FilterSettingsPanel::ItemButton::ItemButton (const juce::String& itemText, int id, juce::Colour colour)
     : itemId (id), bandColour (colour)
 {
-    setButtonText (text);
+    setButtonText (itemText);
 }
 
 void FilterSettingsPanel::ItemButton::mouseDown (const juce::MouseEvent& e)

@@ -143,13 +143,10 @@ void LMT_GraphPartNode::applyBypass (float value)
     if (selectedChannel != channel)
         return;
 
-    const auto nowBypassed = juce::roundToInt (value) != 0;
-
-    if (nowBypassed == bypassed)
-        return;
-
-    // The shape stays; only the colour state changes.
-    bypassed = nowBypassed;
+    // Applied also when it equals the state the node starts with: the colour must follow
+    // the switch from the first call on, whatever set it before. The shape stays; only the
+    // colour state changes.
+    bypassed = juce::roundToInt (value) != 0;
     setBandEngaged (! bypassed);
 }
 

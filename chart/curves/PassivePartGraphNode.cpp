@@ -104,8 +104,17 @@ float PassivePartGraphNode::amountValue (float value) const
     return spec.amountSnapped ? (float) amountRange.snapToLegalValue (value) : knobValue (value);
 }
 
+void PassivePartGraphNode::showEngagedState()
+{
+    // The unit applies the section only while the channel is engaged and the section is
+    // not bypassed: the band shows engaged exactly then, whichever of the two changed.
+    setBandEngaged (juce::roundToInt (manager.getAutomatableParam (engageIndex)) != 0 && ! bypassed);
+}
+
 void PassivePartGraphNode::update()
 {
+    bypassed = juce::roundToInt (manager.getAutomatableParam (passiveBypassIndex)) != 0;
+    showEngagedState();
     cachedAmount = amountValue (manager.getAutomatableParam (amountIndex));
     cachedFrequency = manager.getAutomatableParam (frequencyIndex);
     (model.*spec.amount.set) (cachedAmount);
@@ -125,16 +134,12 @@ void PassivePartGraphNode::update()
 
 void PassivePartGraphNode::automatableParamChanged (int index, float value)
 {
-    if (index == engageIndex)
+    if (index == engageIndex || index == passiveBypassIndex)
     {
-        // ENGAGE and PASSIVE BYPASS both set the colour; the later change wins.
-        setBandEngaged (juce::roundToInt (value) != 0);
-        return;
-    }
+        if (index == passiveBypassIndex && selectedChannel == channel)
+            bypassed = juce::roundToInt (value) != 0;
 
-    if (index == passiveBypassIndex)
-    {
-        applyBypass (value);
+        showEngagedState();
         return;
     }
 

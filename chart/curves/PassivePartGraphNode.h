@@ -55,6 +55,7 @@ protected:
 private:
     int indexOf (const Knob& knob) const noexcept   { return knob.leftIndex < 0 ? -1 : knob.leftIndex + channel; }
     float amountValue (float value) const;
+    void showEngagedState();
     void applyDrag (const juce::var& message);
     void followSiblingFrequency (float frequencyHz);
 

@@ -18,6 +18,11 @@ namespace
         juce::Justification justification;
     };
 
+    juce::Font labelFont()
+    {
+        return Fonts::latoRegular().withHeight (13.75f);
+    }
+
     // Decades per unit across the chart.
     float decadesPerUnit() noexcept
     {
@@ -81,6 +86,23 @@ void ChartBackground::setScale (int newScale)
         resized();
 }
 
+std::vector<juce::Range<float>> ChartBackground::getFrequencyLabelSpans()
+{
+    std::vector<juce::Range<float>> spans;
+    const auto font = labelFont();
+
+    for (auto& label : makeLabels (0))
+    {
+        if (label.justification != juce::Justification::centredTop)
+            continue;
+
+        const auto width = font.getStringWidthFloat (label.text);
+        spans.push_back (juce::Range<float>::withStartAndLength (label.box.getCentreX() - 0.5f * width, width));
+    }
+
+    return spans;
+}
+
 juce::StringArray ChartBackground::getLabels() const
 {
     juce::StringArray texts;
@@ -124,8 +146,7 @@ void ChartBackground::resized()
     }
 
     // Every label as glyph outlines in the same path: the grid is one fill.
-    auto font = Fonts::latoRegular();
-    font.setHeight (13.75f);
+    const auto font = labelFont();
 
     for (auto& label : makeLabels (scale))
         addFittedTextToPath (gridPath, font, label.text, label.box.getX(), label.box.getY(), label.box.getWidth(),

@@ -27,6 +27,10 @@ public:
         frequency labels left to right. */
     juce::StringArray getLabels() const;
 
+    /** Where the glyphs of each frequency label run across the chart, left to right, in the
+        background's coordinates (the labels' row starts at bottom). */
+    static std::vector<juce::Range<float>> getFrequencyLabelSpans();
+
     // The chart area inside the background, in its coordinates.
     static constexpr float left = 42.5f, right = 1080.0f, top = 15.0f, bottom = 393.75f;
 

@@ -119,6 +119,15 @@ void ChartPanelView::nonAutomatableParamChanged (int index, juce::var value)
 void ChartPanelView::resized()
 {
     background.setBounds (78, 0, 1095, 418);
+
+    // The analyser's frequency read-out shares the row of the background's frequency labels.
+    auto labelSpans = ChartBackground::getFrequencyLabelSpans();
+
+    for (auto& span : labelSpans)
+        span = span.movedToStartAt (span.getStart() + (float) background.getX());
+
+    ruler->setFrequencyLabelSpans (std::move (labelSpans));
+
     meters[0]->setBounds (0, 0, 78, 432);
     chartPanel.setBounds (chartBounds);
     analyserView->setBounds (chartBounds);

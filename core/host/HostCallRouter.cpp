@@ -38,6 +38,14 @@ public:
         notify();
     }
 
+    /** Message thread: a value announced on the host's UI thread meanwhile replaces the one
+        still waiting here. */
+    void forget (juce::AudioProcessorParameter& parameter)
+    {
+        const juce::ScopedLock sl (lock);
+        pending.erase (&parameter);
+    }
+
     /** Any thread; returns once no announcement is under way. */
     void setProcessing (bool isProcessing)
     {
@@ -91,14 +99,19 @@ void HostCallRouter::setHostContext (Steinberg::FUnknown* context)
 {
    #if JUCE_LINUX || JUCE_BSD
     routing = true;
-    hostUiThread = juce::Thread::getCurrentThreadId();
+    const auto thisThread = juce::Thread::getCurrentThreadId();
+    hostUiThread = thisThread;
 
-    if (runLoop.load() == nullptr)
+    if (! isServedByRunLoop())
         useRunLoop (HostRunLoop::find (context));
 
+    // A host that offers no run loop may still run GLib's main context on this thread.
+    if (runLoop.load() == nullptr)
+        useRunLoop (HostRunLoop::findOnGlibMainContext (thisThread));
+
     // Made here, on the host's thread before the processor is activated, as the processing
-    // calls reach it from other threads.
-    if (runLoop.load() == nullptr && handOver == nullptr)
+    // calls reach it from other threads. Only a run loop that serves keeps it idle.
+    if (handOver == nullptr)
         handOver = std::make_unique<ValueHandOver> (processing.load());
    #else
     juce::ignoreUnused (context);
@@ -124,13 +137,19 @@ void HostCallRouter::setComponentHandler (Steinberg::FUnknown* handler)
 void HostCallRouter::lookForHostRunLoop()
 {
     // The run loop's timer is registered on the host's UI thread only.
-    if (runLoop.load() == nullptr && componentHandler != nullptr && hostUiThread.load() == juce::Thread::getCurrentThreadId())
+    if (! isServedByRunLoop() && componentHandler != nullptr && hostUiThread.load() == juce::Thread::getCurrentThreadId())
         useRunLoop (HostRunLoop::find (componentHandler));
+}
+
+bool HostCallRouter::isServedByRunLoop() const noexcept
+{
+    auto* loop = runLoop.load();
+    return loop != nullptr && loop->isServing();
 }
 
 void HostCallRouter::useRunLoop (std::shared_ptr<HostRunLoop> found)
 {
-    if (found == nullptr)
+    if (found == nullptr || found == runLoopReference)
         return;
 
     runLoopReference = std::move (found);
@@ -142,7 +161,7 @@ HostCallRouter::Route HostCallRouter::currentRoute() const noexcept
     if (! routing.load())
         return Route::direct;
 
-    if (auto* loop = runLoop.load())
+    if (auto* loop = runLoop.load(); loop != nullptr && loop->isServing())
         return loop->isHostThread() ? Route::direct : Route::hostRunLoop;
 
     return hostUiThread.load() == juce::Thread::getCurrentThreadId() ? Route::direct : Route::valuesOnly;
@@ -169,7 +188,12 @@ bool HostCallRouter::isHostUiThreadAwayFromMessageLoop() const noexcept
 
 void HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue)
 {
-    switch (currentRoute())
+    const auto route = currentRoute();
+
+    if (route != Route::valuesOnly && handOver != nullptr)
+        handOver->forget (parameter);
+
+    switch (route)
     {
         case Route::direct:
             parameter.sendValueChangedMessageToListeners (normalisedValue);
@@ -187,6 +211,18 @@ void HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, flo
 
 void HostCallRouter::gestureChanged (juce::AudioProcessorParameter& parameter, bool starting)
 {
+    const auto route = currentRoute();
+
+    if (route == Route::valuesOnly)
+        return;
+
+    // The host hears an end only for a start it heard: one left out while no thread of the
+    // host could be reached stays left out.
+    if (starting)
+        openGestures.insert (&parameter);
+    else if (openGestures.erase (&parameter) == 0)
+        return;
+
     auto call = [&parameter, starting]
     {
         if (starting)
@@ -195,10 +231,8 @@ void HostCallRouter::gestureChanged (juce::AudioProcessorParameter& parameter, b
             parameter.endChangeGesture();
     };
 
-    switch (currentRoute())
-    {
-        case Route::direct:         call(); break;
-        case Route::hostRunLoop:    runLoop.load()->post (this, std::move (call)); break;
-        case Route::valuesOnly:     break;
-    }
+    if (route == Route::direct)
+        call();
+    else
+        runLoop.load()->post (this, std::move (call));
 }

@@ -2,6 +2,7 @@
 
 #include "core/host/HostRunLoop.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <set>
 
 /**
     Decides on which thread the host hears of the changes the plug-in makes itself (a knob on
@@ -11,14 +12,16 @@
 
     VST3 wants those calls on the host's UI thread. On Linux, JUCE's wrapper runs the plug-in's
     message thread on a private thread while no editor is open, so the calls are routed:
-    - a host that offers its run loop through the host context: the message loop runs on the
-      host's UI thread (HostRunLoop) and the calls are made there; one that comes while the
-      loop is elsewhere is made at the run loop's next tick;
-    - a host that offers none: while the message thread is the host's UI thread (an editor is
-      open) the calls are made as they come; otherwise the value reaches the host through the
-      next process call's output parameter changes (the wrapper's route for changes made off
-      its message thread, which a hand-over thread takes) and the gesture is left out, as no
-      thread of the host can be reached.
+    - a host that offers its run loop (through the host context, or through the component
+      handler), or that runs GLib's main context on the thread it calls the controller on:
+      the message loop runs on the host's UI thread (HostRunLoop) and the calls are made
+      there; one that comes while the loop is elsewhere is made at the loop's next tick;
+    - a host that offers neither (or before GLib's context has first run on that thread):
+      while the message thread is the host's UI thread (an editor is open) the calls are made
+      as they come; otherwise the value reaches the host through the next process call's
+      output parameter changes (the wrapper's route for changes made off its message thread,
+      which a hand-over thread takes) and the gesture is left out, as no thread of the host
+      can be reached.
     Outside a Linux VST3 wrapper (the Standalone, tests, other platforms) every call is made
     at once.
 
@@ -55,7 +58,8 @@ public:
     /** Where a call made now on the calling thread goes. */
     Route currentRoute() const noexcept;
 
-    bool hasHostRunLoop() const noexcept    { return runLoop.load() != nullptr; }
+    /** Whether a run loop on the host's UI thread carries the calls. */
+    bool isServedByRunLoop() const noexcept;
 
     /** Whether the calling thread is the host's UI thread while the message loop runs on
         another (the plug-in's own thread before the host's run loop first ticks, or for good
@@ -76,6 +80,7 @@ private:
     std::shared_ptr<HostRunLoop> runLoopReference;
     Steinberg::FUnknown* componentHandler = nullptr;
     std::unique_ptr<ValueHandOver> handOver;
+    std::set<const juce::AudioProcessorParameter*> openGestures;     // message thread
 
     JUCE_DECLARE_NON_COPYABLE (HostCallRouter)
 };

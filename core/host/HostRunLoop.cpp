@@ -18,9 +18,9 @@ struct HostRunLoop::Connection  : public Linux::ITimerHandler
 {
     Connection (HostRunLoop& o, Linux::IRunLoop* l) : owner (o), loop (l) {}
 
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    tresult PLUGIN_API queryInterface (const TUID queriedIid, void** obj) override
     {
-        if (FUnknownPrivate::iidEqual (iid, Linux::ITimerHandler_iid) || FUnknownPrivate::iidEqual (iid, FUnknown_iid))
+        if (FUnknownPrivate::iidEqual (queriedIid, Linux::ITimerHandler_iid) || FUnknownPrivate::iidEqual (queriedIid, FUnknown_iid))
         {
             *obj = static_cast<Linux::ITimerHandler*> (this);
             return kResultOk;
@@ -58,24 +58,47 @@ namespace
 std::shared_ptr<HostRunLoop> HostRunLoop::find (FUnknown* hostContext)
 {
     const std::lock_guard<std::mutex> sl (driverLock);
+    auto driver = currentDriver.lock();
 
-    if (auto driver = currentDriver.lock())
+    if (driver != nullptr && (driver->connection != nullptr || driver->isServing()))
         return driver;
 
     auto* loop = queryRunLoop (hostContext);
 
     if (loop == nullptr)
-        return {};
+        return driver;
 
-    std::shared_ptr<HostRunLoop> driver (new HostRunLoop());
-    driver->connection = std::make_unique<Connection> (*driver, loop);
+    // A GLib timer that has not served yet stays; whichever ticks first on the host's
+    // thread drives the loop.
+    if (driver == nullptr)
+        driver.reset (new HostRunLoop());
 
-    if (loop->registerTimer (driver->connection.get(), (Linux::TimerInterval) tickIntervalMs) != kResultOk)
+    auto added = std::make_unique<Connection> (*driver, loop);
+
+    if (loop->registerTimer (added.get(), (Linux::TimerInterval) tickIntervalMs) != kResultOk)
     {
         loop->release();
-        driver->connection.reset();
-        return {};
+        return currentDriver.lock();
     }
+
+    driver->connection = std::move (added);
+    driver->onHostRunLoop = true;
+    currentDriver = driver;
+    return driver;
+}
+
+std::shared_ptr<HostRunLoop> HostRunLoop::findOnGlibMainContext (juce::Thread::ThreadID hostUiThread)
+{
+    const std::lock_guard<std::mutex> sl (driverLock);
+
+    if (auto driver = currentDriver.lock())
+        return driver;
+
+    std::shared_ptr<HostRunLoop> driver (new HostRunLoop());
+    driver->glibTimer = GlibMainContextTimer::attach (hostUiThread, tickIntervalMs, [d = driver.get()] { d->tick(); });
+
+    if (driver->glibTimer == nullptr)
+        return {};
 
     currentDriver = driver;
     return driver;
@@ -86,6 +109,8 @@ void HostRunLoop::release (FUnknown* object)    { if (object != nullptr) object-
 
 HostRunLoop::~HostRunLoop()
 {
+    glibTimer.reset();
+
     if (connection != nullptr)
     {
         connection->loop->unregisterTimer (connection.get());
@@ -118,6 +143,7 @@ void HostRunLoop::tick()
 
 struct HostRunLoop::Connection {};
 std::shared_ptr<HostRunLoop> HostRunLoop::find (Steinberg::FUnknown*)   { return {}; }
+std::shared_ptr<HostRunLoop> HostRunLoop::findOnGlibMainContext (juce::Thread::ThreadID) { return {}; }
 void HostRunLoop::retain (Steinberg::FUnknown*) {}
 void HostRunLoop::release (Steinberg::FUnknown*) {}
 HostRunLoop::~HostRunLoop() = default;
@@ -130,6 +156,12 @@ HostRunLoop::HostRunLoop() = default;
 bool HostRunLoop::isHostThread() const noexcept
 {
     return hostThread.load() == juce::Thread::getCurrentThreadId();
+}
+
+bool HostRunLoop::isServing() const noexcept
+{
+    return onHostRunLoop.load()
+        || (glibTimer != nullptr && glibTimer->getState() == GlibMainContextTimer::State::confirmed);
 }
 
 void HostRunLoop::post (const void* owner, std::function<void()> call)

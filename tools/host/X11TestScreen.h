@@ -34,6 +34,9 @@ public:
     /** Presses and releases one key named by its X keysym name ("Return", "Escape"). */
     void pressKey (const char* keysymName);
 
+    /** One notch of the vertical wheel, away from the user (up) or towards them. */
+    void wheelNotch (bool up);
+
     struct Impl;
 
 private:

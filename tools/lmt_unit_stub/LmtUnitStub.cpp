@@ -6,7 +6,9 @@
 // Environment:
 //   LMT_UNIT_STUB_SERIALS   serial numbers of the units, comma separated (default "4660")
 //   LMT_UNIT_STUB_CONTROL   path of the control FIFO (created when missing; none when unset)
-//   LMT_UNIT_STUB_LOG       file that every command and its outcome is appended to (optional)
+//   LMT_UNIT_STUB_LOG       file that every command and its outcome, and every open ("open
+//                           SERIAL") and close ("close SERIAL") of a unit, is appended to
+//                           (optional)
 //
 // Control lines (one per write; "@SERIAL " in front picks a unit, else the first one):
 //   knob BYTE VALUE         sets one byte of the active memory, as turning its knob does
@@ -82,6 +84,21 @@ namespace
             return {};
         }
 
+        /** Appends a line to the log, when there is one (any thread). */
+        void log (const std::string& line)
+        {
+            if (logPath.empty())
+                return;
+
+            const std::lock_guard<std::mutex> sl (logLock);
+
+            if (auto* f = std::fopen (logPath.c_str(), "a"))
+            {
+                std::fprintf (f, "%s\n", line.c_str());
+                std::fclose (f);
+            }
+        }
+
     private:
         Stub()
         {
@@ -116,18 +133,6 @@ namespace
             }
 
             log ("units: " + serials);
-        }
-
-        void log (const std::string& line)
-        {
-            if (logPath.empty())
-                return;
-
-            if (auto* f = std::fopen (logPath.c_str(), "a"))
-            {
-                std::fprintf (f, "%s\n", line.c_str());
-                std::fclose (f);
-            }
         }
 
         void readControl()
@@ -245,7 +250,7 @@ namespace
             return "ok";
         }
 
-        std::mutex lock;
+        std::mutex lock, logLock;
         std::vector<StubUnit> units;
         std::string controlPath, logPath;
     };
@@ -343,6 +348,7 @@ extern "C"
         auto* device = new hid_device();
         device->unit = std::move (unit);
         device->generation = generation;
+        Stub::get().log ("open " + std::to_string (device->unit->getSerialNumber()));
         return device;
     }
 
@@ -357,6 +363,7 @@ extern "C"
         if (device == nullptr)
             return;
 
+        Stub::get().log ("close " + std::to_string (device->unit->getSerialNumber()));
         device->unit->close (device->generation);
         delete device;
     }

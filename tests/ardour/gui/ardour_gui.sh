@@ -1,0 +1,280 @@
+# GUI Ardour as a test rig: Debian's Ardour 7 with its GUI on a virtual display (Xvfb), the
+# built KV Lumentrope on a stereo track, the stand-in unit preloaded (tools/lmt_unit_stub), a
+# channel for running Lua inside Ardour's GUI thread, and xdotool for real pointer events.
+#
+#   source tests/ardour/gui/ardour_gui.sh
+#   lmt_gui_setup BUILD_DIR WORK_DIR || exit 2     # HOME, engine settings, the session
+#   lmt_gui_start || exit 1                         # Xvfb and Ardour, editor window shown
+#   lmt_gui_lua 'lmt_result ("rolling " .. tostring (Session:transport_rolling ()))'
+#   lmt_gui_value rolling                           # -> true / false
+#   lmt_gui_unit "knob 11 135"                      # the stand-in unit's control FIFO
+#   lmt_gui_wait_for_unit                           # the plug-in has attached the unit
+#   window=$(lmt_gui_open_plugin_window)            # double-click in the mixer strip
+#   lmt_gui_xdotool mousemove --window "$window" 100 200 click 1
+#   lmt_gui_screenshot shot.png && lmt_gui_close_plugin_window
+#   lmt_gui_quit                                    # save, quit through Ardour; its exit status
+#   lmt_gui_stop                                    # ends whatever of the rig still runs
+#
+# Lua chunks run as coroutines on Ardour's GUI thread (tests/ardour/gui/lmt_gui_hook.lua): in
+# them lmt_after (seconds, fn) runs fn later without blocking the GUI, lmt_result (line) reports a value,
+# lmt_unit (command) turns the unit, lmt_plugin () is the plug-in's processor on the track and
+# lmt_control (name) the automation control of its parameter with that name.
+#
+# Everything goes into WORK_DIR: home/ (HOME, with ~/.vst3 and Ardour's settings), session/,
+# ardour.log, xvfb.log, unit.log, commands and results. LMT_GUI_DISPLAY_SIZE sets the screen
+# (default 1600x1000).
+
+lmt_gui_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+lmt_gui_log() { echo "ardour-gui: $*" >&2; }
+
+# Waits until the command given succeeds, polling every 0.1 s, for at most $1 seconds.
+lmt_gui_wait_for() {
+  local seconds="$1"; shift
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.1
+  done
+}
+
+lmt_gui_setup() {
+  local build work
+  build="$(cd "${1:?lmt_gui_setup BUILD_DIR WORK_DIR}" && pwd)" || return 2
+  work="${2:?lmt_gui_setup BUILD_DIR WORK_DIR}"
+  mkdir -p "$work" && work="$(cd "$work" && pwd)" || return 2
+
+  LMT_GUI_WORK="$work"
+  LMT_GUI_HOME="$work/home"
+  LMT_GUI_SESSION="$work/session"
+  LMT_GUI_COMMANDS="$work/commands"
+  LMT_GUI_RESULTS="$work/results"
+  LMT_GUI_FIFO="$work/unit.fifo"
+  LMT_GUI_STUB="$build/tools/lmt_unit_stub/liblmt_unit_stub.so"
+  LMT_GUI_CHUNKS=0
+  local bundle shim
+  bundle="$(ls -d "$build"/plugin/KvLumentrope_artefacts/*/VST3/"KV Lumentrope.vst3" 2>/dev/null | head -1)"
+  shim="$build/tests/liblmt_ardour_lua_shim.so"
+
+  for f in "$bundle" "$LMT_GUI_STUB" "$shim"; do
+    [ -e "$f" ] || { lmt_gui_log "missing: $f (build first)"; return 2; }
+  done
+
+  for tool in ardour ardour7-lua Xvfb xdotool; do
+    command -v "$tool" > /dev/null || { lmt_gui_log "$tool is not installed"; return 2; }
+  done
+
+  rm -rf "$LMT_GUI_HOME" "$LMT_GUI_SESSION"
+  mkdir -p "$LMT_GUI_HOME/.vst3" "$LMT_GUI_HOME/.config/ardour7"
+  cp -r "$bundle" "$LMT_GUI_HOME/.vst3/"
+  : > "$LMT_GUI_COMMANDS"
+  : > "$LMT_GUI_RESULTS"
+
+  # No first-run wizard; the Dummy backend offered and started without the engine dialog.
+  touch "$LMT_GUI_HOME/.config/ardour7/.a7"
+  cat > "$LMT_GUI_HOME/.config/ardour7/config" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="48000" buffer-size="512" n-periods="0" input-latency="0" output-latency="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="1 in, 1 out, Silence" lru="1">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+EOF
+
+  # The command hook, registered as a LuaTimerDS action hook (bit 47 of Ardour 7.3's 49 hook
+  # signals). Its saved form is a Lua table "s" whose factory ("f") may be source text.
+  local source state signals
+  source="$(cat "$lmt_gui_here/lmt_gui_hook.lua")"
+  state="s = {} s[\"n\"] = \"lmt test commands\" s[\"s\"] = [==[$source]==] s[\"f\"] = [==[$source]==]"
+  state+=" s[\"a\"] = { commands = [==[$LMT_GUI_COMMANDS]==], results = [==[$LMT_GUI_RESULTS]==], fifo = [==[$LMT_GUI_FIFO]==] } "
+  signals="01$(printf '0%.0s' $(seq 1 47))"
+  cat > "$LMT_GUI_HOME/.config/ardour7/ui_scripts" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<UIScripts>
+  <ActionScript lua="Lua 5.3">c2NyaXB0cyA9IHt9IA==</ActionScript>
+  <ActionHooks>
+    <LuaCallback lua="Lua 5.3" id="424242" name="lmt test commands" signals="$signals">$(printf '%s' "$state" | base64 -w0)</LuaCallback>
+  </ActionHooks>
+</UIScripts>
+EOF
+
+  # The session, made headless: a track with the plug-in on it.
+  HOME="$LMT_GUI_HOME" LMT_SESSION_DIR="$LMT_GUI_SESSION" LD_PRELOAD="$shim" \
+    timeout 120 ardour7-lua "$lmt_gui_here/make_session.lua" > "$work/make-session.log" 2>&1
+  grep -aq "^RESULT session made" "$work/make-session.log" || { lmt_gui_log "the session was not made (see $work/make-session.log)"; return 1; }
+}
+
+lmt_gui_start() {
+  : "${LMT_GUI_WORK:?lmt_gui_setup first}"
+
+  # Xvfb picks a free display and tells its number; no window manager runs on it.
+  local displayFile="$LMT_GUI_WORK/display"
+  : > "$displayFile"
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${LMT_GUI_DISPLAY_SIZE:-1600x1000}x24" \
+    3> "$displayFile" > "$LMT_GUI_WORK/xvfb.log" 2>&1 &
+  LMT_GUI_XVFB_PID=$!
+  lmt_gui_wait_for 20 test -s "$displayFile" || { lmt_gui_log "Xvfb did not start"; return 1; }
+  LMT_GUI_DISPLAY=":$(tr -dc '0-9' < "$displayFile")"
+
+  HOME="$LMT_GUI_HOME" DISPLAY="$LMT_GUI_DISPLAY" \
+  LMT_GUI_COMMANDS="$LMT_GUI_COMMANDS" LMT_GUI_RESULTS="$LMT_GUI_RESULTS" \
+  LMT_UNIT_STUB_CONTROL="$LMT_GUI_FIFO" LMT_UNIT_STUB_LOG="$LMT_GUI_WORK/unit.log" \
+  LMT_UNIT_STUB_SERIALS="${LMT_UNIT_STUB_SERIALS:-4660}" LD_PRELOAD="$LMT_GUI_STUB" \
+    ardour --no-splash --no-announcements "$LMT_GUI_SESSION/lmt.ardour" > "$LMT_GUI_WORK/ardour.log" 2>&1 &
+  LMT_GUI_ARDOUR_PID=$!
+
+  # The session is up once the hook runs a first chunk (the hook's saved form is Ardour 7.3's).
+  lmt_gui_lua 'lmt_result ("session " .. Session:name ())' 120 > /dev/null \
+    || { lmt_gui_log "Ardour did not open the session, or did not run the command hook (see $LMT_GUI_WORK/ardour.log)"; return 1; }
+  lmt_gui_lua "local f = io.open ([==[$lmt_gui_here/lmt_gui_helpers.lua]==]) local code = f:read ('a') f:close () assert (load (code)) ()" 20 > /dev/null \
+    || { lmt_gui_log "the helpers did not load"; return 1; }
+}
+
+lmt_gui_running() { [ -n "${LMT_GUI_ARDOUR_PID:-}" ] && kill -0 "$LMT_GUI_ARDOUR_PID" 2> /dev/null; }
+
+# Runs one line of Lua in Ardour's GUI thread and waits (at most $2 seconds, default 60) until it
+# has ended; prints the RESULT lines it reported. Fails when it failed, or Ardour went away.
+lmt_gui_lua() {
+  local chunk="$1" timeout="${2:-60}"
+  LMT_GUI_CHUNKS=$((LMT_GUI_CHUNKS + 1))
+  local n=$LMT_GUI_CHUNKS from
+  from=$(wc -l < "$LMT_GUI_RESULTS")
+  printf '%s\n' "$chunk" >> "$LMT_GUI_COMMANDS"
+  local end=$((SECONDS + timeout))
+
+  while ! grep -aqE "^RESULT (done|error) $n( |\$)" "$LMT_GUI_RESULTS"; do
+    if [ $SECONDS -ge $end ] || ! lmt_gui_running; then
+      lmt_gui_log "Lua chunk $n did not finish: $chunk"
+      return 1
+    fi
+    sleep 0.1
+  done
+
+  tail -n +"$((from + 1))" "$LMT_GUI_RESULTS" | grep -av -E "^RESULT done "
+  ! grep -aqE "^RESULT error $n( |\$)" "$LMT_GUI_RESULTS"
+}
+
+# The latest value a chunk reported as "lmt_result ('<key> <value>')".
+lmt_gui_value() {
+  grep -a "^RESULT $1 " "$LMT_GUI_RESULTS" | tail -1 | sed "s/^RESULT $1 //"
+}
+
+lmt_gui_unit() {
+  printf '%s\n' "$1" > "$LMT_GUI_FIFO"
+}
+
+lmt_gui_xdotool() { DISPLAY="$LMT_GUI_DISPLAY" xdotool "$@"; }
+
+lmt_gui_screenshot() {
+  DISPLAY="$LMT_GUI_DISPLAY" import -window root "$1"
+}
+
+# The id of the first mapped window whose name matches the pattern, or nothing.
+lmt_gui_window() {
+  local w
+  for w in $(lmt_gui_xdotool search --onlyvisible --name "$1" 2> /dev/null); do
+    echo "$w"
+    return 0
+  done
+  return 1
+}
+
+# The number of times the stand-in unit was opened so far (the device manager opens a new unit
+# once to read its serial number, then the plug-in opens it to attach).
+lmt_gui_unit_opens() {
+  grep -c "^open " "$LMT_GUI_WORK/unit.log" 2> /dev/null || echo 0
+}
+
+# Waits (at most $1 seconds, default 30) until the plug-in has attached the unit and a second
+# more has passed for the handshake.
+lmt_gui_wait_for_unit() {
+  lmt_gui_wait_for "${1:-30}" lmt_gui_unit_opened_twice || return 1
+  sleep 1
+}
+
+lmt_gui_unit_opened_twice() { [ "$(lmt_gui_unit_opens)" -ge 2 ]; }
+
+# The byte (decimal) of a report the unit wrote with "dump FILE": line 1 is the status report,
+# 2 memory A, 3 memory B.
+lmt_gui_dump_byte() {
+  local file="$1" line="$2" byte="$3"
+  lmt_gui_wait_for 10 test -s "$file" || return 1
+  printf '%d\n' "0x$(sed -n "${line}p" "$file" | cut -d' ' -f$((byte + 1)))"
+}
+
+# Where the plug-in's entry sits in the track's mixer strip, on the Mixer page at the default
+# screen size (Ardour 7.3's layout: the strips pane right of the favourites and strips lists).
+: "${LMT_GUI_PLUGIN_ENTRY_X:=340}" "${LMT_GUI_PLUGIN_ENTRY_Y:=206}"
+
+# Opens the plug-in's editor as a user does: a double-click on its entry in the mixer strip.
+# The window (printed: its id) is moved right of the strip, so that the entry stays in reach.
+lmt_gui_open_plugin_window() {
+  lmt_gui_lua 'Editor:access_action ("Common", "show-mixer")' 10 > /dev/null || return 1
+  sleep 0.5
+  lmt_gui_xdotool mousemove "$LMT_GUI_PLUGIN_ENTRY_X" "$LMT_GUI_PLUGIN_ENTRY_Y" click --repeat 2 --delay 80 1
+  lmt_gui_wait_for 20 lmt_gui_window "KV Lumentrope" > /dev/null || { lmt_gui_log "the plug-in window did not open"; return 1; }
+  local window
+  window="$(lmt_gui_window "KV Lumentrope")"
+  lmt_gui_xdotool windowmove --sync "$window" 440 250
+  sleep 0.5
+  echo "$window"
+}
+
+# Closes it the same way (Ardour hides the window; the editor stays alive behind it). A
+# double-click that Ardour takes as two clicks is tried again.
+lmt_gui_close_plugin_window() {
+  lmt_gui_lua 'Editor:access_action ("Common", "show-mixer")' 10 > /dev/null || return 1
+  local attempt
+  for attempt in 1 2 3; do
+    sleep 0.5
+    lmt_gui_xdotool mousemove "$LMT_GUI_PLUGIN_ENTRY_X" "$LMT_GUI_PLUGIN_ENTRY_Y" click --repeat 2 --delay 80 1
+    lmt_gui_wait_for 5 lmt_gui_no_plugin_window && return 0
+  done
+  lmt_gui_log "the plug-in window did not close"
+  return 1
+}
+
+lmt_gui_no_plugin_window() { ! lmt_gui_window "KV Lumentrope" > /dev/null; }
+
+# Saves the session and quits through Ardour's own Quit, then waits for Ardour to end; the exit
+# status is Ardour's (124 when it did not end within the time).
+lmt_gui_quit() {
+  lmt_gui_running || { wait "$LMT_GUI_ARDOUR_PID" 2> /dev/null; return $?; }
+  lmt_gui_lua 'Session:save_state ("", false, false, false, false, false)' 30 > /dev/null
+  # Quit as a user does: Ctrl+Q in the editor window (the Quit action run from a Lua hook
+  # would destroy the hook while it runs).
+  local editor
+  editor="$(lmt_gui_window ' - Ardour$')" && lmt_gui_xdotool windowfocus --sync "$editor" key ctrl+q
+  local end=$((SECONDS + 60))
+  while lmt_gui_running; do
+    if [ $SECONDS -ge $end ]; then
+      lmt_gui_log "Ardour did not quit"
+      return 124
+    fi
+    sleep 0.2
+  done
+  wait "$LMT_GUI_ARDOUR_PID"
+}
+
+lmt_gui_stop() {
+  if lmt_gui_running; then
+    kill "$LMT_GUI_ARDOUR_PID" 2> /dev/null
+    lmt_gui_wait_for 20 bash -c "! kill -0 $LMT_GUI_ARDOUR_PID 2> /dev/null" || kill -9 "$LMT_GUI_ARDOUR_PID" 2> /dev/null
+  fi
+  if [ -n "${LMT_GUI_XVFB_PID:-}" ]; then
+    kill "$LMT_GUI_XVFB_PID" 2> /dev/null
+    wait "$LMT_GUI_XVFB_PID" 2> /dev/null
+  fi
+  LMT_GUI_ARDOUR_PID=
+  LMT_GUI_XVFB_PID=
+}

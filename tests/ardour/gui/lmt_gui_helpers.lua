@@ -1,0 +1,81 @@
+-- Helpers for the Lua chunks of the GUI tests (loaded once by lmt_gui_start).
+
+-- The plug-in's processor on the track "Master feed".
+function lmt_plugin ()
+	local route = Session:route_by_name ("Master feed")
+	assert (not route:isnil (), "no track \"Master feed\"")
+	local proc = route:nth_plugin (0)
+	assert (not proc:isnil (), "no plug-in on the track")
+	return proc
+end
+
+-- The index of the plug-in's parameter with that name.
+function lmt_parameter (name)
+	local plugin = lmt_plugin ():to_insert ():plugin (0)
+	for i = 0, plugin:parameter_count () - 1 do
+		local _, ok = plugin:nth_parameter (i, true)
+		if ok and plugin:parameter_label (i) == name then return i end
+	end
+	error ("no parameter named " .. name)
+end
+
+-- The automation control and list of the plug-in's parameter with that name.
+function lmt_control (name)
+	local proc = lmt_plugin ()
+	local param = lmt_parameter (name)
+	local ac = proc:to_insert ():to_automatable ():automation_control (Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, param), false)
+	assert (not ac:isnil (), "no automation control for " .. name)
+	return ac, ARDOUR.LuaAPI.plugin_automation (proc, param)
+end
+
+-- The automation list of that parameter as "seconds:value" pairs.
+function lmt_list (name)
+	local _, al = lmt_control (name)
+	local line = {}
+	for ev in al:list ():events ():iter () do
+		line[#line + 1] = string.format ("%.3f:%.4f", ev.when:samples () / Session:nominal_sample_rate (), ev.value)
+	end
+	return table.concat (line, " ")
+end
+
+lmt_modes = { Off = ARDOUR.AutoState.Off, Touch = ARDOUR.AutoState.Touch, Write = ARDOUR.AutoState.Write,
+              Latch = ARDOUR.AutoState.Latch, Play = ARDOUR.AutoState.Play }
+
+-- Puts the parameter's automation in that mode, rolls the transport and turns the unit's knob
+-- at that byte of its active memory through the steps, 0.2 s apart; reports
+-- "touching-before-step-<i> <bool>" before each later step, asks the unit to dump its reports
+-- into <dump>.during 0.1 s after the last step, then 2 s later reports "touching-after-turn",
+-- "value-after-turn", stops, and a second later reports "list <seconds:value ...>" and dumps
+-- the unit into <dump>.after.
+function lmt_turn_knob (mode, name, byte, steps, dump)
+	local ac, al = lmt_control (name)
+	ac:set_automation_state (lmt_modes[mode])
+	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+	local i = 0
+
+	local function finish ()
+		lmt_result ("touching-after-turn " .. tostring (al:touching ()))
+		lmt_result (string.format ("value-after-turn %.4f", ac:get_value ()))
+		Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+		lmt_after (1, function ()
+			lmt_result ("list " .. lmt_list (name))
+			lmt_unit ("dump " .. dump .. ".after")
+		end)
+	end
+
+	local function step ()
+		i = i + 1
+		if i > 1 then
+			lmt_result ("touching-before-step-" .. i .. " " .. tostring (al:touching ()))
+		end
+		lmt_unit ("knob " .. byte .. " " .. steps[i])
+		if i < #steps then
+			lmt_after (0.2, step)
+		else
+			lmt_after (0.1, function () lmt_unit ("dump " .. dump .. ".during") end)
+			lmt_after (2, finish)
+		end
+	end
+
+	lmt_after (1.5, step)
+end

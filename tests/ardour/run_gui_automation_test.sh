@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# GUI Ardour test: Debian's Ardour 7 with its GUI on a virtual display hosts the built VST3 on a
+# stereo track, with the stand-in unit preloaded; the plug-in's editor is never opened. The
+# unit's gain knob of one band is turned 125 -> 135 -> 145 (0 -> +1.0 -> +2.0 dB), 0.2 s
+# apart, while the transport rolls:
+#   - in Touch, Ardour records one touch holding +1.0 and +2.0 dB, and the unit keeps 145 while
+#     the touch is open (after it ends Ardour plays its list, which holds 0 dB from there on);
+#   - in Write, Ardour records both values and the unit keeps 145.
+# Then the editor is opened and closed once, with double-clicks in the mixer strip as a user
+# does, and the same is done on two other bands. Ardour quits normally at the end.
+#
+#   run_gui_automation_test.sh BUILD_DIR
+#
+# Everything it writes goes into a temporary folder, kept when a check fails.
+set -uo pipefail
+
+build="$(cd "${1:?usage: run_gui_automation_test.sh BUILD_DIR}" && pwd)"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/gui/ardour_gui.sh"
+
+# Steps 135 and 145 of the 251-step gain table, as Ardour sees them; 0 dB is 0.5.
+first=0.5400
+second=0.5800
+old=0.5000
+
+work="$(mktemp -d /tmp/lmt-ardour-gui.XXXXXX)"
+failed=0
+trap lmt_gui_stop EXIT
+
+check() {
+  if eval "$2"; then echo "PASS $1"; else echo "FAIL $1"; failed=1; fi
+}
+
+lmt_gui_setup "$build" "$work" || exit 2
+lmt_gui_start || { echo "FAIL GUI Ardour opens the session with the plug-in (logs in $work)"; exit 1; }
+lmt_gui_wait_for_unit || { echo "FAIL the plug-in attaches the stand-in unit (logs in $work)"; exit 1; }
+
+# The values of a list "t:v t:v ..." in order, one a line.
+valuesOf() { tr ' ' '\n' <<< "$1" | cut -d: -f2; }
+
+# Whether the list holds the two values in order, with no return to the old value between them
+# (a touch that ended after the first change and a second one opened for the next).
+bothInOneTouch() {
+  valuesOf "$1" | awk -v a="$first" -v b="$second" -v o="$old" '
+    $1 == a && state == 0 { state = 1; next }
+    $1 == o && state == 1 { broken = 1 }
+    $1 == b && state == 1 { state = 2 }
+    END { exit !(state == 2 && !broken) }'
+}
+
+bothInOrder() {
+  valuesOf "$1" | awk -v a="$first" -v b="$second" '
+    $1 == a && state == 0 { state = 1 } $1 == b && state == 1 { state = 2 } END { exit state != 2 }'
+}
+
+# One turn on a band's gain knob in that mode; $1 names the case, $4 is the knob's byte.
+turn() {
+  local label="$1" mode="$2" parameter="$3" byte="$4"
+  local dump="$work/unit-${label//[^a-zA-Z]/-}"
+
+  if ! lmt_gui_lua "lmt_turn_knob ('$mode', '$parameter', $byte, { 135, 145 }, '$dump')" 30 > /dev/null; then
+    echo "FAIL $label: the turn ran in Ardour"
+    failed=1
+    return
+  fi
+
+  local list
+  list="$(lmt_gui_value list)"
+  echo "== $label: $parameter in $mode: list: $list"
+
+  case "$mode" in
+    Touch)
+      check "$label: the second change comes inside the touch the first one opened" \
+        '[ "$(lmt_gui_value touching-before-step-2)" = true ]'
+      check "$label: the touch holds +1.0 dB then +2.0 dB with no return to 0 dB between them" 'bothInOneTouch "$list"'
+      check "$label: the touch has ended after the turn" '[ "$(lmt_gui_value touching-after-turn)" = false ]'
+      check "$label: the unit keeps 145 while the touch is open" '[ "$(lmt_gui_dump_byte "$dump.during" 2 "$byte")" = 145 ]' ;;
+    Write)
+      check "$label: both values are recorded, in order" 'bothInOrder "$list"'
+      check "$label: the parameter follows the unit" '[ "$(lmt_gui_value value-after-turn)" = "$second" ]'
+      check "$label: the unit keeps 145" \
+        '[ "$(lmt_gui_dump_byte "$dump.during" 2 "$byte")" = 145 ] && [ "$(lmt_gui_dump_byte "$dump.after" 2 "$byte")" = 145 ]' ;;
+  esac
+}
+
+# Knob bytes of the left channel's band gains in memory A: EQ1 11, EQ2 14, EQ3 17, EQ4 20.
+turn "editor never opened, Touch" Touch "EQ1 L gain" 11
+turn "editor never opened, Write" Write "EQ2 L gain" 14
+
+if lmt_gui_open_plugin_window > /dev/null && sleep 1 && lmt_gui_close_plugin_window; then
+  echo "PASS the editor opens and closes with double-clicks in the mixer strip"
+  turn "editor opened and closed, Touch" Touch "EQ3 L gain" 17
+  turn "editor opened and closed, Write" Write "EQ4 L gain" 20
+else
+  echo "FAIL the editor opens and closes with double-clicks in the mixer strip"
+  lmt_gui_screenshot "$work/editor-window.png"
+  failed=1
+fi
+
+lmt_gui_quit
+rc=$?
+check "Ardour quits normally" '[ $rc -eq 0 ]'
+
+if [ $failed -eq 0 ]; then
+  lmt_gui_stop
+  rm -rf "$work"
+  echo "all GUI Ardour checks passed"
+else
+  echo "GUI Ardour checks failed; logs in $work"
+fi
+exit $failed
