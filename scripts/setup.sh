@@ -14,7 +14,7 @@ packages=(
   fonts-lato
   libhidapi-dev libudev-dev
   libfftw3-dev
-  xvfb xauth ccache imagemagick xdotool
+  xvfb xauth ccache imagemagick xdotool x11-utils
   ardour
 )
 
