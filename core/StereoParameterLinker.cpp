@@ -2,6 +2,7 @@
 #include "core/LinkMessage.h"
 #include "core/ParameterSource.h"
 #include "core/ParameterTables.h"
+#include <utility>
 
 StereoParameterLinker::StereoParameterLinker (KvParamsManager& m, int left, int right)
     : manager (&m), leftIndex (left), rightIndex (right)
@@ -61,14 +62,27 @@ void StereoParameterLinker::automatableParamChangedBy (void* source, int index, 
 
 void StereoParameterLinker::automatableParamGestureChangedBy (void* source, int index, bool starting)
 {
-    if (! armed.load() || ! active.load() || source == asSource()
-         || ParameterSource::kindOf (*manager, index, source) == ParameterSource::Kind::autoQ)
+    const auto side = index == leftIndex ? 0 : (index == rightIndex ? 1 : -1);
+
+    if (side < 0 || ! armed.load() || source == asSource())
         return;
 
-    const auto partner = partnerOf (index);
+    if (starting)
+    {
+        if (! active.load() || ParameterSource::kindOf (*manager, index, source) == ParameterSource::Kind::autoQ)
+            return;
 
-    if (partner >= 0)
-        sendActionMessage (LinkMessage::make (starting ? LinkMessage::beginGesture : LinkMessage::endGesture, partner, 0.0f));
+        repeatedBegin[side] = true;
+    }
+    else if (! std::exchange (repeatedBegin[side], false))
+    {
+        return;
+    }
+
+    // The end of a repeated gesture is repeated whoever closes it: the store names the writer
+    // whose end closed the gesture, which need not be the one that opened it (a handle's drag
+    // opens the bandwidth's gesture, the auto-Q setter's nested one closes it last).
+    sendActionMessage (LinkMessage::make (starting ? LinkMessage::beginGesture : LinkMessage::endGesture, partnerOf (index), 0.0f));
 }
 
 void StereoParameterLinker::actionListenerCallback (const juce::String& message)

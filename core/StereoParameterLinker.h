@@ -53,5 +53,9 @@ private:
     // The repeated gesture this linker opened on each side (left, right) and has not closed.
     bool openedGesture[2] = { false, false };
 
+    // Each side (left, right) whose gesture's begin was repeated on the other side, until its
+    // end is repeated too.
+    bool repeatedBegin[2] = { false, false };
+
     JUCE_DECLARE_NON_COPYABLE (StereoParameterLinker)
 };

@@ -538,3 +538,29 @@ TEST_F (ChartHandlesUnderDisplay, TheAuditionShadingFadesInAndOutIn250Millisecon
     EXPECT_EQ (shading.getAreaFade().alpha, 0.0f);
     EXPECT_FALSE (shading.isVisible());
 }
+
+TEST_F (ChartHandles, InStereoADragWithAutoQOnLeavesNoGestureOpenOnEitherChannel)
+{
+    // The drag holds the band's bandwidth while the auto-Q setters nest gestures of their
+    // own on both channels' bandwidths; every one of them must close with the release.
+    set (EQ2_L_BYPASS, 1.0f);
+    set (EQ2_L_AUTOQ, 1.0f);
+    HostEventLog rightQ (*rig.params.getHostParameter (EQ2_R_BANDWIDTH));
+    press (centreOf (eq2));
+
+    for (int i = 1; i <= 6; ++i)
+    {
+        dragTo (downAt + juce::Point<float> (15.0f * (float) i, -10.0f * (float) i));
+        pumpMessages (20);
+    }
+
+    release (downAt + juce::Point<float> (90.0f, -60.0f));
+    pumpMessages (400);
+
+    EXPECT_GT (value (EQ2_R_GAIN), 0.0f);
+    EXPECT_FALSE (rightQ.events.empty());
+    EXPECT_TRUE (everyValueInsideAGesture (rightQ));
+
+    for (int i = 0; i < (int) AutomatableParamId::SNAPSHOT; ++i)
+        EXPECT_EQ (rig.params.getAutomatableGestureDepth (i), 0) << i;
+}

@@ -249,6 +249,33 @@ TEST (AutoQSetters, ABandwidthGestureOpenedWithTheGainsClosesWithItWhenAutoQWent
     EXPECT_EQ (store.getAutomatableGestureDepth (eq1QL), 0);
 }
 
+TEST (AutoQSetters, ABandwidthGestureTheEditorOpensAndTheSetterClosesLastIsClosedOnTheOtherChannelToo)
+{
+    LumentropePluginInstance instance;
+    auto& store = instance.getParams();
+    store.setAutomatableParam (nullptr, eq1AutoQL, 1.0f);   // STEREO: the right side follows
+    settle (store);
+    GestureRecorder right (store, eq1QR);
+
+    // A chart handle's drag holds the band's gain and bandwidth; the gain's gesture makes the
+    // auto-Q setter open a bandwidth gesture of its own, which closes after the handle's.
+    int handle = 0;
+    store.beginAutomatableGesture (&handle, eq1QL);
+    store.beginAutomatableGesture (&handle, eq1GainL);
+    settle (store);
+    store.setAutomatableParam (&handle, eq1GainL, 6.0f);
+    settle (store);
+    store.endAutomatableGesture (&handle, eq1QL);
+    store.endAutomatableGesture (&handle, eq1GainL);
+    settle (store);
+
+    EXPECT_EQ (store.getAutomatableGestureDepth (eq1QL), 0);
+    EXPECT_EQ (store.getAutomatableGestureDepth (eq1QR), 0);
+    ASSERT_FALSE (right.gestures.empty());
+    EXPECT_EQ (right.gestures.front(), true);
+    EXPECT_EQ (right.gestures.back(), false);
+}
+
 TEST (AutoQSetters, TheBandwidthTheySetIsNotLinkedToTheOtherChannel)
 {
     LumentropePluginInstance instance;
