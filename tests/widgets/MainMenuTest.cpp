@@ -250,8 +250,12 @@ TEST_F (MainMenuBar, MemoryAndIconButtonsWriteTheirValuesAndShowThem)
 
     click (menu().getAuditionButton());
     EXPECT_TRUE ((bool) rig.nonAutomatable (AUDITING_OPTION));
+    // The gear asks for the settings window; where no window can open (no display) the
+    // editor's window holder writes false again at once.
     click (menu().getAnalyserSettingsButton());
-    EXPECT_TRUE ((bool) rig.nonAutomatable (ANALYSER_SETTINGS_WINDOW_OPEN));
+    const auto settingsWrites = writes.of (ANALYSER_SETTINGS_WINDOW_OPEN);
+    ASSERT_FALSE (settingsWrites.empty());
+    EXPECT_TRUE ((bool) settingsWrites.front());
 
     // Written from elsewhere, the icons follow.
     rig.setNonAutomatable (AUDITING_OPTION, false);
