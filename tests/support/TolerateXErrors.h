@@ -19,10 +19,16 @@ namespace lmt::test
                 set ([] (void*, void*) { return 0; });
     }
 
+    /** What a headless test process sets DISPLAY to, so that the framework, which falls back
+        to ":0" without one, reaches no X server at all (tests/main.cpp). */
+    inline constexpr const char* headlessDisplay = ":lmt-headless";
+
     /** True when an X display is there for windows on screen (X errors then tolerated). */
     inline bool haveDisplay()
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+
+        if (display.isEmpty() || display == headlessDisplay)
             return false;
 
         tolerateXErrors();
