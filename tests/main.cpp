@@ -1,3 +1,4 @@
+#include "tests/support/HeadlessWithoutDisplay.h"
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -5,6 +6,7 @@
 // timers and commands can be pumped with MessageManager::runDispatchLoopUntil.
 int main (int argc, char** argv)
 {
+    lmt::test::stayHeadlessWithoutDisplay();
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     const auto result = RUN_ALL_TESTS();

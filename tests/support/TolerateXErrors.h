@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/HeadlessWithoutDisplay.h"
 #include <juce_core/juce_core.h>
 #include <dlfcn.h>
 
@@ -22,7 +23,9 @@ namespace lmt::test
     /** True when an X display is there for windows on screen (X errors then tolerated). */
     inline bool haveDisplay()
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+
+        if (display.isEmpty() || display == noDisplay)
             return false;
 
         tolerateXErrors();
