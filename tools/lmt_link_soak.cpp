@@ -5,11 +5,13 @@
 // It measures how long the unit takes to hold each written step, and how long a replugged unit
 // takes to be attached again (the plug-in's first answer after opening it).
 //
-//   LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so \
-//     lmt_link_soak [--rounds N] [--replug-every K] [--load-threads T] <path to KV Lumentrope.vst3>
+//   lmt_link_soak [--rounds N] [--replug-every K] [--load-threads T] <path to KV Lumentrope.vst3>
+//
+// with LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so.
 //
 // Checked: every replugged unit attached again within 3 s, every host write on the unit within
-// the resend time (1000 ms) plus one report (40 ms). Prints PASS or FAIL per check and the
+// the resend time (1000 ms) plus one report (40 ms), and every write made while the unit was
+// away on it with the push once it is attached again. Prints PASS or FAIL per check and the
 // slowest times; exits with 1 when a check fails.
 
 #include "core/KvDawParameter.h"
@@ -233,29 +235,33 @@ namespace
 
         Load load (options.loadThreads);
         juce::Random random (23);
+
+        auto writeNewStep = [&] (int previous)
+        {
+            for (;;)
+            {
+                const auto wanted = random.nextInt (juce::Range<int> (0, 40));
+                const auto expected = toUnit (fromUnit (wanted));
+
+                if (expected == previous)
+                    continue;
+
+                const auto normalised = referenceParameter->normalisedPositionOf (fromUnit (wanted));
+                unit.skipToEnd();
+                std::thread ([hostParameter, normalised] { hostParameter->setValue (normalised); }).join();
+                return expected;
+            }
+        };
+
+        auto stepLine = [] (int s)  { return "set 4660 A " + juce::String (memoryByteOfEq2RightFrequency) + " " + juce::String (s); };
         std::vector<int> writeTimes, attachTimes;
-        int lateWrites = 0, lateAttaches = 0, step = -1;
+        int lateWrites = 0, lateAttaches = 0, lostWhileAway = 0, step = -1;
 
         for (int round = 1; round <= options.rounds; ++round)
         {
             // A new step, written as the host does: from a thread of its own.
-            int expected = step;
-
-            while (expected == step)
-            {
-                const auto wanted = random.nextInt (juce::Range<int> (0, 40));
-                const auto normalised = referenceParameter->normalisedPositionOf (fromUnit (wanted));
-                expected = toUnit (fromUnit (wanted));
-
-                if (expected != step)
-                {
-                    unit.skipToEnd();
-                    std::thread ([hostParameter, normalised] { hostParameter->setValue (normalised); }).join();
-                }
-            }
-
-            step = expected;
-            const auto setLine = "set 4660 A " + juce::String (memoryByteOfEq2RightFrequency) + " " + juce::String (step);
+            step = writeNewStep (step);
+            const auto setLine = stepLine (step);
             const auto took = unit.waitFor ([&setLine] (const juce::String& l) { return l == setLine; }, 5000);
             writeTimes.push_back (took < 0 ? 5000 : took);
 
@@ -273,7 +279,9 @@ namespace
                 const int gaps[] { 0, 20, 100, 300, 700, 1200, 2500 };
                 unit.send ("unplug");
                 pump (gaps[random.nextInt ((int) std::size (gaps))]);
-                unit.skipToEnd();
+
+                // The host writes while the unit is away: the push after attaching carries it.
+                step = writeNewStep (step);
                 unit.send ("plug");
                 const auto attached = unit.waitFor ([] (const juce::String& l) { return l.startsWith ("answered "); }, 10000);
                 attachTimes.push_back (attached < 0 ? 10000 : attached);
@@ -285,8 +293,13 @@ namespace
                               << (attached < 0 ? juce::String ("not within 10 s") : "after " + juce::String (attached) + " ms") << std::endl;
                 }
 
-                // The push after attaching carries the plug-in's state: the step written last.
-                pump (200);
+                const auto pushed = unit.waitFor ([&] (const juce::String& l) { return l == stepLine (step); }, reportIntervalMs * 5);
+
+                if (pushed < 0)
+                {
+                    ++lostWhileAway;
+                    std::cout << "  round " << round << ": the step written while the unit was away was not pushed when it came back" << std::endl;
+                }
             }
         }
 
@@ -302,7 +315,10 @@ namespace
                   << attachTimes.size() << " replugs, median " << median (attachTimes) << " ms, slowest " << slowest (attachTimes)
                   << " ms, " << lateAttaches << " late)" << std::endl;
 
-        return lateWrites == 0 && lateAttaches == 0 ? 0 : 1;
+        std::cout << (lostWhileAway == 0 ? "PASS " : "FAIL ") << "every host write made while the unit was away is on it with the push after "
+                  << "attaching (" << lostWhileAway << " missing)" << std::endl;
+
+        return lateWrites == 0 && lateAttaches == 0 && lostWhileAway == 0 ? 0 : 1;
     }
 }
 
@@ -315,8 +331,9 @@ int main (int argc, char** argv)
                               "loads the bundle through JUCE's VST3 hosting, processes audio on a thread of its own and keeps\n"
                               "T threads busy (default: one a core) while, N rounds long (default 200), a host thread writes\n"
                               "\"EQ2 R frequency\" and every K rounds (default 10) the unit is unplugged and plugged back.\n"
-                              "Checks that every write reaches the unit within 1040 ms and every replugged unit is attached\n"
-                              "within 3 s; exits with 1 when one does not.");
+                              "Checks that every write reaches the unit within 1040 ms, every replugged unit is attached\n"
+                              "within 3 s, and a write made while the unit was away reaches it with the push after\n"
+                              "attaching; exits with 1 when one does not.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
