@@ -9,7 +9,7 @@
 // sets the analyser's way of painting its two spectra against painting them as paths. The
 // editor without audio is measured in bench_editor_paint.
 
-#include "chart/ChartPanelView.h"
+#include "chart/panel/ChartPanelView.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "panels/KvSpectrumRaster.h"
@@ -26,9 +26,11 @@ namespace
 
     struct LiveEditor
     {
-        explicit LiveEditor (int resolution)
+        explicit LiveEditor (int resolution, bool stripAndHints = false)
         {
             auto& params = instance.getParams();
+            params.setNonAutomatableParam (nullptr, SNAPSHOT_VISIBLE, stripAndHints);
+            params.setNonAutomatableParam (nullptr, HINTS_VISIBLE, stripAndHints);
 
             // A shaped curve: every band kind in, the passive section among them.
             for (auto [index, value] : { std::pair { HPF_L_BYPASS, 0.0f }, { HPF_L_FREQUENCY, 40.0f }, { EQ2_L_BYPASS, 0.0f },
@@ -106,15 +108,16 @@ namespace
 
     void BM_EditorPaintWithLiveAnalyser (benchmark::State& state)
     {
-        LiveEditor live ((int) state.range (0));
+        // Whole editor (1: with the snapshot strip and the hint bar shown), or only what the
+        // analyser's repaint dirties each frame (its own area, with the grid, curves and mask
+        // over it).
+        LiveEditor live ((int) state.range (0), state.range (1) == 2);
         auto& editor = *live.editor;
         juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
         double total = 0.0;
 
-        // Whole editor, or only what the analyser's repaint dirties each frame (its own
-        // area, with the grid, curves and mask over it).
         const auto chartArea = editor.getLocalArea (&live.analyserView(), live.analyserView().getLocalBounds());
-        const auto wholeEditor = state.range (1) == 0;
+        const auto wholeEditor = state.range (1) != 1;
 
         for (auto _ : state)
         {
@@ -131,7 +134,7 @@ namespace
         }
 
         report (state, total);
-        state.SetLabel ((juce::String (wholeEditor ? "whole editor " : "chart area ") + juce::String (editor.getWidth()) + "x" + juce::String (editor.getHeight()) + " px, spectrum path "
+        state.SetLabel ((juce::String (wholeEditor ? "whole editor " : "chart area ") + (state.range (1) == 2 ? "with strip and hints " : "") + juce::String (editor.getWidth()) + "x" + juce::String (editor.getHeight()) + " px, spectrum path "
                         + juce::String (live.analyserView().getChartBuilder().getPath (0).isEmpty() ? "empty" : "drawn")).toRawUTF8());
     }
 
@@ -229,7 +232,7 @@ namespace
 }
 
 BENCHMARK (BM_BareFill)->Args ({ 1150, 678 })->Args ({ 955, 349 })->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_EditorPaintWithLiveAnalyser)->Args ({ 10, 0 })->Args ({ 10, 1 })->Iterations (frames)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_EditorPaintWithLiveAnalyser)->Args ({ 10, 0 })->Args ({ 10, 1 })->Args ({ 10, 2 })->Iterations (frames)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_AnalyserViewFrame)->ArgsProduct ({ { 10, 12 }, { 0, 1 } })->Iterations (frames)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_SpectraOfOneFrame)->Args ({ 0, 0 })->Args ({ 1, 0 })->Iterations (10 * frames)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_SpectraOfOneFrame)->Args ({ 0, 1 })->Args ({ 1, 1 })->Iterations (frames)->Unit (benchmark::kMicrosecond);

@@ -4,7 +4,7 @@
 // and as a share of a 16.7 ms frame, against the bare work of one curve of that width
 // (grid reset, dB conversion, outline and stroke) measured in the same run.
 #include "benchmarks/BenchmarkTiming.h"
-#include "chart/ChartPanel.h"
+#include "chart/panel/ChartPanel.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 #include "benchmarks/BenchmarkTiming.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
-#include "chart/ChartPanelView.h"
+#include "chart/panel/ChartPanelView.h"
 #include "panels/ParamsPanelView.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
 #include <benchmark/benchmark.h>
@@ -31,6 +31,7 @@ namespace
     const std::vector<Screen> screens {
         { "default", {} },
         { "strip+hints", { { SNAPSHOT_VISIBLE, true }, { HINTS_VISIBLE, true } } },
+        { "strip+hints, analyser off", { { SNAPSHOT_VISIBLE, true }, { HINTS_VISIBLE, true }, { ANALYSER_ON_OFF, false } } },
         { "M/S", {}, { { EQ_MODE, 1.0f }, { EQ2_LOCK, 1.0f } } },
         { "DUAL right", { { SELECTED_CHANNEL, 1 } }, { { EQ_MODE, 2.0f } } },
         // Bands engaged, EQ2 bypassed, EQ3 hovered, EQ1 a shelf, EQ4 on AUTO Q.

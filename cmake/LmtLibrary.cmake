@@ -25,7 +25,7 @@ function(lmt_add_library name)
     endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC lmt_juce ${ARG_DEPS})
+    target_link_libraries(${name} PUBLIC lmt_juce ${ARG_DEPS} PRIVATE lmt_warnings)
     set_target_properties(${name} PROPERTIES
         VISIBILITY_INLINES_HIDDEN TRUE
         CXX_VISIBILITY_PRESET hidden)

@@ -9,6 +9,8 @@
 #include "hardware/LumentropeHidManager.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr int reconnectIntervalMs = 1000;
@@ -268,14 +270,30 @@ void LumentropePluginInstance::installBridge (std::unique_ptr<LumentropeHidBridg
     stopTimer();
 }
 
-void LumentropePluginInstance::connectToDevice (juce::int64 serialNumber)
+bool LumentropePluginInstance::connectToDevice (juce::int64 serialNumber)
 {
+    if (hidManager == nullptr)
+        return false;
+
+    // The unit must be had before the current one is given up. Lending happens on this
+    // thread only, so a unit listed free here is still free below.
+    const auto units = hidManager->getConnectionList();
+    const auto free = std::any_of (units.begin(), units.end(), [serialNumber] (const auto& unit)
+    {
+        return unit.serialNumber == serialNumber && unit.status == LumentropeHidManager::available && unit.listener == nullptr;
+    });
+
+    if (! free)
+        return false;
+
+    params->setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, juce::var (true));
     params->setNonAutomatableParam (nullptr, CONNECTED_DEV_SN, juce::var (serialNumber));
 
     if (params->getNonAutomatableParam (IS_CONNECTED) == juce::var (true))
         disconnectHardware();
 
     timerCallback();
+    return hidBridge != nullptr && ! isTimerRunning();
 }
 
 void LumentropePluginInstance::disconnectHardware()
@@ -335,7 +353,7 @@ juce::Result LumentropePluginInstance::loadPresetFile (const juce::File& file)
 
     if (result.failed())
     {
-        PresetDialogs::current().showMessageBox (PresetDialogs::couldNotOpenPresetOptions());
+        showPresetMessageBox (PresetDialogs::couldNotOpenPresetOptions());
         return result;
     }
 
@@ -478,9 +496,29 @@ juce::Result LumentropePluginInstance::writePresetFile (const juce::File& target
     const auto result = KvFileReplace::replaceContent (target, state);
 
     if (result.failed())
-        PresetDialogs::current().showMessageBox (PresetDialogs::couldNotSavePresetOptions (result.getErrorMessage()));
+        showPresetMessageBox (PresetDialogs::couldNotSavePresetOptions (result.getErrorMessage()));
 
     return result;
+}
+
+// Over the editor the user works in, so that it closes with that editor.
+void LumentropePluginInstance::showPresetMessageBox (const juce::MessageBoxOptions& options)
+{
+    auto* over = getActiveEditor();
+
+    if (over == nullptr && ! editors.isEmpty())
+        over = editors.getLast();
+
+    PresetDialogs::current().showMessageBox (over != nullptr ? options.withAssociatedComponent (over) : options);
+}
+
+void LumentropePluginInstance::closePresetDialogs (juce::Component& closingEditor)
+{
+    PresetDialogs::current().closeMessageBoxesOver (closingEditor);
+
+    // Deleting the chooser closes its dialog; its callback never runs.
+    if (editors.isEmpty() || (editors.size() == 1 && editors.getFirst() == &closingEditor))
+        presetChooser.reset();
 }
 
 //==============================================================================

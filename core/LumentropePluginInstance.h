@@ -84,8 +84,10 @@ public:
         device manager knows it again rather than at the next tick. */
     void connectionListChanged() override;
 
-    /** Chooses the unit with that serial number and attaches to it now. */
-    void connectToDevice (juce::int64 serialNumber);
+    /** Chooses the unit with that serial number and attaches to it now, letting the unit held
+        so far go. A unit that is not free (another instance took it) changes nothing: the
+        current unit and the stored choice stay, and false comes back. */
+    bool connectToDevice (juce::int64 serialNumber);
 
     /** Detaches and deletes the bridge; the reconnect timer starts again. */
     void disconnectHardware();
@@ -116,6 +118,10 @@ public:
     /** Asks for the default preset to be written with the default state, through the queue. */
     void requestDefaultPresetFile();
 
+    /** An editor is closing: the preset warnings shown over it close, and so does an open
+        preset file dialog once no other editor is left, so that nothing modal stays behind. */
+    void closePresetDialogs (juce::Component& closingEditor);
+
     bool isPresetLoaded() const noexcept                        { return presetLoaded; }
     const juce::File& getDefaultPresetToCreate() const noexcept { return defaultPresetToCreate; }
     PresetFileChooser* getPresetChooser() const noexcept        { return presetChooser.get(); }
@@ -135,6 +141,7 @@ private:
     bool mayOverwriteAsPreset (const juce::File& target) const;
     juce::Result writePresetFile (const juce::File& target, const juce::MemoryBlock& state);
     juce::Result writeCurrentStateTo (const juce::File& target);
+    void showPresetMessageBox (const juce::MessageBoxOptions& options);
 
     LumentropeParamsManager* params = nullptr;
     HostCallRouter hostCallRouter;

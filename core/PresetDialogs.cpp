@@ -3,23 +3,64 @@
 
 namespace
 {
+    // JUCE's windows are placed on a screen; with none (a host run without a display) the
+    // dialogs are not shown at all.
+    bool haveScreen()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
+
     class WindowedPresetDialogs  : public PresetDialogs
     {
     public:
         void showMessageBox (const juce::MessageBoxOptions& options) override
         {
+            if (! haveScreen())
+                return;
+
             juce::AlertWindow::showAsync (options, nullptr);
+
+            // On the message thread the box is shown before showAsync returns: the topmost
+            // modal component.
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0)))
+                openBoxes.push_back ({ box, options.getAssociatedComponent() });
+        }
+
+        void closeMessageBoxesOver (juce::Component& component) override
+        {
+            for (auto& open : std::exchange (openBoxes, {}))
+            {
+                if (open.box == nullptr)
+                    continue;
+
+                if (open.over == &component || open.over == nullptr)
+                    open.box->exitModalState (0);
+                else
+                    openBoxes.push_back (open);
+            }
         }
 
         void launchChooser (PresetFileChooser& chooser, int flags,
                             std::function<void (const juce::File&)> onClosed) override
         {
+            if (! haveScreen())
+                return;
+
             // The chooser drops this callback when it is deleted, so it never outlives its owner.
             chooser.launchAsync (flags, [onClosed = std::move (onClosed)] (const juce::FileChooser& closed)
             {
                 onClosed (closed.getResult());
             });
         }
+
+    private:
+        struct OpenBox
+        {
+            juce::Component::SafePointer<juce::Component> box;
+            juce::Component::SafePointer<juce::Component> over;
+        };
+
+        std::vector<OpenBox> openBoxes;
     };
 
     PresetDialogs* standIn = nullptr;

@@ -29,6 +29,7 @@ std::unique_ptr<PresetFileChooser> makeSavePresetChooser (const juce::File& star
 std::unique_ptr<PresetFileChooser> makeLoadPresetChooser (const juce::File& startFolder);
 
 constexpr int savePresetChooserFlags = juce::FileBrowserComponent::saveMode
+                                     | juce::FileBrowserComponent::canSelectFiles
                                      | juce::FileBrowserComponent::warnAboutOverwriting;
 constexpr int loadPresetChooserFlags = juce::FileBrowserComponent::openMode
                                      | juce::FileBrowserComponent::canSelectFiles;
@@ -45,8 +46,12 @@ class PresetDialogs
 public:
     virtual ~PresetDialogs() = default;
 
-    /** Shows the box without an owner component and returns at once. */
+    /** Shows the box (over the options' associated component, if any) and returns at once. */
     virtual void showMessageBox (const juce::MessageBoxOptions& options) = 0;
+
+    /** Closes the boxes still open over that component (an editor that is closing), as if
+        dismissed; none is left behind, modal, pointing at a component that has gone. */
+    virtual void closeMessageBoxesOver (juce::Component& component)  { juce::ignoreUnused (component); }
 
     /** Opens the dialog and returns at once; onClosed is called on the message thread with
         the chosen file, or with juce::File() when the dialog was cancelled. It is never

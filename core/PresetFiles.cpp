@@ -1,5 +1,7 @@
 #include "core/PresetFiles.h"
 
+#include <algorithm>
+
 namespace PresetCommandIds
 {
     const juce::Identifier overrideCurrentPreset ("Override current preset");
@@ -42,17 +44,19 @@ namespace
         return target == parent || parent.isAChildOf (target);
     }
 
-    void collect (const juce::File& folder, juce::StringArray& out, int depth)
+    PresetFolder list (const juce::File& folder, int depth)
     {
+        PresetFolder result { folder, {}, {} };
+
         if (depth > maxFolderDepth || ! folder.isDirectory())
-            return;
+            return result;
 
         auto folders = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false);
         sortByPath (folders);
 
         for (const auto& sub : folders)
             if (! leadsBackUp (sub, folder))
-                collect (sub, out, depth + 1);
+                result.subFolders.push_back (list (sub, depth + 1));
 
         // Hidden files are left out: half-written presets wait in hidden files beside them.
         auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false);
@@ -60,7 +64,18 @@ namespace
 
         for (const auto& file : files)
             if (isPresetFileName (file.getFileName()))
-                out.add (file.getFullPathName());
+                result.files.add (file);
+
+        return result;
+    }
+
+    void flatten (const PresetFolder& folder, juce::StringArray& out)
+    {
+        for (const auto& sub : folder.subFolders)
+            flatten (sub, out);
+
+        for (const auto& file : folder.files)
+            out.add (file.getFullPathName());
     }
 }
 
@@ -88,7 +103,18 @@ void findPresetFiles (juce::StringArray& out)
 
 void collectPresetFiles (juce::File folder, juce::StringArray& out)
 {
-    collect (folder, out, 0);
+    flatten (listPresetFolder (folder), out);
+}
+
+PresetFolder listPresetFolder (const juce::File& folder)
+{
+    return list (folder, 0);
+}
+
+bool PresetFolder::holdsPresets() const
+{
+    return ! files.isEmpty()
+        || std::any_of (subFolders.begin(), subFolders.end(), [] (const PresetFolder& sub) { return sub.holdsPresets(); });
 }
 
 bool isPresetFileName (const juce::String& fileName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <vector>
 
 /*
     Where presets live and how they are found: the preset folder and the older one under
@@ -40,6 +41,21 @@ juce::String getDefaultPresetFile();
 
 /** Every preset file under the preset folder, then every one under the older folder. */
 void findPresetFiles (juce::StringArray& out);
+
+/** One folder's presets as the preset menu shows them: its sub-folders, then its own
+    preset files, each level sorted by full path ignoring case. */
+struct PresetFolder
+{
+    juce::File folder;
+    std::vector<PresetFolder> subFolders;
+    juce::Array<juce::File> files;
+
+    /** Whether any preset lies in it or below it. */
+    bool holdsPresets() const;
+};
+
+/** The preset folders and files under folder (hidden ones and links back up left out). */
+PresetFolder listPresetFolder (const juce::File& folder);
 
 /** Appends the preset files under folder: each sub-folder's files (depth first) before the
     folder's own, each level sorted by full path ignoring case. Endings match in any case.

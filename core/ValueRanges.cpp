@@ -382,6 +382,17 @@ Range parameterRangeFor (int index, bool continuous)
     return { 0.0, spec.plainEnd, spec.plainInterval };
 }
 
+Range hostParameterRangeFor (int index)
+{
+    switch (parameterKindFor (index))
+    {
+        case ParameterKind::Choice:     return { 0.0, (double) juce::jmax (1, choiceTextsFor (index).size() - 1), 1.0 };
+        case ParameterKind::Switch:     return { 0.0, 1.0, 1.0 };
+        case ParameterKind::Continuous:
+        default:                        return parameterRangeFor (index, false);
+    }
+}
+
 //==============================================================================
 std::function<juce::String (float)> parameterTextFunctionFor (int index)
 {

@@ -63,6 +63,10 @@ juce::NormalisableRange<double> makeHiCutFrequencyRange   (double scale, bool co
 /** The plain range of an automatable index; 0..1 continuous for anything without one. */
 juce::NormalisableRange<double> parameterRangeFor (int index, bool continuous = false);
 
+/** The plain values the host parameter of an automatable index takes: a choice's step
+    numbers (SNAPSHOT 0..31), a switch's 0..1, else parameterRangeFor (index). */
+juce::NormalisableRange<double> hostParameterRangeFor (int index);
+
 //==============================================================================
 /** Plain value to display text; answers every index. */
 std::function<juce::String (float)> parameterTextFunctionFor (int index);

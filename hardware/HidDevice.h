@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hardware/platform/HidConnection.h"
+#include "hardware/platform/HidOpenFailure.h"
 
 #include <atomic>
 #include <memory>
@@ -106,6 +107,10 @@ public:
     /** Marks the record as gone from the device list (message thread, under the lock). */
     void markRemoved() noexcept                             { removed.store (true); }
 
+    /** Why the last attempt to open it failed; empty once it opened. Hold HidManager::deviceLock. */
+    const HidOpenFailure& getOpenFailure() const noexcept   { return openFailure; }
+    void setOpenFailure (const HidOpenFailure& failure)     { openFailure = failure; }
+
 private:
     const juce::String path;
     std::atomic<int> state { closed };
@@ -113,6 +118,7 @@ private:
     std::atomic<bool> removed { false };
     std::atomic<bool> readFailed { false };
     juce::Array<Listener*> listeners;
+    HidOpenFailure openFailure;
 
     std::unique_ptr<HidConnection> connection;
     juce::HeapBlock<juce::uint8> inputBuffer;

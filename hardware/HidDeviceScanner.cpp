@@ -53,7 +53,13 @@ bool HidDeviceScanner::open (HidDevice& device)
 {
     auto connection = platform->openDevice (device.getPath());
     if (connection == nullptr)
+    {
+        // Kept for the device selector, which shows a unit it cannot open and why.
+        device.setOpenFailure (platform->getOpenFailure (device.getPath()));
         return false;
+    }
+
+    device.setOpenFailure ({});
 
     const auto inputLength = connection->getInputReportLength();
     const auto outputLength = connection->getOutputReportLength();

@@ -391,6 +391,7 @@ LumentropeHidManager::ConnectionList LumentropeHidManager::getConnectionList()
         ConnectionInfo info;
         info.serialNumber = device.getSerialNumber();
         info.listener = slot->attached;
+        info.openFailure = device.getOpenFailure();
 
         switch (device.getState())
         {

@@ -46,6 +46,7 @@ public:
         juce::int64 serialNumber = -1;
         int status = available;
         HidDevice::Listener* listener = nullptr;
+        HidOpenFailure openFailure;     // why the unit could not be opened the last time it was tried
     };
 
     /** One entry per unit, in slot order; the caller owns it. */

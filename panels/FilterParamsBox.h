@@ -1,10 +1,10 @@
 #pragma once
 
-#include "chart/AutoQToggle.h"
-#include "chart/EqLockToggle.h"
-#include "chart/FilterOnOffButton.h"
-#include "chart/FilterSettingsPanel.h"
-#include "chart/PopUpFilterSettingsButton.h"
+#include "chart/controls/AutoQToggle.h"
+#include "chart/controls/EqLockToggle.h"
+#include "chart/controls/FilterOnOffButton.h"
+#include "chart/controls/FilterSettingsPanel.h"
+#include "chart/controls/PopUpFilterSettingsButton.h"
 #include "panels/ParamSlider.h"
 #include <memory>
 

@@ -6,10 +6,10 @@ namespace
     constexpr juce::uint32 full = 0xffa0a0a0, hover = 0x8ca0a0a0, idle = 0x4ca0a0a0;
 }
 
-HeaderButton::HeaderButton (const juce::String& text)
-    : Kv_ComponentWithHint<juce::Button> (text)
+HeaderButton::HeaderButton (const juce::String& buttonText)
+    : Kv_ComponentWithHint<juce::Button> (buttonText)
 {
-    setButtonText (text);
+    setButtonText (buttonText);
     setClickingTogglesState (true);
 }
 
@@ -35,7 +35,10 @@ void HeaderButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     applyStateColour (g, highlighted, down);
     g.setFont (buttonFont);
-    g.drawFittedText (getButtonText(), getLocalBounds(), juce::Justification::centred, 1);
+
+    // Each word keeps a margin of its own: the buttons of a row stand 1 unit apart, and a
+    // word that fills its button ("LEFT", "RIGHT") would otherwise run into the next one.
+    g.drawFittedText (getButtonText(), getLocalBounds().reduced (textMargin, 0), juce::Justification::centred, 1);
 }
 
 void HeaderButton::resized()

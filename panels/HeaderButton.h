@@ -11,7 +11,7 @@
 class HeaderButton  : public Kv_ComponentWithHint<juce::Button>
 {
 public:
-    explicit HeaderButton (const juce::String& text);
+    explicit HeaderButton (const juce::String& buttonText);
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
     void resized() override;
@@ -20,6 +20,9 @@ public:
     static juce::Colour stateColour (const juce::Button& button, bool highlighted, bool down);
 
     void applyStateColour (juce::Graphics&, bool highlighted, bool down) const;
+
+    /** Design units the text keeps clear of each side of the button. */
+    static constexpr int textMargin = 3;
 
 private:
     juce::Font buttonFont { 17.5f };

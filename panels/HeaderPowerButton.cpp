@@ -121,25 +121,36 @@ HeaderPowerButton::HeaderPowerButton()
     setClickingTogglesState (true);
 }
 
+std::array<juce::Image, 3> HeaderPowerButton::cachedImages (int height, const std::array<juce::int64, 3>& codes)
+{
+    std::array<juce::Image, 3> images;
+
+    for (size_t i = 0; i < images.size(); ++i)
+        images[i] = juce::ImageCache::getFromHashCode (codes[i]);
+
+    // Pictures of another size (rendered for another scale) are rendered again.
+    const auto fits = [height] (const juce::Image& image) { return image.isValid() && image.getHeight() == 2 * height; };
+
+    if (fits (images[0]) && fits (images[1]) && fits (images[2]))
+        return images;
+
+    images = renderImages (2 * height);
+
+    for (size_t i = 0; i < images.size(); ++i)
+        juce::ImageCache::addImageToCache (images[i], codes[i]);
+
+    return images;
+}
+
 void HeaderPowerButton::resized()
 {
     if (getHeight() < 1)
         return;
 
-    offImage = juce::ImageCache::getFromHashCode (offImageCode);
-    onImage = juce::ImageCache::getFromHashCode (onImageCode);
-    downImage = juce::ImageCache::getFromHashCode (downImageCode);
-
-    if (offImage.isValid() && onImage.isValid() && downImage.isValid())
-        return;
-
-    const auto images = renderImages (2 * getHeight());
+    const auto images = cachedImages (getHeight(), { offImageCode, onImageCode, downImageCode });
     offImage = images[0];
     onImage = images[1];
     downImage = images[2];
-    juce::ImageCache::addImageToCache (offImage, offImageCode);
-    juce::ImageCache::addImageToCache (onImage, onImageCode);
-    juce::ImageCache::addImageToCache (downImage, downImageCode);
 }
 
 void HeaderPowerButton::paintButton (juce::Graphics& g, bool, bool down)

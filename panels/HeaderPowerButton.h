@@ -22,6 +22,11 @@ public:
     /** Renders the three pictures for a square of side `size` (off, on, down). */
     static std::array<juce::Image, 3> renderImages (int size);
 
+    /** The three pictures for a button `height` high: from juce::ImageCache under the
+        three codes (off, on, down) when they have that size, else rendered at twice the
+        height and cached there. */
+    static std::array<juce::Image, 3> cachedImages (int height, const std::array<juce::int64, 3>& codes);
+
     /** How many times this process rendered the pictures (a cached set is reused). */
     static int getNumRenders() noexcept;
 

@@ -81,7 +81,10 @@ void IOMeterPanel::resized()
 
     setLabel (labelL, "L", 13.75f, juce::Justification::centred);
     setLabel (labelR, "R", 13.75f, juce::Justification::centred);
-    setLabel (labelRoute, isOutput ? "OUTPUT" : "INPUT", 10.0f, juce::Justification::centred);
+    // The route caption is the smallest text of the editor: at 12.5 units over the whole
+    // width of its box (no side border) it stays legible at the smallest scale.
+    setLabel (labelRoute, isOutput ? "OUTPUT" : "INPUT", routeFontHeight, juce::Justification::centred);
+    labelRoute.setBorderSize ({ 1, 0, 1, 0 });
     setLabel (labelType, typeText(), 13.75f, juce::Justification::centredTop);
 }
 

@@ -34,6 +34,10 @@ public:
     const IOMeterPeak& getMarker (int channel) const { return channel == 0 ? markerL : markerR; }
     const IOMeterRuller& getRuler() const noexcept  { return ruler; }
     juce::String getTypeText() const                { return labelType.getText(); }
+    const juce::Label& getRouteLabel() const noexcept   { return labelRoute; }
+
+    /** The route caption's font height in design units. */
+    static constexpr float routeFontHeight = 12.5f;
 
 private:
     float relative (float dB) const noexcept        { return juce::jlimit (-range, 0.0f, dB - top); }

@@ -50,7 +50,9 @@ LmtFftAnalyserView::Readout LmtFftAnalyserView::getShownReadout() const noexcept
     if (! ruler.isCursorVisible())
         return {};
 
-    return { ruler.getPlacedLevelBox(), ruler.getPlacedFrequencyBox() };
+    // The boxes, and the chips under them, which may be wider.
+    return { ruler.getPlacedLevelBox().getUnion (ruler.getLevelChip()),
+             ruler.getPlacedFrequencyBox().getUnion (ruler.getFrequencyChip()) };
 }
 
 void LmtFftAnalyserView::repaintReadout (const Readout& shownBefore)
@@ -67,6 +69,20 @@ void LmtFftAnalyserView::repaintReadout (const Readout& shownBefore)
     for (const auto& box : { shownBefore.level, shownBefore.frequency, shownNow.level, shownNow.frequency })
         if (! box.isEmpty())
             parent->repaint (box.getSmallestIntegerContainer().expanded (readoutMargin));
+}
+
+void LmtFftAnalyserView::repaintCoveredLabels()
+{
+    // The labels are few and change only as the read-out crosses one: the view and the top
+    // label's corner of the parent are drawn again then.
+    if (! ruler.updateCoveredLevelLabels())
+        return;
+
+    repaint();
+
+    if (auto* parent = getParentComponent())
+        parent->repaint (ruler.getTopLabelPath().getBounds().getSmallestIntegerContainer()
+                           .getUnion (getBounds().withHeight (juce::roundToInt (2.0f * fontHeight))).expanded (readoutMargin));
 }
 
 bool LmtFftAnalyserView::storedFlag (int index) const
@@ -97,6 +113,7 @@ void LmtFftAnalyserView::nonAutomatableParamChanged (int index, juce::var value)
             const auto z = (float) value;
             ruler.setDbRange (z, 0.0f);
             builder.setDbRange (z, 0.0f);
+            repaintCoveredLabels();
             break;
         }
 
@@ -108,6 +125,7 @@ void LmtFftAnalyserView::nonAutomatableParamChanged (int index, juce::var value)
             engine.setEnabled (on);
             setVisible (on);
             ruler.setAnalyserOn (on);
+            repaintCoveredLabels();
 
             if (! on)
                 setRunning (false);
@@ -133,6 +151,7 @@ void LmtFftAnalyserView::nonAutomatableParamChanged (int index, juce::var value)
             mouseOverChart = (bool) value;
             ruler.setCursorVisible (mouseOverChart && isCursorInReadoutArea());
             repaintReadout (shownBefore);
+            repaintCoveredLabels();
             break;
         }
 
@@ -158,6 +177,7 @@ void LmtFftAnalyserView::nonAutomatableParamChanged (int index, juce::var value)
             }
 
             repaintReadout (shownBefore);
+            repaintCoveredLabels();
             break;
         }
 
@@ -237,6 +257,7 @@ void LmtFftAnalyserView::resized()
     ruler.setLabelFont (bold, backgroundColour);
     ruler.setLevelBoxOrigin ((float) getX() + 0.75f * fontHeight, (float) getY());
     ruler.setFrequencyBoxOrigin ((float) getX(), (float) getY() + 1.3f * fontHeight);
+    ruler.updateCoveredLevelLabels();
 }
 
 void LmtFftAnalyserView::paint (juce::Graphics& g)

@@ -63,6 +63,8 @@ private:
     Readout getShownReadout() const noexcept;
     void repaintReadout (const Readout& shownBefore);
     static constexpr int readoutMargin = 8;
+
+    void repaintCoveredLabels();
     void refreshFrame();
 
     KvFftProcessor& engine;

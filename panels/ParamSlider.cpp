@@ -5,6 +5,7 @@
 #include "core/constants/Fonts.h"
 #include "core/constants/Palette.h"
 #include "panels/ValueTextParser.h"
+#include "widgets/LmtLafHelpers.h"
 
 namespace
 {
@@ -100,12 +101,32 @@ void ParamSlider::PrmSliderLabel::paint (juce::Graphics& g)
     if (isBeingEdited())
         return;
 
-    const auto area = getBorderSize().subtractedFrom (getLocalBounds());
+    const auto area = getBorderSize().subtractedFrom (getLocalBounds()).toFloat();
     g.setColour (findColour (juce::Label::textColourId).withMultipliedAlpha (textAlpha));
-    g.setFont (font);
-    g.drawFittedText (getText(), area, juce::Justification::centred,
-                      juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
-                      getMinimumHorizontalScale());
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, getText(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          juce::Justification::centred, 1, getMinimumHorizontalScale());
+
+    // At small scales the two bars of "=" lie less than two pixels apart: the text moves so
+    // that the upper bar starts on a whole pixel of the window, which keeps the row between
+    // the bars clear (else they merge into one grey block). Other texts sit on the baseline.
+    auto snapY = area.getCentreY() - 0.5f * font.getHeight() + font.getAscent();
+
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+    {
+        if (glyphs.getGlyph (i).getCharacter() == '=')
+        {
+            juce::Path bars;
+            glyphs.getGlyph (i).createPath (bars);
+            snapY = bars.getBounds().getY();
+            break;
+        }
+    }
+
+    juce::Path text;
+    glyphs.createPath (text);
+    g.fillPath (text, juce::AffineTransform::translation (0.0f, LmtLafHelpers::offsetToPixelRow (*this, snapY)));
 }
 
 //==============================================================================
@@ -172,7 +193,12 @@ ParamSlider::ParamSlider (KvParamsManager& p, int index, juce::Colour colour)
     {
         wheelGesture = std::make_unique<KvMouseWheelWaitableEvent> (1000);
         wheelGesture->onBegin = [] {};
-        wheelGesture->onEnd = [this] { settle(); };
+        // The settled value still belongs to the burst's parameter gesture, which ends with it.
+        wheelGesture->onEnd = [this]
+        {
+            settle();
+            finishWheelGesture();
+        };
     }
 
     label.setColour (juce::Label::textWhenEditingColourId, bandColour);
@@ -299,6 +325,12 @@ void ParamSlider::settle()
 
     if (isPassiveFrequencyKnob() && onValueChange)
         onValueChange();
+}
+
+void ParamSlider::wheelGestureEnding()
+{
+    if (wheelGesture != nullptr)
+        wheelGesture->finishIfRunning();
 }
 
 void ParamSlider::writeInOwnGesture (int index, float value)

@@ -11,8 +11,8 @@
     The knob of one automatable parameter in the parameter panel. Its face is the value
     text, drawn by a label that covers the whole knob (the band colour while the band is
     engaged, grey while bypassed, dimmed while AUTO Q sets a Q, italic between two of the
-    unit's steps). A drag, a wheel step and a typed value are each one change gesture on
-    the parameter, with the knob's own listener as the source; held for 200 ms while
+    unit's steps). A drag, a burst of wheel steps and a typed value are each one change
+    gesture on the parameter, with the knob's own listener as the source; held for 200 ms while
     AUDITING OPTION is on, the knob auditions its band until it is released.
 
     The passive section's frequency knobs move the chart's passive handle by publishing
@@ -119,6 +119,7 @@ private:
     void refreshText();
     void showOffStepText (float value);
     void settle();
+    void wheelGestureEnding() override;
     void writeInOwnGesture (int index, float value);
     void switchAutoQOff();
     void stopAudition();

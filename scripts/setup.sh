@@ -15,7 +15,7 @@ packages=(
   libhidapi-dev libudev-dev
   libfftw3-dev
   libglib2.0-dev
-  xvfb xauth ccache imagemagick xdotool
+  xvfb xauth ccache imagemagick xdotool x11-utils
   ardour
 )
 

@@ -21,6 +21,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <string>
@@ -50,17 +52,18 @@ namespace
                "Runs the analyser with no window and prints the last spectrum of a route,\n"
                "one line per bin: Hz dB (the level the row mapping receives).\n\n"
                "signal (without a WAV file; a sine when none is given):\n"
-               "  sine=HZ          a sine at HZ (default 1000)\n"
+               "  sine=HZ          a sine at HZ, below half the sample rate (default 1000)\n"
                "  noise=white|pink noise instead of a sine\n"
-               "  level=DBFS       peak level of the sine, or of the noise (default 0)\n"
-               "  seconds=S        length of the generated signal (default 2)\n\n"
+               "  level=DBFS       peak level of the sine, or of the noise, -120..0 (default 0)\n"
+               "  seconds=S        length of the generated signal, 0.01..600 (default 2)\n\n"
                "analysis:\n"
                "  resolution=6..12 ANALYSER RESOLUTION (default 10: 8192 points)\n"
-               "  rate=HZ          sample rate (default: the WAV's own, else 48000)\n"
+               "  rate=HZ          sample rate, 8000..384000 (default: the WAV's own, else 48000)\n"
                "  route=input|output  the route printed and drawn (default input)\n\n"
                "image:\n"
                "  png=FILE         also draw the display path and the rulers\n"
-               "  width=W height=H size of the image (default 1000 x 400)\n";
+               "  width=W height=H size of the image, 100..8000 each (default 1000 x 400)\n"
+               "Bad input prints the reason and exits with 2.\n";
     }
 
     bool parseNumber (const juce::String& text, double& result)
@@ -72,6 +75,36 @@ namespace
 
         result = trimmed.getDoubleValue();
         return std::isfinite (result);
+    }
+
+    // The numeric keys and the values each takes.
+    struct NumericKey
+    {
+        const char* key;
+        double lowest, highest;
+        bool wholeNumber;
+        const char* unit;
+        std::function<void (Options&, double)> store;
+    };
+
+    const std::vector<NumericKey>& numericKeys()
+    {
+        static const std::vector<NumericKey> keys {
+            { "sine",       1.0,     192000.0, false, " Hz",   [] (Options& o, double v) { o.sineHz = v; } },
+            { "level",      -120.0,  0.0,      false, " dB",   [] (Options& o, double v) { o.levelDb = (float) v; } },
+            { "seconds",    0.01,    600.0,    false, " s",    [] (Options& o, double v) { o.seconds = v; } },
+            { "resolution", 6.0,     12.0,     true,  "",      [] (Options& o, double v) { o.resolution = (int) v; } },
+            { "rate",       8000.0,  384000.0, false, " Hz",   [] (Options& o, double v) { o.rate = v; } },
+            { "width",      100.0,   8000.0,   true,  " px",   [] (Options& o, double v) { o.width = (int) v; } },
+            { "height",     100.0,   8000.0,   true,  " px",   [] (Options& o, double v) { o.height = (int) v; } },
+        };
+
+        return keys;
+    }
+
+    juce::String numberText (double value)
+    {
+        return juce::String (value, 6, false).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
     }
 
     juce::String parseArguments (int argc, char** argv, Options& options)
@@ -91,8 +124,6 @@ namespace
 
             const auto key = argument.upToFirstOccurrenceOf ("=", false, false);
             const auto text = argument.fromFirstOccurrenceOf ("=", false, false);
-            double number = 0.0;
-            const auto isNumber = parseNumber (text, number);
 
             if (key == "noise")
             {
@@ -100,38 +131,56 @@ namespace
                     return "noise must be white or pink";
 
                 options.noise = text;
+                continue;
             }
-            else if (key == "route")
+
+            if (key == "route")
             {
                 if (text != "input" && text != "output")
                     return "route must be input or output";
 
                 options.outputRoute = text == "output";
+                continue;
             }
-            else if (key == "png")
+
+            if (key == "png")
             {
                 if (text.isEmpty())
                     return "png needs a file name";
 
                 options.png = juce::File::getCurrentWorkingDirectory().getChildFile (text);
+                continue;
             }
-            else if (! isNumber)
-            {
-                return "unknown key or not a number: \"" + argument + "\"";
-            }
-            else if (key == "sine" && number > 0.0)            options.sineHz = number;
-            else if (key == "level" && number <= 0.0)          options.levelDb = (float) number;
-            else if (key == "seconds" && number > 0.0 && number <= 600.0)  options.seconds = number;
-            else if (key == "resolution" && number >= 6.0 && number <= 12.0)  options.resolution = (int) number;
-            else if (key == "rate" && number >= 8000.0 && number <= 384000.0)  options.rate = number;
-            else if (key == "width" && number >= 100.0 && number <= 8000.0)    options.width = (int) number;
-            else if (key == "height" && number >= 100.0 && number <= 8000.0)   options.height = (int) number;
-            else
-                return "unknown key or value out of range: \"" + argument + "\"";
+
+            const auto& keys = numericKeys();
+            const auto found = std::find_if (keys.begin(), keys.end(), [&] (const NumericKey& k) { return key == k.key; });
+
+            if (found == keys.end())
+                return "unknown key: \"" + argument + "\" (lmt_analyse --help lists the keys)";
+
+            const auto range = juce::String (found->key) + " must be " + (found->wholeNumber ? "a whole number " : "")
+                                 + numberText (found->lowest) + ".." + numberText (found->highest) + found->unit;
+            double number = 0.0;
+
+            if (! parseNumber (text, number) || number < found->lowest || number > found->highest
+                 || (found->wholeNumber && number != std::floor (number)))
+                return range + " (not \"" + text + "\")";
+
+            found->store (options, number);
         }
 
         if (options.sineHz > 0.0 && options.noise.isNotEmpty())
             return "give either sine or noise";
+
+        if (options.wav != juce::File() && (options.sineHz > 0.0 || options.noise.isNotEmpty()))
+            return "give either a WAV file or a generated signal (sine or noise)";
+
+        // A sine at or above half the sample rate would show as its alias.
+        const auto rate = options.rate > 0.0 ? options.rate : 48000.0;
+
+        if (options.wav == juce::File() && options.sineHz >= rate / 2.0)
+            return "sine must be below " + numberText (rate / 2.0) + " Hz, half the sample rate of "
+                     + numberText (rate) + " Hz (not " + numberText (options.sineHz) + ")";
 
         return {};
     }
@@ -280,7 +329,7 @@ namespace
             if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0.0)
             {
                 std::cerr << "lmt_analyse: cannot read \"" << options.wav.getFullPathName() << "\" as a WAV file\n";
-                return 1;
+                return 2;
             }
 
             if (options.rate <= 0.0)
@@ -404,8 +453,7 @@ int main (int argc, char** argv)
 
     if (error.isNotEmpty())
     {
-        std::cerr << "lmt_analyse: " << error << "\n\n";
-        printUsage (std::cerr);
+        std::cerr << "lmt_analyse: " << error << "\n";
         return 2;
     }
 

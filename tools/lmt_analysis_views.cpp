@@ -165,18 +165,31 @@ namespace
 int main (int argc, char** argv)
 {
     const juce::String first = argc > 1 ? argv[1] : "";
+    const char* usage = "usage: lmt_analysis_views <out-folder>\n"
+                        "Renders the analysis module's displays fed with generated audio into PNG files\n"
+                        "(older analyser in styles 1-6, waveform, wave outline, oscilloscope, settings);\n"
+                        "the folder is made when it does not exist. Bad input prints the reason and exits with 2.\n";
 
-    if (argc != 2 || first == "--help" || first == "-h")
+    if (first == "--help" || first == "-h")
     {
-        std::cout << "usage: lmt_analysis_views <out-folder>\n"
-                     "Renders the analysis module's displays fed with generated audio into PNG files\n"
-                     "(older analyser in styles 1-6, waveform, wave outline, oscilloscope, settings)." << std::endl;
-        return first == "--help" || first == "-h" ? 0 : 2;
+        std::cout << usage;
+        return 0;
+    }
+
+    if (argc != 2 || first.isEmpty() || first.startsWith ("-"))
+    {
+        std::cerr << "lmt_analysis_views: expected one output folder\n\n" << usage;
+        return 2;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (first);
-    folder.createDirectory();
+
+    if (folder.existsAsFile() || ! folder.createDirectory() || ! folder.isDirectory())
+    {
+        std::cerr << "lmt_analysis_views: cannot make the folder " << folder.getFullPathName() << "\n";
+        return 2;
+    }
 
     bool ok = renderAnalyser (folder);
     ok &= renderWaveforms (folder);

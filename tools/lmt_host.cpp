@@ -77,21 +77,52 @@ namespace
     }
 
     std::unique_ptr<juce::AudioPluginInstance> load (juce::VST3PluginFormat& format, const juce::String& path,
-                                                     double rate, int block)
+                                                     double rate, int block, juce::String* errorOut = nullptr)
     {
         juce::OwnedArray<juce::PluginDescription> types;
         format.findAllTypesForFile (types, path);
 
         if (types.isEmpty())
+        {
+            if (errorOut != nullptr)
+                *errorOut = "JUCE's VST3 hosting finds no plug-in in it";
+
             return {};
+        }
 
         juce::String error;
         auto instance = format.createInstanceFromDescription (*types[0], rate, block, error);
 
         if (instance == nullptr)
-            std::cout << "load error: " << error << std::endl;
+        {
+            if (errorOut != nullptr)
+                *errorOut = error.isNotEmpty() ? error : juce::String ("the plug-in in it could not be made");
+            else
+                std::cout << "load error: " << error << std::endl;
+        }
 
         return instance;
+    }
+
+    // A path that does not load gets one line saying so, not a list of failed checks.
+    int cannotLoad (const juce::String& path, const juce::String& reason)
+    {
+        std::cerr << "lmt_host: cannot load " << path << ": " << reason << std::endl;
+        return 1;
+    }
+
+    // Why a path cannot be a VST3 bundle before anything is loaded from it; empty when it may be one.
+    juce::String reasonPathIsNoBundle (const juce::String& path)
+    {
+        const juce::File file (path);
+
+        if (! file.exists())
+            return "no such file or folder";
+
+        if (! juce::VST3PluginFormat().fileMightContainThisPluginType (path))
+            return "not a .vst3 bundle";
+
+        return {};
     }
 
     void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
@@ -187,7 +218,7 @@ namespace
     {
         juce::Random random (1234);
 
-        for (auto rate : { 44100.0, 48000.0, 96000.0 })
+        for (auto rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
         {
             for (auto block : { 32, 64, 128, 256, 512, 1024, 2048, 4096 })
             {
@@ -1297,6 +1328,72 @@ namespace
         double expected;
     };
 
+    // What the host heard of one parameter since it last asked: begin, value, end in order
+    // (each value with the decimals asked for, one by default), the calls that came off its UI thread (of
+    // any parameter) and when the last end came.
+    struct HeardEdits
+    {
+        juce::StringArray calls;
+        int offThread = 0;
+        juce::uint32 endTime = 0;
+
+        juce::String text() const   { return calls.joinIntoString (", "); }
+    };
+
+    HeardEdits takeEditsOf (Vst3RunLoopHost& host, juce::int64 id, bool withValues, int decimals = 1)
+    {
+        HeardEdits heard;
+
+        for (auto& c : host.takeCalls())
+        {
+            heard.offThread += c.onHostThread ? 0 : 1;
+
+            if ((juce::int64) c.parameterId != id)
+                continue;
+
+            switch (c.kind)
+            {
+                case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.calls.add ("begin"); break;
+                case Vst3RunLoopHost::Call::Kind::endEdit:      heard.calls.add ("end"); heard.endTime = c.timeMs; break;
+                case Vst3RunLoopHost::Call::Kind::performEdit:  heard.calls.add (withValues ? "value " + juce::String (c.value, decimals) : juce::String ("value")); break;
+                case Vst3RunLoopHost::Call::Kind::restartComponent:
+                default: break;
+            }
+        }
+
+        return heard;
+    }
+
+    // Three wheel notches on EQ2's gain knob (the centre of its third row), 150 ms apart as
+    // a hand turns a wheel: the host must hear one gesture holding the three values, ending
+    // a moment after the last notch, so that a DAW in Touch mode records them.
+    void checkWheelBurst (X11TestScreen& screen, Vst3RunLoopHost& host, double scale, double top)
+    {
+        const juce::String parameter ("EQ2 L gain");
+        const auto id = host.findParameterId (parameter);
+        screen.moveTo (juce::roundToInt (348.0 * scale), juce::roundToInt (top + 685.5 * scale));
+        pump (300);
+        host.takeCalls();
+
+        juce::uint32 lastNotch = 0;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            screen.wheelNotch (true);
+            lastNotch = juce::Time::getMillisecondCounter();
+            pump (150);
+        }
+
+        pump (1500);
+
+        const auto heard = takeEditsOf (host, id, false);
+        const auto endedAfter = (int) (heard.endTime - lastNotch);
+        check (heard.text() == "begin, value, value, value, end" && heard.offThread == 0
+                 && endedAfter >= 400 && endedAfter <= 1400,
+               "three wheel notches on " + parameter + ": the host hears one gesture holding three values, ending "
+                 + juce::String (endedAfter) + " ms after the last notch (" + heard.text() + ")");
+    }
+
     int runEditorClickChecks (const juce::String& path)
     {
         auto screen = X11TestScreen::open();
@@ -1311,10 +1408,7 @@ namespace
         juce::String error;
 
         if (! host.load (path, error))
-        {
-            check (false, "the run-loop host loads the module (" + error + ")");
-            return 1;
-        }
+            return cannotLoad (path, error);
 
         const auto window = screen->createWindow (1600, 1000);
         int width = 0, height = 0;
@@ -1333,40 +1427,84 @@ namespace
             { "a click on EQ2's AUTO-Q toggle", "EQ2 L autoQ", 279.0 + 99.0 + 16.5, 542.0 + 86.0 + 16.5, 1.0 },
         };
 
-        for (auto& click : clicks)
+        // A press and release at a point of the root view or, with y negative, of the menu bar
+        // and the strip above it (design units from the editor's top).
+        auto clickAt = [&] (double x, double y)
         {
-            const auto id = host.findParameterId (click.parameter);
-            screen->moveTo (juce::roundToInt (click.x * scale), juce::roundToInt (top + click.y * scale));
+            screen->moveTo (juce::roundToInt (x * scale), juce::roundToInt (y < 0 ? -y * scale : top + y * scale));
             pump (150);
             screen->pressLeft();
             pump (150);
             screen->releaseLeft();
             pump (400);
+        };
 
-            juce::StringArray heard;
-            int offThread = 0;
+        for (auto& click : clicks)
+        {
+            const auto id = host.findParameterId (click.parameter);
+            clickAt (click.x, click.y);
 
-            for (auto& c : host.takeCalls())
+            const auto heard = takeEditsOf (host, id, true);
+            const juce::String expected ("begin, value " + juce::String (click.expected, 1) + ", end");
+            check (heard.text() == expected && heard.offThread == 0,
+                   juce::String (click.what) + ": the host hears " + expected + " on " + click.parameter
+                     + " (" + heard.text() + ")");
+        }
+
+        checkWheelBurst (*screen, host, scale, top);
+
+        // A drag up on EQ2's gain knob, then Undo in the menu bar: the gain goes back to where
+        // it was before the drag, on the host's UI thread.
+        {
+            const auto id = host.findParameterId ("EQ2 L gain");
+            const auto knobX = juce::roundToInt ((279.0 + 69.0) * scale), knobY = juce::roundToInt (top + (665.0 + 20.5) * scale);
+            host.takeCalls();
+            screen->moveTo (knobX, knobY);
+            pump (150);
+            screen->pressLeft();
+            pump (150);
+
+            for (int step = 1; step <= 8; ++step)
             {
-                offThread += c.onHostThread ? 0 : 1;
-
-                if ((juce::int64) c.parameterId != id)
-                    continue;
-
-                switch (c.kind)
-                {
-                    case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.add ("begin"); break;
-                    case Vst3RunLoopHost::Call::Kind::endEdit:      heard.add ("end"); break;
-                    case Vst3RunLoopHost::Call::Kind::performEdit:  heard.add ("value " + juce::String (c.value, 1)); break;
-                    case Vst3RunLoopHost::Call::Kind::restartComponent:
-                    default: break;
-                }
+                screen->moveTo (knobX, knobY - 5 * step);
+                pump (40);
             }
 
-            const juce::String expected ("begin, value " + juce::String (click.expected, 1) + ", end");
-            check (heard.joinIntoString (", ") == expected && offThread == 0,
-                   juce::String (click.what) + ": the host hears " + expected + " on " + click.parameter
-                     + " (" + heard.joinIntoString (", ") + ")");
+            screen->releaseLeft();
+            pump (800);   // the undo history opens an entry at the gesture's start
+
+            const auto dragged = takeEditsOf (host, id, true, 3);
+            const auto before = 0.5;   // 0 dB, the default
+            check (dragged.calls.size() >= 3 && dragged.calls[0] == "begin" && dragged.calls[dragged.calls.size() - 1] == "end"
+                     && dragged.offThread == 0,
+                   "a drag on EQ2's gain knob: the host hears one gesture (" + dragged.text() + ")");
+
+            clickAt (392.5, -15.5);   // Undo
+            const auto undone = takeEditsOf (host, id, true, 3);
+            juce::String last;
+
+            for (auto& event : undone.calls)
+                if (event.startsWith ("value"))
+                    last = event;
+
+            check (last == "value " + juce::String (before, 3) && undone.offThread == 0,
+                   "Undo in the menu bar puts EQ2's gain back: the host hears value " + juce::String (before, 3)
+                     + " (" + undone.text() + ")");
+        }
+
+        // "Snapshot:" shows the strip; a click on its button 5 selects snapshot 5 (index 4).
+        {
+            const auto id = host.findParameterId ("SNAPSHOT");
+            clickAt (511.0, -15.5);
+            pump (1000);
+            host.takeCalls();
+            clickAt (366.0, -62.5);
+            pump (400);
+
+            const auto heard = takeEditsOf (host, id, true, 3);
+            const juce::String expected ("value " + juce::String (4.0 / 31.0, 3));
+            check (heard.calls.contains (expected) && heard.offThread == 0,
+                   "a click on the strip's button 5: the host hears SNAPSHOT " + expected + " (" + heard.text() + ")");
         }
 
         host.closeEditor();
@@ -1393,7 +1531,8 @@ int main (int argc, char** argv)
                               "       lmt_host --unit-knob <path to .vst3>\n"
                               "       lmt_host --editor-clicks <path to .vst3>\n"
                               "Loads the bundle through JUCE's VST3 hosting and checks it as hosts and validators do;\n"
-                              "prints PASS or FAIL per check and exits with 1 when any check fails.\n"
+                              "prints PASS or FAIL per check and exits with 1 when any check fails. A path that does\n"
+                              "not load prints one \"cannot load\" line and exits with 1; bad arguments exit with 2.\n"
                               "--unit-knob, with the stand-in unit preloaded\n"
                               "(LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so), turns the unit's knobs with\n"
                               "the editor closed through hosts with and without a run loop on their UI thread (offered,\n"
@@ -1402,7 +1541,10 @@ int main (int argc, char** argv)
                               "after each, that no thread of the plug-in is left once it is released and unloaded.\n"
                               "--editor-clicks, on an X display with XTest (xvfb-run -a), opens the editor in a window of\n"
                               "its own and clicks a band's on/off button and AUTO-Q toggle through the X server; each\n"
-                              "click must reach the host as begin, value, end.");
+                              "click must reach the host as begin, value, end, and three wheel notches on a knob as one\n"
+                              "gesture holding their three values. It then drags a gain knob and clicks Undo in the menu\n"
+                              "bar (the gain must come back), and shows the snapshot strip and clicks a snapshot button\n"
+                              "(the host must hear SNAPSHOT change).");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
@@ -1414,9 +1556,10 @@ int main (int argc, char** argv)
     const auto editorClickChecks = argc >= 2 && juce::String (argv[1]) == "--editor-clicks";
     const bool modeGiven = unitKnobChecks || editorClickChecks;
 
-    if (argc < (modeGiven ? 3 : 2))
+    if (argc != (modeGiven ? 3 : 2) || (! modeGiven && juce::String (argv[1]).startsWith ("-")))
     {
-        std::cerr << usage << std::endl;
+        std::cerr << "lmt_host: expected one .vst3 bundle, after --unit-knob or --editor-clicks if given\n\n"
+                  << usage << std::endl;
         return 2;
     }
 
@@ -1433,6 +1576,13 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile (argv[modeGiven ? 2 : 1]).getFullPathName();
+    const auto noBundle = reasonPathIsNoBundle (path);
+
+    if (noBundle.isNotEmpty())
+    {
+        fifo.deleteFile();
+        return cannotLoad (path, noBundle);
+    }
 
     if (editorClickChecks)
     {
@@ -1458,15 +1608,16 @@ int main (int argc, char** argv)
     juce::VST3PluginFormat format;
 
     {
-        auto plugin = load (format, path, 48000.0, 512);
-        check (plugin != nullptr, "loads " + path);
+        juce::String error;
+        auto plugin = load (format, path, 48000.0, 512, &error);
 
-        if (plugin != nullptr)
-        {
-            LumentropePluginInstance reference;
-            checkIdentity (*plugin);
-            checkParameters (*plugin, reference);
-        }
+        if (plugin == nullptr)
+            return cannotLoad (path, error);
+
+        check (true, "loads " + path);
+        LumentropePluginInstance reference;
+        checkIdentity (*plugin);
+        checkParameters (*plugin, reference);
     }
 
     checkPassThrough (format, path);

@@ -18,7 +18,9 @@ namespace
         "two band nodes) as one filled outline.\n"
         "  --source OUT.cpp   writes the outline in juce::Path stream form as the C++ source\n"
         "                     of panels/KvLogoPathData.cpp\n"
-        "  --png OUT.png      renders it in the header's grey, width pixels wide (default 696)\n";
+        "  --png OUT.png      renders it in the header's grey, width pixels wide: a whole\n"
+        "                     number 16..4000 (default 696)\n"
+        "Bad input prints the reason and exits with 2.\n";
 
     // Drawn in logo units, 58 wide and 10 high, and stored ten times larger so the
     // curves are flattened finely enough for any size the header shows.
@@ -121,16 +123,29 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    if (argc < 3 || (mode != "--source" && mode != "--png"))
+    if (argc < 3 || (mode != "--source" && mode != "--png") || argc > (mode == "--png" ? 4 : 3))
     {
-        std::cerr << usage;
+        std::cerr << "lmt_logo: expected --source OUT.cpp or --png OUT.png [width]\n\n" << usage;
         return 2;
+    }
+
+    int width = 696;
+
+    if (argc == 4)
+    {
+        const juce::String text (argv[3]);
+        width = text.getIntValue();
+
+        if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 5 || width < 16 || width > 4000)
+        {
+            std::cerr << "lmt_logo: width must be a whole number 16..4000 (not \"" << text << "\")\n";
+            return 2;
+        }
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
     const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
-    const bool ok = mode == "--source" ? writeSource (out)
-                                       : writePng (out, argc >= 4 ? juce::jlimit (16, 4000, juce::String (argv[3]).getIntValue()) : 696);
+    const bool ok = mode == "--source" ? writeSource (out) : writePng (out, width);
 
     if (! ok)
     {

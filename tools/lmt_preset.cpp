@@ -10,13 +10,16 @@
 //   lmt_preset --save OUT.kvrp [INDEX=VALUE ...]
 //
 // --save writes the state a ".kvrp" preset holds, from a fresh instance after setting the
-// given parameters (plain units, snapped to the unit's steps as any write is). The preset
-// folders are those under the documents folder of the current HOME.
+// given parameters (plain units, snapped to the unit's steps as any write is; a value
+// outside its parameter's range is clamped and said so on stderr). The preset folders are
+// those under the documents folder of the current HOME.
 
 #include "core/KvFileReplace.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "core/PresetDialogs.h"
+#include "core/ValueRanges.h"
+#include "core/KvDawParameter.h"
 #include <cmath>
 #include <iostream>
 
@@ -29,16 +32,23 @@ namespace
                "Loads FILE (.kvrp, .aupreset, .vstpreset, .fxp, .tfx) as the preset menu does and prints\n"
                "'index name value text' for the 86 parameters; exits 2 when the file loads nothing.\n"
                "--save writes a preset from a fresh instance with the given parameters set\n"
-               "(INDEX 0..85, VALUE in plain units).\n";
+               "(INDEX 0..85, VALUE in plain units, snapped to the unit's steps; a value outside the\n"
+               "parameter's range is clamped to it, with a note on stderr). The order of the\n"
+               "assignments does not matter: EQ MODE (index 0) is set first; in STEREO a left\n"
+               "value is copied to the right channel, as the editor does, unless the right one is\n"
+               "given too, and every value given ends as given.\n";
     }
 
-    // No window here: what a box would say goes to stderr.
+    // No window here: what a box would say is kept, and goes to stderr only when no
+    // reason of its own comes with a failure.
     struct ConsoleDialogs  : public PresetDialogs
     {
         void showMessageBox (const juce::MessageBoxOptions& options) override
         {
-            std::cerr << options.getTitle() << " " << options.getMessage() << std::endl;
+            shown.add (options.getTitle() + " " + options.getMessage());
         }
+
+        juce::StringArray shown;
 
         void launchChooser (PresetFileChooser&, int, std::function<void (const juce::File&)> onClosed) override
         {
@@ -92,7 +102,13 @@ namespace
         std::cout << std::flush;
     }
 
-    bool parseAssignment (const juce::String& text, int& index, float& value)
+    struct Assignment
+    {
+        int index;
+        float value;
+    };
+
+    bool parseAssignment (const juce::String& text, Assignment& assignment)
     {
         const auto key = text.upToFirstOccurrenceOf ("=", false, false).trim();
         const auto number = text.fromFirstOccurrenceOf ("=", false, false).trim();
@@ -101,30 +117,67 @@ namespace
              || ! number.containsOnly ("0123456789+-.eE") || number.isEmpty())
             return false;
 
-        index = key.getIntValue();
-        value = number.getFloatValue();
-        return juce::isPositiveAndBelow (index, numAutomatableParams) && std::isfinite (value);
+        assignment = { key.getIntValue(), number.getFloatValue() };
+        return juce::isPositiveAndBelow (assignment.index, numAutomatableParams) && std::isfinite (assignment.value);
     }
 
-    int save (const juce::File& out, const juce::StringArray& assignments)
+    // A value outside the parameter's range is clamped to it, and the user is told.
+    float clampedToRange (const Assignment& a)
     {
-        LumentropePluginInstance instance;
-        auto& store = instance.getParams();
+        const auto range = hostParameterRangeFor (a.index);
+        const auto clamped = juce::jlimit ((float) range.start, (float) range.end, a.value);
 
-        for (const auto& assignment : assignments)
+        if (clamped != a.value)
+            std::cerr << "lmt_preset: " << a.index << "=" << plainText (a.value) << " is outside "
+                      << automatableParamName (a.index) << "'s range " << plainText ((float) range.start) << ".."
+                      << plainText ((float) range.end) << "; clamped to " << plainText (clamped) << std::endl;
+
+        return clamped;
+    }
+
+    int save (const juce::File& out, const juce::StringArray& texts)
+    {
+        std::vector<Assignment> assignments;
+
+        for (const auto& text : texts)
         {
-            int index = 0;
-            float value = 0.0f;
+            Assignment a {};
 
-            if (! parseAssignment (assignment, index, value))
+            if (! parseAssignment (text, a))
             {
-                std::cerr << "not INDEX=VALUE with INDEX 0.." << numAutomatableParams - 1 << ": " << assignment << std::endl;
+                std::cerr << "lmt_preset: not INDEX=VALUE with INDEX 0.." << numAutomatableParams - 1
+                          << " and VALUE a number: " << text << std::endl;
                 return 2;
             }
 
-            store.setAutomatableParam (nullptr, index, value);
+            a.value = clampedToRange (a);
+            assignments.push_back (a);
+        }
+
+        // The channel mode first, so that the links it sets up act on every other value
+        // whatever the order given.
+        std::stable_sort (assignments.begin(), assignments.end(),
+                          [] (const Assignment& x, const Assignment& y) { return x.index == EQ_MODE && y.index != EQ_MODE; });
+
+        LumentropePluginInstance instance;
+        auto& store = instance.getParams();
+
+        // As the editor writes them: in STEREO a channel's value is copied to the other one.
+        for (const auto& a : assignments)
+        {
+            store.setAutomatableParam (nullptr, a.index, a.value);
             settle (store);
         }
+
+        // Then each given value once more, as the host writes (no copy to the other channel):
+        // a value given for both channels ends as given for each, in any order.
+        for (const auto& a : assignments)
+        {
+            auto* host = dynamic_cast<KvDawParameter*> (store.getHostParameter (a.index));
+            store.setAutomatableParam (static_cast<KvParamsManager::AutomatableParamListener*> (host), a.index, a.value);
+        }
+
+        settle (store);
 
         juce::MemoryBlock state;
         instance.getStateInformation (state);
@@ -132,7 +185,7 @@ namespace
 
         if (result.failed())
         {
-            std::cerr << result.getErrorMessage() << std::endl;
+            std::cerr << "lmt_preset: " << result.getErrorMessage() << std::endl;
             return 2;
         }
 
@@ -140,7 +193,7 @@ namespace
         return 0;
     }
 
-    int load (const juce::File& file)
+    int load (const juce::File& file, ConsoleDialogs& dialogs)
     {
         LumentropePluginInstance instance;
         auto& store = instance.getParams();
@@ -148,9 +201,14 @@ namespace
 
         if (result.failed())
         {
-            std::cerr << result.getErrorMessage() << std::endl;
+            // The reason alone: the box's general words would only come before it.
+            std::cerr << "lmt_preset: " << (result.getErrorMessage().isNotEmpty() ? result.getErrorMessage()
+                                                                                  : dialogs.shown.joinIntoString ("\n")) << std::endl;
             return 2;
         }
+
+        for (const auto& message : dialogs.shown)
+            std::cerr << message << std::endl;
 
         if (! settle (store))
         {
@@ -185,9 +243,12 @@ int main (int argc, char** argv)
     if (args.size() >= 2 && args[0] == "--save")
         status = save (cwd.getChildFile (args[1]), juce::StringArray (args.begin() + 2, args.size() - 2));
     else if (args.size() == 1 && ! args[0].startsWith ("-"))
-        status = load (cwd.getChildFile (args[0]));
+        status = load (cwd.getChildFile (args[0]), dialogs);
     else
+    {
+        std::cerr << "lmt_preset: expected FILE, or --save OUT.kvrp [INDEX=VALUE ...]\n\n";
         printUsage (std::cerr);
+    }
 
     juce::DeletedAtShutdown::deleteAll();
     return status;

@@ -1,6 +1,7 @@
 // Prints one channel's computed response as a table: frequency, each section's dB and
 // their sum, for the parameter values given. Every control starts at its parameter's
-// default; a section that is bypassed prints 0 dB.
+// default, so every section starts bypassed and prints 0 dB until its bypass is set to 0;
+// a value outside the unit's range for its control is refused.
 //
 //   lmt_response [key=value ...]
 //   lmt_response eq1_bypass=0 eq1_gain=6 pul_bypass=0 pul_lo_boost=5 points=61
@@ -10,6 +11,7 @@
 // lmt_response --help lists them with their defaults.
 
 #include "core/ParameterTables.h"
+#include "core/ValueRanges.h"
 #include "dsp/response/ChannelResponse.h"
 
 #include <cmath>
@@ -31,16 +33,24 @@ namespace
     void printUsage (std::ostream& out)
     {
         out << "usage: lmt_response [key=value ...]\n\n"
-               "grid (log spaced, the last point one step below high):\n"
-               "  low=20  high=20000  points=31\n\n"
-               "channel controls and their defaults:\n";
+               "Prints the left channel's response: frequency, each section's dB and their sum.\n"
+               "Every section starts bypassed, as the unit does, and prints 0 dB: engage one with its\n"
+               "bypass at 0, e.g. lmt_response eq2_bypass=0 eq2_gain=6 (the passive section: pul_bypass=0;\n"
+               "engage=0 bypasses the whole channel).\n\n"
+               "grid (log spaced, the last point one step below high; whole numbers):\n"
+               "  low=20  high=20000 (1..1000000 Hz, low below high)  points=31 (1..100000)\n\n"
+               "channel controls, their defaults and the ranges the unit takes:\n";
 
         for (int control = 0; control < ChannelResponse::numControls; ++control)
         {
             const auto index = ChannelResponse::getControlIndex (control);
+            const auto range = hostParameterRangeFor (index);
             out << "  " << ChannelResponse::getControlKey (control).paddedRight (' ', 24)
-                << juce::String (defaultValueFor (index)) << "\n";
+                << juce::String (defaultValueFor (index)).paddedRight (' ', 10)
+                << juce::String (range.start) << ".." << juce::String (range.end) << "\n";
         }
+
+        out << "Bad input prints the reason and exits with 2.\n";
     }
 
     bool parseNumber (const std::string& text, float& result)
@@ -53,12 +63,14 @@ namespace
         return end == text.c_str() + text.size() && std::isfinite (result);
     }
 
-    bool applyGridSetting (GridSettings& grid, const std::string& key, float value)
+    bool isGridKey (const std::string& key)
     {
-        if (key == "low")     { grid.lowHz = (int) value;     return true; }
-        if (key == "high")    { grid.highHz = (int) value;    return true; }
-        if (key == "points")  { grid.numPoints = (int) value; return true; }
-        return false;
+        return key == "low" || key == "high" || key == "points";
+    }
+
+    void applyGridSetting (GridSettings& grid, const std::string& key, float value)
+    {
+        (key == "low" ? grid.lowHz : key == "high" ? grid.highHz : grid.numPoints) = (int) value;
     }
 }
 
@@ -82,31 +94,52 @@ int main (int argc, char** argv)
 
         if (equals == std::string::npos || ! parseNumber (argument.substr (equals + 1), value))
         {
-            std::cerr << "lmt_response: expected key=number, got \"" << argument << "\"\n\n";
-            printUsage (std::cerr);
+            std::cerr << "lmt_response: expected key=number, got \"" << argument << "\" (--help lists the keys)\n";
             return 2;
         }
 
         const auto key = argument.substr (0, equals);
 
-        if (applyGridSetting (settings, key, value))
+        if (isGridKey (key))
+        {
+            const auto highest = key == "points" ? 100000.0f : 1000000.0f;
+
+            if (value != std::floor (value) || value < 1.0f || value > highest)
+            {
+                std::cerr << "lmt_response: " << key << " must be a whole number 1.." << (int) highest
+                          << " (not " << argument.substr (equals + 1) << ")\n";
+                return 2;
+            }
+
+            applyGridSetting (settings, key, value);
             continue;
+        }
 
         const auto control = ChannelResponse::findControl (key);
 
         if (control < 0)
         {
-            std::cerr << "lmt_response: unknown key \"" << key << "\"\n\n";
-            printUsage (std::cerr);
+            std::cerr << "lmt_response: unknown key \"" << key << "\" (--help lists the keys)\n";
             return 2;
         }
 
-        response.setParameter (ChannelResponse::getControlIndex (control), value);
+        // The models are only meaningful over the unit's own ranges.
+        const auto index = ChannelResponse::getControlIndex (control);
+        const auto range = hostParameterRangeFor (index);
+
+        if (value < (float) range.start || value > (float) range.end)
+        {
+            std::cerr << "lmt_response: " << key << " must be " << juce::String (range.start) << ".."
+                      << juce::String (range.end) << " (not " << argument.substr (equals + 1) << ")\n";
+            return 2;
+        }
+
+        response.setParameter (index, value);
     }
 
-    if (settings.lowHz < 1 || settings.highHz <= settings.lowHz || settings.numPoints < 1 || settings.numPoints > 100000)
+    if (settings.highHz <= settings.lowHz)
     {
-        std::cerr << "lmt_response: the grid needs 1 <= low < high and 1..100000 points\n";
+        std::cerr << "lmt_response: low must be below high (" << settings.lowHz << ", " << settings.highHz << ")\n";
         return 2;
     }
 

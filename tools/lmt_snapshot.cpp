@@ -4,12 +4,17 @@
 //
 //   lmt_snapshot OUT.png [options] [a.INDEX=VALUE ...] [n.INDEX=VALUE ...] [then ...]
 
-#include "chart/GraphRootComponent.h"
+#include "chart/curves/GraphRootComponent.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
+#include "core/ValueRanges.h"
+#include "panels/LmtFftSettingsWindowHolder.h"
 #include "tests/support/RealTimeAudioFeed.h"
+#include "widgets/LumentropeAudioProcessorEditor.h"
 #include "tests/support/TolerateXErrors.h"
+#include <cmath>
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -20,11 +25,17 @@ namespace
         "  scale=S         SCALE FACTOR (non-automatable 4), 0.5 .. 2.0; default 1.15\n"
         "  strip=0|1       SNAPSHOT VISIBLE (non-automatable 5)\n"
         "  hints=0|1       HINTS VISIBLE (non-automatable 52)\n"
-        "  a.INDEX=VALUE   automatable value INDEX (0..85) in plain units, e.g. a.27=-3.5\n"
-        "  n.INDEX=VALUE   non-automatable value INDEX (0..56): true/false, an integer, a number\n"
-        "                  or text, e.g. n.1=1 (SELECTED CHANNEL)\n"
+        "  a.INDEX=VALUE   automatable value INDEX (0..85) in plain units within the parameter's\n"
+        "                  range, e.g. a.27=-3.5 (lmt_preset --help and lmt_response --help name them)\n"
+        "  n.INDEX=VALUE   non-automatable value INDEX (0..56, listed below) of the value's type:\n"
+        "                  true/false (or 1/0), a whole number, a number, text, or a list of numbers\n"
+        "                  [X,Y], within the range given; e.g. n.1=1 (SELECTED CHANNEL),\n"
+        "                  n.12=true n.46=[400,200] (the analyser's cursor read-out at that point)\n"
         "  window=1        show the editor in a window (needs a display, e.g. xvfb-run -a): the\n"
         "                  display's frames then run the fades and the analyser\n"
+        "  settings=1      render the analyser settings window's content in place of the editor,\n"
+        "                  at the size the editor opens it (720 x 200 times SCALE FACTOR); with\n"
+        "                  window=1 the editor opens the real window (ANALYSER SETTINGS WINDOW OPEN)\n"
         "  signal=KIND     prepare the instance (48 kHz, 512 samples) and run audio through it\n"
         "                  in real time: noise (white), sine (1 kHz), or noise+sine\n"
         "  wait=MS         how long the message loop runs before the first image (default 300,\n"
@@ -35,11 +46,88 @@ namespace
         "  then            the values after it are applied once the wait is over, just\n"
         "                  before the first image (to catch a fade on its way)\n"
         "Values are applied in the order given, after the editor is open. Without a window\n"
-        "the chart's fades are taken to their ends before each image.\n";
+        "the chart's fades are taken to their ends before each image. Bad input prints the\n"
+        "reason and exits with 2.\n";
+
+    enum class ValueType { boolean, whole, number, text, list };
+
+    ValueType typeOf (int index)
+    {
+        const auto v = nonAutomatableDefaultFor (index);
+
+        if (v.isBool())     return ValueType::boolean;
+        if (v.isInt() || v.isInt64())   return ValueType::whole;
+        if (v.isDouble())   return ValueType::number;
+        if (v.isArray())    return ValueType::list;
+        return ValueType::text;
+    }
+
+    const char* typeName (ValueType type)
+    {
+        switch (type)
+        {
+            case ValueType::boolean:    return "true/false";
+            case ValueType::whole:      return "whole number";
+            case ValueType::number:     return "number";
+            case ValueType::list:       return "[numbers]";
+            case ValueType::text:       return "text";
+        }
+
+        return "";
+    }
+
+    // The non-automatable values whose numbers have a range of their own.
+    std::optional<juce::Range<double>> rangeOf (int index)
+    {
+        switch (index)
+        {
+            case SCALE_FACTOR: case ANALYSER_RESOLUTION: case ANALYSER_SPEED: case ANALYSER_SLOPE:
+            case ANALYSER_ZOOM: case FILTER_AUDITION_LEFT: case FILTER_AUDITION_RIGHT:
+            {
+                const auto r = nonAutomatableRangeFor (index);
+                return juce::Range<double> (r.start, r.end);
+            }
+
+            case SELECTED_CHANNEL: case CHANNEL_FOCUS: case HARDWARE_AB: case LEVEL_METER_TYPE: case GRAPH_SCALE:
+                return juce::Range<double> (0.0, 1.0);
+
+            case ANALYSER_I_O_ROUTE_ID:
+                return juce::Range<double> (0.0, 3.0);
+
+            default:
+                if (index >= IN_LVL_PEAK_L && index <= OUT_LVL_RMS_PH_R)
+                    return juce::Range<double> (-120.0, 20.0);
+
+                return std::nullopt;
+        }
+    }
+
+    juce::String numberText (double value)
+    {
+        return juce::String (value, 4, false).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    }
+
+    void printNonAutomatableList (std::ostream& out)
+    {
+        out << "\nNon-automatable values (n.INDEX), with their type and range:\n";
+
+        for (int i = 0; i < numNonAutomatableParams; ++i)
+        {
+            juce::String line;
+            line << "  " << juce::String (i).paddedLeft (' ', 2) << "  " << nonAutomatableParamName (i).paddedRight (' ', 30)
+                 << typeName (typeOf (i));
+
+            if (const auto range = rangeOf (i))
+                line << " " << numberText (range->getStart()) << ".." << numberText (range->getEnd());
+
+            out << line << "\n";
+        }
+    }
 
     struct Options
     {
         bool window = false;
+        bool settings = false;
         juce::String signal;
         int waitMs = -1;
         int shots = 1;
@@ -51,12 +139,12 @@ namespace
         const auto key = arg.upToFirstOccurrenceOf ("=", false, false);
         const auto text = arg.fromFirstOccurrenceOf ("=", false, false);
 
-        if (key == "window")
+        if (key == "window" || key == "settings")
         {
             if (text != "0" && text != "1")
-                error = "window must be 0 or 1";
+                error = key + " must be 0 or 1";
 
-            options.window = text == "1";
+            (key == "window" ? options.window : options.settings) = text == "1";
         }
         else if (key == "signal")
         {
@@ -69,8 +157,9 @@ namespace
         {
             const auto value = text.getIntValue();
 
-            if (! text.containsOnly ("0123456789") || text.isEmpty() || value > 600000 || (key == "shots" && (value < 1 || value > 100)))
-                error = "bad value for " + key + ": " + text;
+            if (! text.containsOnly ("0123456789") || text.isEmpty() || text.length() > 6 || value > 600000
+                 || (key == "shots" && (value < 1 || value > 100)))
+                error = key + " must be a whole number " + (key == "shots" ? "1..100" : "0..600000 (ms)") + " (not \"" + text + "\")";
 
             (key == "wait" ? options.waitMs : key == "shots" ? options.shots : options.intervalMs) = value;
         }
@@ -89,18 +178,85 @@ namespace
         juce::var value;
     };
 
-    juce::var parseValue (const juce::String& text)
+    bool parseNumber (const juce::String& text, double& result)
     {
-        if (text == "true")   return true;
-        if (text == "false")  return false;
+        const auto t = text.trim();
 
-        if (text.containsOnly ("-0123456789") && text.isNotEmpty())
-            return text.getIntValue();
+        if (t.isEmpty() || ! t.containsOnly ("-+.0123456789eE") || ! t.containsAnyOf ("0123456789"))
+            return false;
 
-        if (text.containsOnly ("-+.0123456789eE") && text.isNotEmpty())
-            return text.getDoubleValue();
+        result = t.getDoubleValue();
+        return std::isfinite (result);
+    }
 
-        return text;
+    // A value as the type of the non-automatable index takes it; an error when it does not fit.
+    juce::var parseNonAutomatable (int index, const juce::String& text, juce::String& error)
+    {
+        const auto name = "n." + juce::String (index) + " (" + nonAutomatableParamName (index) + ")";
+        const auto type = typeOf (index);
+        const auto range = rangeOf (index);
+        double number = 0.0;
+
+        switch (type)
+        {
+            case ValueType::boolean:
+                if (text == "true" || text == "1")      return true;
+                if (text == "false" || text == "0")     return false;
+                error = name + " must be true or false (not \"" + text + "\")";
+                return {};
+
+            case ValueType::text:
+                return text;
+
+            case ValueType::list:
+            {
+                if (! text.startsWith ("[") || ! text.endsWith ("]"))
+                {
+                    error = name + " must be a list of numbers such as [400,200] (not \"" + text + "\")";
+                    return {};
+                }
+
+                juce::Array<juce::var> values;
+
+                for (const auto& item : juce::StringArray::fromTokens (text.substring (1, text.length() - 1), ",", ""))
+                {
+                    if (! parseNumber (item, number))
+                    {
+                        error = name + " must be a list of numbers such as [400,200] (not \"" + text + "\")";
+                        return {};
+                    }
+
+                    values.add (number);
+                }
+
+                if (index == CHART_CURSOR_XY_COORD && values.size() != 2)
+                {
+                    error = name + " must be two numbers [X,Y] (not \"" + text + "\")";
+                    return {};
+                }
+
+                return values;
+            }
+
+            case ValueType::whole:
+            case ValueType::number:
+            {
+                const bool whole = type == ValueType::whole;
+
+                if (! parseNumber (text, number) || (whole && number != std::floor (number))
+                     || (range && (number < range->getStart() || number > range->getEnd())))
+                {
+                    error = name + " must be " + (whole ? "a whole number" : "a number")
+                              + (range ? " " + numberText (range->getStart()) + ".." + numberText (range->getEnd()) : juce::String())
+                              + " (not \"" + text + "\")";
+                    return {};
+                }
+
+                return whole ? juce::var ((int) number) : juce::var (number);
+            }
+        }
+
+        return {};
     }
 
     bool parseSetting (const juce::String& arg, Setting& setting, juce::String& error)
@@ -116,16 +272,27 @@ namespace
 
         if (key == "scale" || key == "strip" || key == "hints")
         {
-            const auto isScale = key == "scale";
-
-            if (isScale ? ! text.containsOnly ("0123456789.") : (text != "0" && text != "1"))
+            if (key == "scale")
             {
-                error = "bad value for " + key + ": " + text;
+                const auto value = parseNonAutomatable (SCALE_FACTOR, text, error);
+
+                if (error.isNotEmpty())
+                {
+                    error = "scale must be a number 0.5..2 (not \"" + text + "\")";
+                    return false;
+                }
+
+                setting = { false, SCALE_FACTOR, value };
+                return true;
+            }
+
+            if (text != "0" && text != "1")
+            {
+                error = key + " must be 0 or 1 (not \"" + text + "\")";
                 return false;
             }
 
-            setting = { false, isScale ? SCALE_FACTOR : (key == "strip" ? SNAPSHOT_VISIBLE : HINTS_VISIBLE),
-                        isScale ? juce::var (text.getDoubleValue()) : juce::var (text == "1") };
+            setting = { false, key == "strip" ? SNAPSHOT_VISIBLE : HINTS_VISIBLE, juce::var (text == "1") };
             return true;
         }
 
@@ -135,20 +302,37 @@ namespace
             const auto indexText = key.substring (2);
             const int count = automatable ? numAutomatableParams : numNonAutomatableParams;
 
-            if (! indexText.containsOnly ("0123456789") || indexText.isEmpty()
+            if (! indexText.containsOnly ("0123456789") || indexText.isEmpty() || indexText.length() > 3
                  || ! juce::isPositiveAndBelow (indexText.getIntValue(), count))
             {
                 error = "index out of range 0.." + juce::String (count - 1) + ": " + key;
                 return false;
             }
 
-            if (automatable && ! text.containsOnly ("-+.0123456789eE"))
+            const auto index = indexText.getIntValue();
+
+            if (automatable)
             {
-                error = "not a number: " + arg;
-                return false;
+                const auto range = hostParameterRangeFor (index);
+                double number = 0.0;
+
+                if (! parseNumber (text, number) || number < range.start || number > range.end)
+                {
+                    error = key + " (" + automatableParamName (index) + ") must be a number " + numberText (range.start)
+                              + ".." + numberText (range.end) + " (not \"" + text + "\")";
+                    return false;
+                }
+
+                setting = { true, index, number };
+                return true;
             }
 
-            setting = { automatable, indexText.getIntValue(), automatable ? juce::var (text.getDoubleValue()) : parseValue (text) };
+            const auto value = parseNonAutomatable (index, text, error);
+
+            if (error.isNotEmpty())
+                return false;
+
+            setting = { false, index, value };
             return true;
         }
 
@@ -188,12 +372,13 @@ int main (int argc, char** argv)
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
         std::cout << usage;
+        printNonAutomatableList (std::cout);
         return 0;
     }
 
-    if (argc < 2 || juce::String (argv[1]).contains ("="))
+    if (argc < 2 || juce::String (argv[1]).contains ("=") || juce::String (argv[1]).startsWith ("-"))
     {
-        std::cerr << usage;
+        std::cerr << "lmt_snapshot: the first argument is the PNG file to write\n\n" << usage;
         return 2;
     }
 
@@ -217,7 +402,7 @@ int main (int argc, char** argv)
 
         if (error.isNotEmpty() || ! parseSetting (argv[i], s, error))
         {
-            std::cerr << "lmt_snapshot: " << error << "\n\n" << usage;
+            std::cerr << "lmt_snapshot: " << error << " (lmt_snapshot --help lists the arguments)\n";
             return 2;
         }
 
@@ -257,6 +442,14 @@ int main (int argc, char** argv)
             editor->setVisible (true);
         }
 
+        // The settings window's content, made before the values so that it follows them.
+        std::unique_ptr<LmtFftSettingsComponent> settingsContent;
+
+        if (options.settings && options.window)
+            instance.getParams().setNonAutomatableParam (nullptr, ANALYSER_SETTINGS_WINDOW_OPEN, true);
+        else if (options.settings)
+            settingsContent = std::make_unique<LmtFftSettingsComponent> (&instance.getParams());
+
         for (auto& s : settings)
             apply (instance.getParams(), s);
 
@@ -268,8 +461,30 @@ int main (int argc, char** argv)
 
         const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
         result = 0;
+        juce::Component* shown = editor.get();
 
-        for (int shot = 1; shot <= options.shots; ++shot)
+        if (settingsContent != nullptr)
+        {
+            const auto scale = (float) (double) instance.getParams().getNonAutomatableParam (SCALE_FACTOR);
+            settingsContent->setSize (juce::roundToInt (720.0f * scale), juce::roundToInt (200.0f * scale));
+            settingsContent->resized();   // the scale may have changed at an unchanged size
+            shown = settingsContent.get();
+        }
+        else if (options.settings)
+        {
+            auto* lumentropeEditor = dynamic_cast<LumentropeAudioProcessorEditor*> (editor.get());
+            auto* window = lumentropeEditor != nullptr ? lumentropeEditor->getAnalyserSettings().getWindow() : nullptr;
+
+            if (window == nullptr)
+            {
+                std::cerr << "lmt_snapshot: the analyser settings window did not open" << std::endl;
+                result = 1;
+            }
+
+            shown = window != nullptr ? &window->getContent() : nullptr;
+        }
+
+        for (int shot = 1; shown != nullptr && shot <= options.shots; ++shot)
         {
             if (laterSettings.size() > 0 || shot > 1)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (options.intervalMs);
@@ -277,7 +492,7 @@ int main (int argc, char** argv)
             if (! options.window)
                 finishChartFades (*editor);
 
-            const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+            const auto image = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
             const auto out = options.shots == 1 ? target
                                                 : target.getSiblingFile (target.getFileNameWithoutExtension() + "-" + juce::String (shot) + target.getFileExtension());
 
@@ -293,6 +508,7 @@ int main (int argc, char** argv)
         }
 
         feed.reset();
+        settingsContent.reset();
         editor.reset();
 
         if (options.signal.isNotEmpty())

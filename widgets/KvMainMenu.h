@@ -1,22 +1,28 @@
 #pragma once
 
-#include "widgets/KvLookAndFeel.h"
+#include "widgets/Kv_ComponentWithHint.h"
+#include "widgets/MenuBarShapeButton.h"
+#include "widgets/MenuBarTextButton.h"
+#include "widgets/MenuBarUsbButton.h"
 #include <functional>
 
 /**
-    The menu bar base that products subclass: the bar and its "Snapshot:" toggle, three
-    hooks the product fills (settings popup, its result, device selector), and the
-    snapshot stepper's index.
+    The menu bar base that products subclass: the settings icon, the edit group centred in
+    the bar (undo, redo, "Snapshot:", the snapshot stepper, "Copy", "Paste", "Reset") and
+    the USB icon, and three hooks the product fills (the settings popup, its result, the
+    device selector). The stepper walks the snapshot index 0..31 and shows it as 1..32.
 
-    This holds the least of the bar that the editor needs: the bar's background, the
-    "Snapshot:" button and the hooks. The bar's other buttons come with the menu-bar
-    widgets.
+    The seven buttons are reached by position (getMenuButton): 0 settings, 1 undo, 2 redo,
+    3 "Copy", 4 "Paste", 5 "Reset", 6 USB.
 
     Threads: message thread.
 */
 class KvMainMenu  : public juce::Component
 {
 public:
+    enum MenuButtonIndex { settingsButtonIndex = 0, undoButtonIndex, redoButtonIndex,
+                           copyButtonIndex, pasteButtonIndex, resetButtonIndex, usbButtonIndex };
+
     KvMainMenu();
     ~KvMainMenu() override;
 
@@ -24,9 +30,13 @@ public:
     virtual void handleSettingsMenuResult (int itemId)   { juce::ignoreUnused (itemId); }
     virtual void openDeviceSelector() {}
 
-    /** The stepper's index := value clamped to 0..31; onSnapshotChanged is not called. */
+    /** The stepper's index := value clamped to 0..31, shown as index + 1; onSnapshotChanged
+        is not called. */
     void setSnapshotIndex (int index);
     int getSnapshotIndex() const noexcept   { return snapshotIndex; }
+
+    /** Entry index of the seven menu buttons (no range check). */
+    MenuBarButton* getMenuButton (int index) const      { return menuButtons.getUnchecked (index); }
 
     void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override;
@@ -35,16 +45,29 @@ public:
     std::function<void (int)> onSnapshotChanged;
     std::function<void()> onSnapshotsButtonClicked;
 
-    juce::TextButton& getSnapshotsButton() noexcept     { return snapshotsButton; }
+    Kv_ComponentWithHint<MenuBarTextButton>& getSnapshotsButton() noexcept          { return snapshotsButton; }
+    Kv_ComponentWithHint<MenuBarShapeButton>& getSnapshotDownButton() noexcept      { return snapshotDownButton; }
+    Kv_ComponentWithHint<MenuBarTextButton>& getSnapshotNumberButton() noexcept     { return snapshotNumberButton; }
+    Kv_ComponentWithHint<MenuBarShapeButton>& getSnapshotUpButton() noexcept        { return snapshotUpButton; }
+    MenuBarUsbButton& getUsbButton() const      { return static_cast<MenuBarUsbButton&> (*getMenuButton (usbButtonIndex)); }
 
     /** Design height of the bar. */
     static constexpr int barHeight = 31;
 
 protected:
-    KvColourScheme colourScheme;
+    /** The scheme of the bar's look, or the defaults. */
+    KvColourScheme getColourScheme();
+
+    juce::Colour barTop, barBottom;
 
 private:
-    juce::TextButton snapshotsButton { "Snapshot:" };
+    void stepSnapshot (int delta);
+
+    juce::OwnedArray<MenuBarButton> menuButtons;
+    Kv_ComponentWithHint<MenuBarTextButton> snapshotsButton;
+    Kv_ComponentWithHint<MenuBarShapeButton> snapshotDownButton;
+    Kv_ComponentWithHint<MenuBarTextButton> snapshotNumberButton;
+    Kv_ComponentWithHint<MenuBarShapeButton> snapshotUpButton;
     int snapshotIndex = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KvMainMenu)

@@ -12,7 +12,7 @@
 class KvPluginEditor  : public juce::AudioProcessorEditor
 {
 public:
-    explicit KvPluginEditor (juce::AudioProcessor& processor) : juce::AudioProcessorEditor (processor) {}
+    explicit KvPluginEditor (juce::AudioProcessor& owner) : juce::AudioProcessorEditor (owner) {}
 
     /** Sets one entry of the property list, growing it as needed. */
     void setPropertyValue (int index, const juce::var& value);

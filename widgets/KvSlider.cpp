@@ -26,10 +26,26 @@ KvSlider::KvSlider()
     setSliderStyle (juce::Slider::RotaryVerticalDrag);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setVelocityModeParameters (1.0, 1, 0.0, true, (juce::ModifierKeys::Flags) fineModifier);
+
+    wheelGesture.onBegin = [this]
+    {
+        if (onDragStart)
+            onDragStart();
+    };
+
+    wheelGesture.onEnd = [this]
+    {
+        wheelGestureEnding();
+
+        if (onDragEnd)
+            onDragEnd();
+    };
 }
 
 KvSlider::~KvSlider()
 {
+    wheelGesture.onBegin = nullptr;
+    wheelGesture.onEnd = nullptr;
     onDragStart = nullptr;
     onDragEnd = nullptr;
     onValueChange = nullptr;
@@ -51,9 +67,9 @@ bool KvSlider::isRepeatedWheelEvent (const juce::MouseEvent& e) noexcept
 }
 
 std::optional<double> KvSlider::wheelStepTarget (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel,
-                                                 double interval)
+                                                 double interval, bool fineModifierCounts)
 {
-    const double fine = e.mods.testFlags (fineModifier) ? 0.2 : 1.0;
+    const double fine = fineModifierCounts && e.mods.testFlags (fineModifier) ? 0.2 : 1.0;
     const double amount = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY)
                             * (wheel.isReversed ? -1.0 : 1.0) * 0.15;
     const double current = getValue();
@@ -68,12 +84,19 @@ std::optional<double> KvSlider::wheelStepTarget (const juce::MouseEvent& e, cons
 
 void KvSlider::setValueAsWheelStep (double value)
 {
-    juce::Slider::ScopedDragNotification drag (*this);
+    wheelGesture.signal();
     setValue (snapValue (value, juce::Slider::notDragging), juce::sendNotificationSync);
+}
+
+void KvSlider::finishWheelGesture()
+{
+    wheelGesture.finishIfRunning();
 }
 
 void KvSlider::commitValueAsGesture()
 {
+    finishWheelGesture();
+
     if (onDragStart)    onDragStart();
     if (onValueChange)  onValueChange();
     if (onDragEnd)      onDragEnd();
@@ -93,6 +116,8 @@ void KvSlider::mouseExit (const juce::MouseEvent& e)
 
 void KvSlider::mouseDown (const juce::MouseEvent& e)
 {
+    // A press is a gesture of its own; a wheel burst's end must not close it.
+    finishWheelGesture();
     latchResetModifier (e.mods);
     juce::Slider::mouseDown (e);
 }
@@ -119,7 +144,20 @@ void KvSlider::mouseDoubleClick (const juce::MouseEvent&)
 void KvSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     latchResetModifier (e.mods);
-    juce::Slider::mouseWheelMove (e, wheel);   // a disabled slider passes the wheel to its parent
+
+    // The framework's wheel step, inside the burst's gesture in place of one per step; a
+    // disabled slider, or one that takes no wheel, passes the wheel to its parent.
+    if (! isEnabled() || ! isScrollWheelEnabled())
+    {
+        juce::Component::mouseWheelMove (e, wheel);
+        return;
+    }
+
+    if (isRepeatedWheelEvent (e) || e.mods.isAnyMouseButtonDown() || getMaximum() <= getMinimum())
+        return;
+
+    if (const auto target = wheelStepTarget (e, wheel, getInterval(), false))
+        setValueAsWheelStep (*target);
 }
 
 void KvSlider::modifierKeysChanged (const juce::ModifierKeys& mods)

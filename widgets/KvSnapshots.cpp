@@ -1,33 +1,13 @@
 #include "widgets/KvSnapshots.h"
-
-SnapshotNumber::SnapshotNumber (int n)
-    : juce::Button ("SnapButton_" + juce::String (n)), number (n)
-{
-    setClickingTogglesState (true);
-    setRadioGroupId (radioGroup, juce::dontSendNotification);
-}
-
-void SnapshotNumber::setFaceBounds (juce::Rectangle<float> bounds)
-{
-    faceBounds = bounds;
-    repaint();
-}
-
-void SnapshotNumber::paintButton (juce::Graphics& g, bool, bool)
-{
-    const auto face = faceBounds.isEmpty() ? getLocalBounds().toFloat() : faceBounds;
-    const auto led = juce::Colour (0xfff32426);
-
-    g.setColour (juce::Colour (0xff111111));
-    g.fillRoundedRectangle (face, face.getWidth() / 10.0f);
-    g.setColour (getToggleState() ? led : juce::Colour (led.getHue(), led.getSaturation(), 0.4f, led.getFloatAlpha()));
-    g.setFont (face.getHeight() * 0.7f);
-    g.drawText (juce::String (number).paddedLeft ('0', 2), face, juce::Justification::centred, false);
-}
+#include "widgets/KvPixelAlignedCache.h"
 
 //==============================================================================
 KvSnapshots::KvSnapshots()
 {
+    // Redrawn only when a button changes; the editor's frames copy the picture.
+    setOpaque (true);
+    KvPixelAlignedCache::attachTo (*this);
+
     for (int i = 0; i < 32; ++i)
     {
         auto& button = buttons[(size_t) i];

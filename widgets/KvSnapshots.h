@@ -1,34 +1,8 @@
 #pragma once
 
 #include "widgets/Kv_ComponentWithHint.h"
+#include "widgets/SnapshotNumber.h"
 #include <array>
-
-/**
-    One numbered snapshot button (1..32), a toggle in the strip's radio group.
-
-    This draws the least: a dark plate with its number, lit red while selected. The
-    segment display comes with the snapshot strip's own work.
-*/
-class SnapshotNumber  : public juce::Button
-{
-public:
-    explicit SnapshotNumber (int number);
-
-    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
-
-    /** The plate, in the button's coordinates. */
-    void setFaceBounds (juce::Rectangle<float> bounds);
-    juce::Rectangle<float> getFaceBounds() const noexcept   { return faceBounds; }
-
-    const int number;
-
-    static constexpr int radioGroup = 897132;
-
-private:
-    juce::Rectangle<float> faceBounds;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SnapshotNumber)
-};
 
 /**
     The strip of 32 snapshot buttons in two rows of 16, laid out by a unit that keeps

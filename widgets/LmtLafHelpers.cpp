@@ -162,4 +162,22 @@ namespace LmtLafHelpers
         g.reduceClipRegion (disc);
         g.drawImageAt (conic, origin, origin);
     }
+
+    float offsetToPixelRow (const juce::Component& component, float y)
+    {
+        // The window's pixels are the top-level component's units.
+        const auto* top = component.getTopLevelComponent();
+
+        if (top == nullptr || top == &component)
+            return std::round (y) - y;
+
+        const auto at = top->getLocalPoint (&component, juce::Point<float> (0.0f, y)).y;
+        const auto below = top->getLocalPoint (&component, juce::Point<float> (0.0f, y + 1.0f)).y;
+        const auto scale = below - at;
+
+        if (scale <= 0.0f)
+            return 0.0f;
+
+        return (std::round (at) - at) / scale;
+    }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /** Appends one line of text, as glyph outlines, to `path` (what it holds is kept), so
     text can be filled, stroked or shadowed like any shape. Text too wide for the box is
@@ -29,4 +29,10 @@ namespace LmtLafHelpers
         otherwise the whole disc. */
     void createConicGradientImage (juce::Graphics& g, const juce::ColourGradient& gradient,
                                    float size, float outerSize, int dx, int dy, float ringWidth);
+
+    /** How far to move a line drawn at `y` in the component so that it lands on a whole
+        pixel of the window it is shown in (through every scale of its parents). Small text
+        snapped by its baseline keeps thin horizontal strokes, as the two bars of "=", on
+        rows of their own instead of smearing them over the gap. */
+    float offsetToPixelRow (const juce::Component& component, float y);
 }

@@ -10,7 +10,8 @@ LumentropeAudioProcessorEditor::LumentropeAudioProcessorEditor (LumentropePlugin
       mainMenu (p, i),
       view (i, p),
       hintBar (&p),
-      corner (*this, p)
+      corner (*this, p),
+      analyserSettings (p, *this)
 {
     auto& strip = snapshotsHolder.strip;
     strip.setHint (params, AUTOMATABLE_PARAM_ID, SNAPSHOT);
@@ -54,6 +55,7 @@ LumentropeAudioProcessorEditor::LumentropeAudioProcessorEditor (LumentropePlugin
 LumentropeAudioProcessorEditor::~LumentropeAudioProcessorEditor()
 {
     juce::PopupMenu::dismissAllActiveMenus();
+    instance.closePresetDialogs (*this);
     params->setNonAutomatableParam (nullptr, MOUSE_OVER_EDITOR, false);
 
     params->removeAutomatableListener (this, SNAPSHOT);

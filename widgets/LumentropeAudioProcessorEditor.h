@@ -7,6 +7,7 @@
 #include "widgets/LumentropeView.h"
 #include "widgets/MainMenu.h"
 #include "core/KvParamsManager.h"
+#include "panels/LmtFftSettingsWindowHolder.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class LumentropePluginInstance;
@@ -50,6 +51,7 @@ public:
     LumentropeView& getView() noexcept                      { return view; }
     HintBar& getHintBar() noexcept                          { return hintBar; }
     LMt_ResizingCorner& getCorner() noexcept                { return corner; }
+    LmtFftSettingsWindowHolder& getAnalyserSettings() noexcept { return analyserSettings; }
 
     static constexpr int designWidth = 1250;
     static constexpr float designScale = 1.25f;   // SCALE FACTOR that draws design units 1:1
@@ -69,6 +71,7 @@ private:
     LMt_ResizingCorner corner;
     SharedKorvalinderLook look;
     int currentBaseHeight = -1;
+    LmtFftSettingsWindowHolder analyserSettings;   // last: its window closes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumentropeAudioProcessorEditor)
 };

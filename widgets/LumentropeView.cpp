@@ -1,5 +1,5 @@
 #include "widgets/LumentropeView.h"
-#include "chart/ChartPanelView.h"
+#include "chart/panel/ChartPanelView.h"
 #include "core/constants/Palette.h"
 #include "panels/HeaderPanelView.h"
 #include "panels/ParamsPanelView.h"

@@ -1,17 +1,338 @@
 #include "widgets/MainMenu.h"
+#include "widgets/DeviceComponent.h"
+#include "widgets/LumentropeAudioProcessorEditor.h"
+#include "widgets/MenuBarIcons.h"
 #include "core/LumentropePluginInstance.h"
+#include "core/ParameterTables.h"
+#include "core/PresetFiles.h"
 #include "core/constants/CommandIds.h"
+#include "hardware/LumentropeHidBridge.h"
 
+const char* const MainMenu::versionText = "Plugin version: 1.3.3 build-05-22";
+
+namespace
+{
+    const juce::String plusMinus (juce::CharPointer_UTF8 ("\xc2\xb1"));
+
+    // JUCE places a popup on a screen; with none (a host run without a display) nothing is shown.
+    bool canShowPopups()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
+}
+
+//==============================================================================
+void MainMenu::PresetBut::setModified (bool modified)
+{
+    setItalic (modified);
+
+    // The "*" goes only when the name is set again.
+    if (modified)
+        setText ("*" + getText());
+}
+
+//==============================================================================
 MainMenu::MainMenu (KvParamsManager& p, LumentropePluginInstance& i)
-    : params (p), instance (i), commands (i)
+    : params (p),
+      instance (i),
+      store (i.getParams()),
+      commands (i),
+      snapshotGesture (p, static_cast<AutomatableParamListener*> (this), SNAPSHOT)
 {
     setName ("MainMenu");
+
+    // The preset group.
+    presetButton.setText ("Default");
+    presetButton.setHint (&params, NON_AUTOMATABLE_PARAM_ID, SELECTED_PRESET);
+    presetPrevButton.setShape (MenuBarIcons::arrowLeft());
+    presetNextButton.setShape (MenuBarIcons::arrowRight());
+    addAndMakeVisible (presetButton);
+    addAndMakeVisible (presetPrevButton);
+    addAndMakeVisible (presetNextButton);
+    presetPrevButton.onClick = [this] { stepPreset (-1); };
+    presetButton.onClick = [this] { showPresetMenu(); };
+    presetNextButton.onClick = [this] { stepPreset (1); };
+    refreshPresetList();
+
+    // "A" and "B" show HARDWARE AB; they do not toggle by themselves.
+    const auto scheme = getColourScheme();
+    for (auto* b : { &aButton, &bButton })
+    {
+        b->setColourScheme (scheme);
+        b->setText (b == &aButton ? "A" : "B");
+        addAndMakeVisible (*b);
+        b->setHint (&params, NON_AUTOMATABLE_PARAM_ID, HARDWARE_AB);
+    }
+
+    getSnapshotsButton().setHint (&params, NON_AUTOMATABLE_PARAM_ID, SNAPSHOT_VISIBLE);
+    getSnapshotNumberButton().setHint (&params, AUTOMATABLE_PARAM_ID, SNAPSHOT);
+    getSnapshotDownButton().setHint (&params, AUTOMATABLE_PARAM_ID, SNAPSHOT);
+    getSnapshotUpButton().setHint (&params, AUTOMATABLE_PARAM_ID, SNAPSHOT);
+
+    // An arrow's click is one SNAPSHOT gesture: begun on the press, written by the click
+    // (on the release), ended after it.
+    for (auto* arrow : { &getSnapshotDownButton(), &getSnapshotUpButton() })
+    {
+        arrow->onMouseDown = [this] (const juce::MouseEvent&) { snapshotGesture.begin(); };
+        arrow->onMouseUp = [this] { snapshotGesture.end(); };
+    }
+
+    onSnapshotChanged = [this] (int n) { params.setAutomatableParam (automatableSource(), SNAPSHOT, (float) n); };
+
+    getMenuButton (undoButtonIndex)->onClick = [this] { post (CommandIds::undo); };
+    getMenuButton (redoButtonIndex)->onClick = [this] { post (CommandIds::redo); };
+    getMenuButton (copyButtonIndex)->onClick = [this] { post (CommandIds::copy); };
+    getMenuButton (resetButtonIndex)->onClick = [this] { post (CommandIds::resetPreset); };
+    getMenuButton (pasteButtonIndex)->onClick = [this] { pasteClicked(); };
+
+    for (int memory = 0; memory < 2; ++memory)
+    {
+        (memory == 0 ? aButton : bButton).onClick = [this, memory]
+        {
+            params.setNonAutomatableParam (nonAutomatableSource(), HARDWARE_AB, memory);
+            nonAutomatableParamChanged (HARDWARE_AB, memory);
+        };
+    }
+
+    for (auto* icon : { &analyserPowerButton, &analyserSettingsButton, &auditionButton })
+    {
+        icon->setClickingTogglesState (true);
+        icon->setToggleable (true);
+    }
+
+    analyserPowerButton.setShape (MenuBarIcons::analyserPower());
+    analyserPowerButton.onClick = [this]
+    {
+        params.setNonAutomatableParam (nonAutomatableSource(), ANALYSER_ON_OFF, analyserPowerButton.getToggleState());
+    };
+    analyserPowerButton.setHint (&params, NON_AUTOMATABLE_PARAM_ID, ANALYSER_ON_OFF);
+    addAndMakeVisible (analyserPowerButton);
+
+    // The analyser settings window opens and closes with ANALYSER SETTINGS WINDOW OPEN.
+    analyserSettingsButton.setShape (MenuBarIcons::gear());
+    analyserSettingsButton.onClick = [this]
+    {
+        params.setNonAutomatableParam (nonAutomatableSource(), ANALYSER_SETTINGS_WINDOW_OPEN, analyserSettingsButton.getToggleState());
+    };
+    analyserSettingsButton.setHint (&params, NON_AUTOMATABLE_PARAM_ID, ANALYSER_SETTINGS_WINDOW_OPEN);
+    addAndMakeVisible (analyserSettingsButton);
+
+    auditionButton.setShape (MenuBarIcons::audition());
+    auditionButton.onClick = [this]
+    {
+        params.setNonAutomatableParam (nonAutomatableSource(), AUDITING_OPTION, auditionButton.getToggleState());
+    };
+    auditionButton.setHint (&params, NON_AUTOMATABLE_PARAM_ID, AUDITING_OPTION);
+    auditionButton.setTitle ("Audition");
+    addAndMakeVisible (auditionButton);
+
+    // The first calls give every button its state.
+    params.addAutomatableListener (this, SNAPSHOT);
+    for (int index = 0; index < SNAPSHOT; ++index)
+        params.addAutomatableListener (this, index, true);
+
+    for (auto index : { IS_CONNECTED, HARDWARE_AB, CAN_UNDO, CAN_REDO, CAN_PASTE, AUDITING_OPTION, ANALYSER_ON_OFF })
+        params.addNonAutomatableListener (this, index);
+
+    params.addNonAutomatableListener (this, ANALYSER_SETTINGS_WINDOW_OPEN, true);
+    params.addNonAutomatableListener (this, SELECTED_PRESET);
+
+    // Added after the store, so the menu is offered each command first.
     commands.addCommandListener (this);
+
+    if (auto* manager = LumentropeHidManager::getInstance())
+        manager->addConnectionListListener (this);
+
+    connectionListChanged();
+
+    KvMainMenu::lookAndFeelChanged();
+    applyColourScheme();
+    repaint();
 }
 
 MainMenu::~MainMenu()
 {
+    params.setNonAutomatableParam (nonAutomatableSource(), ANALYSER_SETTINGS_WINDOW_OPEN, false);
+
+    for (int index = 0; index <= SNAPSHOT; ++index)
+        params.removeAutomatableListener (this, index);
+
+    for (auto index : { IS_CONNECTED, HARDWARE_AB, CAN_UNDO, CAN_REDO, CAN_PASTE, AUDITING_OPTION, ANALYSER_ON_OFF,
+                        ANALYSER_SETTINGS_WINDOW_OPEN, SELECTED_PRESET })
+        params.removeNonAutomatableListener (this, index);
+
     commands.removeCommandListener (this);
+
+    if (auto* manager = LumentropeHidManager::getExistingInstance())
+        manager->removeConnectionListListener (this);
+
+    for (auto* menu : { &settingsMenu, &deviceMenu, &presetMenu, &pasteMenu })
+    {
+        if (*menu != nullptr)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            (*menu)->setLookAndFeel (nullptr);
+            menu->reset();
+        }
+    }
+
+    // A snapshot arrow held while the editor closes: its gesture ends here.
+    snapshotGesture.end();
+}
+
+//==============================================================================
+void MainMenu::post (const juce::Identifier& command)
+{
+    commands.postCommand (makeCommand (command));
+}
+
+bool MainMenu::flag (int index) const
+{
+    return (bool) params.getNonAutomatableParam (index);
+}
+
+void MainMenu::applyColourScheme()
+{
+    const auto scheme = getColourScheme();
+
+    for (MenuBarButton* b : { (MenuBarButton*) &analyserPowerButton, (MenuBarButton*) &analyserSettingsButton,
+                              (MenuBarButton*) &presetPrevButton, (MenuBarButton*) &presetButton,
+                              (MenuBarButton*) &presetNextButton, (MenuBarButton*) &auditionButton })
+        b->setColourScheme (scheme);
+}
+
+void MainMenu::lookAndFeelChanged()
+{
+    KvMainMenu::lookAndFeelChanged();
+    applyColourScheme();
+    repaint();
+}
+
+void MainMenu::resized()
+{
+    KvMainMenu::resized();
+
+    const int H = getHeight(), W = getWidth();
+    const float h = (float) H;
+
+    auto place = [] (MenuBarButton& b, juce::Rectangle<int> bounds, float contentHeight)
+    {
+        b.setBounds (bounds);
+        b.setContentHeight (contentHeight);
+    };
+
+    // The preset name sits centred between the settings icon and the undo icon.
+    const auto settingsRight = getMenuButton (settingsButtonIndex)->getRight();
+    const auto undoX = getMenuButton (undoButtonIndex)->getX();
+    const auto presetWidth = (float) ((double) W * 0.17);
+    const auto presetX = (int) ((float) settingsRight + ((float) undoX - (float) settingsRight - presetWidth) * 0.5f);
+    place (presetButton, { presetX, 0, (int) presetWidth, H }, 0.6f * h);
+    place (presetPrevButton, { presetX - H, 0, H, H }, 0.4f * h);
+    place (presetNextButton, { presetButton.getRight(), 0, H, H }, 0.4f * h);
+
+    auto* usb = dynamic_cast<MenuBarUsbButton*> (getMenuButton (usbButtonIndex));
+    const int usbX = usb != nullptr ? usb->getX() : W;
+    const int aX = usbX - 2 * H - juce::roundToInt (0.8f * h);
+    place (aButton, { aX, 0, H, H }, 0.6f * h);
+    place (bButton, { aX + H, 0, H, H }, 0.6f * h);
+
+    const int resetRight = getMenuButton (resetButtonIndex)->getRight();
+    const int m = resetRight + (aX - resetRight) / 2;
+    place (analyserSettingsButton, { m, 0, juce::roundToInt (0.8f * h), H }, 0.7f * h);
+
+    const int powerWidth = juce::roundToInt (1.3f * h);
+    const int x1 = m - powerWidth;
+    place (analyserPowerButton, { x1, 0, powerWidth, H }, 0.65f * h);
+
+    const int x2 = x1 - juce::roundToInt (0.6f * h) - juce::roundToInt (1.6f * h);
+    place (auditionButton, { x2, 0, H, H }, 0.8f * h);
+}
+
+//==============================================================================
+void MainMenu::automatableParamChangedBy (void* source, int index, float value)
+{
+    // Every change marks a chosen preset as changed, the menu's own SNAPSHOT steps included,
+    // except those a preset load makes.
+    if (! store.isPresetLoading() && presetClean)
+    {
+        presetClean = false;
+        presetButton.setModified (true);
+    }
+
+    if (source != automatableSource())
+        automatableParamChanged (index, value);
+}
+
+void MainMenu::automatableParamChanged (int index, float value)
+{
+    if (index == SNAPSHOT)
+        setSnapshotIndex (juce::jlimit (0, 31, (int) value));
+}
+
+void MainMenu::nonAutomatableParamChanged (int index, juce::var value)
+{
+    switch (index)
+    {
+        case IS_CONNECTED:      getUsbButton().setConnected ((bool) value); break;
+        case CAN_UNDO:          getMenuButton (undoButtonIndex)->setEnabled ((bool) value); break;
+        case CAN_REDO:          getMenuButton (redoButtonIndex)->setEnabled ((bool) value); break;
+        case CAN_PASTE:         getMenuButton (pasteButtonIndex)->setEnabled ((bool) value); break;
+        case ANALYSER_ON_OFF:   analyserPowerButton.setToggleState ((bool) value, juce::dontSendNotification); break;
+        case AUDITING_OPTION:   auditionButton.setToggleState ((bool) value, juce::dontSendNotification); break;
+        case ANALYSER_SETTINGS_WINDOW_OPEN:
+            analyserSettingsButton.setToggleState ((bool) value, juce::dontSendNotification);
+            break;
+
+        case HARDWARE_AB:
+            aButton.setToggleState ((int) value == 0, juce::dontSendNotification);
+            bButton.setToggleState ((int) value == 1, juce::dontSendNotification);
+            break;
+
+        case SELECTED_PRESET:
+        {
+            presetClean = true;
+            presetButton.setModified (false);
+
+            if (presetFiles.isEmpty())
+            {
+                findPresetFiles (presetFiles);
+
+                if (presetFiles.isEmpty())
+                {
+                    presetIndex = -1;
+                    presetButton.setText ("Default");
+                    break;
+                }
+            }
+
+            const auto path = value.toString();
+
+            if (path != "Default")
+            {
+                auto found = presetFiles.indexOf (juce::File (path).getFullPathName());
+
+                if (found < 0)
+                {
+                    findPresetFiles (presetFiles);
+                    found = presetFiles.indexOf (juce::File (path).getFullPathName());
+                }
+
+                if (found >= 0)
+                {
+                    presetIndex = found;
+                    presetButton.setText (presetDisplayName (path));
+                    break;
+                }
+            }
+
+            presetIndex = -1;
+            presetButton.setText ("Default");
+            break;
+        }
+
+        default:
+            break;
+    }
 }
 
 bool MainMenu::commandReceived (const KvCommand& command)
@@ -23,7 +344,426 @@ bool MainMenu::commandReceived (const KvCommand& command)
     return true;
 }
 
+//==============================================================================
+void MainMenu::showPopup (juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> onResult)
+{
+    if (! canShowPopups())
+        return;
+
+    juce::Component::SafePointer<MainMenu> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
+                        [safe, onResult = std::move (onResult)] (int result)
+                        {
+                            if (safe != nullptr && onResult != nullptr)
+                                onResult (result);
+                        });
+}
+
+std::unique_ptr<juce::PopupMenu> MainMenu::createSettingsMenu (bool shiftHeld) const
+{
+    auto menu = std::make_unique<juce::PopupMenu>();
+    const auto value = [this] (int index) { return params.getNonAutomatableParam (index); };
+    const bool hints = (bool) value (HINTS_VISIBLE);
+
+    menu->addItem (hintsItem, juce::String (hints ? "Hide" : "Show") + " hints", true, hints);
+    menu->addSeparator();
+    menu->addItem (recallHardwareItem, "Recall hardware settings");
+    menu->addItem (autoAuditionItem, "Auto audition", true, (bool) value (AUDITING_OPTION));
+    menu->addSeparator();
+
+    menu->addSectionHeader ("LEVEL METER");
+    juce::PopupMenu type, peakHold, graphScale;
+    type.addItem (meterPeakItem, "PEAK", true, (int) value (LEVEL_METER_TYPE) < 1);
+    type.addItem (meterRmsItem, "RMS", true, (int) value (LEVEL_METER_TYPE) > 0);
+    menu->addSubMenu ("Type", type);
+    peakHold.addItem (peakHoldFastItem, "FAST", true, (int) value (LEVEL_METER_PH_TIME) < 1);
+    peakHold.addItem (peakHoldInfItem, "INF", true, (int) value (LEVEL_METER_PH_TIME) > 0);
+    menu->addSubMenu ("Peak Hold", peakHold);
+    graphScale.addItem (graphScale6Item, plusMinus + "6dB", true, (int) value (GRAPH_SCALE) > 0);
+    graphScale.addItem (graphScale15Item, plusMinus + "15dB", true, (int) value (GRAPH_SCALE) < 1);
+    menu->addSubMenu ("Graph scale", graphScale);
+    menu->addSeparator();
+
+    menu->addItem (analyserOnOffItem, (bool) value (ANALYSER_ON_OFF) ? "Analyser Off" : "Analyser On");
+    menu->addItem (analyserSettingsItem, "Analyser settings");
+    menu->addSeparator();
+
+    // The sizes compare in single precision: 1.15 stored as a double still ticks "100%".
+    const auto scale = (float) (double) value (SCALE_FACTOR);
+    menu->addSectionHeader ("GUI SIZE:");
+    menu->addItem (guiSize50Item, "50%", true, scale == 0.85f);
+    menu->addItem (guiSize75Item, "75%", true, scale == 1.0f);
+    menu->addItem (guiSize100Item, "100%", true, scale == 1.15f);
+
+    if (shiftHeld)
+    {
+        menu->addSeparator();
+        menu->addItem (savePresetToFileItem, "Save preset to file...");
+        menu->addItem (loadPresetFromFileItem, "Load preset from file...");
+    }
+
+    menu->addSeparator();
+    menu->addItem (versionItem, versionText, false);
+    return menu;
+}
+
+void MainMenu::showSettingsMenu()
+{
+    settingsMenu.reset();
+    settingsMenu = createSettingsMenu (juce::ModifierKeys::currentModifiers.isShiftDown());
+    settingsMenu->setLookAndFeel (&menuLook);
+    showPopup (*settingsMenu, *getMenuButton (settingsButtonIndex), [this] (int result) { handleSettingsMenuResult (result); });
+}
+
+void MainMenu::handleSettingsMenuResult (int itemId)
+{
+    switch (itemId)
+    {
+        case hintsItem:
+            params.setNonAutomatableParam (nullptr, HINTS_VISIBLE, ! flag (HINTS_VISIBLE));
+            break;
+
+        case recallHardwareItem:
+            post (CommandIds::revertHardwareSettings);
+            break;
+
+        case autoAuditionItem:
+        {
+            const bool on = ! flag (AUDITING_OPTION);
+            params.setNonAutomatableParam (nonAutomatableSource(), AUDITING_OPTION, on);
+            auditionButton.setToggleState (on, juce::dontSendNotification);
+            break;
+        }
+
+        case meterPeakItem:     params.setNonAutomatableParam (nonAutomatableSource(), LEVEL_METER_TYPE, 0); break;
+        case meterRmsItem:      params.setNonAutomatableParam (nonAutomatableSource(), LEVEL_METER_TYPE, 1); break;
+        case peakHoldFastItem:  params.setNonAutomatableParam (nonAutomatableSource(), LEVEL_METER_PH_TIME, 0); break;
+        case peakHoldInfItem:   params.setNonAutomatableParam (nonAutomatableSource(), LEVEL_METER_PH_TIME, 1); break;
+        case graphScale6Item:   params.setNonAutomatableParam (nonAutomatableSource(), GRAPH_SCALE, 1); break;
+        case graphScale15Item:  params.setNonAutomatableParam (nonAutomatableSource(), GRAPH_SCALE, 0); break;
+
+        case analyserOnOffItem:
+            params.setNonAutomatableParam (nullptr, ANALYSER_ON_OFF, ! flag (ANALYSER_ON_OFF));
+            break;
+
+        case analyserSettingsItem:
+            // An open window stays as it is.
+            if (! flag (ANALYSER_SETTINGS_WINDOW_OPEN))
+            {
+                params.setNonAutomatableParam (nonAutomatableSource(), ANALYSER_SETTINGS_WINDOW_OPEN, true);
+                analyserSettingsButton.setToggleState (true, juce::dontSendNotification);
+            }
+            break;
+
+        case guiSize50Item:     params.setNonAutomatableParam (nonAutomatableSource(), SCALE_FACTOR, (double) 0.85f); break;
+        case guiSize75Item:     params.setNonAutomatableParam (nonAutomatableSource(), SCALE_FACTOR, 1.0); break;
+        case guiSize100Item:    params.setNonAutomatableParam (nonAutomatableSource(), SCALE_FACTOR, (double) 1.15f); break;
+        case savePresetToFileItem:      post (PresetCommandIds::saveHiddenPreset); break;
+        case loadPresetFromFileItem:    post (PresetCommandIds::loadHiddenPreset); break;
+        default: break;
+    }
+}
+
+void MainMenu::pasteClicked()
+{
+    auto& paste = *getMenuButton (pasteButtonIndex);
+
+    if (! paste.isRightButtonPressed())
+    {
+        post (CommandIds::paste);
+        return;
+    }
+
+    if (pasteMenu != nullptr)
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pasteMenu->clear();
+    }
+
+    pasteMenu = std::make_unique<juce::PopupMenu>();
+    juce::Component::SafePointer<MainMenu> safe (this);
+    pasteMenu->addItem ("Paste to all snapshots", [safe]
+    {
+        if (safe != nullptr)
+            safe->post (CommandIds::pasteToAll);
+    });
+    pasteMenu->setLookAndFeel (&menuLook);
+    showPopup (*pasteMenu, paste, nullptr);
+}
+
+//==============================================================================
+juce::String MainMenu::presetDisplayName (const juce::String& path)
+{
+    return juce::File (path).getFileNameWithoutExtension();
+}
+
+void MainMenu::refreshPresetList()
+{
+    findPresetFiles (presetFiles);
+
+    // A first start makes the default preset, with the default values.
+    if (presetFiles.isEmpty())
+        instance.requestDefaultPresetFile();
+}
+
+void MainMenu::addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder)
+{
+    struct Filler
+    {
+        MainMenu& owner;
+
+        void fill (juce::PopupMenu& into, const PresetFolder& level)
+        {
+            for (const auto& sub : level.subFolders)
+            {
+                if (! sub.holdsPresets())
+                    continue;
+
+                juce::PopupMenu subMenu;
+                fill (subMenu, sub);
+                into.addSubMenu (sub.folder.getFileName(), subMenu, true);
+            }
+
+            juce::Component::SafePointer<MainMenu> safe (&owner);
+
+            for (const auto& file : level.files)
+            {
+                const auto path = file.getFullPathName();
+                into.addItem (presetDisplayName (path), [safe, path]
+                {
+                    if (safe != nullptr)
+                        safe->loadPreset (path);
+                });
+            }
+        }
+    };
+
+    Filler { *this }.fill (menu, listPresetFolder (folder));
+}
+
+std::unique_ptr<juce::PopupMenu> MainMenu::createPresetMenu()
+{
+    auto menu = std::make_unique<juce::PopupMenu>();
+    addPresetFolderItems (*menu, getPresetFolder());
+    addPresetFolderItems (*menu, getLegacyPresetFolder());
+    menu->addSeparator();
+
+    juce::Component::SafePointer<MainMenu> safe (this);
+    auto command = [safe] (const juce::Identifier& name)
+    {
+        return [safe, name]
+        {
+            if (safe != nullptr)
+                safe->post (name);
+        };
+    };
+
+    menu->addItem ("Save", command (PresetCommandIds::overrideCurrentPreset));
+    menu->addItem ("Save as...", command (PresetCommandIds::saveHiddenPreset));
+    menu->addItem ("Save as default", command (PresetCommandIds::savePresetAsDefault));
+    menu->addItem ("Open preset from file...", command (PresetCommandIds::loadHiddenPreset));
+    menu->addItem ("Show preset folder...", [] { getPresetFolder().revealToUser(); });
+    return menu;
+}
+
+void MainMenu::showPresetMenu()
+{
+    refreshPresetList();
+    presetMenu.reset();
+    presetMenu = createPresetMenu();
+    presetMenu->setLookAndFeel (&menuLook);
+    showPopup (*presetMenu, presetButton, nullptr);
+}
+
+bool MainMenu::loadPreset (const juce::String& path)
+{
+    // The name and the list position change only once the file has loaded: a file that
+    // loads nothing (its warning says why) leaves the current preset as it was, so a later
+    // "Save" cannot overwrite the file that failed.
+    if (store.openPresetFile (juce::File (path)).failed())
+        return false;
+
+    const auto found = presetFiles.indexOf (path);
+
+    if (juce::isPositiveAndBelow (found, presetFiles.size()))
+        presetIndex = found;
+
+    presetButton.setText (presetDisplayName (path));
+
+    if (found >= 0)
+        params.setNonAutomatableParam (nullptr, SELECTED_PRESET, path);
+
+    return true;
+}
+
+void MainMenu::stepPreset (int direction)
+{
+    const int target = direction < 0 ? (presetIndex >= 2 ? presetIndex - 1 : 0)
+                                     : juce::jmin (presetIndex + 1, presetFiles.size() - 1);
+
+    if (target == presetIndex || presetFiles.isEmpty())
+        return;
+
+    // The arrows walk the list as it was last read.
+    const auto previous = presetIndex;
+    presetIndex = target;
+
+    if (! loadPreset (presetFiles[target]))
+        presetIndex = previous;
+}
+
+//==============================================================================
+juce::Component* MainMenu::popupParent()
+{
+    if (auto* editor = dynamic_cast<LumentropeAudioProcessorEditor*> (getParentComponent()))
+        return &editor->getView();
+
+    return getParentComponent();
+}
+
+void MainMenu::fillDeviceMenu (juce::PopupMenu& menu)
+{
+    LumentropeHidManager::ConnectionList units;
+
+    if (auto* manager = LumentropeHidManager::getInstance())
+        units = manager->getConnectionList();
+
+    int rows = 0;
+    juce::Component::SafePointer<MainMenu> safe (this);
+    auto* ownBridge = static_cast<HidDevice::Listener*> (instance.getHidBridge());
+
+    for (const auto& unit : units)
+    {
+        std::unique_ptr<DeviceComponent> row;
+
+        if (unit.serialNumber < 0 && unit.openFailure.isFailure())
+        {
+            // Listed by the system, but it cannot be opened: say why and what fixes it.
+            row = std::make_unique<DeviceComponent> (unit.openFailure.reason, unit.openFailure.fix);
+        }
+        else
+        {
+            const bool connectedHere = unit.status == LumentropeHidManager::connected;
+            const bool selectable = unit.serialNumber >= 0
+                                 && (unit.status == LumentropeHidManager::available
+                                     || (connectedHere && unit.listener != nullptr && unit.listener == ownBridge));
+            const auto serial = unit.serialNumber;
+
+            row = std::make_unique<DeviceComponent> (serial, connectedHere, selectable, [safe, serial, connectedHere]
+            {
+                if (safe == nullptr)
+                    return;
+
+                if (connectedHere)
+                    safe->disconnectDevice();
+                else
+                    safe->connectDevice (serial);
+            });
+
+            if (serial == busySerialNumber && ! selectable)
+                row->setNote ("busy");
+        }
+
+        menu.addCustomItem ((int) unit.serialNumber, std::move (row), nullptr, {});
+        ++rows;
+    }
+
+    deviceMenuLook.rowCount = rows;
+}
+
+void MainMenu::clearDeviceMenu()
+{
+    if (deviceMenu == nullptr)
+        return;
+
+    // The rows go a turn later: this may run inside a row's own button click.
+    auto retired = std::make_shared<juce::PopupMenu> (std::move (*deviceMenu));
+    juce::MessageManager::callAsync ([retired] {});
+    deviceMenu->clear();
+}
+
 void MainMenu::openDeviceSelector()
 {
     ++deviceSelectorRequests;
+
+    if (deviceMenu != nullptr)
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        clearDeviceMenu();
+    }
+    else
+    {
+        deviceMenu = std::make_unique<juce::PopupMenu>();
+    }
+
+    deviceMenu->setLookAndFeel (&deviceMenuLook);
+    fillDeviceMenu (*deviceMenu);
+
+    if (! canShowPopups())
+        return;
+
+    // A selector closed by a newer one must not clear the newer one's rows.
+    const int generation = ++deviceMenuGeneration;
+    juce::Component::SafePointer<MainMenu> safe (this);
+    auto options = juce::PopupMenu::Options().withStandardItemHeight (37)
+                                             .withTargetComponent (&getUsbButton());
+
+    if (auto* parent = popupParent())
+    {
+        // The popup lies inside its parent, which the strip may push down below the bar: the
+        // area it opens under is moved down to the parent's top edge, or JUCE, finding it
+        // outside, would open the popup at the parent's left.
+        auto area = getUsbButton().getScreenBounds();
+        const auto parentTop = parent->getScreenBounds().getY();
+
+        if (area.getBottom() < parentTop)
+            area.setY (parentTop - area.getHeight());
+
+        options = options.withParentComponent (parent).withTargetScreenArea (area);
+    }
+
+    deviceMenu->showMenuAsync (options, [safe, generation] (int)
+    {
+        if (safe == nullptr || safe->deviceMenuGeneration != generation)
+            return;
+
+        safe->deviceMenuLook.rowCount = 0;
+        safe->clearDeviceMenu();
+        safe->busySerialNumber = -1;
+    });
+}
+
+void MainMenu::connectDevice (juce::int64 serialNumber)
+{
+    if (deviceMenu != nullptr)
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        clearDeviceMenu();
+    }
+
+    // A unit another instance took meanwhile: the unit held now stays, and the selector
+    // shows again with that unit marked busy.
+    if (! instance.connectToDevice (serialNumber))
+    {
+        busySerialNumber = serialNumber;
+        openDeviceSelector();
+    }
+}
+
+void MainMenu::disconnectDevice()
+{
+    params.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
+    instance.disconnectHardware();
+
+    if (deviceMenu != nullptr)
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        clearDeviceMenu();
+    }
+}
+
+void MainMenu::connectionListChanged()
+{
+    if (auto* manager = LumentropeHidManager::getInstance())
+        getUsbButton().setDeviceCount ((int) manager->getConnectionList().size());
 }

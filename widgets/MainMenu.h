@@ -1,40 +1,178 @@
 #pragma once
 
 #include "widgets/KvMainMenu.h"
+#include "widgets/KvAutomatableGesture.h"
+#include "widgets/PopupMenu_LAF.h"
 #include "core/CommandManager.h"
 #include "core/KvParamsManager.h"
+#include "hardware/LumentropeHidManager.h"
 
 class LumentropePluginInstance;
+class LumentropeParamsManager;
 
 /**
-    The editor's top bar, the product's menu bar. While it exists it is a listener of the
-    instance's command queue and takes "showDeviceSelector", which opens its device
-    selector.
+    The editor's top bar, the product's menu bar: the settings icon with its popup, the
+    preset group (arrows and the current preset's name, which opens the preset menu), the
+    base's edit group, the audition, analyser and analyser-settings icons, the "A" and "B"
+    memory buttons and the USB icon with the device selector.
 
-    This holds the least of the menu the editor needs; the settings popup, the preset menu
-    and the device selector itself come with their own work (until then, opening the
-    device selector only counts the requests).
+    It turns clicks into parameter writes and commands, keeps its buttons in step with the
+    values they show, and takes "showDeviceSelector" from the instance's command queue.
+    Popups are rebuilt each time they open and shown asynchronously; a result that arrives
+    after the menu has gone does nothing.
 
     Threads: message thread.
 */
 class MainMenu  : public KvMainMenu,
+                  public KvParamsManager::AutomatableParamListener,
+                  public KvParamsManager::NonAutomatableParamListener,
+                  public LumentropeHidManager::ConnectionListListener,
                   public CommandListener
 {
 public:
     MainMenu (KvParamsManager& params, LumentropePluginInstance& instance);
     ~MainMenu() override;
 
-    bool commandReceived (const KvCommand& command) override;
+    /** The preset name button: "*" and Bold Italic once the preset was changed. */
+    class PresetBut  : public Kv_ComponentWithHint<MenuBarTextButton>
+    {
+    public:
+        void setModified (bool modified);
+    };
+
+    /** Ids of the settings popup's items. */
+    enum SettingsItemId
+    {
+        hintsItem = 302, recallHardwareItem = 15, autoAuditionItem = 17,
+        meterPeakItem = 200, meterRmsItem = 201, peakHoldFastItem = 202, peakHoldInfItem = 203,
+        graphScale6Item = 205, graphScale15Item = 204,
+        analyserOnOffItem = 206, analyserSettingsItem = 102,
+        guiSize50Item = 10, guiSize75Item = 11, guiSize100Item = 12,
+        savePresetToFileItem = 300, loadPresetFromFileItem = 301, versionItem = 100
+    };
+
+    //==============================================================================
+    void lookAndFeelChanged() override;
+    void resized() override;
+    void showSettingsMenu() override;
+    void handleSettingsMenuResult (int itemId) override;
     void openDeviceSelector() override;
+
+    void automatableParamChanged (int index, float value) override;
+    void automatableParamChangedBy (void* source, int index, float value) override;
+    void nonAutomatableParamChanged (int index, juce::var value) override;
+    void connectionListChanged() override;
+    bool commandReceived (const KvCommand& command) override;
+
+    //==============================================================================
+    // Settings popup and "Paste"
+
+    /** The settings popup as it would open now; the Shift items only while shiftHeld. */
+    std::unique_ptr<juce::PopupMenu> createSettingsMenu (bool shiftHeld) const;
+
+    /** The "Paste" click: "paste" at once, or with the right button a popup whose one item
+        posts "pasteToAll". */
+    void pasteClicked();
+
+    //==============================================================================
+    // Presets
+
+    void showPresetMenu();
+
+    /** The preset menu as it would open now (without reading the folders again). */
+    std::unique_ptr<juce::PopupMenu> createPresetMenu();
+
+    /** Fills menu with one folder's presets: its sub-folders (as submenus, empty ones left
+        out) before its own files, each level sorted. */
+    void addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder);
+
+    /** Loads one preset file and makes it current; a file that loads nothing leaves the
+        name, the list position and SELECTED PRESET as they were. */
+    bool loadPreset (const juce::String& path);
+
+    /** Reads the preset list again; an empty list asks for the default preset to be made. */
+    void refreshPresetList();
+
+    /** The preset arrows: -1 the previous, +1 the next of the list as last read. */
+    void stepPreset (int direction);
+
+    /** The name a preset is listed under: its file name without the last extension. */
+    static juce::String presetDisplayName (const juce::String& path);
+
+    //==============================================================================
+    // Device selector
+
+    /** The selector's rows as they would open now. */
+    void fillDeviceMenu (juce::PopupMenu& menu);
+
+    /** A "CONNECT" click: the unit is taken only if it can be had; the unit held so far is
+        kept otherwise, and the selector opens again saying the unit is busy. */
+    void connectDevice (juce::int64 serialNumber);
+
+    /** A "DISCONNECT" click: this instance lets its unit go and stays detached. */
+    void disconnectDevice();
+
+    //==============================================================================
+    PresetBut& getPresetButton() noexcept                               { return presetButton; }
+    MenuBarShapeButton& getPresetPrevButton() noexcept                  { return presetPrevButton; }
+    MenuBarShapeButton& getPresetNextButton() noexcept                  { return presetNextButton; }
+    Kv_ComponentWithHint<MenuBarTextButton>& getAButton() noexcept      { return aButton; }
+    Kv_ComponentWithHint<MenuBarTextButton>& getBButton() noexcept      { return bButton; }
+    Kv_ComponentWithHint<MenuBarShapeButton>& getAuditionButton() noexcept          { return auditionButton; }
+    Kv_ComponentWithHint<MenuBarShapeButton>& getAnalyserPowerButton() noexcept     { return analyserPowerButton; }
+    Kv_ComponentWithHint<MenuBarShapeButton>& getAnalyserSettingsButton() noexcept  { return analyserSettingsButton; }
+
+    const juce::StringArray& getPresetFiles() const noexcept    { return presetFiles; }
+    int getPresetIndex() const noexcept                         { return presetIndex; }
+    bool isPresetClean() const noexcept                         { return presetClean; }
+
+    /** The popups as last built (null before the first opening). */
+    juce::PopupMenu* getSettingsMenu() const noexcept   { return settingsMenu.get(); }
+    juce::PopupMenu* getPresetMenu() const noexcept     { return presetMenu.get(); }
+    juce::PopupMenu* getPasteMenu() const noexcept      { return pasteMenu.get(); }
+    juce::PopupMenu* getDeviceMenu() const noexcept     { return deviceMenu.get(); }
+    KVPopupMenu_LAF& getDeviceMenuLook() noexcept       { return deviceMenuLook; }
 
     /** How many times the device selector was asked for. */
     int getNumDeviceSelectorRequests() const noexcept   { return deviceSelectorRequests; }
 
+    /** The unit a CONNECT could not take, until the selector next opens on its own. */
+    juce::int64 getBusySerialNumber() const noexcept    { return busySerialNumber; }
+
+    /** The version line of the settings popup. */
+    static const char* const versionText;
+
 private:
+    void* automatableSource() noexcept          { return static_cast<AutomatableParamListener*> (this); }
+    NonAutomatableParamListener* nonAutomatableSource() noexcept    { return this; }
+
+    void post (const juce::Identifier& command);
+    void applyColourScheme();
+    void showPopup (juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> onResult);
+    bool flag (int nonAutomatableIndex) const;
+    juce::Component* popupParent();
+    void clearDeviceMenu();
+
+    KVPopupMenu_LAF deviceMenuLook;
     KvParamsManager& params;
     LumentropePluginInstance& instance;
+    LumentropeParamsManager& store;
     CommandManager& commands;
+
+    Kv_ComponentWithHint<MenuBarTextButton> aButton, bButton;
+    Kv_ComponentWithHint<MenuBarShapeButton> auditionButton, analyserPowerButton, analyserSettingsButton;
+    std::unique_ptr<juce::PopupMenu> settingsMenu, deviceMenu, presetMenu, pasteMenu;
+    PopupMenu_LAF menuLook;
+    MenuBarShapeButton presetPrevButton, presetNextButton;
+    PresetBut presetButton;
+    juce::StringArray presetFiles;
+    int presetIndex = 0;
+    bool presetClean = false;
+
+    KvAutomatableGesture snapshotGesture;
     int deviceSelectorRequests = 0;
+    int deviceMenuGeneration = 0;
+    juce::int64 busySerialNumber = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainMenu)
 };

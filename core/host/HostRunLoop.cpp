@@ -18,9 +18,9 @@ struct HostRunLoop::Connection  : public Linux::ITimerHandler
 {
     Connection (HostRunLoop& o, Linux::IRunLoop* l) : owner (o), loop (l) {}
 
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    tresult PLUGIN_API queryInterface (const TUID queriedIid, void** obj) override
     {
-        if (FUnknownPrivate::iidEqual (iid, Linux::ITimerHandler_iid) || FUnknownPrivate::iidEqual (iid, FUnknown_iid))
+        if (FUnknownPrivate::iidEqual (queriedIid, Linux::ITimerHandler_iid) || FUnknownPrivate::iidEqual (queriedIid, FUnknown_iid))
         {
             *obj = static_cast<Linux::ITimerHandler*> (this);
             return kResultOk;

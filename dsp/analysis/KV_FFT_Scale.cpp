@@ -34,8 +34,10 @@ void KV_FFT_Scale::paint (juce::Graphics& g, juce::Rectangle<int> plot,
             {
                 const auto row = frequencyLabels.isEmpty() ? juce::Rectangle<int> (plot.getX(), plot.getBottom() - 14, plot.getWidth(), 14)
                                                            : frequencyLabels;
+                // A label at either end stays whole inside its row.
+                const auto labelX = juce::jlimit ((float) row.getX(), juce::jmax ((float) row.getX(), (float) row.getRight() - 40.0f), x - 20.0f);
                 g.setColour (textColour);
-                g.drawText (frequencyText (hz), juce::Rectangle<float> (x - 20.0f, (float) row.getY(), 40.0f, (float) row.getHeight()),
+                g.drawText (frequencyText (hz), juce::Rectangle<float> (labelX, (float) row.getY(), 40.0f, (float) row.getHeight()),
                             juce::Justification::centred, false);
             }
         }
@@ -51,10 +53,14 @@ void KV_FFT_Scale::paint (juce::Graphics& g, juce::Rectangle<int> plot,
 
         if (showLevelLabels)
         {
+            // The top and bottom labels stay whole inside the plot, and above the frequency
+            // labels when those share it.
             const auto column = levelLabels.isEmpty() ? juce::Rectangle<int> (plot.getX() + 2, 0, 34, 0) : levelLabels;
+            const auto lowest = top + height - (showFrequencyLabels && frequencyLabels.isEmpty() ? 28.0f : 14.0f);
+            const auto labelY = juce::jlimit (top, juce::jmax (top, lowest), y - 7.0f);
             g.setColour (textColour);
             g.drawText (juce::String (juce::roundToInt (db)),
-                        juce::Rectangle<float> ((float) column.getX(), y - 7.0f, (float) column.getWidth() - 2.0f, 14.0f),
+                        juce::Rectangle<float> ((float) column.getX(), labelY, (float) column.getWidth() - 2.0f, 14.0f),
                         juce::Justification::centredRight, false);
         }
     }

@@ -88,7 +88,7 @@ void KvWaveformVisualiser::updateTransform()
             for (auto v : { 1.0f, 0.5f, 0.0f, -0.5f, -1.0f })
             {
                 const auto y = juce::Point<float> (0.0f, v).transformedBy (transforms[(size_t) c]).y;
-                g.drawText (juce::String (std::abs (v), 1), juce::Rectangle<float> (0.0f, y - 7.0f, 25.0f, 14.0f),
+                g.drawText (juce::String (v, 1), juce::Rectangle<float> (0.0f, y - 7.0f, 25.0f, 14.0f),
                             juce::Justification::centredRight, false);
             }
         }

@@ -2,6 +2,7 @@
 
 #include "hardware/platform/HidConnection.h"
 #include "hardware/platform/HidDeviceChangeNotifier.h"
+#include "hardware/platform/HidOpenFailure.h"
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,10 @@ public:
 
     /** Opens the device at path for reading and writing; null when it cannot be opened now. */
     virtual std::unique_ptr<HidConnection> openDevice (const juce::String& path) = 0;
+
+    /** Why the last openDevice of path failed, when it did and the backend can tell (HID
+        I/O thread, right after that call). */
+    virtual HidOpenFailure getOpenFailure (const juce::String& path)     { juce::ignoreUnused (path); return {}; }
 
     /** Starts calling onDeviceChange (from any thread) whenever devices may have changed, for
         as long as the returned object lives. */

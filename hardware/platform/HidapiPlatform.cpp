@@ -7,6 +7,10 @@
  #include <hidapi.h>
 #endif
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace
 {
     class RescanNotifier final : public HidDeviceChangeNotifier,
@@ -67,6 +71,24 @@ namespace
    #endif
 }
 
+namespace
+{
+    // A node the user may not open (no udev rule for the unit) is the usual failure; errno may
+    // not survive the library's clean-up, so the node's own permissions are asked as well.
+    [[maybe_unused]] HidOpenFailure describeOpenFailure (const juce::String& path, int error)
+    {
+        if (error == EACCES || error == EPERM)
+            return HidapiPlatform::permissionDenied();
+
+        const auto* node = path.toRawUTF8();
+
+        if (::access (node, F_OK) == 0 && ::access (node, R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
+            return HidapiPlatform::permissionDenied();
+
+        return { "it cannot be opened" + (error != 0 ? " (" + juce::String (std::strerror (error)) + ")" : juce::String()), {} };
+    }
+}
+
 // hidapi is one library per process, shared with whatever else the host has loaded that
 // uses it: it is initialised once and never torn down with hid_exit, which would free state
 // another user of the library may be using at that moment.
@@ -109,7 +131,17 @@ std::unique_ptr<HidConnection> HidapiPlatform::openDevice (const juce::String& p
 
     auto* device = hid_open_path (path.toRawUTF8());
     if (device == nullptr)
+    {
+        const auto error = errno;
+        const juce::ScopedLock sl (failureLock);
+        openFailures[path] = describeOpenFailure (path, error);
         return {};
+    }
+
+    {
+        const juce::ScopedLock sl (failureLock);
+        openFailures.erase (path);
+    }
 
     auto lengths = HidReportDescriptor::getReportLengthsOfHidrawNode (path);
     if (lengths.input <= 0 && lengths.output <= 0)
@@ -120,6 +152,19 @@ std::unique_ptr<HidConnection> HidapiPlatform::openDevice (const juce::String& p
     juce::ignoreUnused (path);
     return {};
    #endif
+}
+
+HidOpenFailure HidapiPlatform::getOpenFailure (const juce::String& path)
+{
+    const juce::ScopedLock sl (failureLock);
+    const auto found = openFailures.find (path);
+    return found != openFailures.end() ? found->second : HidOpenFailure();
+}
+
+HidOpenFailure HidapiPlatform::permissionDenied()
+{
+    return { "no permission to open it",
+             "Install the udev rule 70-kv-lumentrope.rules as the README says, then replug the unit." };
 }
 
 std::unique_ptr<HidDeviceChangeNotifier> HidapiPlatform::createDeviceChangeNotifier (std::function<void()> onDeviceChange)

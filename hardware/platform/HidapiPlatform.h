@@ -2,6 +2,8 @@
 
 #include "hardware/platform/HidPlatform.h"
 
+#include <map>
+
 /**
     The system's HID backend, over hidapi's hidraw library. Without hidapi at build time it
     finds no devices.
@@ -26,10 +28,17 @@ public:
 
     juce::StringArray enumerateDevicePaths (juce::uint16 vendorId, juce::uint16 productId) override;
     std::unique_ptr<HidConnection> openDevice (const juce::String& path) override;
+    HidOpenFailure getOpenFailure (const juce::String& path) override;
+
+    /** What the user is told when a unit's node may not be opened. */
+    static HidOpenFailure permissionDenied();
     std::unique_ptr<HidDeviceChangeNotifier> createDeviceChangeNotifier (std::function<void()> onDeviceChange) override;
 
 private:
     bool initialised = false;
+
+    juce::CriticalSection failureLock;
+    std::map<juce::String, HidOpenFailure> openFailures;
 
     JUCE_DECLARE_NON_COPYABLE (HidapiPlatform)
 };

@@ -1,12 +1,12 @@
-#include "chart/BandHandleStandIn.h"
+#include "chart/handles/BandHandleStandIn.h"
 #include "chart/BandIdentities.h"
-#include "chart/ChannelGraphNode.h"
-#include "chart/ChannelSwitchGraphNode.h"
-#include "chart/ChartPanel.h"
-#include "chart/GraphColouredNode.h"
-#include "chart/GraphRootComponent.h"
-#include "chart/LMT_GraphPartNode.h"
-#include "chart/ParametricPartGraphNode.h"
+#include "chart/curves/ChannelGraphNode.h"
+#include "chart/curves/ChannelSwitchGraphNode.h"
+#include "chart/panel/ChartPanel.h"
+#include "chart/curves/GraphColouredNode.h"
+#include "chart/curves/GraphRootComponent.h"
+#include "chart/curves/LMT_GraphPartNode.h"
+#include "chart/curves/ParametricPartGraphNode.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "support/MessageLoop.h"
@@ -205,6 +205,44 @@ TEST_F (ChartCurves, BypassKeepsTheBandsShapeAndTakesItOutOfTheSum)
     EXPECT_EQ (valuesOf (band (SectionMasks::eq2).getCurve()), shape);
     EXPECT_LT (*std::max_element (channel().getCurve().data(), channel().getCurve().data() + chartWidth),
                *std::max_element (sumWith.begin(), sumWith.end()) - 8.0f);
+}
+
+TEST_F (ChartCurves, ABypassedPassiveSectionShowsBypassedFromTheFirstFrameWhateverItsChannelEngageDoes)
+{
+    // The section's defaults (bypassed) with its boosts turned up: the unit applies none of it.
+    ASSERT_EQ (defaultValueFor (PUL_L_BYPASS), 1.0f);
+    set (ENGAGE_L, 1.0f);
+    set (PUL_L_LO_BOOST, 10.0f);
+    set (PUL_L_HI_BOOST, 10.0f);
+    params.setNonAutomatableParam (nullptr, MOUSE_OVER_EDITOR, true);
+
+    const int passiveMasks[] { SectionMasks::loBoost, SectionMasks::loCut, SectionMasks::hiBoost, SectionMasks::hiCut };
+    const auto expectPassive = [&] (LMT_GraphPartNode& node, bool engaged, const char* when)
+    {
+        EXPECT_EQ (node.isEngaged(), engaged) << node.getSectionMask() << " " << when;
+        EXPECT_EQ (node.getHandle()->isEngaged(), engaged) << node.getSectionMask() << " " << when;
+        EXPECT_EQ (node.getColourState(), engaged ? 1 : 4) << node.getSectionMask() << " " << when;
+    };
+
+    // A chart built on these values, as an editor opened now would be.
+    auto chart = freshChart();
+    for (int mask : passiveMasks)
+        expectPassive (bandOf (*chart, 0, mask), false, "fresh chart");
+
+    // The channel's ENGAGE turned off and on again does not light the bypassed section.
+    set (ENGAGE_L, 0.0f);
+    set (ENGAGE_L, 1.0f);
+    for (int mask : passiveMasks)
+        expectPassive (band (mask), false, "engage toggled");
+
+    // Out of bypass it shows engaged; with the channel disengaged it does not.
+    set (PUL_L_BYPASS, 0.0f);
+    for (int mask : passiveMasks)
+        expectPassive (band (mask), true, "bypass off");
+
+    set (ENGAGE_L, 0.0f);
+    for (int mask : passiveMasks)
+        expectPassive (band (mask), false, "channel disengaged");
 }
 
 TEST_F (ChartCurves, EngageOffGivesAFlatSumDrawnAtOpacity07)

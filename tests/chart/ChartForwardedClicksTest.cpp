@@ -1,6 +1,6 @@
 #include "chart/BandIdentities.h"
-#include "chart/ChartAutoQToggle.h"
-#include "chart/ChartPopUpFilterSettingsButton.h"
+#include "chart/controls/ChartAutoQToggle.h"
+#include "chart/controls/ChartPopUpFilterSettingsButton.h"
 #include "core/LumentropePluginInstance.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"

@@ -1,9 +1,10 @@
 #include "chart/BandIdentities.h"
-#include "chart/ChartPanelView.h"
-#include "chart/PopUpFilterSettingsButton.h"
+#include "chart/panel/ChartPanelView.h"
+#include "chart/controls/PopUpFilterSettingsButton.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "panels/IOMeterPanel.h"
+#include "panels/LmtFftAnalyserView.h"
 #include "support/MessageLoop.h"
 #include "support/RepaintCounter.h"
 #include "support/TolerateXErrors.h"
@@ -182,4 +183,73 @@ TEST_F (ChartUnderDisplay, DestroyingTheZoomButtonWithItsMenuOpenClearsPopupMenu
     pumpMessages (50);
     EXPECT_EQ (params.getNonAutomatableParam (POPUPMENUOPENED), juce::var (false));
     EXPECT_EQ (params.getNonAutomatableParam (GRAPH_SCALE), juce::var (0));
+}
+
+TEST_F (ChartPanelViewRig, TheFrequencyReadOutTakesInWholeEveryChartLabelItTouches)
+{
+    // The background's frequency labels alone, as the chart panel view lays them out.
+    juce::Image labels (juce::Image::ARGB, ChartPanelView::designWidth, ChartPanelView::designHeight, true);
+    {
+        juce::Graphics g (labels);
+        auto& background = view->getBackground();
+        g.setOrigin (background.getPosition());
+        background.paintEntireComponent (g, false);
+    }
+
+    params.setNonAutomatableParam (nullptr, MOUSE_OVER_CHART, true);
+    auto& ruler = view->getAnalyserView().getRuler();
+
+    // The glyph columns of the labels' row that the chip's columns hold, in runs.
+    const auto glyphRuns = [&] (juce::Rectangle<int> row)
+    {
+        std::vector<juce::Range<int>> runs;
+
+        for (int x = 0; x < labels.getWidth(); ++x)
+        {
+            bool ink = false;
+
+            for (int y = row.getY(); y < row.getBottom() && ! ink; ++y)
+                ink = labels.getPixelAt (x, y).getAlpha() > 40;
+
+            if (! ink)
+                continue;
+
+            if (! runs.empty() && x - runs.back().getEnd() <= 4)
+                runs.back().setEnd (x + 1);
+            else
+                runs.push_back ({ x, x + 1 });
+        }
+
+        return runs;
+    };
+
+    // Every label position of the row, the cursor swept across it in small steps.
+    const auto probeRow = juce::Rectangle<int> (0, 397, ChartPanelView::designWidth, 10);
+    const auto runs = glyphRuns (probeRow);
+    ASSERT_GE (runs.size(), 10u);
+    auto touched = 0;
+
+    for (float x = 30.0f; x < 1030.0f; x += 7.0f)
+    {
+        params.setNonAutomatableParam (nullptr, CHART_CURSOR_XY_COORD, juce::var (juce::Array<juce::var> { x, 200.0f }));
+        ASSERT_TRUE (ruler.isCursorVisible());
+        const auto chip = ruler.getFrequencyChip();
+        ASSERT_LE (chip.getY(), (float) probeRow.getY());
+        ASSERT_GE (chip.getBottom(), (float) probeRow.getBottom());
+
+        for (const auto& run : runs)
+        {
+            const auto chipColumns = juce::Range<float> (chip.getX(), chip.getRight());
+
+            if (! chipColumns.intersects (juce::Range<float> ((float) run.getStart(), (float) run.getEnd())))
+                continue;
+
+            ++touched;
+            EXPECT_TRUE (chipColumns.contains (juce::Range<float> ((float) run.getStart(), (float) run.getEnd())))
+                << "cursor " << x << ": label glyphs " << run.getStart() << ".." << run.getEnd()
+                << ", chip " << chip.getX() << ".." << chip.getRight();
+        }
+    }
+
+    EXPECT_GT (touched, 20);
 }

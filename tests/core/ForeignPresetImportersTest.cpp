@@ -466,5 +466,5 @@ TEST_P (ImporterFuzz, MutatedFilesNeverBreakTheReaderOrTheState)
 }
 
 INSTANTIATE_TEST_SUITE_P (Importers, ImporterFuzz, ::testing::Range ((size_t) 0, fuzzedImporters().size()),
-                          [] (const auto& info) { return juce::String (fuzzedImporters()[info.param].name)
+                          [] (const auto& testParam) { return juce::String (fuzzedImporters()[testParam.param].name)
                                                       .replaceCharacter ('-', '_').toStdString(); });

@@ -1,6 +1,7 @@
 #include "core/LumentropePluginInstance.h"
 #include "core/KvDawParameter.h"
 #include "core/ParameterTables.h"
+#include "core/ValueRanges.h"
 #include "support/MessageLoop.h"
 #include "support/ParameterRecorders.h"
 #include <gtest/gtest.h>
@@ -173,4 +174,22 @@ TEST (HostParameters, ANonNumberChangesNothingAndTheHostIsPutBackInStep)
         EXPECT_EQ (param->getValue(), param->normalisedPositionOf (before[(size_t) i])) << automatableParamName (i);
         store.removeAutomatableListener (&listeners[(size_t) i], i);
     }
+}
+
+TEST (HostParameters, TheToolsKnowEveryHostParametersPlainRange)
+{
+    LumentropePluginInstance instance;
+
+    for (int index = 0; index < numAutomatableParams; ++index)
+    {
+        auto* param = dynamic_cast<KvDawParameter*> (instance.getParameters()[index]);
+        ASSERT_NE (param, nullptr) << index;
+        const auto expected = param->getRange();
+        const auto range = hostParameterRangeFor (index);
+        EXPECT_EQ (range.start, expected.start) << index;
+        EXPECT_EQ (range.end, expected.end) << index;
+    }
+
+    EXPECT_EQ (hostParameterRangeFor (SNAPSHOT).end, 31.0);
+    EXPECT_EQ (hostParameterRangeFor (EQ_MODE).end, 2.0);
 }

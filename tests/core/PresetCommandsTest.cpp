@@ -48,7 +48,7 @@ namespace
             EXPECT_EQ (launch.title, "Save preset...");
             EXPECT_EQ (launch.pattern, "*.kvrp");
             EXPECT_EQ (launch.startFolder, presetFolder());
-            EXPECT_EQ (launch.flags, 130);
+            EXPECT_EQ (launch.flags, savePresetChooserFlags);
         }
 
         void expectCouldNotOpenBox (size_t boxes)
@@ -408,7 +408,7 @@ TEST_P (UnreadablePresets, ShowTheWarningAndChangeNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Files, UnreadablePresets, ::testing::Range ((size_t) 0, std::size (badPresets)),
-                          [] (const auto& info) { return juce::String (badPresets[info.param].fileName)
+                          [] (const auto& testParam) { return juce::String (badPresets[testParam.param].fileName)
                                                       .replaceCharacter ('.', '_').toStdString(); });
 
 TEST_F (PresetCommands, FilesThatAreNoPresetsAreRefusedWithAReason)

@@ -213,6 +213,8 @@ TEST (PresetDialogs, TheChoosersAskForPresets)
     EXPECT_EQ (save->getStartFolder(), start);
     EXPECT_EQ (load->getTitle(), "Load preset...");
     EXPECT_EQ (load->getPattern(), "*.kvrp,*.aupreset,*.vstpreset,*.tfx,*.fxp");
-    EXPECT_EQ (savePresetChooserFlags, 130);
+    // JUCE's own save dialog, used where no native one exists, lets a file be chosen only with canSelectFiles.
+    EXPECT_EQ (savePresetChooserFlags, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                           | juce::FileBrowserComponent::warnAboutOverwriting);
     EXPECT_EQ (loadPresetChooserFlags, 5);
 }

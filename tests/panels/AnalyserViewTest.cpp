@@ -367,3 +367,64 @@ TEST_F (AnalyserView, TheEditorOpenedAndClosed100TimesWhileAudioRunsTakesTheAnal
     EXPECT_TRUE (engine().isEnabled());
     EXPECT_GT (feed->getBlocksRun(), 100);
 }
+
+TEST_F (AnalyserView, TheReadOutIsReadAloneOverEveryAxisLabel)
+{
+    makeView();
+    set (ANALYSER_ON_OFF, true);
+    set (MOUSE_OVER_CHART, true);
+    auto& ruler = view->getRuler();
+    const auto cursor = [&] (float x, float y) { set (CHART_CURSOR_XY_COORD, juce::var (juce::Array<juce::var> { x, y })); };
+
+    // The level read-out over each level label, and half a label above and below it: the
+    // label is left out while the chip covers it, and comes back when the cursor leaves.
+    for (auto v : ruler.getLevelLabelValues())
+    {
+        for (auto offset : { -7.0f, 0.0f, 7.0f })
+        {
+            cursor (300.0f, ruler.yForLevel (v) + offset);
+            ASSERT_TRUE (ruler.isCursorVisible());
+            EXPECT_EQ (ruler.getCoveredLevels(), std::vector<float> { v }) << v << " " << offset;
+
+            // No label glyph lies under the chip.
+            juce::Image image (juce::Image::ARGB, 1038, 379, true);
+            {
+                juce::Graphics g (image);
+                ruler.paintAxisLabels (g);
+            }
+
+            const auto chip = ruler.getLevelChip().translated (-120.0f, -15.0f).getSmallestIntegerContainer()
+                                .getIntersection (image.getBounds());
+            auto glyphPixels = 0;
+
+            for (int y = chip.getY(); y < chip.getBottom(); ++y)
+                for (int x = chip.getX(); x < chip.getRight(); ++x)
+                    glyphPixels += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+            EXPECT_EQ (glyphPixels, 0) << v << " " << offset;
+        }
+    }
+
+    set (MOUSE_OVER_CHART, false);
+    EXPECT_TRUE (ruler.getCoveredLevels().empty());
+    set (MOUSE_OVER_CHART, true);
+
+    // The chips are opaque: what lay under the read-out does not show through.
+    cursor (500.0f, 150.0f);
+    juce::Image image (juce::Image::ARGB, 1250, 441, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        ruler.paintCursorReadout (g);
+    }
+
+    for (const auto& chip : { ruler.getLevelChip(), ruler.getFrequencyChip() })
+    {
+        const auto inner = chip.reduced (4.0f).getSmallestIntegerContainer();
+        ASSERT_FALSE (inner.isEmpty());
+
+        for (int y = inner.getY(); y < inner.getBottom(); ++y)
+            for (int x = inner.getX(); x < inner.getRight(); ++x)
+                ASSERT_NE (image.getPixelAt (x, y).getARGB(), 0xffffffffu) << x << " " << y;
+    }
+}

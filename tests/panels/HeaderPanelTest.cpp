@@ -256,16 +256,21 @@ TEST_F (Header, TheOutputLevelTakesTypedTextWheelStepsAndTurnsItsNeedle)
     EXPECT_EQ (slider.getValueLabel().getText(), shown);
     EXPECT_EQ (shown, "+3.0 dB");
 
-    // A wheel notch is one gesture; a held button makes it nothing.
+    // A burst of wheel notches is one gesture, ending a moment after the last; a held
+    // button makes a notch nothing.
     host.events.clear();
     const auto t = juce::Time::getCurrentTime();
     slider.mouseWheelMove (wheelEvent (slider, t), wheelNotches (1.0f));
     EXPECT_GT (rig.automatable (OUT_LEVEL_L), 3.0f);
+    slider.mouseWheelMove (wheelEvent (slider, t + juce::RelativeTime::milliseconds (30)), wheelNotches (1.0f));
     EXPECT_EQ (host.count ("begin"), 1);
-    EXPECT_EQ (host.count ("end"), 1);
+    EXPECT_EQ (host.count ("end"), 0);
     const float afterWheel = rig.automatable (OUT_LEVEL_L);
-    slider.mouseWheelMove (wheelEvent (slider, t + juce::RelativeTime::milliseconds (30), leftButtonWith (0)), wheelNotches (1.0f));
+    slider.mouseWheelMove (wheelEvent (slider, t + juce::RelativeTime::milliseconds (60), leftButtonWith (0)), wheelNotches (1.0f));
     EXPECT_FLOAT_EQ (rig.automatable (OUT_LEVEL_L), afterWheel);
+    EXPECT_TRUE (pumpUntil ([&] { return ! slider.isWheelGestureRunning(); }, 3000));
+    EXPECT_TRUE (host.isOneGestureHoldingEveryValue());
+    EXPECT_EQ (host.count ("value"), 2);
 
     // The needle: upright at 0, turned 153 degrees clockwise at +10 dB, as far the other
     // way at -10 dB, with the sector between.
@@ -314,4 +319,58 @@ TEST_F (Header, TheSelectorAndFocusClicksWriteTheChannelAndTheFocus)
     PanelRig::click (focus);
     PanelRig::click (focus);
     EXPECT_EQ (writes.of (CHANNEL_FOCUS), (std::vector<juce::var> { 1, 0 }));
+}
+
+TEST_F (Header, NeighbouringWordsOfTheChannelAndModeRowsKeepAGapAtEveryScale)
+{
+    // The gaps, in pixels at a scale, between the text of each button of a row and the next.
+    const auto gaps = [] (juce::Component& row, float scale)
+    {
+        const auto image = row.createComponentSnapshot (row.getLocalBounds(), true, scale);
+        std::vector<int> result;
+        int previousEnd = -1;
+
+        for (auto* button : row.getChildren())
+        {
+            if (! button->isVisible())
+                continue;
+
+            const auto area = (button->getBounds().toFloat() * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
+            int first = -1, last = -1;
+
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    if (image.getPixelAt (x, y).getAlpha() > 24)
+                    {
+                        first = first < 0 ? x : first;
+                        last = x;
+                        break;
+                    }
+
+            if (first >= 0 && previousEnd >= 0)
+                result.push_back (first - previousEnd - 1);
+
+            if (last >= 0)
+                previousEnd = last;
+        }
+
+        return result;
+    };
+
+    for (auto editorScale : { 0.85f, 1.15f, 2.0f })
+    {
+        const auto scale = editorScale / 1.25f;
+        const auto wide = juce::jmax (2, juce::roundToInt (4.0f * scale));
+
+        for (auto mode : { 2, 1 })
+        {
+            rig.setAutomatable (EQ_MODE, (float) mode);
+            pumpMessages (10);
+
+            for (auto* row : { static_cast<juce::Component*> (&rig.header().getChannelSelector()),
+                               static_cast<juce::Component*> (&rig.header().getChannelMode()) })
+                for (auto gap : gaps (*row, scale))
+                    EXPECT_GE (gap, wide) << row->getName() << " at " << editorScale << " in mode " << mode;
+        }
+    }
 }

@@ -31,3 +31,22 @@ TEST (IOMeterPanel, ASwitchedTypeRescalesTheSegmentsAndTheScaleWithoutANewLayout
         }
     }
 }
+
+TEST (IOMeterPanel, TheRouteCaptionIsWholeAndLegibleAtTheSmallestScale)
+{
+    for (bool output : { false, true })
+    {
+        IOMeterPanel panel (output);
+        panel.setBounds (0, 0, 78, 432);
+        const auto& label = panel.getRouteLabel();
+        EXPECT_EQ (label.getText(), output ? "OUTPUT" : "INPUT");
+
+        // At 0.85 (0.68 of the design size) its capitals stand some 6 pixels high, and the
+        // word fits its box unsqueezed.
+        const auto font = label.getFont();
+        EXPECT_GE (font.getHeight() * 0.72f * 0.68f, 6.0f);
+        const auto room = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        EXPECT_LE (font.getStringWidthFloat (label.getText()), (float) room.getWidth()) << label.getText();
+        EXPECT_LE (font.getHeight(), (float) room.getHeight());
+    }
+}

@@ -103,7 +103,7 @@ TEST_F (Knobs, ResetAndFineKeysFollowTheWrapper)
     }
 }
 
-TEST_F (Knobs, EachWheelNotchIsOneGestureOf015OfTheLengthAndAFifthWithTheFineKey)
+TEST_F (Knobs, ABurstOfWheelNotchesIsOneGestureEndingAfterTheLastNotchEachOf015OfTheLengthAndAFifthWithTheFineKey)
 {
     auto& k = rig.knob (EQ1_R_GAIN);
     rig.setNonAutomatable (SELECTED_CHANNEL, 1);
@@ -111,8 +111,27 @@ TEST_F (Knobs, EachWheelNotchIsOneGestureOf015OfTheLengthAndAFifthWithTheFineKey
 
     wheel (k, 1.0f);
     EXPECT_NEAR (proportionOf (k, (float) k.getValue()), 0.65f, 0.001f);
+    pumpMessages (100);
     wheel (k, 1.0f);
     EXPECT_NEAR (proportionOf (k, (float) k.getValue()), 0.8f, 0.001f);
+    const auto lastNotch = juce::Time::getMillisecondCounter();
+
+    // One gesture holds the burst, open until a moment after the last notch: a host that
+    // samples touches (a DAW in Touch mode) records the values.
+    EXPECT_EQ (host.events, (std::vector<std::string> { "begin", "value", "value" }));
+    EXPECT_EQ (rig.params.getAutomatableGestureDepth (EQ1_R_GAIN), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return ! k.isWheelGestureRunning(); }, 3000));
+    const auto endedAfter = juce::Time::getMillisecondCounter() - lastNotch;
+    EXPECT_GE (endedAfter, (juce::uint32) KvSlider::wheelGestureTimeoutMs / 2 - 50);
+    EXPECT_LE (endedAfter, (juce::uint32) KvSlider::wheelGestureTimeoutMs + 300);
+    EXPECT_TRUE (host.isOneGestureHoldingEveryValue());
+    EXPECT_EQ (rig.totalGestureDepth(), 0);
+
+    // A press during a burst ends it first: the drag is a gesture of its own.
+    host.events.clear();
+    wheel (k, -1.0f);
+    drag (k, -10.0f);
+    EXPECT_FALSE (k.isWheelGestureRunning());
     EXPECT_EQ (host.count ("begin"), 2);
     EXPECT_EQ (host.count ("end"), 2);
     EXPECT_EQ (rig.totalGestureDepth(), 0);
@@ -130,6 +149,8 @@ TEST_F (Knobs, EachWheelNotchIsOneGestureOf015OfTheLengthAndAFifthWithTheFineKey
     // The reset key sets the default.
     wheel (k, 1.0f, Mods::ctrlModifier);
     EXPECT_FLOAT_EQ (rig.automatable (EQ1_R_GAIN), 0.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return ! k.isWheelGestureRunning(); }, 3000));
+    EXPECT_EQ (rig.totalGestureDepth(), 0);
 }
 
 TEST_F (Knobs, PassiveFrequencyWheelStepsPublishTheHandleMessageAndSettleWhenTheBurstEnds)
@@ -148,10 +169,10 @@ TEST_F (Knobs, PassiveFrequencyWheelStepsPublishTheHandleMessageAndSettleWhenThe
     EXPECT_NEAR ((double) message[1], 24.5, 0.01);
     EXPECT_NEAR ((double) message[2], 4.0, 1.0e-6);
     EXPECT_EQ (host.count ("begin"), 1);
-    EXPECT_EQ (host.count ("end"), 1);
+    EXPECT_EQ (host.count ("end"), 0);
 
     // Until the burst ends the knob stands between two steps; then it settles on one and
-    // publishes it.
+    // publishes it, still inside the burst's one gesture.
     const auto start = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (pumpUntil ([&] { return writes.writes.size() == 2; }, 3000));
     const auto settledAfter = juce::Time::getMillisecondCounter() - start;
@@ -159,16 +180,23 @@ TEST_F (Knobs, PassiveFrequencyWheelStepsPublishTheHandleMessageAndSettleWhenThe
     EXPECT_NEAR ((double) writes.writes[1].second[1], 20.0, 1.0e-6);
     EXPECT_EQ (k.getLabel().getText(), "20 Hz");
     EXPECT_FALSE (k.getLabel().isOffStep());
+    EXPECT_FALSE (k.isWheelGestureRunning());
+    // The notch stayed within the unit's 20 Hz step: the host hears the touch and no value.
+    EXPECT_EQ (host.events, (std::vector<std::string> { "begin", "end" }));
+    EXPECT_EQ (rig.totalGestureDepth(), 0);
 
     // Moving the pointer ends a running burst at once.
     wheel (k, 1.0f);
     k.mouseMove (mouseEvent (k, { 5.0f, 5.0f }));
     k.mouseMove (mouseEvent (k, { 7.0f, 5.0f }));
     EXPECT_FALSE (k.getWheelGesture()->isGestureRunning());
+    EXPECT_FALSE (k.isWheelGestureRunning());
     EXPECT_EQ (writes.writes.size(), 4u);
+    EXPECT_EQ (host.count ("begin"), 2);
+    EXPECT_EQ (host.count ("end"), 2);
 }
 
-TEST_F (Knobs, EqTwoFrequencyGroupsItsWheelBurstButWritesEveryStepInItsOwnGesture)
+TEST_F (Knobs, EqTwoFrequencySettlesItsWheelBurstInsideTheBurstsOneGesture)
 {
     auto& k = rig.knob (EQ2_L_FREQUENCY);
     ASSERT_TRUE (k.hasWheelGesture());
@@ -178,9 +206,12 @@ TEST_F (Knobs, EqTwoFrequencyGroupsItsWheelBurstButWritesEveryStepInItsOwnGestur
     wheel (k, 1.0f);
     wheel (k, 1.0f);
     EXPECT_TRUE (k.getWheelGesture()->isGestureRunning());
-    EXPECT_EQ (host.count ("begin"), 2);
-    EXPECT_EQ (host.count ("end"), 2);
+    EXPECT_TRUE (k.isWheelGestureRunning());
+    EXPECT_EQ (host.count ("begin"), 1);
+    EXPECT_EQ (host.count ("end"), 0);
     EXPECT_TRUE (pumpUntil ([&] { return ! k.getWheelGesture()->isGestureRunning(); }, 3000));
+    EXPECT_FALSE (k.isWheelGestureRunning());
+    EXPECT_TRUE (host.isOneGestureHoldingEveryValue());
     EXPECT_EQ (rig.totalGestureDepth(), 0);
 }
 
@@ -436,4 +467,58 @@ TEST_F (Knobs, HoverWritesTheBandAndTheHintAndLightsTheText)
     EXPECT_EQ (writes.of (AUTOMATABLE_PARAM_ID).back(), juce::var (-1));
     EXPECT_FLOAT_EQ (k.getLabel().getTextAlpha(), 0.75f);
     EXPECT_EQ ((int) rig.nonAutomatable (MOUSE_DRAG_FILTER), SectionMasks::hiCut);
+}
+
+TEST_F (Knobs, TheTwoBarsOfAQsEqualsSignStayApartAtEveryScale)
+{
+    for (auto scale : { 0.85, 0.9, 1.0, 1.15, 1.4, 2.0 })
+    {
+        rig.setNonAutomatable (SCALE_FACTOR, scale);
+        pumpMessages (20);
+        auto& k = rig.knob (EQ2_L_BANDWIDTH);
+        auto& label = k.getLabel();
+        ASSERT_EQ (label.getText(), "Q = 1.6");
+
+        // Where the "=" lies: the label lays its text out as this arrangement does.
+        juce::GlyphArrangement glyphs;
+        const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
+        glyphs.addFittedText (label.getStyleFont(), label.getText(), area.getX(), area.getY(), area.getWidth(),
+                              area.getHeight(), juce::Justification::centred, 1, label.getMinimumHorizontalScale());
+        juce::Path bars;
+        glyphs.getGlyph (2).createPath (bars);
+        ASSERT_EQ (glyphs.getGlyph (2).getCharacter(), '=');
+
+        auto& editor = *rig.editor;
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        const auto box = editor.getLocalArea (&label, bars.getBounds().expanded (0.0f, 3.0f)).getSmallestIntegerContainer();
+        const auto columns = box.reduced (box.getWidth() / 4, 0);
+
+        // The ink of each pixel row across the middle of the sign.
+        std::vector<int> ink;
+
+        for (int row = box.getY(); row < box.getBottom(); ++row)
+        {
+            int sum = 0;
+
+            for (int column = columns.getX(); column < columns.getRight(); ++column)
+                sum += (int) (image.getPixelAt (column, row).getBrightness() * 255.0f);
+
+            ink.push_back (sum / juce::jmax (1, columns.getWidth()));
+        }
+
+        // Two inked rows with a clearly fainter one between them.
+        const auto strongest = *std::max_element (ink.begin(), ink.end());
+        bool apart = false;
+
+        for (size_t top = 0; top < ink.size() && ! apart; ++top)
+            for (size_t bottom = top + 2; bottom < ink.size() && ! apart; ++bottom)
+                for (size_t gap = top + 1; gap < bottom && ! apart; ++gap)
+                    apart = ink[top] > strongest * 3 / 4 && ink[bottom] > strongest * 3 / 4 && ink[gap] < strongest / 2;
+
+        juce::String rows;
+        for (auto v : ink)
+            rows << v << " ";
+
+        EXPECT_TRUE (apart) << "at " << scale << ": " << rows;
+    }
 }

@@ -74,7 +74,7 @@ namespace lmt::test
 
         {
             const std::lock_guard<std::mutex> sl (unitLock);
-            entries.push_back ({ unit, false });
+            entries.push_back ({ unit, false, {} });
         }
 
         if (plugIn)
@@ -106,6 +106,28 @@ namespace lmt::test
 
         unit->cutConnections();
         sendDeviceChangeNews();
+    }
+
+    void SimulatedHidPlatform::setOpenFailure (const std::shared_ptr<SimulatedUnit>& unit, const HidOpenFailure& failure)
+    {
+        {
+            const std::lock_guard<std::mutex> sl (unitLock);
+            for (auto& entry : entries)
+                if (entry.unit == unit)
+                    entry.openFailure = failure;
+        }
+
+        unit->setOpenFails (failure.isFailure());
+    }
+
+    HidOpenFailure SimulatedHidPlatform::getOpenFailure (const juce::String& path)
+    {
+        const std::lock_guard<std::mutex> sl (unitLock);
+        for (const auto& entry : entries)
+            if (entry.unit->getPath() == path)
+                return entry.openFailure;
+
+        return {};
     }
 
     void SimulatedHidPlatform::sendDeviceChangeNews()

@@ -32,6 +32,10 @@ namespace lmt::test
         /** Pulls the cable: open connections break at once, and the news goes out. */
         void unplug (const std::shared_ptr<SimulatedUnit>& unit);
 
+        /** Makes every attempt to open the unit fail with that reason, as a node the user may
+            not open does; an empty failure lets it open again. */
+        void setOpenFailure (const std::shared_ptr<SimulatedUnit>& unit, const HidOpenFailure& failure);
+
         /** Sends device-change news without changing anything. */
         void sendDeviceChangeNews();
 
@@ -44,6 +48,7 @@ namespace lmt::test
         //==============================================================================
         juce::StringArray enumerateDevicePaths (juce::uint16 vendorId, juce::uint16 productId) override;
         std::unique_ptr<HidConnection> openDevice (const juce::String& path) override;
+        HidOpenFailure getOpenFailure (const juce::String& path) override;
         std::unique_ptr<HidDeviceChangeNotifier> createDeviceChangeNotifier (std::function<void()> onDeviceChange) override;
 
     private:
@@ -53,6 +58,7 @@ namespace lmt::test
         {
             std::shared_ptr<SimulatedUnit> unit;
             bool plugged = false;
+            HidOpenFailure openFailure;
         };
 
         void unregister (Registration* registration);

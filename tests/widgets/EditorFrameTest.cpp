@@ -1,7 +1,7 @@
 #include "support/EditorRig.h"
 #include "support/MouseEvents.h"
 #include "widgets/KorvalinderLookAndFeel.h"
-#include "chart/ChartPanelView.h"
+#include "chart/panel/ChartPanelView.h"
 #include "panels/HeaderPanelView.h"
 #include "panels/ParamsPanelView.h"
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "support/EditorRig.h"
 #include "support/MouseEvents.h"
 #include "widgets/KvAutomatableGesture.h"
-#include "widgets/KvMouseWheelWaitableEvent.h"
 #include "widgets/KvSlider.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -11,8 +10,9 @@ using namespace lmt::test;
 
 namespace
 {
-    // A knob as the parameter panel builds one: a drag or a burst of wheel steps is one
-    // gesture on its parameter, with the knob's own listener as the source.
+    // A knob as the parameter panel builds one: a drag or a burst of wheel steps (the
+    // slider base groups them) is one gesture on its parameter, with the knob's own
+    // listener as the source.
     struct GestureKnob : KvSlider, KvParamsManager::AutomatableParamListener
     {
         GestureKnob (KvParamsManager& params, int index)
@@ -22,25 +22,10 @@ namespace
             setBounds (0, 0, 60, 60);
             onDragStart = [this] { gesture.begin(); };
             onValueChange = [this] { gesture.set ((float) getValue()); };
-            // The framework brackets each wheel step as a drag; the burst's gesture holds.
-            onDragEnd = [this] { if (! wheel.isGestureRunning()) gesture.end(); };
-            wheel.onBegin = [this] { gesture.begin(); };
-            wheel.onEnd = [this] { gesture.end(); };
-        }
-
-        ~GestureKnob() override
-        {
-            wheel.finishIfRunning();
-        }
-
-        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& d) override
-        {
-            wheel.signal();
-            KvSlider::mouseWheelMove (e, d);
+            onDragEnd = [this] { gesture.end(); };
         }
 
         KvAutomatableGesture gesture;
-        KvMouseWheelWaitableEvent wheel { 1000 };
     };
 
     struct GestureCounter : juce::AudioProcessorListener

@@ -1,3 +1,4 @@
+#include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/WrapperType.h"
 #include "widgets/KvSlider.h"
@@ -172,4 +173,65 @@ TEST (KvSlider, WheelStepWithTheResetKeySetsTheDefaultAndADisabledSliderPassesTh
     enabled.mouseWheelMove (mouseEvent (enabled, enabled.at), wheel);
     EXPECT_EQ (parent.steps, 1);
     EXPECT_GT (enabled.getValue(), -10.0);
+}
+
+TEST (KvSlider, ABurstOfWheelStepsIsOneDragThatEndsAMomentAfterTheLastStepOrAtAPress)
+{
+    struct Recorder : ProbeSlider
+    {
+        Recorder()
+        {
+            onDragStart = [this] { events.push_back ("begin"); };
+            onValueChange = [this] { events.push_back ("value"); };
+            onDragEnd = [this] { events.push_back ("end"); };
+        }
+
+        void wheel (double msLater)
+        {
+            time = time + juce::RelativeTime::milliseconds ((juce::int64) msLater);
+            mouseWheelMove (wheelEvent (*this, time), wheelNotches (1.0f));
+        }
+
+        juce::Time time = juce::Time::getCurrentTime();
+        std::vector<std::string> events;
+    };
+
+    // Three notches 150 ms apart, as a hand turns a wheel: one gesture holding all three,
+    // open until half to one timeout after the last.
+    Recorder slider;
+    for (int i = 0; i < 3; ++i)
+    {
+        slider.wheel (150.0);
+        pumpMessages (150);
+    }
+
+    const auto lastStep = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (slider.events, (std::vector<std::string> { "begin", "value", "value", "value" }));
+    EXPECT_TRUE (slider.isWheelGestureRunning());
+    ASSERT_TRUE (pumpUntil ([&] { return ! slider.isWheelGestureRunning(); }, 3000));
+    const auto endedAfter = juce::Time::getMillisecondCounter() - lastStep;
+    EXPECT_GE (endedAfter, (juce::uint32) KvSlider::wheelGestureTimeoutMs / 2 - 50);
+    EXPECT_LE (endedAfter, (juce::uint32) KvSlider::wheelGestureTimeoutMs + 300);
+    EXPECT_EQ (slider.events.back(), "end");
+    EXPECT_EQ (slider.events.size(), 5u);
+
+    // A press during a burst closes the burst first, then opens the drag's own gesture.
+    slider.events.clear();
+    slider.wheel (50.0);
+    slider.press (0);
+    EXPECT_FALSE (slider.isWheelGestureRunning());
+    slider.dragBy (-10.0f, 0);
+    slider.release();
+    ASSERT_GE (slider.events.size(), 6u);
+    EXPECT_EQ ((std::vector<std::string> (slider.events.begin(), slider.events.begin() + 4)),
+               (std::vector<std::string> { "begin", "value", "end", "begin" }));
+    EXPECT_EQ (slider.events.back(), "end");
+
+    // Destroyed during a burst, the slider calls back nobody (its owner closes what it opened).
+    {
+        Recorder gone;
+        gone.wheel (10.0);
+        gone.onDragEnd = [] { FAIL() << "no end from a destroyed slider"; };
+    }
+    pumpMessages (1200);
 }

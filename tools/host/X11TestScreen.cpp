@@ -74,3 +74,12 @@ void X11TestScreen::releaseLeft()
     XTestFakeButtonEvent (impl->display, 1, False, CurrentTime);
     impl->flush();
 }
+
+void X11TestScreen::wheelNotch (bool up)
+{
+    // X reports a wheel notch as a click of button 4 (up) or 5 (down).
+    const unsigned int button = up ? 4 : 5;
+    XTestFakeButtonEvent (impl->display, button, True, CurrentTime);
+    XTestFakeButtonEvent (impl->display, button, False, CurrentTime);
+    impl->flush();
+}

@@ -28,6 +28,9 @@ public:
     void pressLeft();
     void releaseLeft();
 
+    /** One notch of the vertical wheel, away from the user (up) or towards them. */
+    void wheelNotch (bool up);
+
     struct Impl;
 
 private:

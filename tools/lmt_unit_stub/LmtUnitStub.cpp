@@ -11,6 +11,8 @@
 //                           the plug-in changed ("set SERIAL S|A|B BYTE VALUE", S the status
 //                           report, A and B the memories), and the first answer after each open
 //                           ("answered SERIAL") is appended to (optional)
+//   LMT_UNIT_STUB_DENIED    serial numbers of units that refuse to be opened, as a hidraw node
+//                           without the udev rule does (EACCES), comma separated (optional)
 //
 // Control lines (one per write; "@SERIAL " in front picks a unit, else the first one):
 //   knob BYTE VALUE         sets one byte of the active memory, as turning its knob does
@@ -19,6 +21,7 @@
 //   level INDEX WORD        one of the sixteen level words (0-7 input, 8-15 output)
 //   interval MS             time between two rounds of reports (default 10 ms)
 //   unplug / plug           pulls the cable / plugs it back
+//   deny / allow            makes opening the unit fail as without permission / work again
 //   dump FILE               writes the unit's status, memory A and memory B reports as hex
 
 #include "support/SimulatedUnit.h"
@@ -48,6 +51,7 @@ namespace
         std::shared_ptr<SimulatedUnit> unit;
         std::string path;
         bool plugged = true;
+        bool denied = false;
     };
 
     /** The units and the control FIFO, made on first use and kept for the process's life
@@ -73,6 +77,18 @@ namespace
                     paths.push_back (u.path);
 
             return paths;
+        }
+
+        /** Whether opening the unit at that path is refused as without permission. */
+        bool isDenied (const std::string& path)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+
+            for (auto& u : units)
+                if (u.path == path)
+                    return u.denied;
+
+            return false;
         }
 
         /** The unit at that path (only when plugged in, if asked), or null. */
@@ -126,6 +142,16 @@ namespace
                 u.unit = std::make_shared<SimulatedUnit> ((int) serial);
                 u.path = "/dev/lmt-unit-stub-" + std::to_string (serial);
                 units.push_back (std::move (u));
+            }
+
+            if (auto* d = std::getenv ("LMT_UNIT_STUB_DENIED"); d != nullptr && *d != 0)
+            {
+                std::stringstream denied (d);
+
+                for (std::string item; std::getline (denied, item, ',');)
+                    for (auto& u : units)
+                        if (u.unit->getSerialNumber() == std::atoi (item.c_str()))
+                            u.denied = true;
             }
 
             if (auto* l = std::getenv ("LMT_UNIT_STUB_LOG"); l != nullptr && *l != 0)
@@ -232,6 +258,8 @@ namespace
             }
             else if (command == "plug")
                 target->plugged = true;
+            else if (command == "deny" || command == "allow")
+                target->denied = command == "deny";
             else if (command == "dump" && (words >> word))
                 return dump (unit, word);
             else
@@ -342,6 +370,12 @@ extern "C"
     {
         if (path == nullptr)
             return nullptr;
+
+        if (Stub::get().isDenied (path))
+        {
+            errno = EACCES;
+            return nullptr;
+        }
 
         auto unit = Stub::get().unitAt (path, true);
 

@@ -11,6 +11,8 @@
 #   lmt_gui_wait_for_unit                           # the plug-in has attached the unit
 #   window=$(lmt_gui_open_plugin_window)            # double-click in the mixer strip
 #   lmt_gui_xdotool mousemove --window "$window" 100 200 click 1
+#   read -r x y <<< "$(lmt_gui_editor_point "$window" 209 716.5)"   # editor design units -> screen
+#   lmt_gui_lua_send 'lmt_watch ("EQ1 L gain", 3)'; lmt_gui_xdotool ...; lmt_gui_lua_wait
 #   lmt_gui_screenshot shot.png && lmt_gui_close_plugin_window
 #   lmt_gui_quit                                    # save, quit through Ardour; its exit status
 #   lmt_gui_stop                                    # ends whatever of the rig still runs
@@ -51,7 +53,6 @@ lmt_gui_setup() {
   LMT_GUI_RESULTS="$work/results"
   LMT_GUI_FIFO="$work/unit.fifo"
   LMT_GUI_STUB="$build/tools/lmt_unit_stub/liblmt_unit_stub.so"
-  LMT_GUI_CHUNKS=0
   local bundle shim
   bundle="$(ls -d "$build"/plugin/KvLumentrope_artefacts/*/VST3/"KV Lumentrope.vst3" 2>/dev/null | head -1)"
   shim="$build/tests/liblmt_ardour_lua_shim.so"
@@ -157,11 +158,22 @@ lmt_gui_running() { [ -n "${LMT_GUI_ARDOUR_PID:-}" ] && kill -0 "$LMT_GUI_ARDOUR
 # Runs one line of Lua in Ardour's GUI thread and waits (at most $2 seconds, default 60) until it
 # has ended; prints the RESULT lines it reported. Fails when it failed, or Ardour went away.
 lmt_gui_lua() {
-  local chunk="$1" timeout="${2:-60}"
-  LMT_GUI_CHUNKS=$((LMT_GUI_CHUNKS + 1))
-  local n=$LMT_GUI_CHUNKS from
-  from=$(wc -l < "$LMT_GUI_RESULTS")
-  printf '%s\n' "$chunk" >> "$LMT_GUI_COMMANDS"
+  lmt_gui_lua_send "$1" && lmt_gui_lua_wait "${2:-60}"
+}
+
+# The two halves of lmt_gui_lua, for a test that acts on the display while a chunk runs (call
+# both in the same shell): lmt_gui_lua_send queues the chunk and returns, lmt_gui_lua_wait
+# [TIMEOUT] waits for the chunk sent last as lmt_gui_lua does. A chunk's number is the hook's
+# count of the lines queued so far, so that chunks sent from a $(...) keep the count right.
+lmt_gui_lua_send() {
+  LMT_GUI_SENT_N=$(($(grep -ac . "$LMT_GUI_COMMANDS") + 1))
+  LMT_GUI_SENT_CHUNK="$1"
+  LMT_GUI_SENT_FROM=$(wc -l < "$LMT_GUI_RESULTS")
+  printf '%s\n' "$1" >> "$LMT_GUI_COMMANDS"
+}
+
+lmt_gui_lua_wait() {
+  local timeout="${1:-60}" n="$LMT_GUI_SENT_N" chunk="$LMT_GUI_SENT_CHUNK" from="$LMT_GUI_SENT_FROM"
   local end=$((SECONDS + timeout))
 
   while ! grep -aqE "^RESULT (done|error) $n( |\$)" "$LMT_GUI_RESULTS"; do
@@ -199,6 +211,37 @@ lmt_gui_window() {
     return 0
   done
   return 1
+}
+
+# Where the plug-in's own view sits in the window given (its innermost child window, the one the
+# plug-in made): "X Y WIDTH HEIGHT" in screen pixels.
+lmt_gui_plugin_view() {
+  DISPLAY="$LMT_GUI_DISPLAY" xwininfo -tree -id "$1" | awk '
+    /^ +0x[0-9a-f]+ / && $NF ~ /^\+-?[0-9]+\+-?[0-9]+$/ {
+      depth = match ($0, /[^ ]/)
+      split ($(NF - 1), size, /[x+]/)
+      split ($NF, at, "+")
+      area = size[1] * size[2]
+      if (depth > best || (depth == best && area > bestArea)) {
+        best = depth; bestArea = area; view = at[2] " " at[3] " " size[1] " " size[2]
+      }
+    }
+    END { if (view == "") exit 1; print view }'
+}
+
+# The screen point of a point of the plug-in's editor given in its design units: 1250 wide, the
+# menu bar 31 high at the top and the root view under it (the snapshot strip hidden, as it is
+# by default). $1 is the plug-in's window. Fails when its view is not the editor's default
+# layout (a strip or hint bar shown moves or adds rows).
+lmt_gui_editor_point() {
+  local view x y w h
+  view="$(lmt_gui_plugin_view "$1")" || return 1
+  read -r x y w h <<< "$view"
+  awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" -v px="$2" -v py="$3" 'BEGIN {
+    if (w <= 0 || (h - w * 0.59) ^ 2 > 1.5 ^ 2) exit 1
+    s = w / 1250
+    printf "%d %d\n", x + px * s + 0.5, y + py * s + 0.5
+  }'
 }
 
 # The number of times the stand-in unit was opened so far (the device manager opens a new unit
@@ -276,6 +319,40 @@ lmt_gui_quit() {
     sleep 0.2
   done
   wait "$LMT_GUI_ARDOUR_PID"
+}
+
+# A test's frame. lmt_gui_test_begin BUILD_DIR NAME makes a work folder /tmp/lmt-NAME.XXXXXX
+# (LMT_GUI_WORK), sets the rig up, starts it and waits for the unit: it exits the test with 2
+# when the rig cannot be set up, 1 when Ardour or the unit does not come up. lmt_gui_check TEXT
+# EXPRESSION prints PASS or FAIL TEXT as the expression (evaluated) holds, and remembers a
+# failure. lmt_gui_test_end quits Ardour (a check of its own), removes the work folder when
+# every check passed, keeps it otherwise, and exits the test with its status.
+lmt_gui_test_begin() {
+  local work
+  work="$(mktemp -d "/tmp/lmt-${2:?lmt_gui_test_begin BUILD_DIR NAME}.XXXXXX")" || exit 2
+  LMT_GUI_FAILED=0
+  trap lmt_gui_stop EXIT
+  lmt_gui_setup "$1" "$work" || exit 2
+  lmt_gui_start || { echo "FAIL GUI Ardour opens the session with the plug-in (logs in $work)"; exit 1; }
+  lmt_gui_wait_for_unit || { echo "FAIL the plug-in attaches the stand-in unit (logs in $work)"; exit 1; }
+}
+
+lmt_gui_check() {
+  if eval "$2"; then echo "PASS $1"; else echo "FAIL $1"; LMT_GUI_FAILED=1; fi
+}
+
+lmt_gui_test_end() {
+  lmt_gui_quit
+  local rc=$?
+  lmt_gui_check "Ardour quits normally" "[ $rc -eq 0 ]"
+  if [ "$LMT_GUI_FAILED" -eq 0 ]; then
+    lmt_gui_stop
+    rm -rf "$LMT_GUI_WORK"
+    echo "all checks passed"
+  else
+    echo "checks failed; logs in $LMT_GUI_WORK"
+  fi
+  exit "$LMT_GUI_FAILED"
 }
 
 lmt_gui_stop() {

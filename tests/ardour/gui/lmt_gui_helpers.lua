@@ -79,3 +79,46 @@ function lmt_turn_knob (mode, name, byte, steps, dump)
 
 	lmt_after (1.5, step)
 end
+
+-- Puts the parameter's automation in that mode and rolls the transport; 1.5 s later, once the
+-- transport runs, reports "rolling <bool>".
+function lmt_roll_in_mode (mode, name)
+	local ac = lmt_control (name)
+	ac:set_automation_state (lmt_modes[mode])
+	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+	lmt_after (1.5, function () lmt_result ("rolling " .. tostring (Session:transport_rolling ())) end)
+end
+
+-- Samples the parameter every tenth of a second for that many seconds, as Ardour sees it, and
+-- then reports "watch <sample> ...", each sample "T:<value>" while a touch is open and
+-- "-:<value>" while none is.
+function lmt_watch (name, seconds)
+	local ac, al = lmt_control (name)
+	local samples = {}
+	local count = math.max (1, math.floor (seconds * 10 + 0.5))
+	local function sample ()
+		samples[#samples + 1] = string.format ("%s:%.4f", al:touching () and "T" or "-", ac:get_value ())
+		if #samples < count then
+			lmt_after (0.1, sample)
+		else
+			lmt_result ("watch " .. table.concat (samples, " "))
+		end
+	end
+	sample ()
+end
+
+-- Stops the transport and a second later reports "list <seconds:value ...>" of the parameter.
+function lmt_stop_and_list (name)
+	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	lmt_after (1, function () lmt_result ("list " .. lmt_list (name)) end)
+end
+
+-- Puts the parameter's automation in Play and rolls the transport from that many seconds in;
+-- 0.5 s later, once the transport runs, reports "rolling <bool>".
+function lmt_play_from (name, seconds)
+	local ac = lmt_control (name)
+	ac:set_automation_state (ARDOUR.AutoState.Play)
+	Session:request_locate (math.floor (seconds * Session:nominal_sample_rate ()), false,
+	                        ARDOUR.LocateTransportDisposition.MustRoll, ARDOUR.TransportRequestSource.TRS_UI)
+	lmt_after (0.5, function () lmt_result ("rolling " .. tostring (Session:transport_rolling ())) end)
+end

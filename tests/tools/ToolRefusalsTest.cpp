@@ -1,0 +1,252 @@
+#include <juce_core/juce_core.h>
+#include <gtest/gtest.h>
+
+// Every command in tools/ refuses bad input with a clear message and a non-zero exit, and
+// writes nothing for it. Each tool has one table: arguments, the exit code, and words the
+// message must hold.
+
+namespace
+{
+    struct Outcome
+    {
+        int exitCode = -1;
+        juce::String output;   // stdout and stderr together
+    };
+
+    juce::File toolsDir()   { return juce::File (LMT_TOOLS_DIR); }
+
+    Outcome run (const juce::String& tool, const juce::StringArray& args, const juce::File& home = {})
+    {
+        juce::StringArray command;
+
+        // A HOME of the test's own, where a tool may touch the preset folders.
+        if (home != juce::File())
+            command.addArray ({ "/usr/bin/env", "HOME=" + home.getFullPathName() });
+
+        command.add (toolsDir().getChildFile (tool).getFullPathName());
+        command.addArray (args);
+
+        juce::ChildProcess process;
+        Outcome outcome;
+
+        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return outcome;
+
+        outcome.output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (120000);
+        outcome.exitCode = (int) process.getExitCode();
+        return outcome;
+    }
+
+    struct Refusal
+    {
+        juce::StringArray args;
+        int exitCode;
+        juce::StringArray words;   // each must appear in the message
+    };
+
+    void expectRefusals (const juce::String& tool, const std::vector<Refusal>& table, const juce::File& home = {})
+    {
+        for (const auto& r : table)
+        {
+            const auto what = tool + " " + r.args.joinIntoString (" ");
+            const auto outcome = run (tool, r.args, home);
+            EXPECT_EQ (outcome.exitCode, r.exitCode) << what << "\n" << outcome.output;
+
+            for (const auto& word : r.words)
+                EXPECT_TRUE (outcome.output.contains (word)) << what << ": \"" << word << "\" missing from\n" << outcome.output;
+        }
+    }
+
+    /** A folder of the test's own, removed afterwards. */
+    struct TemporaryFolder
+    {
+        TemporaryFolder()   { folder.createDirectory(); }
+        ~TemporaryFolder()  { folder.deleteRecursively(); }
+
+        juce::File folder { juce::File::createTempFile ("lmt-tools") };
+    };
+
+    // Every answer to --help goes to stdout with exit 0.
+    void expectHelp (const juce::String& tool, const juce::String& words)
+    {
+        const auto outcome = run (tool, { "--help" });
+        EXPECT_EQ (outcome.exitCode, 0) << tool;
+        EXPECT_TRUE (outcome.output.contains (words)) << tool << "\n" << outcome.output;
+    }
+}
+
+TEST (ToolRefusals, Preset)
+{
+    TemporaryFolder temp;
+    const auto home = temp.folder.getChildFile ("home");
+    home.createDirectory();
+    const auto garbage = temp.folder.getChildFile ("garbage.kvrp");
+    garbage.replaceWithText ("not a preset");
+    const auto out = temp.folder.getChildFile ("out.kvrp").getFullPathName();
+
+    expectHelp ("lmt_preset", "does not matter");
+
+    expectRefusals ("lmt_preset", {
+        { { temp.folder.getChildFile ("missing.kvrp").getFullPathName() }, 2, { "missing.kvrp does not exist" } },
+        { { garbage.getFullPathName() }, 2, { "holds no state this plug-in can read" } },
+        { { "--save", out, "19=loud" }, 2, { "not INDEX=VALUE", "19=loud" } },
+        { { "--save", out, "86=1" }, 2, { "INDEX 0..85", "86=1" } },
+        { {}, 2, { "expected FILE" } },
+    }, home);
+
+    // The reason alone, without the box's general words before it.
+    const auto missing = run ("lmt_preset", { temp.folder.getChildFile ("missing.kvrp").getFullPathName() }, home);
+    EXPECT_FALSE (missing.output.contains ("could be corrupt")) << missing.output;
+    EXPECT_EQ (juce::StringArray::fromLines (missing.output.trim()).size(), 1) << missing.output;
+    EXPECT_FALSE (juce::File (out).exists());
+
+    // Out of range: clamped, and said so; the preset is still written.
+    const auto clamped = run ("lmt_preset", { "--save", out, "19=99", "85=40" }, home);
+    EXPECT_EQ (clamped.exitCode, 0) << clamped.output;
+    EXPECT_TRUE (clamped.output.contains ("19=99 is outside EQ1 L gain's range -15..15; clamped to 15")) << clamped.output;
+    EXPECT_TRUE (clamped.output.contains ("85=40 is outside SNAPSHOT's range 0..31; clamped to 31")) << clamped.output;
+
+    // In STEREO the order of the assignments does not change the preset: a left value is
+    // copied right unless the right one is given.
+    const auto lines = [&] (const juce::StringArray& assignments)
+    {
+        const auto file = temp.folder.getChildFile ("order.kvrp").getFullPathName();
+        juce::StringArray args { "--save", file };
+        args.addArray (assignments);
+        EXPECT_EQ (run ("lmt_preset", args, home).exitCode, 0);
+        auto printed = juce::StringArray::fromLines (run ("lmt_preset", { file }, home).output);
+        printed.removeEmptyStrings();
+        return printed;
+    };
+
+    const auto leftThenRight = lines ({ "19=6.5", "20=3" });
+    EXPECT_EQ (leftThenRight, lines ({ "20=3", "19=6.5" }));
+    EXPECT_TRUE (leftThenRight.contains ("19 EQ1 L gain 6.5 +6.5 dB"));
+    EXPECT_TRUE (leftThenRight.contains ("20 EQ1 R gain 3 +3.0 dB"));
+    EXPECT_TRUE (lines ({ "19=6.5" }).contains ("20 EQ1 R gain 6.5 +6.5 dB"));
+    EXPECT_TRUE (lines ({ "19=6.5", "0=2" }).contains ("20 EQ1 R gain 0 0.0 dB"));   // DUAL: no copy
+}
+
+TEST (ToolRefusals, Analyse)
+{
+    expectHelp ("lmt_analyse", "below half the sample rate");
+
+    expectRefusals ("lmt_analyse", {
+        { { "sine=30000" }, 2, { "sine must be below 24000 Hz", "48000 Hz", "30000" } },
+        { { "sine=24000", "rate=48000" }, 2, { "sine must be below 24000 Hz" } },
+        { { "sine=50000", "rate=96000" }, 2, { "sine must be below 48000 Hz" } },
+        { { "level=5" }, 2, { "level must be -120..0 dB" } },
+        { { "level=-200" }, 2, { "level must be -120..0 dB" } },
+        { { "seconds=0" }, 2, { "seconds must be 0.01..600 s" } },
+        { { "resolution=13" }, 2, { "resolution must be a whole number 6..12" } },
+        { { "resolution=10.5" }, 2, { "resolution must be a whole number 6..12" } },
+        { { "rate=100" }, 2, { "rate must be 8000..384000 Hz" } },
+        { { "width=abc" }, 2, { "width must be a whole number 100..8000 px" } },
+        { { "noise=blue" }, 2, { "noise must be white or pink" } },
+        { { "route=left" }, 2, { "route must be input or output" } },
+        { { "sine=1000", "noise=white" }, 2, { "either sine or noise" } },
+        { { "colour=red" }, 2, { "unknown key" } },
+        { { "/no/such/file.wav" }, 2, { "cannot read" } },
+    });
+}
+
+TEST (ToolRefusals, Response)
+{
+    expectHelp ("lmt_response", "Every section starts bypassed");
+    expectHelp ("lmt_response", "eq2_bypass=0");
+
+    expectRefusals ("lmt_response", {
+        { { "eq2_gain=99" }, 2, { "eq2_gain must be -15..15", "99" } },
+        { { "hpf_frequency=5" }, 2, { "hpf_frequency must be 10..240" } },
+        { { "pul_lo_boost=11" }, 2, { "pul_lo_boost must be 0..10" } },
+        { { "eq2_bypass=2" }, 2, { "eq2_bypass must be 0..1" } },
+        { { "eq2_gain=loud" }, 2, { "expected key=number" } },
+        { { "eq9_gain=1" }, 2, { "unknown key \"eq9_gain\"" } },
+        { { "points=0" }, 2, { "points must be a whole number 1..100000" } },
+        { { "low=2.5" }, 2, { "low must be a whole number" } },
+        { { "low=500", "high=100" }, 2, { "low must be below high" } },
+    });
+
+    // In range it computes.
+    const auto ok = run ("lmt_response", { "eq2_bypass=0", "eq2_gain=6", "points=3" });
+    EXPECT_EQ (ok.exitCode, 0) << ok.output;
+    EXPECT_TRUE (ok.output.contains ("SUM"));
+}
+
+TEST (ToolRefusals, Snapshot)
+{
+    TemporaryFolder temp;
+    const auto png = temp.folder.getChildFile ("x.png").getFullPathName();
+
+    expectHelp ("lmt_snapshot", "42  ANALYSER ON/OFF               true/false");
+    expectHelp ("lmt_snapshot", "46  CHART CURSOR XY COORD         [numbers]");
+
+    expectRefusals ("lmt_snapshot", {
+        { { png, "scale=3" }, 2, { "scale must be a number 0.5..2", "\"3\"" } },
+        { { png, "scale=0.1" }, 2, { "scale must be a number 0.5..2" } },
+        { { png, "n.42=maybe" }, 2, { "n.42 (ANALYSER ON/OFF) must be true or false" } },
+        { { png, "n.1=2" }, 2, { "n.1 (SELECTED CHANNEL) must be a whole number 0..1" } },
+        { { png, "n.37=13" }, 2, { "n.37 (ANALYSER RESOLUTION) must be a whole number 6..12" } },
+        { { png, "n.46=[1]" }, 2, { "n.46 (CHART CURSOR XY COORD) must be two numbers [X,Y]" } },
+        { { png, "n.46=1,2" }, 2, { "must be a list of numbers" } },
+        { { png, "n.57=1" }, 2, { "index out of range 0..56" } },
+        { { png, "a.19=99" }, 2, { "a.19 (EQ1 L gain) must be a number -15..15" } },
+        { { png, "a.85=32" }, 2, { "a.85 (SNAPSHOT) must be a number 0..31" } },
+        { { png, "a.86=1" }, 2, { "index out of range 0..85" } },
+        { { png, "strip=2" }, 2, { "strip must be 0 or 1" } },
+        { { png, "shots=0" }, 2, { "shots must be a whole number 1..100" } },
+        { { png, "signal=pink" }, 2, { "signal must be noise, sine or noise+sine" } },
+        { { png, "colour=red" }, 2, { "unknown argument" } },
+        { { "scale=1" }, 2, { "the first argument is the PNG file" } },
+    });
+
+    EXPECT_FALSE (juce::File (png).exists());
+}
+
+TEST (ToolRefusals, Host)
+{
+    TemporaryFolder temp;
+    const auto notABundle = temp.folder.getChildFile ("empty.vst3");
+    notABundle.createDirectory();
+
+    expectHelp ("lmt_host", "\"cannot load\"");
+
+    expectRefusals ("lmt_host", {
+        { { temp.folder.getChildFile ("missing.vst3").getFullPathName() }, 1, { "cannot load", "no such file or folder" } },
+        { { notABundle.getFullPathName() }, 1, { "cannot load", "finds no plug-in" } },
+        { { temp.folder.getFullPathName() }, 1, { "cannot load", "not a .vst3 bundle" } },
+        { {}, 2, { "expected one .vst3 bundle" } },
+        { { "--bogus" }, 2, { "expected one .vst3 bundle" } },
+    });
+
+    // One clear line, not a list of failed checks.
+    const auto outcome = run ("lmt_host", { notABundle.getFullPathName() });
+    EXPECT_EQ (juce::StringArray::fromLines (outcome.output.trim()).size(), 1) << outcome.output;
+    EXPECT_FALSE (outcome.output.contains ("FAIL")) << outcome.output;
+}
+
+TEST (ToolRefusals, LogoAndAnalysisViews)
+{
+    TemporaryFolder temp;
+    const auto png = temp.folder.getChildFile ("logo.png");
+    const auto aFile = temp.folder.getChildFile ("a-file");
+    aFile.replaceWithText ("x");
+
+    expectHelp ("lmt_logo", "16..4000");
+    expectHelp ("lmt_analysis_views", "out-folder");
+
+    expectRefusals ("lmt_logo", {
+        { { "--png", png.getFullPathName(), "5" }, 2, { "width must be a whole number 16..4000", "\"5\"" } },
+        { { "--png", png.getFullPathName(), "wide" }, 2, { "width must be a whole number 16..4000" } },
+        { { "--png", png.getFullPathName(), "5000" }, 2, { "width must be a whole number 16..4000" } },
+        { { "--jpeg", png.getFullPathName() }, 2, { "expected --source OUT.cpp or --png OUT.png" } },
+    });
+    EXPECT_FALSE (png.exists());
+
+    expectRefusals ("lmt_analysis_views", {
+        { {}, 2, { "expected one output folder" } },
+        { { "a", "b" }, 2, { "expected one output folder" } },
+        { { aFile.getFullPathName() }, 2, { "cannot make the folder" } },
+    });
+}

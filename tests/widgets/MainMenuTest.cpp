@@ -1,0 +1,550 @@
+// The editor's menu bar: its buttons and what they write or post, the settings popup, and
+// the preset group. The popups are built and their items chosen as the user would choose
+// them, without putting them on a screen.
+
+#include "support/EditorRig.h"
+#include "support/MouseEvents.h"
+#include "support/ParameterRecorders.h"
+#include "support/RecordingPresetDialogs.h"
+#include "support/TemporaryHome.h"
+#include "core/KvFileReplace.h"
+#include "core/PresetFiles.h"
+#include "core/constants/CommandIds.h"
+
+#include <gtest/gtest.h>
+
+using namespace lmt::test;
+
+namespace
+{
+    /** Every command the queue offers, before the menu and the store see it. */
+    struct CommandLog  : public CommandListener
+    {
+        explicit CommandLog (CommandManager& m) : manager (m)     { manager.addCommandListener (this); }
+        ~CommandLog() override                                  { manager.removeCommandListener (this); }
+
+        bool commandReceived (const KvCommand& command) override
+        {
+            names.add (command.name.toString());
+            return false;
+        }
+
+        CommandManager& manager;
+        juce::StringArray names;
+    };
+
+    /** One line per item: its text (or "--" for a separator, "# name" for a section
+        header, "name >" for a submenu), its id and "ticked" or "disabled" where so. */
+    juce::StringArray describe (const juce::PopupMenu& menu)
+    {
+        juce::StringArray lines;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (item.isSeparator)
+                lines.add ("--");
+            else if (item.isSectionHeader)
+                lines.add ("# " + item.text);
+            else if (item.subMenu != nullptr)
+                lines.add (item.text + " > " + describe (*item.subMenu).joinIntoString (" | "));
+            else
+                lines.add (item.text + " " + juce::String (item.itemID) + (item.isTicked ? " ticked" : "")
+                             + (item.isEnabled ? "" : " disabled"));
+        }
+
+        return lines;
+    }
+
+    /** The item with that text, searched through the submenus too. */
+    const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().text == text)
+                return &it.getItem();
+
+        return nullptr;
+    }
+
+    struct MainMenuFixture : ::testing::Test
+    {
+        TemporaryHome home;
+        RecordingPresetDialogs dialogs;
+        EditorRig rig;
+        MainMenu& menu() { return rig.editor->getMainMenu(); }
+
+        void click (juce::Component& b, juce::ModifierKeys held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+        {
+            b.mouseEnter (mouseEvent (b, { 5.0f, 5.0f }));
+            b.mouseDown (mouseEvent (b, { 5.0f, 5.0f }, held));
+            b.mouseUp (mouseEvent (b, { 5.0f, 5.0f }, held));
+            b.mouseExit (mouseEvent (b, { 5.0f, 50.0f }));
+            pumpMessages (5);
+        }
+    };
+
+    using MainMenuBar = MainMenuFixture;
+    using SettingsMenu = MainMenuFixture;
+
+    struct PresetMenu : MainMenuFixture
+    {
+        PresetMenu()
+        {
+            // The default preset the editor made on its first start is not wanted here.
+            pumpMessages (20);
+            juce::File (getDefaultPresetFile()).deleteFile();
+
+            // Presets written by this plug-in, some in sub-folders, and one that reads as nothing.
+            rig.params.setAutomatableParam (nullptr, EQ1_L_GAIN, 4.0f);
+            write ("Mastering/Bright.kvrp");
+            rig.params.setAutomatableParam (nullptr, EQ1_L_GAIN, -2.0f);
+            write ("Mix.final.kvrp");
+            write ("Zed.kvrp");
+            getPresetFolder().getChildFile ("Empty").createDirectory();
+            getPresetFolder().getChildFile ("Broken.kvrp").replaceWithText ("not a preset");
+            rig.params.setAutomatableParam (nullptr, EQ1_L_GAIN, 0.0f);
+            menu().refreshPresetList();
+        }
+
+        void write (const juce::String& relativePath)
+        {
+            juce::MemoryBlock state;
+            rig.instance.getStateInformation (state);
+            ASSERT_TRUE (KvFileReplace::replaceContent (getPresetFolder().getChildFile (relativePath), state).wasOk());
+        }
+
+        juce::String path (const juce::String& relativePath) const     { return getPresetFolder().getChildFile (relativePath).getFullPathName(); }
+
+        void choose (const juce::String& text)
+        {
+            const auto presets = menu().createPresetMenu();
+            auto* item = findItem (*presets, text);
+            ASSERT_NE (item, nullptr) << text;
+            item->action();
+            pumpMessages (20);
+        }
+    };
+}
+
+//==============================================================================
+TEST_F (MainMenuBar, ButtonsSitAtTheirDesignPositions)
+{
+    auto& m = menu();
+    EXPECT_EQ (m.getAButton().getBounds(), juce::Rectangle<int> (1125, 0, 31, 31));
+    EXPECT_EQ (m.getBButton().getBounds(), juce::Rectangle<int> (1156, 0, 31, 31));
+    EXPECT_EQ (m.getPresetButton().getWidth(), 212);
+
+    // The preset name is centred between the settings icon and the undo icon.
+    const auto undoX = m.getMenuButton (KvMainMenu::undoButtonIndex)->getX();
+    EXPECT_EQ (m.getPresetButton().getX(), (int) (31.0f + ((float) undoX - 31.0f - 212.5f) * 0.5f));
+    EXPECT_EQ (m.getPresetPrevButton().getRight(), m.getPresetButton().getX());
+    EXPECT_EQ (m.getPresetNextButton().getX(), m.getPresetButton().getRight());
+
+    // Analyser settings halfway between "Reset" and "A", the power icon left of it.
+    const auto resetRight = m.getMenuButton (KvMainMenu::resetButtonIndex)->getRight();
+    EXPECT_EQ (m.getAnalyserSettingsButton().getBounds(), juce::Rectangle<int> (resetRight + (1125 - resetRight) / 2, 0, 25, 31));
+    EXPECT_EQ (m.getAnalyserPowerButton().getRight(), m.getAnalyserSettingsButton().getX());
+    EXPECT_EQ (m.getAnalyserPowerButton().getWidth(), 40);
+    EXPECT_EQ (m.getAuditionButton().getX(), m.getAnalyserPowerButton().getX() - 19 - 50);
+    EXPECT_EQ (m.getAuditionButton().getTitle(), "Audition");
+}
+
+TEST_F (MainMenuBar, EditButtonsPostTheirCommandsAndFollowWhatTheyMayDo)
+{
+    CommandLog log (rig.instance);
+    auto& undo = *menu().getMenuButton (KvMainMenu::undoButtonIndex);
+
+    rig.setNonAutomatable (CAN_UNDO, false);
+    EXPECT_FALSE (undo.isEnabled());
+    click (undo);
+    pumpMessages (20);
+    EXPECT_TRUE (log.names.isEmpty());   // drawn disabled, and no click gets through
+
+    rig.setNonAutomatable (CAN_UNDO, true);
+    rig.setNonAutomatable (CAN_REDO, true);
+    rig.setNonAutomatable (CAN_PASTE, true);
+
+    for (auto index : { KvMainMenu::undoButtonIndex, KvMainMenu::redoButtonIndex, KvMainMenu::copyButtonIndex,
+                        KvMainMenu::pasteButtonIndex, KvMainMenu::resetButtonIndex })
+        click (*menu().getMenuButton (index));
+
+    pumpMessages (50);
+    EXPECT_EQ (log.names, (juce::StringArray { "undo", "redo", "copy", "paste", "resetPreset" }));
+}
+
+TEST_F (MainMenuBar, ARightClickOnPastePostsNothingUntilPasteToAllIsChosen)
+{
+    CommandLog log (rig.instance);
+    rig.setNonAutomatable (CAN_PASTE, true);
+    auto& paste = *menu().getMenuButton (KvMainMenu::pasteButtonIndex);
+
+    click (paste, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    pumpMessages (20);
+    EXPECT_TRUE (log.names.isEmpty());
+    ASSERT_NE (menu().getPasteMenu(), nullptr);
+    EXPECT_EQ (describe (*menu().getPasteMenu()), juce::StringArray { "Paste to all snapshots -1" });
+
+    findItem (*menu().getPasteMenu(), "Paste to all snapshots")->action();
+    pumpMessages (20);
+    EXPECT_EQ (log.names, juce::StringArray { "pasteToAll" });
+
+    // Disabled while there is nothing to paste.
+    rig.setNonAutomatable (CAN_PASTE, false);
+    EXPECT_FALSE (paste.isEnabled());
+}
+
+TEST_F (MainMenuBar, TheSnapshotArrowsStepInOneGestureAndFollowTheHost)
+{
+    HostEventLog host (*rig.instance.getParameters()[SNAPSHOT]);
+    auto& down = menu().getSnapshotDownButton();
+
+    // At snapshot 1 the left arrow still opens and closes a gesture and writes 0 again.
+    click (down);
+    EXPECT_EQ (menu().getSnapshotNumberButton().getText(), "1");
+    EXPECT_EQ (host.events, (std::vector<std::string> { "begin", "end" }));
+    EXPECT_FALSE (rig.params.isGestureOpen (SNAPSHOT));
+
+    click (menu().getSnapshotUpButton());
+    EXPECT_EQ (rig.params.getAutomatableParam (SNAPSHOT), 1.0f);
+    EXPECT_EQ (menu().getSnapshotNumberButton().getText(), "2");
+    EXPECT_EQ (host.count ("begin"), 2);
+    EXPECT_EQ (host.count ("end"), 2);
+
+    // The host's change shows, and the strip's selection follows too.
+    rig.params.setAutomatableParam (nullptr, SNAPSHOT, 17.0f);
+    EXPECT_EQ (menu().getSnapshotNumberButton().getText(), "18");
+    EXPECT_TRUE (rig.editor->getSnapshotsHolder().strip.getButton (17).getToggleState());
+
+    // An arrow held while the editor closes: the gesture still ends. (The store's own
+    // gesture around a snapshot change closes once the change has been applied.)
+    pumpMessages (50);
+    ASSERT_FALSE (rig.params.isGestureOpen (SNAPSHOT));
+    menu().getSnapshotUpButton().mouseDown (mouseEvent (menu().getSnapshotUpButton(), { 5.0f, 5.0f },
+                                                        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+    EXPECT_TRUE (rig.params.isGestureOpen (SNAPSHOT));
+    rig.editor.reset();
+    pumpMessages (50);
+    EXPECT_FALSE (rig.params.isGestureOpen (SNAPSHOT));
+}
+
+TEST_F (MainMenuBar, MemoryAndIconButtonsWriteTheirValuesAndShowThem)
+{
+    NonAutomatableWrites writes (rig.params, { HARDWARE_AB, ANALYSER_ON_OFF, AUDITING_OPTION, ANALYSER_SETTINGS_WINDOW_OPEN });
+
+    click (menu().getBButton());
+    EXPECT_EQ ((int) rig.nonAutomatable (HARDWARE_AB), 1);
+    EXPECT_TRUE (menu().getBButton().getToggleState());
+    EXPECT_FALSE (menu().getAButton().getToggleState());
+
+    // "A" while A is active writes 0 again and changes nothing shown.
+    click (menu().getAButton());
+    click (menu().getAButton());
+    EXPECT_EQ (writes.of (HARDWARE_AB), (std::vector<juce::var> { 1, 0, 0 }));
+    EXPECT_TRUE (menu().getAButton().getToggleState());
+    EXPECT_FALSE (menu().getBButton().getToggleState());
+
+    const bool analyserWasOn = (bool) rig.nonAutomatable (ANALYSER_ON_OFF);
+    click (menu().getAnalyserPowerButton());
+    EXPECT_EQ ((bool) rig.nonAutomatable (ANALYSER_ON_OFF), ! analyserWasOn);
+
+    click (menu().getAuditionButton());
+    EXPECT_TRUE ((bool) rig.nonAutomatable (AUDITING_OPTION));
+    click (menu().getAnalyserSettingsButton());
+    EXPECT_TRUE ((bool) rig.nonAutomatable (ANALYSER_SETTINGS_WINDOW_OPEN));
+
+    // Written from elsewhere, the icons follow.
+    rig.setNonAutomatable (AUDITING_OPTION, false);
+    rig.setNonAutomatable (ANALYSER_SETTINGS_WINDOW_OPEN, false);
+    rig.setNonAutomatable (HARDWARE_AB, 1);
+    EXPECT_FALSE (menu().getAuditionButton().getToggleState());
+    EXPECT_FALSE (menu().getAnalyserSettingsButton().getToggleState());
+    EXPECT_TRUE (menu().getBButton().getToggleState());
+}
+
+TEST_F (MainMenuBar, HoveringNamesWhatEachControlSets)
+{
+    const struct { juce::Component* control; int index, value; } cases[] {
+        { &menu().getPresetButton(), NON_AUTOMATABLE_PARAM_ID, SELECTED_PRESET },
+        { &menu().getAButton(), NON_AUTOMATABLE_PARAM_ID, HARDWARE_AB },
+        { &menu().getSnapshotsButton(), NON_AUTOMATABLE_PARAM_ID, SNAPSHOT_VISIBLE },
+        { &menu().getSnapshotNumberButton(), AUTOMATABLE_PARAM_ID, SNAPSHOT },
+        { &menu().getSnapshotUpButton(), AUTOMATABLE_PARAM_ID, SNAPSHOT },
+        { &menu().getAnalyserPowerButton(), NON_AUTOMATABLE_PARAM_ID, ANALYSER_ON_OFF },
+        { &menu().getAnalyserSettingsButton(), NON_AUTOMATABLE_PARAM_ID, ANALYSER_SETTINGS_WINDOW_OPEN },
+        { &menu().getAuditionButton(), NON_AUTOMATABLE_PARAM_ID, AUDITING_OPTION },
+    };
+
+    for (auto& c : cases)
+    {
+        c.control->mouseEnter (mouseEvent (*c.control, { 5.0f, 5.0f }));
+        EXPECT_EQ ((int) rig.nonAutomatable (c.index), c.value) << c.control->getName();
+        c.control->mouseExit (mouseEvent (*c.control, { 5.0f, 50.0f }));
+        EXPECT_EQ ((int) rig.nonAutomatable (c.index), -1);
+    }
+}
+
+//==============================================================================
+TEST_F (SettingsMenu, ListsItsItemsInOrderWithTheirTicks)
+{
+    rig.setNonAutomatable (HINTS_VISIBLE, true);
+    rig.setNonAutomatable (GRAPH_SCALE, 0);
+    rig.setNonAutomatable (LEVEL_METER_TYPE, 1);
+    rig.setNonAutomatable (ANALYSER_ON_OFF, true);
+    rig.setNonAutomatable (SCALE_FACTOR, 1.15);   // a double: "100%" is still ticked
+
+    const juce::StringArray expected {
+        "Hide hints 302 ticked",
+        "--",
+        "Recall hardware settings 15",
+        "Auto audition 17",
+        "--",
+        "# LEVEL METER",
+        "Type > PEAK 200 | RMS 201 ticked",
+        "Peak Hold > FAST 202 ticked | INF 203",
+        juce::String ("Graph scale > ") + juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + "6dB 205 | "
+            + juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + "15dB 204 ticked",
+        "--",
+        "Analyser Off 206",
+        "Analyser settings 102",
+        "--",
+        "# GUI SIZE:",
+        "50% 10",
+        "75% 11",
+        "100% 12 ticked",
+        "--",
+        "Plugin version: 1.3.3 build-05-22 100 disabled",
+    };
+
+    EXPECT_EQ (describe (*menu().createSettingsMenu (false)), expected);
+    EXPECT_EQ ((int) std::count (expected.begin(), expected.end(), juce::String ("--")), 5);
+
+    // With Shift held a sixth separator and the two file items come before the last one.
+    const auto withShift = describe (*menu().createSettingsMenu (true));
+    ASSERT_EQ (withShift.size(), expected.size() + 3);
+    EXPECT_EQ (withShift[17], "--");
+    EXPECT_EQ (withShift[18], "Save preset to file... 300");
+    EXPECT_EQ (withShift[19], "Load preset from file... 301");
+    EXPECT_EQ ((int) std::count (withShift.begin(), withShift.end(), juce::String ("--")), 6);   // six separators
+
+    rig.setNonAutomatable (HINTS_VISIBLE, false);
+    EXPECT_EQ (describe (*menu().createSettingsMenu (false))[0], "Show hints 302");
+}
+
+TEST_F (SettingsMenu, ChoicesWriteTheirValues)
+{
+    CommandLog log (rig.instance);
+
+    // "Hide hints" writes false with no source: the editor hides the hint bar.
+    rig.setNonAutomatable (HINTS_VISIBLE, true);
+    menu().handleSettingsMenuResult (MainMenu::hintsItem);
+    EXPECT_FALSE ((bool) rig.nonAutomatable (HINTS_VISIBLE));
+    EXPECT_FALSE (rig.editor->getHintBar().isVisible());
+
+    menu().handleSettingsMenuResult (MainMenu::guiSize75Item);
+    EXPECT_EQ (rig.size(), juce::Rectangle<int> (1000, 590));
+    menu().handleSettingsMenuResult (MainMenu::guiSize50Item);
+    EXPECT_EQ ((double) rig.nonAutomatable (SCALE_FACTOR), (double) 0.85f);
+    EXPECT_EQ (rig.size(), juce::Rectangle<int> (850, 502));
+
+    const struct { int item, index, value; } writes[] {
+        { MainMenu::meterRmsItem, LEVEL_METER_TYPE, 1 }, { MainMenu::meterPeakItem, LEVEL_METER_TYPE, 0 },
+        { MainMenu::peakHoldInfItem, LEVEL_METER_PH_TIME, 1 }, { MainMenu::peakHoldFastItem, LEVEL_METER_PH_TIME, 0 },
+        { MainMenu::graphScale6Item, GRAPH_SCALE, 1 }, { MainMenu::graphScale15Item, GRAPH_SCALE, 0 },
+    };
+
+    for (auto w : writes)
+    {
+        menu().handleSettingsMenuResult (w.item);
+        EXPECT_EQ ((int) rig.nonAutomatable (w.index), w.value) << w.item;
+    }
+
+    menu().handleSettingsMenuResult (MainMenu::autoAuditionItem);
+    EXPECT_TRUE ((bool) rig.nonAutomatable (AUDITING_OPTION));
+    EXPECT_TRUE (menu().getAuditionButton().getToggleState());
+
+    const bool analyser = (bool) rig.nonAutomatable (ANALYSER_ON_OFF);
+    menu().handleSettingsMenuResult (MainMenu::analyserOnOffItem);
+    EXPECT_EQ ((bool) rig.nonAutomatable (ANALYSER_ON_OFF), ! analyser);
+    EXPECT_EQ (menu().getAnalyserPowerButton().getToggleState(), ! analyser);   // no source: the menu hears it too
+
+    // "Analyser settings" opens the window through its value, once.
+    NonAutomatableWrites windowWrites (rig.params, { ANALYSER_SETTINGS_WINDOW_OPEN });
+    menu().handleSettingsMenuResult (MainMenu::analyserSettingsItem);
+    menu().handleSettingsMenuResult (MainMenu::analyserSettingsItem);
+    EXPECT_EQ (windowWrites.of (ANALYSER_SETTINGS_WINDOW_OPEN), std::vector<juce::var> { true });
+    EXPECT_TRUE (menu().getAnalyserSettingsButton().getToggleState());
+
+    menu().handleSettingsMenuResult (MainMenu::recallHardwareItem);
+    menu().handleSettingsMenuResult (MainMenu::savePresetToFileItem);
+    menu().handleSettingsMenuResult (MainMenu::loadPresetFromFileItem);
+    menu().handleSettingsMenuResult (0);
+    menu().handleSettingsMenuResult (MainMenu::versionItem);
+    pumpMessages (50);
+    EXPECT_EQ (log.names, (juce::StringArray { "revertHardwareSettings", "Save hidden preset", "Load hidden preset" }));
+}
+
+TEST_F (MainMenuBar, ClosingTheEditorClosesTheAnalyserSettingsWindowsValue)
+{
+    rig.setNonAutomatable (ANALYSER_SETTINGS_WINDOW_OPEN, true);
+    rig.editor.reset();
+    EXPECT_FALSE ((bool) rig.nonAutomatable (ANALYSER_SETTINGS_WINDOW_OPEN));
+}
+
+//==============================================================================
+TEST_F (PresetMenu, ListsSubFoldersFirstAndNamesWithoutTheLastEnding)
+{
+    const auto items = describe (*menu().createPresetMenu());
+    ASSERT_GE (items.size(), 6);
+
+    // The empty folder is left out; "Broken" is listed (it is only found out when loaded).
+    EXPECT_TRUE (items[0].startsWith ("Mastering > Bright ")) << items[0];
+    EXPECT_TRUE (items[1].startsWith ("Broken ")) << items[1];
+    EXPECT_TRUE (items[2].startsWith ("Mix.final ")) << items[2];
+    EXPECT_TRUE (items[3].startsWith ("Zed ")) << items[3];
+    EXPECT_EQ (items[4], "--");
+
+    juce::StringArray actions;
+    for (int i = 5; i < items.size(); ++i)
+        actions.add (items[i].upToLastOccurrenceOf (" ", false, false));
+
+    EXPECT_EQ (actions, (juce::StringArray { "Save", "Save as...", "Save as default", "Open preset from file...",
+                                             "Show preset folder..." }));
+    EXPECT_EQ (MainMenu::presetDisplayName ("/x/y/Mix.final.kvrp"), "Mix.final");
+}
+
+TEST_F (PresetMenu, ALoadedPresetShowsItsNameAndAChangeMarksIt)
+{
+    choose ("Bright");
+    auto& name = menu().getPresetButton();
+    EXPECT_EQ (name.getText(), "Bright");
+    EXPECT_FALSE (name.isItalic());
+    EXPECT_EQ (rig.nonAutomatable (SELECTED_PRESET).toString(), path ("Mastering/Bright.kvrp"));
+    EXPECT_FLOAT_EQ (rig.params.getAutomatableParam (EQ1_L_GAIN), 4.0f);
+    EXPECT_TRUE (menu().isPresetClean());
+
+    // A knob turned after the load.
+    rig.params.setAutomatableParam (nullptr, EQ2_L_GAIN, 3.0f);
+    EXPECT_EQ (name.getText(), "*Bright");
+    EXPECT_TRUE (name.isItalic());
+
+    // Chosen again: clean again, as SELECTED PRESET is written even when it is the same.
+    choose ("Bright");
+    EXPECT_EQ (name.getText(), "Bright");
+    EXPECT_FALSE (name.isItalic());
+
+    // A snapshot step marks it like any change.
+    menu().getSnapshotUpButton().triggerClick();
+    pumpMessages (10);
+    EXPECT_EQ (name.getText(), "*Bright");
+}
+
+TEST_F (PresetMenu, AnUnreadablePresetKeepsThePreviousNameAndSelection)
+{
+    choose ("Mix.final");
+    ASSERT_EQ (menu().getPresetButton().getText(), "Mix.final");
+    const auto selected = rig.nonAutomatable (SELECTED_PRESET);
+    const auto index = menu().getPresetIndex();
+
+    NonAutomatableWrites writes (rig.params, { SELECTED_PRESET });
+    choose ("Broken");
+
+    ASSERT_EQ (dialogs.boxes.size(), 1u);
+    EXPECT_EQ (dialogs.boxes[0].getTitle(), "The preset file could not be opened.");
+    EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
+    EXPECT_EQ (menu().getPresetIndex(), index);
+    EXPECT_EQ (rig.nonAutomatable (SELECTED_PRESET), selected);
+    EXPECT_TRUE (writes.writes.empty());
+
+    // "Save" now writes the preset still shown, never the file that failed.
+    rig.params.setAutomatableParam (nullptr, EQ2_L_GAIN, 5.0f);
+    EXPECT_EQ (menu().getPresetButton().getText(), "*Mix.final");   // the failed load left nothing held
+    choose ("Save");
+    pumpMessages (50);
+    EXPECT_EQ (getPresetFolder().getChildFile ("Broken.kvrp").loadFileAsString(), "not a preset");
+}
+
+TEST_F (PresetMenu, TheArrowsWalkTheListAsLastRead)
+{
+    const auto& files = menu().getPresetFiles();
+    ASSERT_EQ (files.size(), 4);   // Bright, Broken, Mix.final, Zed
+    EXPECT_EQ (files[0], path ("Mastering/Bright.kvrp"));
+
+    choose ("Mix.final");
+    ASSERT_EQ (menu().getPresetIndex(), 2);
+
+    menu().getPresetNextButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Zed");
+
+    // At the end the right arrow does nothing.
+    NonAutomatableWrites writes (rig.params, { SELECTED_PRESET });
+    menu().getPresetNextButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_TRUE (writes.writes.empty());
+
+    menu().getPresetPrevButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
+
+    // Left onto the broken one: it stays on Mix.final, at its place in the list.
+    menu().getPresetPrevButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
+    EXPECT_EQ (menu().getPresetIndex(), 2);
+
+    // From index 1 the left arrow goes to 0, and at 0 loads nothing again.
+    rig.setNonAutomatable (SELECTED_PRESET, path ("Broken.kvrp"));
+    ASSERT_EQ (menu().getPresetIndex(), 1);
+    menu().getPresetPrevButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (menu().getPresetIndex(), 0);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Bright");
+    writes.writes.clear();
+    menu().getPresetPrevButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_TRUE (writes.writes.empty());
+}
+
+TEST_F (PresetMenu, ANameMissingFromTheFoldersShowsDefault)
+{
+    rig.setNonAutomatable (SELECTED_PRESET, "/nowhere/Gone.kvrp");
+    EXPECT_EQ (menu().getPresetButton().getText(), "Default");
+    EXPECT_EQ (menu().getPresetIndex(), -1);
+
+    // Then the right arrow loads the first preset of the list.
+    menu().getPresetNextButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Bright");
+}
+
+TEST (PresetMenuFirstStart, AnEmptyListMakesTheDefaultPreset)
+{
+    TemporaryHome home;
+    EditorRig rig;
+    pumpMessages (50);
+
+    const juce::File made (getDefaultPresetFile());
+    EXPECT_TRUE (made.existsAsFile());
+    EXPECT_EQ (rig.editor->getMainMenu().getPresetButton().getText(), "Default");
+
+    // Made with the default values, whatever the instance holds.
+    made.deleteFile();
+    rig.params.setAutomatableParam (nullptr, EQ1_L_GAIN, 6.0f);
+    rig.editor->getMainMenu().showPresetMenu();
+    pumpMessages (50);
+    ASSERT_TRUE (made.existsAsFile());
+
+    auto other = std::unique_ptr<LumentropePluginInstance> (dynamic_cast<LumentropePluginInstance*> (createPluginFilter()));
+    ASSERT_TRUE (other->loadPresetFile (made).wasOk());
+    EXPECT_FLOAT_EQ (other->getParams().getAutomatableParam (EQ1_L_GAIN), 0.0f);
+}
+
+TEST_F (MainMenuBar, TakesShowDeviceSelectorSoTheInstanceKeepsNone)
+{
+    const auto before = menu().getNumDeviceSelectorRequests();
+    rig.instance.postCommand (makeCommand (CommandIds::showDeviceSelector));
+    pumpMessages (20);
+    EXPECT_EQ (menu().getNumDeviceSelectorRequests(), before + 1);
+    EXPECT_FALSE (rig.instance.hasPendingDeviceSelector());
+}
