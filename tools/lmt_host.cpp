@@ -23,6 +23,7 @@
 
 #include "core/LumentropePluginInstance.h"
 #include "hardware/platform/HidPlatform.h"
+#include "tools/host/NoUnitsPlatform.h"
 #include "tests/support/HeadlessWithoutDisplay.h"
 #include "tools/host/ProcessThreads.h"
 #include "tools/host/Vst3RunLoopHost.h"
@@ -1513,13 +1514,6 @@ namespace
         std::cout << passed << " passed, " << failed << " failed" << std::endl;
         return failed == 0 ? 0 : 1;
     }
-
-    struct NoUnitsPlatform  : public HidPlatform
-    {
-        juce::StringArray enumerateDevicePaths (juce::uint16, juce::uint16) override            { return {}; }
-        std::unique_ptr<HidConnection> openDevice (const juce::String&) override                { return {}; }
-        std::unique_ptr<HidDeviceChangeNotifier> createDeviceChangeNotifier (std::function<void()>) override   { return {}; }
-    };
 }
 
 int main (int argc, char** argv)

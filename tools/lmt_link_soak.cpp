@@ -19,6 +19,7 @@
 #include "core/ParameterTables.h"
 #include "hardware/LumentropeHidBridge.h"
 #include "hardware/platform/HidPlatform.h"
+#include "tools/host/NoUnitsPlatform.h"
 #include "tests/support/HeadlessWithoutDisplay.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <algorithm>
@@ -40,13 +41,6 @@ namespace
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
-
-    struct NoUnitsPlatform  : public HidPlatform
-    {
-        juce::StringArray enumerateDevicePaths (juce::uint16, juce::uint16) override            { return {}; }
-        std::unique_ptr<HidConnection> openDevice (const juce::String&) override                { return {}; }
-        std::unique_ptr<HidDeviceChangeNotifier> createDeviceChangeNotifier (std::function<void()>) override   { return {}; }
-    };
 
     // The stand-in unit: commands through its FIFO, and its log read as it grows.
     struct StandInUnit
