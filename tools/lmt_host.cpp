@@ -1337,6 +1337,7 @@ namespace
         juce::StringArray calls;
         int offThread = 0;
         juce::uint32 endTime = 0;
+        double lastValue = -1.0;
 
         juce::String text() const   { return calls.joinIntoString (", "); }
     };
@@ -1356,7 +1357,10 @@ namespace
             {
                 case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.calls.add ("begin"); break;
                 case Vst3RunLoopHost::Call::Kind::endEdit:      heard.calls.add ("end"); heard.endTime = c.timeMs; break;
-                case Vst3RunLoopHost::Call::Kind::performEdit:  heard.calls.add (withValues ? "value " + juce::String (c.value, decimals) : juce::String ("value")); break;
+                case Vst3RunLoopHost::Call::Kind::performEdit:
+                    heard.lastValue = c.value;
+                    heard.calls.add (withValues ? "value " + juce::String (c.value, decimals) : juce::String ("value"));
+                    break;
                 case Vst3RunLoopHost::Call::Kind::restartComponent:
                 default: break;
             }
@@ -1367,8 +1371,9 @@ namespace
 
     // Three wheel notches on EQ2's gain knob (the centre of its third row), 150 ms apart as
     // a hand turns a wheel: the host must hear one gesture holding the three values, ending
-    // a moment after the last notch, so that a DAW in Touch mode records them.
-    void checkWheelBurst (X11TestScreen& screen, Vst3RunLoopHost& host, double scale, double top)
+    // a moment after the last notch, so that a DAW in Touch mode records them. Returns the
+    // value the wheel left.
+    double checkWheelBurst (X11TestScreen& screen, Vst3RunLoopHost& host, double scale, double top)
     {
         const juce::String parameter ("EQ2 L gain");
         const auto id = host.findParameterId (parameter);
@@ -1393,6 +1398,7 @@ namespace
                  && endedAfter >= 400 && endedAfter <= 1400,
                "three wheel notches on " + parameter + ": the host hears one gesture holding three values, ending "
                  + juce::String (endedAfter) + " ms after the last notch (" + heard.text() + ")");
+        return heard.lastValue;
     }
 
     int runEditorClickChecks (const juce::String& path)
@@ -1452,10 +1458,10 @@ namespace
                      + " (" + heard.text() + ")");
         }
 
-        checkWheelBurst (*screen, host, scale, top);
+        const auto afterWheel = checkWheelBurst (*screen, host, scale, top);
 
         // A drag up on EQ2's gain knob, then Undo in the menu bar: the gain goes back to where
-        // it was before the drag, on the host's UI thread.
+        // the wheel left it before the drag, on the host's UI thread.
         {
             const auto id = host.findParameterId ("EQ2 L gain");
             const auto knobX = juce::roundToInt ((279.0 + 69.0) * scale), knobY = juce::roundToInt (top + (665.0 + 20.5) * scale);
@@ -1475,7 +1481,7 @@ namespace
             pump (800);   // the undo history opens an entry at the gesture's start
 
             const auto dragged = takeEditsOf (host, id, true, 3);
-            const auto before = 0.5;   // 0 dB, the default
+            const auto before = afterWheel;
             check (dragged.calls.size() >= 3 && dragged.calls[0] == "begin" && dragged.calls[dragged.calls.size() - 1] == "end"
                      && dragged.offThread == 0,
                    "a drag on EQ2's gain knob: the host hears one gesture (" + dragged.text() + ")");
