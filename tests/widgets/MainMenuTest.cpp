@@ -250,8 +250,12 @@ TEST_F (MainMenuBar, MemoryAndIconButtonsWriteTheirValuesAndShowThem)
 
     click (menu().getAuditionButton());
     EXPECT_TRUE ((bool) rig.nonAutomatable (AUDITING_OPTION));
+    // The settings window opens only where there is a screen; without one the value falls back
+    // to false (AnalyserSettingsWithoutDisplay).
     click (menu().getAnalyserSettingsButton());
-    EXPECT_TRUE ((bool) rig.nonAutomatable (ANALYSER_SETTINGS_WINDOW_OPEN));
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        EXPECT_TRUE ((bool) rig.nonAutomatable (ANALYSER_SETTINGS_WINDOW_OPEN));
 
     // Written from elsewhere, the icons follow.
     rig.setNonAutomatable (AUDITING_OPTION, false);
