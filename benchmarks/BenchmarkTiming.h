@@ -18,6 +18,15 @@ namespace lmt::bench
         state.counters["pct_of_16.7ms"] = 100.0 * perIterationMs / (1000.0 / 60.0);
     }
 
+    /** Percent of a 60 Hz display frame that one iteration took, from the time the loop
+        summed itself (`totalMs`, when parts of an iteration are not timed).
+    */
+    inline void reportFrameShareOfTotal (benchmark::State& state, double totalMs)
+    {
+        state.counters["pct_of_16.7ms"] = 100.0 * totalMs / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations())
+                                        / (1000.0 / 60.0);
+    }
+
     /** The CPU time a running thread has used so far, in seconds (0 when it can't be read). */
     inline double threadCpuSeconds (const juce::Thread& thread)
     {

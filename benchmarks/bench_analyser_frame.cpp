@@ -9,6 +9,8 @@
 // sets the analyser's way of painting its two spectra against painting them as paths. The
 // editor without audio is measured in bench_editor_paint.
 
+#include "benchmarks/BenchmarkCurves.h"
+#include "benchmarks/BenchmarkTiming.h"
 #include "chart/panel/ChartPanelView.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
@@ -32,11 +34,7 @@ namespace
             params.setNonAutomatableParam (nullptr, SNAPSHOT_VISIBLE, stripAndHints);
             params.setNonAutomatableParam (nullptr, HINTS_VISIBLE, stripAndHints);
 
-            // A shaped curve: every band kind in, the passive section among them.
-            for (auto [index, value] : { std::pair { HPF_L_BYPASS, 0.0f }, { HPF_L_FREQUENCY, 40.0f }, { EQ2_L_BYPASS, 0.0f },
-                                         { EQ2_L_GAIN, 5.0f }, { EQ3_L_BYPASS, 0.0f }, { EQ3_L_GAIN, -4.0f },
-                                         { PUL_L_BYPASS, 0.0f }, { PUL_L_LO_BOOST, 4.0f }, { PUL_L_HI_BOOST, 3.0f } })
-                params.setAutomatableParam (nullptr, index, value);
+            lmt::bench::shapeTheCurve (params);
 
             params.setNonAutomatableParam (nullptr, ANALYSER_RESOLUTION, resolution);
             params.setNonAutomatableParam (nullptr, ANALYSER_ON_OFF, true);
@@ -81,10 +79,7 @@ namespace
         state.ResumeTiming();
     }
 
-    void report (benchmark::State& state, double totalMs)
-    {
-        state.counters["pct_of_16.7ms"] = 100.0 * totalMs / (double) state.iterations() / frameMs;
-    }
+    constexpr auto report = lmt::bench::reportFrameShareOfTotal;
 
     double elapsedMs (double startMs)   { return juce::Time::getMillisecondCounterHiRes() - startMs; }
 

@@ -78,10 +78,26 @@ void AutoQSetter::automatableParamChangedBy (void* source, int index, float valu
 
 void AutoQSetter::automatableParamGestureChangedBy (void*, int index, bool starting)
 {
-    if (! armed.load() || ! autoQOn.load() || index != gainIndex)
+    if (! armed.load() || index != gainIndex)
         return;
 
-    post (starting ? LinkMessage::beginGesture : LinkMessage::endGesture, qIndex, 0.0f);
+    // A bandwidth gesture opened with the gain's is closed with it, even when AUTO Q was
+    // switched off in between (a handle's wheel does that mid-drag).
+    if (starting)
+    {
+        if (! autoQOn.load())
+            return;
+
+        ++openQGestures;
+        post (LinkMessage::beginGesture, qIndex, 0.0f);
+        return;
+    }
+
+    if (openQGestures == 0)
+        return;
+
+    --openQGestures;
+    post (LinkMessage::endGesture, qIndex, 0.0f);
 }
 
 void AutoQSetter::actionListenerCallback (const juce::String& message)

@@ -47,6 +47,7 @@ private:
     const int gainIndex, qIndex, autoQIndex;
     std::atomic<bool> armed { true };
     std::atomic<bool> autoQOn { false };
+    int openQGestures = 0;
 
     JUCE_DECLARE_NON_COPYABLE (AutoQSetter)
 };

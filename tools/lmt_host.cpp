@@ -22,6 +22,8 @@
 // unloads the module. Then through JUCE's VST3 hosting, which offers no run loop either.
 
 #include "core/LumentropePluginInstance.h"
+#include "core/ParameterTables.h"
+#include "core/ValueRanges.h"
 #include "hardware/platform/HidPlatform.h"
 #include "tools/host/NoUnitsPlatform.h"
 #include "tests/support/HeadlessWithoutDisplay.h"
@@ -1317,10 +1319,10 @@ namespace
 
 namespace
 {
-    // Clicks on the open editor, through the X server as a user's pointer, and what the
-    // host hears of them: each click is one gesture with the value written inside it.
-    // The points are the centres of EQ2's on/off button and AUTO-Q toggle in the root
-    // view's design units (1250 x 706, the view at the bottom of the editor).
+    // Clicks, a drag, typing and wheel notches on the open editor, through the X server as a
+    // user's pointer and keyboard, and what the host hears of them: each is one gesture with
+    // the values written inside it. Positions are in the root view's design units
+    // (1250 x 706, the view at the bottom of the editor).
     struct EditorClick
     {
         const char* what;
@@ -1335,18 +1337,25 @@ namespace
     struct HeardEdits
     {
         juce::StringArray calls;
+        std::vector<double> values;     // normalised, in order
         int offThread = 0;
         juce::uint32 endTime = 0;
-        double lastValue = -1.0;
 
         juce::String text() const   { return calls.joinIntoString (", "); }
+
+        /** One begin first, one end last, values between. */
+        bool isOneGesture() const
+        {
+            return calls.size() >= 3 && calls[0] == "begin" && calls.indexOf ("begin", false, 1) < 0
+                     && calls.indexOf ("end") == calls.size() - 1;
+        }
     };
 
-    HeardEdits takeEditsOf (Vst3RunLoopHost& host, juce::int64 id, bool withValues, int decimals = 1)
+    HeardEdits editsOf (const std::vector<Vst3RunLoopHost::Call>& calls, juce::int64 id, bool withValues, int decimals = 1)
     {
         HeardEdits heard;
 
-        for (auto& c : host.takeCalls())
+        for (auto& c : calls)
         {
             heard.offThread += c.onHostThread ? 0 : 1;
 
@@ -1358,8 +1367,8 @@ namespace
                 case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.calls.add ("begin"); break;
                 case Vst3RunLoopHost::Call::Kind::endEdit:      heard.calls.add ("end"); heard.endTime = c.timeMs; break;
                 case Vst3RunLoopHost::Call::Kind::performEdit:
-                    heard.lastValue = c.value;
                     heard.calls.add (withValues ? "value " + juce::String (c.value, decimals) : juce::String ("value"));
+                    heard.values.push_back (c.value);
                     break;
                 case Vst3RunLoopHost::Call::Kind::restartComponent:
                 default: break;
@@ -1367,6 +1376,108 @@ namespace
         }
 
         return heard;
+    }
+
+    HeardEdits takeEditsOf (Vst3RunLoopHost& host, juce::int64 id, bool withValues, int decimals = 1)
+    {
+        return editsOf (host.takeCalls(), id, withValues, decimals);
+    }
+
+    // The chart area in the root view, its frequency range and its dB range at GRAPH SCALE 0.
+    constexpr double chartLeft = 120.0, chartTop = 115.0, chartWidth = 1038.0, chartHeight = 379.0;
+    constexpr double lowestHz = 6.0, highestHz = 50000.0, topDb = 15.0;
+
+    double chartX (double hz)       { return (double) juce::roundToInt (std::log10 (hz / lowestHz) * chartWidth / std::log10 (highestHz / lowestHz)); }
+    double chartY (double dB)       { return (topDb - dB) * chartHeight / (2.0 * topDb); }
+    double frequencyAt (double x)   { return lowestHz * std::pow (highestHz / lowestHz, x / chartWidth); }
+    double gainAt (double y)        { return topDb - y / chartHeight * 2.0 * topDb; }
+
+    float plainOf (int index, double normalised)
+    {
+        return (float) parameterRangeFor (index).convertFrom0to1 (normalised);
+    }
+
+    // EQ2's handle (537 Hz, 0 dB, engaged by the click before) dragged up and to the right in
+    // steps: the host hears one gesture on the frequency and one on the gain, ending where
+    // the pointer put the handle's centre. Returns the values it ended at.
+    juce::Point<float> checkHandleDrag (X11TestScreen& screen, Vst3RunLoopHost& host, double scale, double top)
+    {
+        const auto toScreen = [scale, top] (double x, double y) { return juce::Point<int> (juce::roundToInt (x * scale), juce::roundToInt (top + y * scale)); };
+        const auto handle = juce::Point<double> (chartX (537.0), chartY (0.0));
+        const auto pressAt = toScreen (chartLeft + handle.x, chartTop + handle.y);
+        const auto releaseAt = pressAt + juce::Point<int> (juce::roundToInt (90.0 * scale), juce::roundToInt (-60.0 * scale));
+        host.takeCalls();
+        screen.moveTo (pressAt.x, pressAt.y);
+        pump (150);
+        screen.pressLeft();
+        pump (100);
+
+        for (int step = 1; step <= 6; ++step)
+        {
+            const auto at = pressAt + (releaseAt - pressAt) * step / 6;
+            screen.moveTo (at.x, at.y);
+            pump (50);
+        }
+
+        screen.releaseLeft();
+        pump (400);
+
+        // The handle's centre moved by the pointer's travel; the release snaps it.
+        const auto travel = (releaseAt - pressAt).toDouble() / scale;
+        const auto expectedHz = (float) parameterRangeFor (EQ2_L_FREQUENCY).snapToLegalValue (frequencyAt (handle.x + travel.x));
+        const auto expectedDb = (float) parameterRangeFor (EQ2_L_GAIN).snapToLegalValue (gainAt (handle.y + travel.y));
+        const auto calls = host.takeCalls();
+
+        for (auto [title, index, expected] : { std::tuple { "EQ2 L frequency", (int) EQ2_L_FREQUENCY, expectedHz },
+                                               std::tuple { "EQ2 L gain", (int) EQ2_L_GAIN, expectedDb } })
+        {
+            const auto heard = editsOf (calls, host.findParameterId (title), false);
+
+            const auto last = heard.values.empty() ? -1.0f : plainOf (index, heard.values.back());
+            check (heard.isOneGesture() && heard.values.size() >= 2 && heard.offThread == 0
+                     && std::abs (last - expected) <= 0.011f * std::abs (expected) + 0.05f,
+                   juce::String ("a drag of EQ2's handle: the host hears one gesture on ") + title + " ending at "
+                     + juce::String (expected, 2) + " (" + juce::String ((int) heard.values.size()) + " values, last "
+                     + juce::String (last, 2) + ", " + heard.text() + ")");
+        }
+
+        return { expectedHz, expectedDb };
+    }
+
+    // The value box beside EQ2's handle, placed as the chart places it: a double click on its
+    // frequency field opens the editor, and typed digits with Return set the frequency.
+    void checkTypedValue (X11TestScreen& screen, Vst3RunLoopHost& host, double scale, double top, juce::Point<float> handleValues)
+    {
+        const auto handleX = chartX (handleValues.x), handleY = chartY (handleValues.y);
+        const auto boxArea = juce::Rectangle<int> (45, 10, (int) chartWidth - 55, (int) chartHeight - 20);
+        const auto below = juce::roundToInt (handleY) > juce::roundToInt (chartHeight / 2.0);
+        const auto boxLeft = juce::jlimit (boxArea.getX(), boxArea.getRight() - 94, juce::roundToInt (handleX - 47.0));
+        const auto wanted = below ? juce::roundToInt (handleY + 12.5) : juce::roundToInt (handleY - 12.5 - 72.0);
+        const auto boxTop = juce::jlimit (boxArea.getY(), boxArea.getBottom() - 72, wanted <= boxArea.getY() ? juce::roundToInt (handleY + 12.5) : wanted);
+
+        screen.moveTo (juce::roundToInt ((chartLeft + boxLeft + 24.0 + 35.0) * scale), juce::roundToInt (top + (chartTop + boxTop + 12.0) * scale));
+        pump (300);
+
+        for (int click = 0; click < 2; ++click)
+        {
+            screen.pressLeft();
+            pump (30);
+            screen.releaseLeft();
+            pump (60);
+        }
+
+        pump (300);
+        host.takeCalls();
+        screen.typeText ("1000");
+        screen.pressKey ("Return");
+        pump (400);
+
+        const auto expected = (float) parameterRangeFor (EQ2_L_FREQUENCY).snapToLegalValue (1000.0);
+        const auto heard = takeEditsOf (host, host.findParameterId ("EQ2 L frequency"), true);
+        const auto typed = heard.values.empty() ? -1.0f : plainOf (EQ2_L_FREQUENCY, heard.values.back());
+        check (heard.calls.size() == 3 && heard.isOneGesture() && std::abs (typed - expected) < 0.5f && heard.offThread == 0,
+               "1000 typed into EQ2's frequency field: the host hears begin, " + juce::String (expected, 0) + " Hz, end ("
+                 + heard.text() + ", " + juce::String (typed, 1) + " Hz)");
     }
 
     // Three wheel notches on EQ2's gain knob (the centre of its third row), 150 ms apart as
@@ -1398,7 +1509,7 @@ namespace
                  && endedAfter >= 400 && endedAfter <= 1400,
                "three wheel notches on " + parameter + ": the host hears one gesture holding three values, ending "
                  + juce::String (endedAfter) + " ms after the last notch (" + heard.text() + ")");
-        return heard.lastValue;
+        return heard.values.empty() ? -1.0 : heard.values.back();
     }
 
     int runEditorClickChecks (const juce::String& path)
@@ -1458,6 +1569,8 @@ namespace
                      + " (" + heard.text() + ")");
         }
 
+        const auto dragged = checkHandleDrag (*screen, host, scale, top);
+        checkTypedValue (*screen, host, scale, top, dragged);
         const auto afterWheel = checkWheelBurst (*screen, host, scale, top);
 
         // A drag up on EQ2's gain knob, then Undo in the menu bar: the gain goes back to where
@@ -1540,9 +1653,10 @@ int main (int argc, char** argv)
                               "thread with the turn's gesture and values, or that the values come with the processing;\n"
                               "after each, that no thread of the plug-in is left once it is released and unloaded.\n"
                               "--editor-clicks, on an X display with XTest (xvfb-run -a), opens the editor in a window of\n"
-                              "its own and clicks a band's on/off button and AUTO-Q toggle through the X server; each\n"
-                              "click must reach the host as begin, value, end, and three wheel notches on a knob as one\n"
-                              "gesture holding their three values. It then drags a gain knob and clicks Undo in the menu\n"
+                              "its own and, through the X server, clicks a band's on/off button and AUTO-Q toggle, drags\n"
+                              "EQ2's handle on the chart, types a frequency into its value box and turns a knob three\n"
+                              "wheel notches; each must reach the host as one gesture (begin, values, end) with the\n"
+                              "values where the pointer put them. It then drags a gain knob and clicks Undo in the menu\n"
                               "bar (the gain must come back), and shows the snapshot strip and clicks a snapshot button\n"
                               "(the host must hear SNAPSHOT change).");
 

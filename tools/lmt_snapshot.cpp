@@ -4,11 +4,14 @@
 //
 //   lmt_snapshot OUT.png [options] [a.INDEX=VALUE ...] [n.INDEX=VALUE ...] [then ...]
 
-#include "chart/curves/GraphRootComponent.h"
+#include "chart/handles/ChartHandle.h"
+#include "chart/panel/ChartPanel.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "core/ValueRanges.h"
 #include "panels/LmtFftSettingsWindowHolder.h"
+#include "tests/support/FindComponent.h"
+#include "tests/support/MouseEvents.h"
 #include "tests/support/RealTimeAudioFeed.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
 #include "tests/support/TolerateXErrors.h"
@@ -45,6 +48,12 @@ namespace
         "  interval=MS     time between images (default 100)\n"
         "  then            the values after it are applied once the wait is over, just\n"
         "                  before the first image (to catch a fade on its way)\n"
+        "  hover=MASK      the pointer rests on the handle of the band MASK (a section mask of the\n"
+        "                  channel shown, e.g. 8 for EQ2) after a click on it, so its value box shows\n"
+        "  press=MASK      the mouse is held on the band's handle\n"
+        "  drag=MASK:DX,DY the band's handle is held and dragged DX, DY chart units (up is negative)\n"
+        "                  The pointer acts once the wait is over and the later values are set;\n"
+        "                  where it ends up is printed in the image's pixels.\n"
         "Values are applied in the order given, after the editor is open. Without a window\n"
         "the chart's fades are taken to their ends before each image. Bad input prints the\n"
         "reason and exits with 2.\n";
@@ -124,6 +133,14 @@ namespace
         }
     }
 
+    struct Pointer
+    {
+        enum class Kind { none, hover, press, drag };
+        Kind kind = Kind::none;
+        int mask = 0;
+        juce::Point<float> travel;
+    };
+
     struct Options
     {
         bool window = false;
@@ -132,7 +149,38 @@ namespace
         int waitMs = -1;
         int shots = 1;
         int intervalMs = 100;
+        Pointer pointer;
     };
+
+    bool parsePointer (const juce::String& key, const juce::String& text, Pointer& pointer, juce::String& error)
+    {
+        const auto maskText = key == "drag" ? text.upToFirstOccurrenceOf (":", false, false) : text;
+        const auto travel = text.fromFirstOccurrenceOf (":", false, false);
+
+        if (! maskText.containsOnly ("0123456789") || maskText.isEmpty() || maskText.length() > 7 || maskText.getIntValue() <= 0)
+        {
+            error = key + " needs a band's section mask such as 8 (not \"" + text + "\")";
+            return false;
+        }
+
+        pointer.mask = maskText.getIntValue();
+        pointer.kind = key == "hover" ? Pointer::Kind::hover : key == "press" ? Pointer::Kind::press : Pointer::Kind::drag;
+
+        if (pointer.kind == Pointer::Kind::drag)
+        {
+            const auto x = travel.upToFirstOccurrenceOf (",", false, false), y = travel.fromFirstOccurrenceOf (",", false, false);
+
+            if (! travel.contains (",") || x.isEmpty() || y.isEmpty() || ! x.containsOnly ("-.0123456789") || ! y.containsOnly ("-.0123456789"))
+            {
+                error = "drag needs MASK:DX,DY such as 8:40,-30 (not \"" + text + "\")";
+                return false;
+            }
+
+            pointer.travel = { x.getFloatValue(), y.getFloatValue() };
+        }
+
+        return true;
+    }
 
     bool parseOption (const juce::String& arg, Options& options, juce::String& error)
     {
@@ -152,6 +200,10 @@ namespace
                 error = "signal must be noise, sine or noise+sine";
 
             options.signal = text;
+        }
+        else if (key == "hover" || key == "press" || key == "drag")
+        {
+            parsePointer (key, text, options.pointer, error);
         }
         else if (key == "wait" || key == "shots" || key == "interval")
         {
@@ -348,14 +400,56 @@ namespace
             params.setNonAutomatableParam (nullptr, s.index, s.value);
     }
 
+    /** The pointer's part, as the mouse would deliver it to the chart; gives the chart and
+        the press position when the mouse is left held (released after the images). */
+    bool actWithPointer (KvParamsManager& params, juce::Component& editor, const Pointer& pointer,
+                         ChartPanel*& chart, juce::Point<float>& heldAt, juce::String& error)
+    {
+        using namespace lmt::test;
+
+        if (pointer.kind == Pointer::Kind::none)
+            return true;
+
+        chart = findComponent<ChartPanel> (editor);
+        auto* handle = chart != nullptr ? chart->getRoot().getHandleFor (pointer.mask) : nullptr;
+
+        if (handle == nullptr)
+        {
+            error = "no band " + juce::String (pointer.mask) + " on the channel shown";
+            return false;
+        }
+
+        params.setNonAutomatableParam (nullptr, MOUSE_OVER_EDITOR, true);
+        params.setNonAutomatableParam (nullptr, MOUSE_OVER_CHART, true);
+        const auto at = handle->getBounds().getCentre() - handle->getPointerOffset();
+        const auto inImage = editor.getLocalPoint (chart, at + (pointer.kind == Pointer::Kind::drag ? pointer.travel : juce::Point<float>()));
+        std::cout << "pointer at " << juce::roundToInt (inImage.x) << "," << juce::roundToInt (inImage.y) << " (image pixels)" << std::endl;
+        chart->mouseMove (mouseEvent (*chart, at));
+        chart->mouseDown (mouseEvent (*chart, at, leftButtonWith (0), at));
+
+        if (pointer.kind == Pointer::Kind::hover)
+        {
+            chart->mouseUp (mouseEvent (*chart, at, {}, at));
+            chart->mouseMove (mouseEvent (*chart, at));
+            chart = nullptr;
+            return true;
+        }
+
+        if (pointer.kind == Pointer::Kind::drag)
+        {
+            for (int step = 1; step <= 8; ++step)
+                chart->mouseDrag (mouseEvent (*chart, at + pointer.travel * ((float) step / 8.0f), leftButtonWith (0), at));
+        }
+
+        heldAt = at + (pointer.kind == Pointer::Kind::drag ? pointer.travel : juce::Point<float>());
+        return true;
+    }
+
     // Without a display no frame comes to run the chart's fades: they are taken to their ends.
     void finishChartFades (juce::Component& component)
     {
-        if (auto* root = dynamic_cast<GraphRootComponent*> (&component))
-            root->finishAnimation();
-
-        for (auto* child : component.getChildren())
-            finishChartFades (*child);
+        if (auto* chart = lmt::test::findComponent<ChartPanel> (component))
+            chart->finishFades();
     }
 
     bool writePng (const juce::Image& image, const juce::File& out)
@@ -459,6 +553,22 @@ int main (int argc, char** argv)
         for (auto& s : laterSettings)
             apply (instance.getParams(), s);
 
+        ChartPanel* heldChart = nullptr;
+        juce::Point<float> heldAt;
+        juce::String pointerError;
+
+        if (! actWithPointer (instance.getParams(), *editor, options.pointer, heldChart, heldAt, pointerError))
+        {
+            std::cerr << "lmt_snapshot: " << pointerError << std::endl;
+            settingsContent.reset();
+            editor.reset();
+            juce::DeletedAtShutdown::deleteAll();
+            return 2;
+        }
+
+        if (options.pointer.kind != Pointer::Kind::none)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (options.window ? 400 : 30);
+
         const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
         result = 0;
         juce::Component* shown = editor.get();
@@ -506,6 +616,9 @@ int main (int argc, char** argv)
                 result = 1;
             }
         }
+
+        if (heldChart != nullptr)
+            heldChart->mouseUp (lmt::test::mouseEvent (*heldChart, heldAt, {}, heldAt));
 
         feed.reset();
         settingsContent.reset();

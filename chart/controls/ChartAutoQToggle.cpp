@@ -14,19 +14,6 @@ void ChartAutoQToggle::setBandEngaged (bool engaged)
     repaint();
 }
 
-void ChartAutoQToggle::setHovered (bool h)
-{
-    setHoverLook (h);
-
-    if (h != hovered)
-    {
-        hovered = h;
-
-        if (onHover)
-            onHover (h);
-    }
-}
-
 void ChartAutoQToggle::forwardedClick()
 {
     setToggleState (! getToggleState(), juce::sendNotificationSync);

@@ -18,8 +18,6 @@ public:
     ChartAutoQToggle (juce::Colour bandColour, const juce::String& name);
 
     void setBandEngaged (bool engaged);
-    void setHovered (bool hovered);
-    bool isHovered() const noexcept         { return hovered; }
 
     float getSpread() const noexcept        { return getToggleState() ? 0.0f : 1.875f; }
 
@@ -34,7 +32,6 @@ private:
 
     const juce::Colour bandColour;
     bool bandEngaged = false;
-    bool hovered = false;
     AutoQIcon icon;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChartAutoQToggle)

@@ -22,10 +22,27 @@ public:
     std::function<void()> onPress, onRelease;
 
     /** The owner's hover: over, or normal while a modal component blocks the button. */
-    void setHoverLook (bool hovered)
+    void setHoverLook (bool isOver)
     {
-        this->setState (hovered && ! isBlocked() ? juce::Button::buttonOver : juce::Button::buttonNormal);
+        this->setState (isOver && ! isBlocked() ? juce::Button::buttonOver : juce::Button::buttonNormal);
     }
+
+    /** The owner's hover for a button with a hint: the look, and the hint (`onHover`) when
+        the hover changes. */
+    void setHovered (bool isOver)
+    {
+        setHoverLook (isOver);
+
+        if (isOver != hovered)
+        {
+            hovered = isOver;
+
+            if (this->onHover)
+                this->onHover (isOver);
+        }
+    }
+
+    bool isHovered() const noexcept     { return hovered; }
 
     void mouseDown (const juce::MouseEvent&) override
     {
@@ -71,4 +88,7 @@ protected:
     virtual void forwardedClick() = 0;
 
     bool isBlocked() const      { return this->isCurrentlyBlockedByAnotherModalComponent(); }
+
+private:
+    bool hovered = false;
 };

@@ -2,6 +2,7 @@
 
 #include "chart/BandIdentities.h"
 #include "chart/curves/LMT_GraphPartNode.h"
+#include "chart/readouts/ChartTextBox.h"
 #include "core/ParameterTables.h"
 
 #include <cmath>
@@ -195,13 +196,12 @@ void ChannelGraphNode::rebuildPath()
         return;
 
     // A channel that is not engaged applies no section: a flat 0 dB line.
+    const auto before = getDrawnBounds();
     curve.resetMagnitudes();
     response.applyResponse (curve.grid);
     magnitudesToDecibels (curve.grid);
     buildPaths (curve, thickness * 1.5f);
-
-    if (parent != nullptr)
-        parent->childChanged (this);
+    pathsRebuilt (before);
 }
 
 void ChannelGraphNode::paint (juce::Graphics& g)

@@ -56,12 +56,11 @@ void GraphColouredNode::rebuildPath()
     if (curve.isEmpty())
         return;
 
+    const auto before = getDrawnBounds();
     computeResponse();
     buildPaths (curve, thickness * 0.75f);
     updateHandlePosition();
-
-    if (parent != nullptr)
-        parent->childChanged (this);
+    pathsRebuilt (before);
 }
 
 void GraphColouredNode::paintCurve (juce::Graphics& g) const

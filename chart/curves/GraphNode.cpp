@@ -55,6 +55,12 @@ void GraphNode::fadeRetargeted()
         parent->fadeRetargeted();
 }
 
+void GraphNode::areaChanged (juce::Rectangle<float> area)
+{
+    if (parent != nullptr)
+        parent->areaChanged (area);
+}
+
 void GraphNode::animate (double elapsedMs)
 {
     for (auto* child : children)

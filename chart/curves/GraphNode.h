@@ -34,6 +34,10 @@ public:
         which runs the frames that fade it. */
     virtual void fadeRetargeted();
 
+    /** Only this area (chart pixels) of a node's drawing changed: passed up to the root,
+        which repaints that much. */
+    virtual void areaChanged (juce::Rectangle<float> area);
+
     virtual void rebuildPath() = 0;
     virtual void update() {}
     virtual void paint (juce::Graphics&) = 0;

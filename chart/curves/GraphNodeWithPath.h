@@ -27,6 +27,9 @@ public:
     const juce::Path& getOutlinePath() const noexcept       { return outlinePath; }
     const juce::AffineTransform& getTransform() const noexcept { return transform; }
 
+    /** What the area and the outline cover, in chart pixels. */
+    juce::Rectangle<float> getDrawnBounds() const   { return areaPath.getBounds().getUnion (outlinePath.getBounds()); }
+
 protected:
     /** True when the size and range give a usable mapping. */
     bool canMap() const noexcept        { return height > 0 && valueRange.getLength() > 0.0f; }
@@ -40,6 +43,9 @@ protected:
         the same curve closed along 0 dB, both mapped by `transform`, and the outline
         stroked `strokeWidth` wide. */
     void buildPaths (const CurveGrid& curve, float strokeWidth);
+
+    /** The paths were rebuilt: what they covered `before` and cover now is repainted. */
+    void pathsRebuilt (juce::Rectangle<float> before)   { areaChanged (before.getUnion (getDrawnBounds())); }
 
     juce::Path areaPath, outlinePath;
 

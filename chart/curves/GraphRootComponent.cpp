@@ -7,11 +7,27 @@
 GraphRootComponent::GraphRootComponent()
 {
     setInterceptsMouseClicks (false, true);
+
+    frames.onFrame = [this] (double dt)
+    {
+        for (auto* child : children)
+            child->animate (dt);
+
+        repaint();
+    };
+
+    frames.onFinish = [this]
+    {
+        for (auto* child : children)
+            child->finishAnimation();
+
+        repaint();
+    };
 }
 
 GraphRootComponent::~GraphRootComponent()
 {
-    vblank = {};
+    frames.stop();
 
     // The nodes go while the component still exists: their value boxes are its children.
     children.clear();
@@ -30,6 +46,12 @@ void GraphRootComponent::addChild (std::unique_ptr<GraphNode> child)
 void GraphRootComponent::childChanged (GraphNode*)
 {
     repaint();
+}
+
+void GraphRootComponent::areaChanged (juce::Rectangle<float> area)
+{
+    // A pixel more for the edges' antialiasing.
+    repaint (area.getSmallestIntegerContainer().expanded (1));
 }
 
 void GraphRootComponent::paint (juce::Graphics& g)
@@ -64,35 +86,12 @@ void GraphRootComponent::nonAutomatableParamChanged (int index, juce::var value)
 
 void GraphRootComponent::startAnimation()
 {
-    elapsed = 0.0;
-
-    if (vblank.isEmpty())
-    {
-        lastFrameTime = juce::Time::getMillisecondCounterHiRes();
-        vblank = juce::VBlankAttachment (this, [this] { advanceFrame (juce::Time::getMillisecondCounterHiRes()); });
-    }
+    frames.start (*this);
 }
 
 void GraphRootComponent::advanceFrame (double nowMs)
 {
-    const auto dt = nowMs - lastFrameTime;
-    lastFrameTime = nowMs;
-    elapsed += dt;
-
-    if (elapsed < animationMs)
-    {
-        for (auto* child : children)
-            child->animate (dt);
-
-        repaint();
-        return;
-    }
-
-    for (auto* child : children)
-        child->finishAnimation();
-
-    repaint();
-    vblank = {};
+    frames.advanceFrame (nowMs);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/ChartFrameDriver.h"
 #include "chart/curves/GraphNode.h"
 #include "core/KvParamsManager.h"
 
@@ -31,6 +32,7 @@ public:
     void addChild (std::unique_ptr<GraphNode> child) override;
     void childChanged (GraphNode* child) override;
     void fadeRetargeted() override                  { startAnimation(); }
+    void areaChanged (juce::Rectangle<float> area) override;
     void rebuildPath() override {}
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -44,10 +46,10 @@ public:
     /** One display frame: the fades advance by the time since the previous one. */
     void advanceFrame (double nowMs);
 
-    bool isAnimating() const noexcept               { return ! vblank.isEmpty(); }
+    bool isAnimating() const noexcept               { return frames.isRunning(); }
     ChannelSwitchGraphNode* getSwitchNode() const noexcept  { return switchNode; }
 
-    static constexpr double animationMs = 250.0;
+    static constexpr double animationMs = ChartFrameDriver::fadeMs;
 
     //==============================================================================
     // Routing to the band of a mask in the shown channel.
@@ -64,7 +66,5 @@ public:
 
 private:
     ChannelSwitchGraphNode* switchNode = nullptr;
-    mutable juce::VBlankAttachment vblank;
-    double lastFrameTime = 0.0;
-    double elapsed = 0.0;
+    ChartFrameDriver frames;
 };

@@ -1,6 +1,6 @@
 #include "chart/curves/HpfPartGraphNode.h"
 
-#include "chart/handles/BandHandleStandIn.h"
+#include "chart/handles/HpfFilterHandle.h"
 #include "chart/BandIdentities.h"
 #include "core/ParameterTables.h"
 #include "core/ValueRanges.h"
@@ -24,7 +24,7 @@ HpfPartGraphNode::~HpfPartGraphNode()
 
 void HpfPartGraphNode::createHandle()
 {
-    handle = std::make_unique<BandHandleStandIn> (panel, sectionMask, channel, colour, &handlePosition, 12.5f);
+    handle = std::make_unique<HpfFilterHandle> (panel, sectionMask, channel, colour, &handlePosition);
 }
 
 void HpfPartGraphNode::setActive (bool active)

@@ -1,6 +1,6 @@
 #include "chart/curves/LpfPartGraphNode.h"
 
-#include "chart/handles/BandHandleStandIn.h"
+#include "chart/handles/LpfFilterHandle.h"
 #include "chart/BandIdentities.h"
 #include "core/ParameterTables.h"
 #include "core/ValueRanges.h"
@@ -22,7 +22,7 @@ LpfPartGraphNode::~LpfPartGraphNode()
 
 void LpfPartGraphNode::createHandle()
 {
-    handle = std::make_unique<BandHandleStandIn> (panel, sectionMask, channel, colour, &handlePosition, 12.5f);
+    handle = std::make_unique<LpfFilterHandle> (panel, sectionMask, channel, colour, &handlePosition);
 }
 
 void LpfPartGraphNode::setActive (bool active)

@@ -1,6 +1,6 @@
 #include "chart/curves/ParametricPartGraphNode.h"
 
-#include "chart/handles/BandHandleStandIn.h"
+#include "chart/handles/ParametricFilterHandle.h"
 #include "chart/BandIdentities.h"
 #include "core/ParameterTables.h"
 #include "dsp/response/BandMagnitudes.h"
@@ -40,7 +40,7 @@ ParametricPartGraphNode::~ParametricPartGraphNode()
 
 void ParametricPartGraphNode::createHandle()
 {
-    handle = std::make_unique<BandHandleStandIn> (panel, sectionMask, channel, colour, &handlePosition, 12.5f);
+    handle = std::make_unique<ParametricFilterHandle> (panel, sectionMask, channel, colour, &handlePosition, band);
 }
 
 void ParametricPartGraphNode::setActive (bool active)

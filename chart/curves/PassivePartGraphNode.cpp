@@ -1,14 +1,12 @@
 #include "chart/curves/PassivePartGraphNode.h"
 
-#include "chart/handles/BandHandleStandIn.h"
+#include "chart/handles/PassiveBandHandle.h"
 #include "chart/BandIdentities.h"
 #include "core/ParameterTables.h"
 #include "core/ValueRanges.h"
 
 namespace
 {
-    constexpr float passiveHandleSize = 17.5f;
-
     const PassivePartGraphNode::Spec loBoostSpec
     {
         SectionMasks::loBoost,
@@ -16,7 +14,7 @@ namespace
         { PUL_L_LO_FREQUENCY, &PultecStructCPP::setLoFrequency },
         {},
         &PultecStructCPP::getLoFrequency,
-        true, SectionMasks::loCut, true, passiveHandleSize
+        true, SectionMasks::loCut, true
     };
 
     const PassivePartGraphNode::Spec loCutSpec
@@ -26,7 +24,7 @@ namespace
         { PUL_L_LO_FREQUENCY, &PultecStructCPP::setLoFrequency },
         {},
         &PultecStructCPP::getLoFrequency,
-        false, SectionMasks::loBoost, true, passiveHandleSize * 0.725f
+        false, SectionMasks::loBoost, true
     };
 
     const PassivePartGraphNode::Spec hiBoostSpec
@@ -36,7 +34,7 @@ namespace
         { PUL_L_HI_BOOST_FREQUENCY, &PultecStructCPP::setHiBoostFrequency },
         { PUL_L_HI_BOOST_BANDWIDTH, &PultecStructCPP::setHiBoostBandwidth },
         &PultecStructCPP::getHiBoostFrequency,
-        false, 0, false, passiveHandleSize
+        false, 0, false
     };
 
     const PassivePartGraphNode::Spec hiCutSpec
@@ -46,7 +44,7 @@ namespace
         { PUL_L_HI_CUT_FREQUENCY, &PultecStructCPP::setHiCutFrequency },
         {},
         &PultecStructCPP::getHiCutFrequency,
-        false, 0, false, passiveHandleSize
+        false, 0, false
     };
 
     float knobValue (float value) noexcept      { return juce::jlimit (0.0f, 10.0f, value); }
@@ -74,7 +72,14 @@ PassivePartGraphNode::~PassivePartGraphNode()
 
 void PassivePartGraphNode::createHandle()
 {
-    handle = std::make_unique<BandHandleStandIn> (panel, sectionMask, channel, colour, &handlePosition, spec.handleSize);
+    switch (spec.leftMask)
+    {
+        case SectionMasks::loBoost: handle = std::make_unique<PassiveLoBoostFilterHandle> (panel, sectionMask, channel, colour, &handlePosition); break;
+        case SectionMasks::loCut:   handle = std::make_unique<PassiveLoCutFilterHandle> (panel, sectionMask, channel, colour, &handlePosition); break;
+        case SectionMasks::hiBoost: handle = std::make_unique<PassiveHiBoostFilterHandle> (panel, sectionMask, channel, colour, &handlePosition); break;
+        case SectionMasks::hiCut:   handle = std::make_unique<PassiveHiCutFilterHandle> (panel, sectionMask, channel, colour, &handlePosition); break;
+        default:                    handle.reset(); break;
+    }
 }
 
 void PassivePartGraphNode::setActive (bool active)

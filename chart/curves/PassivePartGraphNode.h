@@ -34,7 +34,6 @@ public:
         bool amountSnapped;             // through the parameter's steps, else clamped to 0..10
         int siblingLeftMask;            // the band sharing the frequency knob, or 0
         bool frequencyWrittenFirst;     // order of a drag's parameter writes
-        float handleSize;
     };
 
     PassivePartGraphNode (ChartPanel& panel, int channel, juce::Colour colour, const Spec& spec);

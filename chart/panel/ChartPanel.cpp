@@ -1,6 +1,7 @@
 #include "chart/panel/ChartPanel.h"
 
 #include "chart/BandIdentities.h"
+#include "chart/curves/AuditionGraphNode.h"
 #include "chart/curves/ChannelGraphNode.h"
 #include "chart/curves/ChannelSwitchGraphNode.h"
 #include "chart/handles/ChartHandle.h"
@@ -9,6 +10,7 @@
 #include "chart/curves/LpfPartGraphNode.h"
 #include "chart/curves/ParametricPartGraphNode.h"
 #include "chart/curves/PassivePartGraphNode.h"
+#include "chart/readouts/ChartTextBox.h"
 #include "core/ParameterTables.h"
 #include "core/ValueRanges.h"
 
@@ -44,6 +46,10 @@ ChartPanel::ChartPanel (KvParamsManager& m)
 
         wheelGestureActive = false;
     };
+
+    // The shading lies under the curves.
+    for (auto& node : auditionNodes)
+        addChildComponent (*node);
 
     addAndMakeVisible (root);
 
@@ -102,6 +108,7 @@ void ChartPanel::buildTree()
 
         channelNodes[channel] = channelNode.get();
         switcher->addChild (std::move (channelNode));
+        auditionNodes.push_back (std::make_unique<AuditionGraphNode> (manager, channel, juce::Colour (0xfffcfcfc)));
     }
 
     root.addChild (std::move (switcher));
@@ -110,11 +117,17 @@ void ChartPanel::buildTree()
 void ChartPanel::resized()
 {
     root.setBounds (getLocalBounds());
+
+    for (auto& node : auditionNodes)
+        node->setBounds (getLocalBounds());
 }
 
 void ChartPanel::setFrequencyRange (float fmin, float fmax)
 {
     root.setFrequencyRange ({ fmin, juce::jmax (fmin, fmax) }, true);
+
+    for (auto& node : auditionNodes)
+        node->setFrequencyRange ({ fmin, juce::jmax (fmin, fmax) }, false);
 
     if (! getLocalBounds().isEmpty())
         resized();
@@ -123,6 +136,24 @@ void ChartPanel::setFrequencyRange (float fmin, float fmax)
 ChannelGraphNode* ChartPanel::getChannelNode (int channel) const noexcept
 {
     return juce::isPositiveAndBelow (channel, 2) ? channelNodes[channel] : nullptr;
+}
+
+AuditionGraphNode* ChartPanel::getAuditionNode (int channel) const noexcept
+{
+    return juce::isPositiveAndBelow (channel, (int) auditionNodes.size()) ? auditionNodes[(size_t) channel].get() : nullptr;
+}
+
+void ChartPanel::finishFades()
+{
+    root.finishAnimation();
+
+    for (auto& node : auditionNodes)
+        node->finishAnimation();
+
+    for (auto* channelNode : channelNodes)
+        for (int i = 0; channelNode != nullptr && i < channelNode->getNumChildren(); ++i)
+            if (auto* band = dynamic_cast<LMT_GraphPartNode*> (channelNode->getChild (i)); band != nullptr && band->getHandle() != nullptr)
+                band->getHandle()->finishTextBoxFade();
 }
 
 ChartHandle* ChartPanel::getParametricHandle (int band, int channel) const noexcept
@@ -169,6 +200,11 @@ void ChartPanel::mouseMove (const juce::MouseEvent& e)
 
     if (! wheelGestureActive)
     {
+        // A pointer that left the hovered band's box in one move may land on another band.
+        if (pointerInTextBox && hoveredHandle != nullptr && hoveredHandle->getTextBox() != nullptr
+             && ! hoveredHandle->getTextBox()->getBounds().contains (e.getPosition()))
+            pointerInTextBox = false;
+
         if (! pointerInTextBox)
         {
             const auto band = root.getBandAt (e);

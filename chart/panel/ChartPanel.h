@@ -4,6 +4,7 @@
 #include "core/KvParamsManager.h"
 #include "widgets/KvMouseWheelWaitableEvent.h"
 
+class AuditionGraphNode;
 class ChannelGraphNode;
 class ChartHandle;
 
@@ -26,8 +27,12 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override {}
 
-    /** fmin .. max (fmin, fmax) to the whole tree. */
+    /** fmin .. max (fmin, fmax) to the whole tree and the audition shading. */
     void setFrequencyRange (float fmin, float fmax);
+
+    /** Takes every fade of the chart to its end at once (a picture taken without display
+        frames). */
+    void finishFades();
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseEnter (const juce::MouseEvent&) override;
@@ -57,6 +62,7 @@ public:
     GraphRootComponent& getRoot() noexcept                  { return root; }
     ChannelGraphNode* getChannelNode (int channel) const noexcept;
     ChartHandle* getParametricHandle (int band, int channel) const noexcept;
+    AuditionGraphNode* getAuditionNode (int channel) const noexcept;
     int getHoveredMask() const noexcept                     { return hoveredMask; }
     ChartHandle* getHoveredHandle() const noexcept          { return hoveredHandle; }
     bool isPointerInside() const noexcept                   { return pointerInside; }
@@ -74,6 +80,7 @@ private:
     int hoveredMask = -1;
     ChartHandle* hoveredHandle = nullptr;
     GraphRootComponent root;
+    std::vector<std::unique_ptr<AuditionGraphNode>> auditionNodes;
     KvMouseWheelWaitableEvent wheelEvent { 1000 };
     bool pointerInside = false;
     bool wheelGestureActive = false;

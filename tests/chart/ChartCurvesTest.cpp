@@ -1,5 +1,5 @@
-#include "chart/handles/BandHandleStandIn.h"
 #include "chart/BandIdentities.h"
+#include "chart/handles/ChartHandle.h"
 #include "chart/curves/ChannelGraphNode.h"
 #include "chart/curves/ChannelSwitchGraphNode.h"
 #include "chart/panel/ChartPanel.h"
@@ -433,7 +433,7 @@ TEST_F (ChartCurves, TheHpfHandlesQIsTheResonantSwitchWhateverElseChanges)
     set (HPF_L_RESONANCE, 40.0f);
     set (HPF_L_RESONANT_ENABLE, 0.0f);
     set (HPF_L_SLOPE, 0.0f);
-    auto& handle = dynamic_cast<BandHandleStandIn&> (*band (SectionMasks::hpf).getHandle());
+    auto& handle = *band (SectionMasks::hpf).getHandle();
 
     const auto reselect = [this]
     {

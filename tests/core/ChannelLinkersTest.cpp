@@ -227,6 +227,28 @@ TEST (AutoQSetters, TheEditorMovesTheBandwidthTheHostAndTheUnitDoNot)
     EXPECT_FLOAT_EQ (store.getAutomatableParam (eq1QL), 10.0f);
 }
 
+TEST (AutoQSetters, ABandwidthGestureOpenedWithTheGainsClosesWithItWhenAutoQWentOffMeanwhile)
+{
+    LumentropePluginInstance instance;
+    auto& store = instance.getParams();
+    store.setAutomatableParam (nullptr, eqMode, 2.0f);
+    store.setAutomatableParam (nullptr, eq1AutoQL, 1.0f);
+    settle (store);
+    GestureRecorder q (store, eq1QL);
+
+    // A chart handle's wheel: the drag's gestures open, then the wheel takes the bandwidth
+    // back from AUTO Q, then the gestures close.
+    int handle = 0;
+    store.beginAutomatableGesture (&handle, eq1GainL);
+    settle (store);
+    Editor (store).turn (eq1AutoQL, 0.0f);
+    store.endAutomatableGesture (&handle, eq1GainL);
+    settle (store);
+
+    EXPECT_EQ (q.gestures, (std::vector<bool> { true, false }));
+    EXPECT_EQ (store.getAutomatableGestureDepth (eq1QL), 0);
+}
+
 TEST (AutoQSetters, TheBandwidthTheySetIsNotLinkedToTheOtherChannel)
 {
     LumentropePluginInstance instance;

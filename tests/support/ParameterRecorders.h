@@ -48,6 +48,28 @@ namespace lmt::test
         std::vector<std::string> events;
     };
 
+    /** Every write of some automatable values, in order, with the index. */
+    struct IndexedWrites  : public KvParamsManager::AutomatableParamListener
+    {
+        IndexedWrites (KvParamsManager& p, std::initializer_list<int> indices) : params (p), watched (indices)
+        {
+            for (auto i : watched)
+                params.addAutomatableListener (this, i, true);
+        }
+
+        ~IndexedWrites() override
+        {
+            for (auto i : watched)
+                params.removeAutomatableListener (this, i);
+        }
+
+        void automatableParamChanged (int index, float value) override     { writes.push_back ({ index, value }); }
+
+        KvParamsManager& params;
+        std::vector<int> watched;
+        std::vector<std::pair<int, float>> writes;
+    };
+
     /** Every write of some non-automatable values, in order. */
     struct NonAutomatableWrites  : public KvParamsManager::NonAutomatableParamListener
     {

@@ -2,6 +2,7 @@
 
 // Xlib's macros (None, Bool, Status...) stay in this file, away from JUCE's names.
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <vector>
 
@@ -72,6 +73,37 @@ void X11TestScreen::pressLeft()
 void X11TestScreen::releaseLeft()
 {
     XTestFakeButtonEvent (impl->display, 1, False, CurrentTime);
+    impl->flush();
+}
+
+namespace
+{
+    void tapKeysym (Display* display, KeySym keysym)
+    {
+        const auto keycode = XKeysymToKeycode (display, keysym);
+
+        if (keycode == 0)
+            return;
+
+        XTestFakeKeyEvent (display, keycode, True, CurrentTime);
+        XTestFakeKeyEvent (display, keycode, False, CurrentTime);
+    }
+}
+
+void X11TestScreen::typeText (const char* text)
+{
+    for (auto* c = text; *c != 0; ++c)
+    {
+        const char name[2] = { *c, 0 };
+        const auto keysym = *c == ' ' ? XK_space : *c == '.' ? XK_period : *c == '-' ? XK_minus : XStringToKeysym (name);
+        tapKeysym (impl->display, keysym);
+        impl->flush();
+    }
+}
+
+void X11TestScreen::pressKey (const char* keysymName)
+{
+    tapKeysym (impl->display, XStringToKeysym (keysymName));
     impl->flush();
 }
 

@@ -28,6 +28,12 @@ public:
     void pressLeft();
     void releaseLeft();
 
+    /** Types the text's characters (lower-case letters, digits, space, '.', '-') on the keyboard. */
+    void typeText (const char* text);
+
+    /** Presses and releases one key named by its X keysym name ("Return", "Escape"). */
+    void pressKey (const char* keysymName);
+
     /** One notch of the vertical wheel, away from the user (up) or towards them. */
     void wheelNotch (bool up);
 
