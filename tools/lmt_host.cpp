@@ -1569,8 +1569,8 @@ namespace
                      + " (" + heard.text() + ")");
         }
 
-        const auto dragged = checkHandleDrag (*screen, host, scale, top);
-        checkTypedValue (*screen, host, scale, top, dragged);
+        const auto handleValues = checkHandleDrag (*screen, host, scale, top);
+        checkTypedValue (*screen, host, scale, top, handleValues);
         const auto afterWheel = checkWheelBurst (*screen, host, scale, top);
 
         // A drag up on EQ2's gain knob, then Undo in the menu bar: the gain goes back to where
