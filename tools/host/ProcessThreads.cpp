@@ -1,7 +1,9 @@
 #include "tools/host/ProcessThreads.h"
+#include <thread>
 
 std::set<int> ProcessThreads::current()
 {
+    std::thread ([] {}).join();
     std::set<int> ids;
 
     for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
@@ -32,8 +34,10 @@ bool ProcessThreads::isMapped (const juce::String& fileName)
     juce::StringArray lines;
     lines.addLines (juce::File ("/proc/self/maps").loadFileAsString());
 
+    // Only the code of a loaded module is mapped executable; a sanitizer's symbolizer keeps
+    // read-only views of files it read debug information from.
     for (const auto& line : lines)
-        if (line.endsWith ("/" + fileName))
+        if (line.endsWith ("/" + fileName) && line.fromFirstOccurrenceOf (" ", false, false).substring (2, 3) == "x")
             return true;
 
     return false;

@@ -12,12 +12,14 @@
 */
 struct ProcessThreads
 {
-    /** The ids of the threads running now. */
+    /** The ids of the threads running now. A thread is started and joined first, so that the
+        threads a runtime starts with a program's first thread (a sanitizer's own) are counted
+        among them rather than taken for ones started later. */
     static std::set<int> current();
 
     /** The threads running now that are not in the earlier set, each as "id (name)". */
     static juce::StringArray startedSince (const std::set<int>& earlier);
 
-    /** Whether a shared object with that file name is mapped into the process. */
+    /** Whether the code of a shared object with that file name is mapped into the process. */
     static bool isMapped (const juce::String& fileName);
 };
