@@ -35,7 +35,10 @@ LumentropePluginInstance::LumentropePluginInstance()
 
     hidManager = LumentropeHidManager::getInstance();
     if (hidManager != nullptr)
+    {
         hidManager->retain();
+        hidManager->addConnectionListListener (this);
+    }
 
     params->setHostCallRouter (&hostCallRouter);
     params->addNonAutomatableListener (&analyserRoute, (int) NonAutomatableParamId::ANALYSER_I_O_ROUTE_ID);
@@ -45,6 +48,9 @@ LumentropePluginInstance::LumentropePluginInstance()
 
 LumentropePluginInstance::~LumentropePluginInstance()
 {
+    if (hidManager != nullptr)
+        hidManager->removeConnectionListListener (this);
+
     disconnectHardware();
     stopTimer();
     params->setHostCallRouter (nullptr);
@@ -243,6 +249,14 @@ void LumentropePluginInstance::timerCallback()
         postCommand (makeCommand (CommandIds::showDeviceSelector));
 
     startTimer (reconnectIntervalMs);
+}
+
+void LumentropePluginInstance::connectionListChanged()
+{
+    // Only for the unit it remembers: choosing among free units stays with the once-a-second
+    // tick and its device selector request.
+    if (isTimerRunning() && (juce::int64) params->getNonAutomatableParam (CONNECTED_DEV_SN) != 0)
+        timerCallback();
 }
 
 void LumentropePluginInstance::installBridge (std::unique_ptr<LumentropeHidBridge> bridge)

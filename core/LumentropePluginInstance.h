@@ -8,9 +8,9 @@
 #include "core/host/HostCallRouter.h"
 #include "dsp/analyser/KvFftProcessor.h"
 #include "dsp/audition/LMT_DspAuditionEqManager.h"
+#include "hardware/LumentropeHidManager.h"
 
 class LumentropeHidBridge;
-class LumentropeHidManager;
 class PresetFileChooser;
 
 /**
@@ -25,7 +25,8 @@ class LumentropePluginInstance  : public KvPluginInstance,
                                   private juce::Timer,
                                   public CommandManager,
                                   public PresetFileLoader,
-                                  public juce::VST3ClientExtensions
+                                  public juce::VST3ClientExtensions,
+                                  private LumentropeHidManager::ConnectionListListener
 {
 public:
     LumentropePluginInstance();
@@ -77,6 +78,11 @@ public:
 
     /** One attempt to attach to a unit; the reconnect timer runs it once a second. */
     void timerCallback() override;
+
+    /** The device manager's units changed (message thread): while the instance waits for its
+        unit, it tries at once, so that a unit plugged back in is attached as soon as the
+        device manager knows it again rather than at the next tick. */
+    void connectionListChanged() override;
 
     /** Chooses the unit with that serial number and attaches to it now, letting the unit held
         so far go. A unit that is not free (another instance took it) changes nothing: the

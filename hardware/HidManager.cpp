@@ -140,9 +140,19 @@ void HidManager::servicePass()
 
     // Closes first, so that a unit handed on in one pass (the probe moving to the next unit)
     // is never open at the same time as the one it replaces.
+    auto closed = false;
+
     for (auto i = (int) devices.size(); --i >= 0;)
+    {
         if (devices[(size_t) i]->getState() == HidDevice::closeRequested)
+        {
             devices[(size_t) i]->close();
+            closed = true;
+        }
+    }
+
+    if (closed)
+        devicesClosed();
 
     for (auto i = (int) devices.size(); --i >= 0;)
         if (devices[(size_t) i]->getState() == HidDevice::openRequested)

@@ -81,6 +81,10 @@ public:
     void timerCallback() override;
 
 protected:
+    /** The I/O thread closed devices, as asked, in its last service pass (HID I/O thread,
+        under deviceLock). */
+    virtual void devicesClosed() {}
+
     /** Asks the I/O thread to end and waits for it; its last pass closes every device and tells
         every listener. The derived class calls it first in its destructor, while the listeners
         that the thread may still call are intact. */

@@ -408,20 +408,33 @@ LumentropeHidManager::ConnectionList LumentropeHidManager::getConnectionList()
     return list;
 }
 
+// Plug-in instances come and go on whatever thread the host uses: the list and the calls meet
+// under the device lock, so that a listener removed is never called, nor being called, after.
 void LumentropeHidManager::addConnectionListListener (ConnectionListListener* listener)
 {
+    const juce::ScopedLock sl (deviceLock);
+
     if (listener != nullptr)
-        connectionListListeners.add (listener);
+        connectionListListeners.addIfNotAlreadyThere (listener);
 }
 
 void LumentropeHidManager::removeConnectionListListener (ConnectionListListener* listener)
 {
+    const juce::ScopedLock sl (deviceLock);
     connectionListListeners.removeAllInstancesOf (listener);
 }
 
 void LumentropeHidManager::handleAsyncUpdate()
 {
+    const juce::ScopedLock sl (deviceLock);
+
     for (auto* listener : juce::Array<ConnectionListListener*> (connectionListListeners))
         if (connectionListListeners.contains (listener))
             listener->connectionListChanged();
+}
+
+void LumentropeHidManager::devicesClosed()
+{
+    // A probed or taken-back unit is free to be lent from now on.
+    triggerAsyncUpdate();
 }

@@ -15,9 +15,14 @@
     or whose opening keeps failing) is given up and tried again later, so that it never holds
     up the units behind it. A unit is lent only once its serial number is known.
 
-    Threads: getInstance, retain, release, attaching, detaching, the lists and their listeners
-    on the message thread; the probe's report and connection calls on the HID I/O thread.
-    The slots are guarded by HidManager::deviceLock.
+    Its connection-list listeners hear, on the message thread, whenever the list of units, a
+    serial number or a unit's lending changes, and when a unit it asked to close (a probed unit,
+    one taken back) is closed and so free to be lent.
+
+    Threads: getInstance, retain, release, attaching, detaching, the lists and the listeners'
+    calls on the message thread; adding and removing a listener on any; the probe's report and
+    connection calls on the HID I/O thread. The slots and the listener list are guarded by
+    HidManager::deviceLock.
 */
 class LumentropeHidManager final : public HidManager,
                                    public HidDevice::Listener,
@@ -120,6 +125,8 @@ public:
     void handleAsyncUpdate() override;
 
 private:
+    void devicesClosed() override;
+
     class ProbeTimer final : public juce::Timer
     {
     public:

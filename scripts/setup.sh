@@ -14,6 +14,7 @@ packages=(
   fonts-lato
   libhidapi-dev libudev-dev
   libfftw3-dev
+  libglib2.0-dev
   xvfb xauth ccache imagemagick xdotool x11-utils
   ardour
 )

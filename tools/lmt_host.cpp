@@ -5,29 +5,38 @@
 // while another thread processes, two instances' editors closed in either order, state
 // round trips, preset files loaded through the host, one device manager (one HID thread)
 // shared by every instance of the module in the process, the validators' state
-// restoration (host writes on their way when a state is set), and states taken on
-// another thread while parameters are automated.
+// restoration (host writes on their way when a state is set), states taken on another
+// thread while parameters are automated, and, once JUCE's hosting let the module go, that no
+// thread of the plug-in is left and the module is unloaded.
 //
 //   lmt_host <path to KV Lumentrope.vst3>
 //   lmt_host --unit-knob <path to KV Lumentrope.vst3>
 //
 // --unit-knob needs the stand-in unit (tools/lmt_unit_stub) preloaded; it turns the unit's
-// knobs with the editor closed and checks that every call the plug-in makes into the host
-// comes on the host's UI thread (this program's message thread), with the gestures and values
-// of the turn: through a host that offers its run loop through the host context, and through
-// JUCE's VST3 hosting, which offers none.
+// knobs with the editor closed, through a small host of its own that offers its run loop
+// through the host context, or offers none and runs GLib's main context on its UI thread (this
+// program's message thread), on another thread, or not at all: with a loop on the UI thread
+// every call the plug-in makes into the host must come there, with the gesture and values of
+// the turn; without one nothing may be called and the values must come with the processing.
+// After each the host releases everything, checks that no thread of the plug-in is left and
+// unloads the module. Then through JUCE's VST3 hosting, which offers no run loop either.
 
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "core/ValueRanges.h"
 #include "hardware/platform/HidPlatform.h"
+#include "tools/host/NoUnitsPlatform.h"
+#include "tests/support/HeadlessWithoutDisplay.h"
+#include "tools/host/ProcessThreads.h"
 #include "tools/host/Vst3RunLoopHost.h"
 #include "tools/host/X11TestScreen.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <atomic>
 #include <chrono>
+#include <dlfcn.h>
 #include <fstream>
+#include <glib.h>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -47,9 +56,27 @@ namespace
         std::cout << (condition ? "PASS " : "FAIL ") << what << std::endl;
     }
 
+    // Set while this program's UI thread also runs GLib's default main context, as GTK- and
+    // Qt-based hosts do.
+    bool uiThreadRunsGlib = false;
+
     void pump (int ms)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+        if (! uiThreadRunsGlib)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+            return;
+        }
+
+        for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, ms);
+             juce::Time::getMillisecondCounter() < end;)
+        {
+            while (g_main_context_iteration (nullptr, FALSE))
+            {
+            }
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
     }
 
     std::unique_ptr<juce::AudioPluginInstance> load (juce::VST3PluginFormat& format, const juce::String& path,
@@ -902,10 +929,11 @@ namespace
     }
 
     //==============================================================================
-    // The stand-in unit, preloaded: its knobs are turned through its control FIFO.
+    // The stand-in unit, preloaded: its knobs are turned through its control FIFO, and it logs
+    // every open of a unit.
     struct StandInUnit
     {
-        juce::File fifo;
+        juce::File fifo, log;
 
         bool send (const juce::String& line) const
         {
@@ -915,6 +943,24 @@ namespace
             std::ofstream out (fifo.getFullPathName().toStdString());
             out << line << std::endl;
             return out.good();
+        }
+
+        int countOpens() const
+        {
+            juce::StringArray lines;
+            lines.addLines (log.loadFileAsString());
+            return (int) std::count_if (lines.begin(), lines.end(), [] (const juce::String& l) { return l.startsWith ("open "); });
+        }
+
+        // The device manager opens a new unit once to read its serial number, then the plug-in
+        // opens it to attach; a second more lets the handshake end.
+        bool waitForAttach (int opensBefore, int expectedOpens) const
+        {
+            for (int i = 0; i < 1000 && countOpens() < opensBefore + expectedOpens; ++i)
+                pump (10);
+
+            pump (1000);
+            return countOpens() >= opensBefore + expectedOpens;
         }
     };
 
@@ -927,89 +973,251 @@ namespace
     // Knob steps 135 and 145 of the gain table: +1.0 and +2.0 dB, normalised 0.54 and 0.58.
     constexpr int eq1GainLeftByte = 11;
 
-    void checkUnitKnobThroughHostRunLoop (const juce::String& path, const StandInUnit& unit)
+    // How the small host serves its UI thread.
+    enum class UiLoop
     {
-        Vst3RunLoopHost host;
+        runLoopOffered,     // its run loop, offered through the host context
+        glibOnUiThread,     // no run loop offered; GLib's main context runs on the UI thread
+        glibElsewhere,      // no run loop offered; GLib's main context runs on another thread
+        nothing             // no run loop offered and GLib's context run by nobody
+    };
+
+    juce::String describe (UiLoop loop)
+    {
+        switch (loop)
+        {
+            case UiLoop::runLoopOffered:    return "host offering its run loop";
+            case UiLoop::glibOnUiThread:    return "host running GLib on its UI thread";
+            case UiLoop::glibElsewhere:     return "host running GLib on another thread";
+            case UiLoop::nothing:           return "host with no run loop";
+        }
+
+        return {};
+    }
+
+    // GLib's default main context run by a thread that is not the host's UI thread.
+    struct GlibLoopElsewhere
+    {
+        GlibLoopElsewhere() : loop (g_main_loop_new (nullptr, FALSE)), thread ([this] { g_main_loop_run (loop); }) {}
+
+        ~GlibLoopElsewhere()
+        {
+            while (! g_main_loop_is_running (loop))
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            g_main_loop_quit (loop);
+            thread.join();
+            g_main_loop_unref (loop);
+        }
+
+        GMainLoop* loop;
+        std::thread thread;
+    };
+
+    // The threads started since the earlier set that are still running, once they had up to two
+    // seconds to end.
+    juce::StringArray threadsLeftSince (const std::set<int>& threadsBefore)
+    {
+        juce::StringArray left;
+
+        for (int i = 0; i < 200; ++i)
+        {
+            left = ProcessThreads::startedSince (threadsBefore);
+
+            if (left.isEmpty())
+                break;
+
+            pump (10);
+        }
+
+        return left;
+    }
+
+    // After the host released everything of the module (and stopped its own threads): none of
+    // the module's threads may be left. Then it unloads the module and goes on: a thread of the
+    // module still running there would crash the program.
+    void checkTeardown (Vst3RunLoopHost& host, const std::set<int>& threadsBefore, const juce::String& what)
+    {
+        const auto left = threadsLeftSince (threadsBefore);
+        check (left.isEmpty(), what + ": once the host released the last instance and the factory, no thread of the plug-in remains ("
+                                 + (left.isEmpty() ? juce::String ("none") : left.joinIntoString (", ")) + ")");
+
+        if (! left.isEmpty())
+            return;
+
+        const auto binary = host.getBinaryFileName();
+        host.unload();
+        pump (500);
+        check (! ProcessThreads::isMapped (binary), what + ": the module is unloaded and the program goes on");
+    }
+
+    struct TurnRecord
+    {
+        int offThread = 0, handlerCalls = 0, begins = 0, ends = 0, outside = 0;
+        std::vector<double> values, processedValues;
+        juce::uint32 firstValueMs = 0;
+    };
+
+    TurnRecord record (const std::vector<Vst3RunLoopHost::Call>& calls, juce::int64 id)
+    {
+        TurnRecord r;
+        int depth = 0;
+
+        for (auto& c : calls)
+        {
+            using Kind = Vst3RunLoopHost::Call::Kind;
+
+            if (c.kind == Kind::outputChange)
+            {
+                if ((juce::int64) c.parameterId == id)
+                    r.processedValues.push_back (c.value);
+
+                continue;
+            }
+
+            r.offThread += c.onHostThread ? 0 : 1;
+
+            if ((juce::int64) c.parameterId != id)
+                continue;
+
+            ++r.handlerCalls;
+
+            switch (c.kind)
+            {
+                case Kind::beginEdit:    ++r.begins; ++depth; break;
+                case Kind::endEdit:      ++r.ends; --depth; break;
+                case Kind::performEdit:
+                    if (r.values.empty())
+                        r.firstValueMs = c.timeMs;
+
+                    r.values.push_back (c.value);
+                    r.outside += depth > 0 ? 0 : 1;
+                    break;
+                case Kind::restartComponent:
+                case Kind::outputChange:
+                default: break;
+            }
+        }
+
+        return r;
+    }
+
+    bool areTheTurnsValues (const std::vector<double>& values)
+    {
+        return values.size() == 2 && std::abs (values[0] - 0.54) < 1.0e-6 && std::abs (values[1] - 0.58) < 1.0e-6;
+    }
+
+    // The unit's knob turned with the editor closed, through the small host: with a run loop
+    // on the host's UI thread (offered, or GLib's context there) every call comes on that
+    // thread, the turn as one gesture around its values; without one nothing is called into the
+    // host and the values come back with the processing. Then the module is released and
+    // unloaded.
+    void checkUnitKnobThroughOwnHost (const juce::String& path, const StandInUnit& unit, UiLoop loop)
+    {
+        const auto what = describe (loop);
+        const auto served = loop == UiLoop::runLoopOffered || loop == UiLoop::glibOnUiThread;
+        const auto threadsBefore = ProcessThreads::current();
+        const auto opensBefore = unit.countOpens();
+
+        const juce::ScopedValueSetter<bool> glibHere (uiThreadRunsGlib, loop == UiLoop::glibOnUiThread);
+        auto elsewhere = loop == UiLoop::glibElsewhere ? std::make_unique<GlibLoopElsewhere>() : nullptr;
+
+        Vst3RunLoopHost host (loop == UiLoop::runLoopOffered ? Vst3RunLoopHost::RunLoopOffer::throughHostContext
+                                                             : Vst3RunLoopHost::RunLoopOffer::none);
         juce::String error;
 
         if (! host.load (path, error))
         {
-            check (false, "the run-loop host loads the module (" + error + ")");
+            check (false, what + ": the small host loads the module (" + error + ")");
             return;
         }
 
         const auto id = host.findParameterId ("EQ1 L gain");
-        check (id >= 0, "the run-loop host finds \"EQ1 L gain\"");
-        check (host.wasRunLoopQueried(), "the plug-in asks for the run loop offered through the host context");
+        check (id >= 0, what + ": the host finds \"EQ1 L gain\"");
 
-        // The plug-in looks for its unit once a second.
-        pump (3000);
-        auto calls = host.takeCalls();
+        if (loop == UiLoop::runLoopOffered)
+            check (host.wasRunLoopQueried(), what + ": the plug-in asks for the run loop offered through the host context");
 
+        check (host.startProcessing (48000.0, 256), what + ": the processor runs on the host's audio thread");
+        check (unit.waitForAttach (opensBefore, 2), what + ": the plug-in attaches the unit");
+        host.takeCalls();
+
+        const auto turnStartMs = juce::Time::getMillisecondCounter();
         unit.send ("knob " + juce::String (eq1GainLeftByte) + " 135");
         pump (250);
         unit.send ("knob " + juce::String (eq1GainLeftByte) + " 145");
         pump (2000);
 
-        for (auto& c : host.takeCalls())
-            calls.push_back (c);
+        const auto calls = host.takeCalls();
+        const auto turn = record (calls, id);
 
-        int offThread = 0, begins = 0, ends = 0, outside = 0, depth = 0;
-        std::vector<double> values;
-
-        for (auto& c : calls)
+        if (served)
         {
-            offThread += c.onHostThread ? 0 : 1;
+            check (turn.handlerCalls > 0 && turn.offThread == 0, what + ": every call into the host comes on its UI thread ("
+                                                                     + juce::String (turn.offThread) + " elsewhere)");
+            check (turn.begins == 1 && turn.ends == 1, what + ": the turn is one gesture (" + juce::String (turn.begins)
+                                                         + " begins, " + juce::String (turn.ends) + " ends)");
+            check (areTheTurnsValues (turn.values) && turn.outside == 0,
+                   what + ": the host gets +1.0 dB then +2.0 dB inside the gesture, the first "
+                     + juce::String ((int) (turn.firstValueMs - turnStartMs)) + " ms after the turn began ("
+                     + juce::String ((int) turn.values.size()) + " values)");
 
-            if ((juce::int64) c.parameterId != id)
-                continue;
+            // The A/B switch on the unit changes every parameter that differs between the memories.
+            unit.send ("ab B");
+            pump (6000);
+            std::map<unsigned int, int> open;
+            int offThread = 0, handlerCalls = 0;
 
-            switch (c.kind)
+            for (auto& c : host.takeCalls())
             {
-                case Vst3RunLoopHost::Call::Kind::beginEdit:    ++begins; ++depth; break;
-                case Vst3RunLoopHost::Call::Kind::endEdit:      ++ends; --depth; break;
-                case Vst3RunLoopHost::Call::Kind::performEdit:  values.push_back (c.value); outside += depth > 0 ? 0 : 1; break;
-                case Vst3RunLoopHost::Call::Kind::restartComponent:
-                default: break;
+                if (c.kind == Vst3RunLoopHost::Call::Kind::outputChange)
+                    continue;
+
+                ++handlerCalls;
+                offThread += c.onHostThread ? 0 : 1;
+                if (c.kind == Vst3RunLoopHost::Call::Kind::beginEdit)  ++open[c.parameterId];
+                if (c.kind == Vst3RunLoopHost::Call::Kind::endEdit)    --open[c.parameterId];
             }
+
+            const auto unclosed = std::count_if (open.begin(), open.end(), [] (auto& p) { return p.second != 0; });
+            check (handlerCalls > 2 && offThread == 0 && unclosed == 0,
+                   what + ": the unit's A/B switch: " + juce::String (handlerCalls) + " calls, all on the UI thread ("
+                     + juce::String (offThread) + " elsewhere), every gesture closed (" + juce::String ((int) unclosed) + " open)");
+
+            for (auto& p : open)
+                if (p.second != 0)
+                    std::cout << "  " << host.getParameterTitle (p.first) << ": " << p.second << " more begins than ends" << std::endl;
+
+            unit.send ("ab A");
+            pump (1500);
         }
-
-        check (! calls.empty() && offThread == 0, "editor closed, host run loop: every call into the host comes on its UI thread ("
-                                                   + juce::String (offThread) + " of " + juce::String ((int) calls.size()) + " elsewhere)");
-        check (begins == 1 && ends == 1, "the turn is one gesture (" + juce::String (begins) + " begins, " + juce::String (ends) + " ends)");
-        check (values.size() == 2 && std::abs (values[0] - 0.54) < 1.0e-6 && std::abs (values[1] - 0.58) < 1.0e-6 && outside == 0,
-               "the host gets +1.0 dB then +2.0 dB inside the gesture (" + juce::String ((int) values.size()) + " values)");
-
-        // The A/B switch on the unit changes every parameter that differs between the memories.
-        unit.send ("ab B");
-        pump (6000);
-        calls = host.takeCalls();
-        std::map<unsigned int, int> open;
-        offThread = 0;
-
-        for (auto& c : calls)
+        else
         {
-            offThread += c.onHostThread ? 0 : 1;
-            if (c.kind == Vst3RunLoopHost::Call::Kind::beginEdit)  ++open[c.parameterId];
-            if (c.kind == Vst3RunLoopHost::Call::Kind::endEdit)    --open[c.parameterId];
+            check (turn.handlerCalls == 0 && turn.offThread == 0,
+                   what + ": nothing of the turn is called into the host, nothing from another thread ("
+                     + juce::String (turn.handlerCalls) + " calls, " + juce::String (turn.offThread) + " elsewhere)");
+
+            // The processing hands back the latest value of each block: both steps, in order.
+            std::vector<double> distinct;
+
+            for (auto v : turn.processedValues)
+                if (distinct.empty() || std::abs (distinct.back() - v) > 1.0e-6)
+                    distinct.push_back (v);
+
+            check (areTheTurnsValues (distinct), what + ": the host gets +1.0 dB then +2.0 dB with the processing ("
+                                                   + juce::String ((int) distinct.size()) + " distinct values)");
         }
 
-        const auto unclosed = std::count_if (open.begin(), open.end(), [] (auto& p) { return p.second != 0; });
-        check (calls.size() > 2 && offThread == 0 && unclosed == 0,
-               "the unit's A/B switch: " + juce::String ((int) calls.size()) + " calls, all on the UI thread ("
-                 + juce::String (offThread) + " elsewhere), every gesture closed (" + juce::String ((int) unclosed) + " open)");
-
-        for (auto& p : open)
-            if (p.second != 0)
-                std::cout << "  " << host.getParameterTitle (p.first) << ": " << p.second << " more begins than ends" << std::endl;
-
-        unit.send ("ab A");
-        pump (1500);
+        host.release();
+        elsewhere.reset();
+        checkTeardown (host, threadsBefore, what);
     }
 
-    // JUCE's hosting offers no run loop outside an open editor: nothing may come from another
-    // thread, and the values reach the plug-in's controller through the processing.
-    void checkUnitKnobWithoutHostRunLoop (juce::VST3PluginFormat& format, const juce::String& path, const StandInUnit& unit)
+    // JUCE's hosting offers no run loop outside an open editor, and hands the processing's
+    // output changes only to the plug-in's own edit controller: the host's parameter hears
+    // nothing of the turn, and nothing may come from another thread. The turn is not lost:
+    // the state the host saves holds it.
+    void checkUnitKnobThroughJuceHosting (juce::VST3PluginFormat& format, const juce::String& path, const StandInUnit& unit)
     {
         struct Recorder  : public juce::AudioProcessorParameter::Listener
         {
@@ -1020,11 +1228,12 @@ namespace
             std::atomic<int> onThread { 0 }, offThread { 0 };
         } recorder;
 
+        const auto opensBefore = unit.countOpens();
         auto plugin = load (format, path, 48000.0, 256);
 
         if (plugin == nullptr)
         {
-            check (false, "load for the check without a host run loop");
+            check (false, "load for the check through JUCE's hosting");
             return;
         }
 
@@ -1045,7 +1254,10 @@ namespace
             }
         };
 
-        run (3000);
+        for (int i = 0; i < 200 && unit.countOpens() < opensBefore + 2; ++i)
+            run (10);
+
+        run (1000);
         unit.send ("knob " + juce::String (eq1GainLeftByte) + " 155");
         run (250);
         unit.send ("knob " + juce::String (eq1GainLeftByte) + " 165");
@@ -1056,8 +1268,17 @@ namespace
         for (auto* p : plugin->getParameters())
             p->removeListener (&recorder);
 
-        check (recorder.offThread == 0, "editor closed, no host run loop: nothing reaches the host from another thread ("
+        check (recorder.offThread == 0, "JUCE's hosting, editor closed: nothing reaches the host from another thread ("
                                           + juce::String (recorder.offThread.load()) + " calls elsewhere)");
+
+        // Steps 155 and 165: +3.0 and +4.0 dB.
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        const auto tree = pluginTreeOf (state);
+        const auto snapshot = tree.isValid() ? tree.getChild (0) : juce::ValueTree();
+        const auto gain = snapshot.isValid() ? (double) snapshot.getChild (19).getProperty ("VALUE") : -100.0;
+        check (std::abs (gain - 4.0) < 1.0e-3, "JUCE's hosting, editor closed: the state the host saves holds the turn (EQ1 L gain "
+                                                 + juce::String (gain, 1) + " dB)");
     }
 
     int runUnitKnobChecks (const juce::String& path)
@@ -1068,12 +1289,27 @@ namespace
             return 2;
         }
 
-        StandInUnit unit { juce::File (juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_CONTROL", {})) };
-        checkUnitKnobThroughHostRunLoop (path, unit);
-        pump (1500);
+        // The stand-in's own control thread starts with its first use, here: it is the stand-in
+        // library's, not the plug-in's.
+        if (auto* init = reinterpret_cast<int (*)()> (dlsym (RTLD_DEFAULT, "hid_init")))
+            init();
+
+        StandInUnit unit { juce::File (juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_CONTROL", {})),
+                           juce::File (juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_LOG", {})) };
+
+        // This program's own timer thread, which the small host's run loop uses, runs from here on.
+        struct Tick : juce::Timer { void timerCallback() override {} } tick;
+        tick.startTimer (10);
+        pump (100);
+
+        for (auto loop : { UiLoop::runLoopOffered, UiLoop::glibOnUiThread, UiLoop::glibElsewhere, UiLoop::nothing })
+        {
+            checkUnitKnobThroughOwnHost (path, unit, loop);
+            pump (500);
+        }
 
         juce::VST3PluginFormat format;
-        checkUnitKnobWithoutHostRunLoop (format, path, unit);
+        checkUnitKnobThroughJuceHosting (format, path, unit);
         pump (100);
 
         std::cout << passed << " passed, " << failed << " failed" << std::endl;
@@ -1230,11 +1466,13 @@ namespace
             pump (60);
         }
 
-        pump (300);
+        // Generous waits: under a sanitizer the field's editor takes a while to open and the
+        // typed value a while to arrive.
+        pump (800);
         host.takeCalls();
         screen.typeText ("1000");
         screen.pressKey ("Return");
-        pump (400);
+        pump (1000);
 
         const auto expected = (float) parameterRangeFor (EQ2_L_FREQUENCY).snapToLegalValue (1000.0);
         const auto heard = takeEditsOf (host, host.findParameterId ("EQ2 L frequency"), true);
@@ -1397,17 +1635,13 @@ namespace
         std::cout << passed << " passed, " << failed << " failed" << std::endl;
         return failed == 0 ? 0 : 1;
     }
-
-    struct NoUnitsPlatform  : public HidPlatform
-    {
-        juce::StringArray enumerateDevicePaths (juce::uint16, juce::uint16) override            { return {}; }
-        std::unique_ptr<HidConnection> openDevice (const juce::String&) override                { return {}; }
-        std::unique_ptr<HidDeviceChangeNotifier> createDeviceChangeNotifier (std::function<void()>) override   { return {}; }
-    };
 }
 
 int main (int argc, char** argv)
 {
+    // --editor-clicks runs under xvfb-run, which sets DISPLAY.
+    lmt::test::stayHeadlessWithoutDisplay();
+
     const juce::String usage ("usage: lmt_host <path to .vst3>\n"
                               "       lmt_host --unit-knob <path to .vst3>\n"
                               "       lmt_host --editor-clicks <path to .vst3>\n"
@@ -1416,8 +1650,10 @@ int main (int argc, char** argv)
                               "not load prints one \"cannot load\" line and exits with 1; bad arguments exit with 2.\n"
                               "--unit-knob, with the stand-in unit preloaded\n"
                               "(LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so), turns the unit's knobs with\n"
-                              "the editor closed and checks that every call into the host comes on its UI thread, with\n"
-                              "the turn's gesture and values.\n"
+                              "the editor closed through hosts with and without a run loop on their UI thread (offered,\n"
+                              "GLib's main context, none) and checks that every call into the host comes on its UI\n"
+                              "thread with the turn's gesture and values, or that the values come with the processing;\n"
+                              "after each, that no thread of the plug-in is left once it is released and unloaded.\n"
                               "--editor-clicks, on an X display with XTest (xvfb-run -a), opens the editor in a window of\n"
                               "its own and, through the X server, clicks a band's on/off button and AUTO-Q toggle, drags\n"
                               "EQ2's handle on the chart, types a frequency into its value box and turns a knob three\n"
@@ -1449,6 +1685,11 @@ int main (int argc, char** argv)
     if (unitKnobChecks && juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_CONTROL", {}).isEmpty())
         setenv ("LMT_UNIT_STUB_CONTROL", fifo.getFullPathName().toRawUTF8(), 1);
 
+    const auto unitLog = juce::File::createTempFile (".log");
+
+    if (unitKnobChecks && juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_LOG", {}).isEmpty())
+        setenv ("LMT_UNIT_STUB_LOG", unitLog.getFullPathName().toRawUTF8(), 1);
+
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile (argv[modeGiven ? 2 : 1]).getFullPathName();
     const auto noBundle = reasonPathIsNoBundle (path);
@@ -1470,6 +1711,7 @@ int main (int argc, char** argv)
     {
         const auto result = runUnitKnobChecks (path);
         fifo.deleteFile();
+        unitLog.deleteFile();
         juce::DeletedAtShutdown::deleteAll();
         return result;
     }
@@ -1478,6 +1720,7 @@ int main (int argc, char** argv)
     // of the HID layer talks to hidapi, as it would in a host.
     HidPlatform::setDefault (std::make_shared<NoUnitsPlatform>());
 
+    const auto threadsAtStart = ProcessThreads::current();
     juce::VST3PluginFormat format;
 
     {
@@ -1510,7 +1753,15 @@ int main (int argc, char** argv)
     checkStatesTakenWhileAutomating (format, path);
     pump (50);
 
-    std::cout << passed << " passed, " << failed << " failed" << std::endl;
+    // JUCE's hosting lets the module go with the rest of this program's framework objects: the
+    // factory released, the module's exit function called, the module closed.
+    const auto binary = juce::File (path).getFileNameWithoutExtension() + ".so";
     juce::DeletedAtShutdown::deleteAll();
+    const auto left = threadsLeftSince (threadsAtStart);
+    check (left.isEmpty(), "once JUCE's hosting released every instance and the factory, no thread of the plug-in remains ("
+                             + (left.isEmpty() ? juce::String ("none") : left.joinIntoString (", ")) + ")");
+    check (! ProcessThreads::isMapped (binary), "JUCE's hosting unloads the module and the program goes on");
+
+    std::cout << passed << " passed, " << failed << " failed" << std::endl;
     return failed == 0 ? 0 : 1;
 }

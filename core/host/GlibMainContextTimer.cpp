@@ -53,13 +53,20 @@ namespace
 }
 
 // What the source's callback reaches. GLib may run the callback on any thread that iterates
-// the context, so the timer's going away and a tick meet under this lock.
+// the context, so the timer's going away and the start of a tick meet under this lock; the
+// tick function itself runs outside it, so that the timer may go away from another thread
+// (which may hold what the tick waits for) without waiting for a tick under way. The callback
+// holds a share of this, which GLib drops as soon as the source is destroyed (by either side).
 struct GlibMainContextTimer::Source
 {
-    GSourceOpaque* gsource = nullptr;
     std::recursive_mutex lock;
     GlibMainContextTimer* owner = nullptr;
 };
+
+namespace
+{
+    using SharedSource = std::shared_ptr<GlibMainContextTimer::Source>;
+}
 
 bool GlibMainContextTimer::isGlibInProcess()
 {
@@ -83,18 +90,18 @@ std::unique_ptr<GlibMainContextTimer> GlibMainContextTimer::attach (juce::Thread
     if (gsource == nullptr)
         return {};
 
-    // Freed by GLib once the source is gone and no tick is under way on any thread.
-    auto* source = new Source();
-    source->gsource = gsource;
-    source->owner = timer.get();
-    timer->source = source;
+    timer->source = std::make_shared<Source>();
+    timer->source->owner = timer.get();
+    timer->gsource = gsource;
 
-    glib.sourceSetCallback (gsource, &GlibMainContextTimer::tick, source, [] (void* data) { delete static_cast<Source*> (data); });
+    // GLib frees its share when the source is destroyed and no tick is under way.
+    glib.sourceSetCallback (gsource, &GlibMainContextTimer::tick, new SharedSource (timer->source),
+                            [] (void* data) { delete static_cast<SharedSource*> (data); });
 
     if (glib.sourceAttach (gsource, nullptr) == 0)
     {
-        timer->source = nullptr;
-        glib.sourceUnref (gsource);    // frees the Source too
+        glib.sourceUnref (gsource);
+        timer->gsource = nullptr;
         return {};
     }
 
@@ -103,11 +110,8 @@ std::unique_ptr<GlibMainContextTimer> GlibMainContextTimer::attach (juce::Thread
 
 GlibMainContextTimer::~GlibMainContextTimer()
 {
-    if (source == nullptr)
+    if (gsource == nullptr)
         return;
-
-    const auto& glib = GlibFunctions::get();
-    auto* gsource = source->gsource;
 
     {
         const std::lock_guard<std::recursive_mutex> sl (source->lock);
@@ -115,32 +119,40 @@ GlibMainContextTimer::~GlibMainContextTimer()
     }
 
     // Off the context (whatever thread runs it) and, once no tick holds it, freed.
-    glib.sourceDestroy (gsource);
-    glib.sourceUnref (gsource);
+    const auto& glib = GlibFunctions::get();
+    glib.sourceDestroy (static_cast<GSourceOpaque*> (gsource));
+    glib.sourceUnref (static_cast<GSourceOpaque*> (gsource));
 }
 
 int GlibMainContextTimer::tick (void* data)
 {
-    auto* source = static_cast<Source*> (data);
-    const std::lock_guard<std::recursive_mutex> sl (source->lock);
-    auto* timer = source->owner;
+    const auto source = *static_cast<SharedSource*> (data);
+    std::function<void()> tickFunction;
 
-    if (timer == nullptr)
-        return sourceRemove;
-
-    if (timer->state.load() == State::waitingForFirstTick)
     {
-        const auto here = juce::Thread::getCurrentThreadId() == timer->expectedThread;
-        timer->state = here ? State::confirmed : State::refused;
+        const std::lock_guard<std::recursive_mutex> sl (source->lock);
+        auto* timer = source->owner;
 
-        if (! here)
+        if (timer == nullptr)
             return sourceRemove;
+
+        if (timer->state.load() == State::waitingForFirstTick)
+        {
+            const auto here = juce::Thread::getCurrentThreadId() == timer->expectedThread;
+            timer->state = here ? State::confirmed : State::refused;
+
+            if (! here)
+                return sourceRemove;
+        }
+
+        tickFunction = timer->onTick;
     }
 
-    if (timer->onTick != nullptr)
-        timer->onTick();
+    if (tickFunction != nullptr)
+        tickFunction();
 
     // The tick may have let the last instance go, and this timer with it.
+    const std::lock_guard<std::recursive_mutex> sl (source->lock);
     return source->owner != nullptr ? sourceContinue : sourceRemove;
 }
 

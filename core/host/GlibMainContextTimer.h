@@ -28,7 +28,9 @@ class GlibMainContextTimer
 public:
     enum class State { waitingForFirstTick, confirmed, refused };
 
-    /** Null when GLib is not in the process, or the source could not be attached. */
+    /** Null when GLib is not in the process, or the source could not be attached. The tick
+        function must keep what it reaches alive itself: the timer may be destroyed on another
+        thread while a tick is under way. */
     static std::unique_ptr<GlibMainContextTimer> attach (juce::Thread::ThreadID hostUiThread, int intervalMs,
                                                          std::function<void()> onTick);
 
@@ -39,16 +41,17 @@ public:
     /** Whether the process has the GLib functions this needs. */
     static bool isGlibInProcess();
 
-private:
     struct Source;
 
+private:
     GlibMainContextTimer() = default;
     static int tick (void* data);
 
     juce::Thread::ThreadID expectedThread = nullptr;
     std::function<void()> onTick;
     std::atomic<State> state { State::waitingForFirstTick };
-    Source* source = nullptr;
+    std::shared_ptr<Source> source;
+    void* gsource = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (GlibMainContextTimer)
 };

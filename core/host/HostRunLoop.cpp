@@ -95,7 +95,12 @@ std::shared_ptr<HostRunLoop> HostRunLoop::findOnGlibMainContext (juce::Thread::T
         return driver;
 
     std::shared_ptr<HostRunLoop> driver (new HostRunLoop());
-    driver->glibTimer = GlibMainContextTimer::attach (hostUiThread, tickIntervalMs, [d = driver.get()] { d->tick(); });
+    // A tick keeps the driver alive: the last instance may let it go meanwhile on another thread.
+    driver->glibTimer = GlibMainContextTimer::attach (hostUiThread, tickIntervalMs, [weak = std::weak_ptr<HostRunLoop> (driver)]
+    {
+        if (auto d = weak.lock())
+            d->tick();
+    });
 
     if (driver->glibTimer == nullptr)
         return {};

@@ -47,7 +47,7 @@ for mode in "${modes[@]}"; do
 
   HOME="$dir/home" LMT_SESSION_DIR="$dir/session" LMT_AUTOMATION_MODE="$mode" \
   LMT_UNIT_STUB_CONTROL="$dir/unit.fifo" LMT_UNIT_STUB_LOG="$dir/unit.log" LMT_UNIT_STUB_SERIALS=4660 \
-  LD_PRELOAD="$stub:$shim" \
+  DISPLAY="${DISPLAY:-:}" LD_PRELOAD="$stub:$shim" \
     timeout 180 ardour7-lua "$here/automation_turn.lua" > "$dir/ardour.log" 2>&1
   rc=$?
 

@@ -267,6 +267,24 @@ TEST_F (HardwareLinkTest, UnpluggingClearsIsConnectedAndPluggingInAgainReattache
     EXPECT_EQ (unit->getActiveMemoryReport()[eq1GainLeftByte], automatableStep (EQ1_L_GAIN, -6.0f));
 }
 
+TEST_F (HardwareLinkTest, AUnitPluggedBackInIsAttachedOnceTheDeviceManagerKnowsItNotAtTheNextTick)
+{
+    auto unit = session->addUnit (15);
+    auto& instance = attachedInstance (*unit);
+
+    session->unplug (unit);
+    ASSERT_TRUE (pumpUntil ([&] { return ! isConnected (instance); }));
+
+    // The reconnect timer starts a new second here; the unit, plugged back in at once, is found,
+    // probed and closed again well within it, and must not wait for the tick.
+    instance.disconnectHardware();
+    const auto start = juce::Time::getMillisecondCounter();
+    session->plug (unit);
+
+    ASSERT_TRUE (waitUntilRunning (instance, 5000));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 900u);
+}
+
 TEST_F (HardwareLinkTest, WhileNoUnitCanBeAttachedTheLevelsAreNotRewrittenEverySecond)
 {
     struct LevelListener  : public KvParamsManager::NonAutomatableParamListener

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/HeadlessWithoutDisplay.h"
 #include <juce_core/juce_core.h>
 #include <dlfcn.h>
 
@@ -19,16 +20,12 @@ namespace lmt::test
                 set ([] (void*, void*) { return 0; });
     }
 
-    /** What a headless test process sets DISPLAY to, so that the framework, which falls back
-        to ":0" without one, reaches no X server at all (tests/main.cpp). */
-    inline constexpr const char* headlessDisplay = ":lmt-headless";
-
     /** True when an X display is there for windows on screen (X errors then tolerated). */
     inline bool haveDisplay()
     {
         const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
 
-        if (display.isEmpty() || display == headlessDisplay)
+        if (display.isEmpty() || display == noDisplay)
             return false;
 
         tolerateXErrors();

@@ -6,11 +6,14 @@
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 #undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <dlfcn.h>
 #include <list>
 #include <map>
 #include <mutex>
+#include <thread>
 
 using namespace Steinberg;
 
@@ -28,6 +31,89 @@ namespace
 
         return result;
     }
+
+    // What a processing call hands back: per parameter, the points it added. Sized before
+    // processing starts, so that the audio thread allocates nothing.
+    struct ParamValueQueue final : public Vst::IParamValueQueue
+    {
+        Vst::ParamID id = 0;
+        std::vector<std::pair<int32, Vst::ParamValue>> points;
+
+        ParamValueQueue()                                   { points.reserve (64); }
+
+        Vst::ParamID PLUGIN_API getParameterId() override  { return id; }
+        int32 PLUGIN_API getPointCount() override           { return (int32) points.size(); }
+
+        tresult PLUGIN_API getPoint (int32 index, int32& offset, Vst::ParamValue& value) override
+        {
+            if (index < 0 || index >= (int32) points.size())
+                return kInvalidArgument;
+
+            offset = points[(size_t) index].first;
+            value = points[(size_t) index].second;
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API addPoint (int32 offset, Vst::ParamValue value, int32& index) override
+        {
+            if (points.size() == points.capacity())
+                return kResultFalse;
+
+            index = (int32) points.size();
+            points.emplace_back (offset, value);
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API queryInterface (const TUID, void** obj) override    { *obj = nullptr; return kNoInterface; }
+        uint32 PLUGIN_API addRef() override     { return 1000; }
+        uint32 PLUGIN_API release() override    { return 1000; }
+    };
+
+    struct ParameterChanges final : public Vst::IParameterChanges
+    {
+        std::vector<ParamValueQueue> queues;
+        int32 used = 0;
+
+        explicit ParameterChanges (size_t capacity) : queues (capacity) {}
+
+        void clear()
+        {
+            for (int32 i = 0; i < used; ++i)
+                queues[(size_t) i].points.clear();
+
+            used = 0;
+        }
+
+        int32 PLUGIN_API getParameterCount() override      { return used; }
+
+        Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+        {
+            return index >= 0 && index < used ? &queues[(size_t) index] : nullptr;
+        }
+
+        Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
+        {
+            for (int32 i = 0; i < used; ++i)
+            {
+                if (queues[(size_t) i].id == id)
+                {
+                    index = i;
+                    return &queues[(size_t) i];
+                }
+            }
+
+            if (used == (int32) queues.size())
+                return nullptr;
+
+            index = used++;
+            queues[(size_t) index].id = id;
+            return &queues[(size_t) index];
+        }
+
+        tresult PLUGIN_API queryInterface (const TUID, void** obj) override    { *obj = nullptr; return kNoInterface; }
+        uint32 PLUGIN_API addRef() override     { return 1000; }
+        uint32 PLUGIN_API release() override    { return 1000; }
+    };
 }
 
 //==============================================================================
@@ -36,8 +122,26 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
                                 public Linux::IRunLoop,
                                 public IPlugFrame
 {
+    explicit Impl (RunLoopOffer o) : offer (o) {}
+
     ~Impl()
     {
+        unload();
+    }
+
+    void unload()
+    {
+        releasePlugin();
+
+        if (module != nullptr)
+            dlclose (module);
+
+        module = nullptr;
+    }
+
+    void releasePlugin()
+    {
+        stopProcessing();
         closeEditor();
 
         if (controllerPoint != nullptr && componentPoint != nullptr)
@@ -47,32 +151,48 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
         }
 
         for (auto** point : { &controllerPoint, &componentPoint })
+        {
             if (*point != nullptr)
                 (*point)->release();
+
+            *point = nullptr;
+        }
 
         if (controller != nullptr)
         {
             controller->setComponentHandler (nullptr);
             controller->terminate();
             controller->release();
+            controller = nullptr;
         }
+
+        if (processor != nullptr)
+            processor->release();
+
+        processor = nullptr;
 
         if (component != nullptr)
         {
             component->terminate();
             component->release();
+            component = nullptr;
         }
 
         if (factory != nullptr)
             factory->release();
 
+        factory = nullptr;
         timers.clear();
 
         for (auto& fd : fdHandlers)
             juce::LinuxEventLoop::unregisterFdCallback (fd.first);
 
+        fdHandlers.clear();
+
         if (moduleExit != nullptr)
             moduleExit();
+
+        moduleExit = nullptr;
     }
 
     bool load (const juce::String& bundlePath, juce::String& error)
@@ -86,6 +206,9 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
             error = "cannot open " + binary.getFullPathName() + ": " + juce::String (dlerror());
             return false;
         }
+
+        module = handle;
+        binaryFileName = binary.getFileName();
 
         using EntryFn = bool (*) (void*);
         using FactoryFn = IPluginFactory* (*)();
@@ -108,6 +231,7 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
             return false;
         }
 
+        // Hosts that do not know of the run loop offer none, not even as a component handler.
         if (auto* factory3 = queryFrom<IPluginFactory3> (factory, IPluginFactory3_iid))
         {
             factory3->setHostContext (static_cast<Vst::IHostApplication*> (this));
@@ -151,7 +275,86 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
             controllerPoint->connect (componentPoint);
         }
 
+        processor = queryFrom<Vst::IAudioProcessor> (component, Vst::IAudioProcessor_iid);
         return true;
+    }
+
+    //==============================================================================
+    bool startProcessing (double sampleRate, int blockSize)
+    {
+        if (processor == nullptr || audioThread.joinable())
+            return false;
+
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+
+        if (processor->setupProcessing (setup) != kResultOk)
+            return false;
+
+        component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+        component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+
+        if (component->setActive (true) != kResultOk)
+            return false;
+
+        processor->setProcessing (true);
+
+        samples.assign ((size_t) blockSize * 4, 0.0f);
+        outputChanges = std::make_unique<ParameterChanges> ((size_t) juce::jmax (1, controller->getParameterCount()));
+        inputChanges = std::make_unique<ParameterChanges> (1);
+        processing = true;
+
+        audioThread = std::thread ([this, sampleRate, blockSize]
+        {
+            Vst::Sample32* in[] { samples.data(), samples.data() + blockSize };
+            Vst::Sample32* out[] { samples.data() + 2 * blockSize, samples.data() + 3 * blockSize };
+            Vst::AudioBusBuffers inputBus, outputBus;
+            inputBus.numChannels = outputBus.numChannels = 2;
+            inputBus.channelBuffers32 = in;
+            outputBus.channelBuffers32 = out;
+
+            Vst::ProcessData data;
+            data.processMode = Vst::kRealtime;
+            data.symbolicSampleSize = Vst::kSample32;
+            data.numSamples = blockSize;
+            data.numInputs = data.numOutputs = 1;
+            data.inputs = &inputBus;
+            data.outputs = &outputBus;
+            data.inputParameterChanges = inputChanges.get();
+            data.outputParameterChanges = outputChanges.get();
+
+            const auto blockTime = std::chrono::duration<double> (blockSize / sampleRate);
+            auto next = std::chrono::steady_clock::now();
+
+            while (processing.load())
+            {
+                outputChanges->clear();
+                processor->process (data);
+
+                for (int32 i = 0; i < outputChanges->used; ++i)
+                {
+                    auto& queue = outputChanges->queues[(size_t) i];
+
+                    if (! queue.points.empty())
+                        record (Call::Kind::outputChange, queue.id, queue.points.back().second);
+                }
+
+                next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime);
+                std::this_thread::sleep_until (next);
+            }
+        });
+
+        return true;
+    }
+
+    void stopProcessing()
+    {
+        if (! audioThread.joinable())
+            return;
+
+        processing = false;
+        audioThread.join();
+        processor->setProcessing (false);
+        component->setActive (false);
     }
 
     bool openEditor (unsigned long parentWindow, int& width, int& height)
@@ -312,7 +515,7 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
             *obj = static_cast<Vst::IComponentHandler*> (this);
         else if (sameIid (queried, IPlugFrame_iid))
             *obj = static_cast<IPlugFrame*> (this);
-        else if (sameIid (queried, Linux::IRunLoop_iid))
+        else if (sameIid (queried, Linux::IRunLoop_iid) && offer == RunLoopOffer::throughHostContext)
         {
             runLoopQueried = true;
             *obj = static_cast<Linux::IRunLoop*> (this);
@@ -348,12 +551,16 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
 
     using ExitFn = bool (*)();
 
+    const RunLoopOffer offer;
+    void* module = nullptr;
+    juce::String binaryFileName;
     ExitFn moduleExit = nullptr;
     IPluginFactory* factory = nullptr;
     Vst::IComponent* component = nullptr;
     Vst::IEditController* controller = nullptr;
     Vst::IConnectionPoint* componentPoint = nullptr;
     Vst::IConnectionPoint* controllerPoint = nullptr;
+    Vst::IAudioProcessor* processor = nullptr;
     IPlugView* view = nullptr;
     bool attached = false;
 
@@ -363,10 +570,15 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
 
     std::mutex callLock;
     std::vector<Call> calls;
+
+    std::thread audioThread;
+    std::atomic<bool> processing { false };
+    std::vector<float> samples;
+    std::unique_ptr<ParameterChanges> inputChanges, outputChanges;
 };
 
 //==============================================================================
-Vst3RunLoopHost::Vst3RunLoopHost() : impl (std::make_unique<Impl>()) {}
+Vst3RunLoopHost::Vst3RunLoopHost (RunLoopOffer offer) : impl (std::make_unique<Impl> (offer)) {}
 Vst3RunLoopHost::~Vst3RunLoopHost() = default;
 
 bool Vst3RunLoopHost::load (const juce::String& bundlePath, juce::String& error)   { return impl->load (bundlePath, error); }
@@ -395,3 +607,9 @@ std::vector<Vst3RunLoopHost::Call> Vst3RunLoopHost::takeCalls()
     taken.swap (impl->calls);
     return taken;
 }
+
+bool Vst3RunLoopHost::startProcessing (double sampleRate, int blockSize)    { return impl->startProcessing (sampleRate, blockSize); }
+void Vst3RunLoopHost::stopProcessing()                                      { impl->stopProcessing(); }
+void Vst3RunLoopHost::release()                                             { impl->releasePlugin(); }
+void Vst3RunLoopHost::unload()                                              { impl->unload(); }
+juce::String Vst3RunLoopHost::getBinaryFileName() const                     { return impl->binaryFileName; }

@@ -6,9 +6,11 @@
 // Environment:
 //   LMT_UNIT_STUB_SERIALS   serial numbers of the units, comma separated (default "4660")
 //   LMT_UNIT_STUB_CONTROL   path of the control FIFO (created when missing; none when unset)
-//   LMT_UNIT_STUB_LOG       file that every command and its outcome, and every open ("open
-//                           SERIAL") and close ("close SERIAL") of a unit, is appended to
-//                           (optional)
+//   LMT_UNIT_STUB_LOG       file that every command and its outcome, every open ("open SERIAL")
+//                           and close ("close SERIAL") of a unit, and every byte an answer of
+//                           the plug-in changed ("set SERIAL S|A|B BYTE VALUE", S the status
+//                           report, A and B the memories), and the first answer after each open
+//                           ("answered SERIAL") is appended to (optional)
 //   LMT_UNIT_STUB_DENIED    serial numbers of units that refuse to be opened, as a hidraw node
 //                           without the udev rule does (EACCES), comma separated (optional)
 //
@@ -17,6 +19,7 @@
 //   switch BYTE MASK on|off sets or clears the bits of a switch in the active memory
 //   ab A|B                  the front panel's memory switch
 //   level INDEX WORD        one of the sixteen level words (0-7 input, 8-15 output)
+//   interval MS             time between two rounds of reports (default 10 ms)
 //   unplug / plug           pulls the cable / plugs it back
 //   deny / allow            makes opening the unit fail as without permission / work again
 //   dump FILE               writes the unit's status, memory A and memory B reports as hex
@@ -99,6 +102,8 @@ namespace
 
             return {};
         }
+
+        bool isLogging() const noexcept     { return ! logPath.empty(); }
 
         /** Appends a line to the log, when there is one (any thread). */
         void log (const std::string& line)
@@ -244,6 +249,8 @@ namespace
                 unit.setActiveMemory (word == "B" ? 1 : 0);
             else if (command == "level" && (words >> a >> b) && a >= 0 && a < 16)
                 unit.setLevelWord (a, b);
+            else if (command == "interval" && (words >> a) && a > 0 && a <= 10000)
+                unit.setReportIntervalMs (a);
             else if (command == "unplug")
             {
                 target->plugged = false;
@@ -300,6 +307,7 @@ struct hid_device_
     std::shared_ptr<SimulatedUnit> unit;
     int generation = -1;
     bool nonBlocking = false;
+    bool answered = false;
 };
 
 extern "C"
@@ -430,7 +438,31 @@ extern "C"
         if (device == nullptr || data == nullptr)
             return -1;
 
-        return device->unit->write (device->generation, data, (int) length);
+        auto& stub = Stub::get();
+
+        if (! stub.isLogging())
+            return device->unit->write (device->generation, data, (int) length);
+
+        auto& unit = *device->unit;
+
+        if (! device->answered)
+        {
+            device->answered = true;
+            stub.log ("answered " + std::to_string (unit.getSerialNumber()));
+        }
+
+        const HidReport before[] { unit.getStatusReport(), unit.getMemoryReport (0), unit.getMemoryReport (1) };
+        const auto result = unit.write (device->generation, data, (int) length);
+        const HidReport after[] { unit.getStatusReport(), unit.getMemoryReport (0), unit.getMemoryReport (1) };
+        const char* names[] { "S", "A", "B" };
+
+        for (int r = 0; r < 3; ++r)
+            for (int b = 1; b < HidReport::size; ++b)
+                if (before[r][b] != after[r][b])
+                    stub.log ("set " + std::to_string (unit.getSerialNumber()) + " " + names[r] + " "
+                                + std::to_string (b) + " " + std::to_string ((int) after[r][b]));
+
+        return result;
     }
 
     __attribute__ ((visibility ("default"))) int HID_API_EXPORT_CALL hid_set_nonblocking (hid_device* device, int nonBlock)

@@ -117,18 +117,30 @@ EOF
 
 lmt_gui_start() {
   : "${LMT_GUI_WORK:?lmt_gui_setup first}"
+  LMT_GUI_DISPLAY=
 
-  # Xvfb picks a free display and tells its number; no window manager runs on it.
-  local displayFile="$LMT_GUI_WORK/display"
-  : > "$displayFile"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${LMT_GUI_DISPLAY_SIZE:-1600x1000}x24" \
-    3> "$displayFile" > "$LMT_GUI_WORK/xvfb.log" 2>&1 &
-  LMT_GUI_XVFB_PID=$!
-  lmt_gui_wait_for 20 test -s "$displayFile" || { lmt_gui_log "Xvfb did not start"; return 1; }
-  LMT_GUI_DISPLAY=":$(tr -dc '0-9' < "$displayFile")"
+  # A free display from :110 up, as xvfb-run -a does from :99 (never :0: a program that finds
+  # no DISPLAY tries :0, and would lose its display when this one ends). No window manager
+  # runs on it.
+  local n
+  for n in $(seq 110 199); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -noreset -nolisten tcp -screen 0 "${LMT_GUI_DISPLAY_SIZE:-1600x1000}x24" > "$LMT_GUI_WORK/xvfb.log" 2>&1 &
+    LMT_GUI_XVFB_PID=$!
+    local tries
+    for tries in $(seq 1 200); do
+      kill -0 "$LMT_GUI_XVFB_PID" 2> /dev/null || break
+      [ -e "/tmp/.X11-unix/X$n" ] && { LMT_GUI_DISPLAY=":$n"; break 2; }
+      sleep 0.1
+    done
+    # Another server took it meanwhile.
+    kill "$LMT_GUI_XVFB_PID" 2> /dev/null
+    wait "$LMT_GUI_XVFB_PID" 2> /dev/null
+    LMT_GUI_XVFB_PID=
+  done
+  [ -n "${LMT_GUI_DISPLAY:-}" ] || { lmt_gui_log "Xvfb did not start"; return 1; }
 
   HOME="$LMT_GUI_HOME" DISPLAY="$LMT_GUI_DISPLAY" \
-  LMT_GUI_COMMANDS="$LMT_GUI_COMMANDS" LMT_GUI_RESULTS="$LMT_GUI_RESULTS" \
   LMT_UNIT_STUB_CONTROL="$LMT_GUI_FIFO" LMT_UNIT_STUB_LOG="$LMT_GUI_WORK/unit.log" \
   LMT_UNIT_STUB_SERIALS="${LMT_UNIT_STUB_SERIALS:-4660}" LD_PRELOAD="$LMT_GUI_STUB" \
     ardour --no-splash --no-announcements "$LMT_GUI_SESSION/lmt.ardour" > "$LMT_GUI_WORK/ardour.log" 2>&1 &

@@ -1,0 +1,377 @@
+// Soaks the link between the built .vst3 and a unit while other threads keep every core busy:
+// JUCE's VST3 hosting, audio processed on a thread of its own in real time, the stand-in unit
+// preloaded and reporting every 40 ms. Round after round a thread of the host writes "EQ2 R
+// frequency" to a new step, and every few rounds the unit's cable is pulled and plugged back in.
+// It measures how long the unit takes to hold each written step, and how long a replugged unit
+// takes to be attached again (the plug-in's first answer after opening it).
+//
+//   lmt_link_soak [--rounds N] [--replug-every K] [--load-threads T] <path to KV Lumentrope.vst3>
+//
+// with LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so.
+//
+// Checked: every replugged unit attached again within 3 s, every host write on the unit within
+// the resend time (1000 ms) plus one report (40 ms), and every write made while the unit was
+// away on it with the push once it is attached again. Prints PASS or FAIL per check and the
+// slowest times; exits with 1 when a check fails.
+
+#include "core/KvDawParameter.h"
+#include "core/LumentropePluginInstance.h"
+#include "core/ParameterTables.h"
+#include "hardware/LumentropeHidBridge.h"
+#include "hardware/platform/HidPlatform.h"
+#include "tools/host/NoUnitsPlatform.h"
+#include "tests/support/HeadlessWithoutDisplay.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+    constexpr int reportIntervalMs = 40;
+    constexpr int resendIntervalMs = 1000;
+    constexpr int writeLimitMs = resendIntervalMs + reportIntervalMs;
+    constexpr int attachLimitMs = 3000;
+    constexpr int memoryByteOfEq2RightFrequency = 13 + 28;
+
+    void pump (int ms)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    }
+
+    // The stand-in unit: commands through its FIFO, and its log read as it grows.
+    struct StandInUnit
+    {
+        juce::File fifo, log;
+        juce::int64 readUpTo = 0;
+
+        void send (const juce::String& line) const
+        {
+            std::ofstream out (fifo.getFullPathName().toStdString());
+            out << line << std::endl;
+        }
+
+        // Waits until a line of the log from now on matches; the time it took, or -1.
+        int waitFor (std::function<bool (const juce::String&)> matches, int timeoutMs)
+        {
+            const auto start = juce::Time::getMillisecondCounter();
+
+            for (;;)
+            {
+                juce::MemoryBlock block;
+
+                if (juce::FileInputStream in (log); in.openedOk() && in.setPosition (readUpTo))
+                    in.readIntoMemoryBlock (block);
+
+                const auto* data = static_cast<const char*> (block.getData());
+                size_t lineStart = 0;
+
+                // Only whole lines: one still being written is read again next time.
+                for (size_t i = 0; i < block.getSize(); ++i)
+                {
+                    if (data[i] != '\n')
+                        continue;
+
+                    const auto line = juce::String::fromUTF8 (data + lineStart, (int) (i - lineStart));
+                    lineStart = i + 1;
+
+                    if (matches (line))
+                    {
+                        readUpTo += (juce::int64) lineStart;
+                        return (int) (juce::Time::getMillisecondCounter() - start);
+                    }
+                }
+
+                readUpTo += (juce::int64) lineStart;
+
+                if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
+                    return -1;
+
+                pump (2);
+            }
+        }
+
+        void skipToEnd()    { readUpTo = log.getSize(); }
+    };
+
+    struct Options
+    {
+        int rounds = 200, replugEvery = 10, loadThreads = (int) std::max (1u, std::thread::hardware_concurrency());
+        juce::String path;
+    };
+
+    bool parse (int argc, char** argv, Options& options, juce::String& error)
+    {
+        for (int i = 1; i < argc; ++i)
+        {
+            const juce::String arg (argv[i]);
+
+            auto number = [&] (int& target, int minimum)
+            {
+                if (i + 1 >= argc || ! juce::String (argv[i + 1]).containsOnly ("0123456789"))
+                    return false;
+
+                target = juce::String (argv[++i]).getIntValue();
+                return target >= minimum;
+            };
+
+            if (arg == "--rounds")                  { if (! number (options.rounds, 1)) { error = "--rounds takes a number of 1 or more"; return false; } }
+            else if (arg == "--replug-every")       { if (! number (options.replugEvery, 1)) { error = "--replug-every takes a number of 1 or more"; return false; } }
+            else if (arg == "--load-threads")       { if (! number (options.loadThreads, 0)) { error = "--load-threads takes a number"; return false; } }
+            else if (arg.startsWith ("-"))          { error = "unknown option " + arg; return false; }
+            else if (options.path.isEmpty())        options.path = juce::File::getCurrentWorkingDirectory().getChildFile (arg).getFullPathName();
+            else                                    { error = "one bundle only"; return false; }
+        }
+
+        if (options.path.isEmpty())
+            error = "no bundle given";
+
+        return options.path.isNotEmpty();
+    }
+
+    // Busy threads at the host's own priority, one a core by default.
+    struct Load
+    {
+        explicit Load (int numThreads)
+        {
+            for (int i = 0; i < numThreads; ++i)
+                threads.emplace_back ([this]
+                {
+                    volatile double x = 1.0;
+
+                    while (running.load (std::memory_order_relaxed))
+                        for (int n = 0; n < 10000; ++n)
+                            x = x * 1.0000001 + 1.0e-9;
+                });
+        }
+
+        ~Load()
+        {
+            running = false;
+
+            for (auto& t : threads)
+                t.join();
+        }
+
+        std::atomic<bool> running { true };
+        std::vector<std::thread> threads;
+    };
+
+    // The host's audio thread: blocks of 256 samples at 48 kHz, in real time.
+    struct AudioThread
+    {
+        explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p)
+        {
+            thread = std::thread ([this]
+            {
+                juce::AudioBuffer<float> buffer (2, 256);
+                juce::MidiBuffer midi;
+                auto next = std::chrono::steady_clock::now();
+
+                while (running.load())
+                {
+                    buffer.clear();
+                    midi.clear();
+                    plugin.processBlock (buffer, midi);
+                    next += std::chrono::microseconds (5333);
+                    std::this_thread::sleep_until (next);
+                }
+            });
+        }
+
+        ~AudioThread()
+        {
+            running = false;
+            thread.join();
+        }
+
+        juce::AudioPluginInstance& plugin;
+        std::atomic<bool> running { true };
+        std::thread thread;
+    };
+
+    int run (const Options& options, StandInUnit& unit)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, options.path);
+        juce::String error;
+        auto plugin = types.isEmpty() ? nullptr : format.createInstanceFromDescription (*types[0], 48000.0, 256, error);
+
+        if (plugin == nullptr)
+        {
+            std::cout << "FAIL loads " << options.path << " " << error << std::endl;
+            return 1;
+        }
+
+        // The plug-in's own steps for the parameter, from the same code linked into this tool.
+        LumentropePluginInstance reference;
+        constexpr int index = (int) AutomatableParamId::EQ2_R_FREQUENCY;
+        auto* referenceParameter = dynamic_cast<KvDawParameter*> (reference.getParameters()[index]);
+        auto* hostParameter = plugin->getParameters()[index];
+        const auto toUnit = LumentropeHidBridge::makeAutomatableToHardware (index);
+        const auto fromUnit = LumentropeHidBridge::makeAutomatableFromHardware (index);
+
+        plugin->prepareToPlay (48000.0, 256);
+        AudioThread audio (*plugin);
+
+        unit.send ("interval " + juce::String (reportIntervalMs));
+        const auto firstAttach = unit.waitFor ([] (const juce::String& l) { return l.startsWith ("answered "); }, 10000);
+
+        if (firstAttach < 0)
+        {
+            std::cout << "FAIL the plug-in attaches the unit" << std::endl;
+            return 1;
+        }
+
+        Load load (options.loadThreads);
+        juce::Random random (23);
+
+        auto writeNewStep = [&] (int previous)
+        {
+            for (;;)
+            {
+                const auto wanted = random.nextInt (juce::Range<int> (0, 40));
+                const auto expected = toUnit (fromUnit (wanted));
+
+                if (expected == previous)
+                    continue;
+
+                const auto normalised = referenceParameter->normalisedPositionOf (fromUnit (wanted));
+                unit.skipToEnd();
+                std::thread ([hostParameter, normalised] { hostParameter->setValue (normalised); }).join();
+                return expected;
+            }
+        };
+
+        auto stepLine = [] (int s)  { return "set 4660 A " + juce::String (memoryByteOfEq2RightFrequency) + " " + juce::String (s); };
+        std::vector<int> writeTimes, attachTimes;
+        int lateWrites = 0, lateAttaches = 0, lostWhileAway = 0, step = -1;
+
+        for (int round = 1; round <= options.rounds; ++round)
+        {
+            // A new step, written as the host does: from a thread of its own.
+            step = writeNewStep (step);
+            const auto setLine = stepLine (step);
+            const auto took = unit.waitFor ([&setLine] (const juce::String& l) { return l == setLine; }, 5000);
+            writeTimes.push_back (took < 0 ? 5000 : took);
+
+            if (took < 0 || took > writeLimitMs)
+            {
+                ++lateWrites;
+                std::cout << "  round " << round << ": the write of step " << step << " reached the unit "
+                          << (took < 0 ? juce::String ("not within 5 s") : "after " + juce::String (took) + " ms") << std::endl;
+            }
+
+            if (round % options.replugEvery == 0)
+            {
+                // Cables come back after any time: at once, during the plug-in's next look for
+                // units, or long after.
+                const int gaps[] { 0, 20, 100, 300, 700, 1200, 2500 };
+                unit.send ("unplug");
+                pump (gaps[random.nextInt ((int) std::size (gaps))]);
+
+                // The host writes while the unit is away: the push after attaching carries it.
+                step = writeNewStep (step);
+                unit.send ("plug");
+                const auto attached = unit.waitFor ([] (const juce::String& l) { return l.startsWith ("answered "); }, 10000);
+                attachTimes.push_back (attached < 0 ? 10000 : attached);
+
+                if (attached < 0 || attached > attachLimitMs)
+                {
+                    ++lateAttaches;
+                    std::cout << "  round " << round << ": the replugged unit was attached "
+                              << (attached < 0 ? juce::String ("not within 10 s") : "after " + juce::String (attached) + " ms") << std::endl;
+                }
+
+                const auto pushed = unit.waitFor ([&] (const juce::String& l) { return l == stepLine (step); }, reportIntervalMs * 5);
+
+                if (pushed < 0)
+                {
+                    ++lostWhileAway;
+                    std::cout << "  round " << round << ": the step written while the unit was away was not pushed when it came back" << std::endl;
+                }
+            }
+        }
+
+        plugin->releaseResources();
+
+        auto slowest = [] (std::vector<int> v) { return v.empty() ? 0 : *std::max_element (v.begin(), v.end()); };
+        auto median = [] (std::vector<int> v) { if (v.empty()) return 0; std::sort (v.begin(), v.end()); return v[v.size() / 2]; };
+
+        std::cout << (lateWrites == 0 ? "PASS " : "FAIL ") << "every host write on the unit within " << writeLimitMs << " ms ("
+                  << writeTimes.size() << " writes, median " << median (writeTimes) << " ms, slowest " << slowest (writeTimes)
+                  << " ms, " << lateWrites << " late)" << std::endl;
+        std::cout << (lateAttaches == 0 ? "PASS " : "FAIL ") << "every replugged unit attached within " << attachLimitMs << " ms ("
+                  << attachTimes.size() << " replugs, median " << median (attachTimes) << " ms, slowest " << slowest (attachTimes)
+                  << " ms, " << lateAttaches << " late)" << std::endl;
+
+        std::cout << (lostWhileAway == 0 ? "PASS " : "FAIL ") << "every host write made while the unit was away is on it with the push after "
+                  << "attaching (" << lostWhileAway << " missing)" << std::endl;
+
+        return lateWrites == 0 && lateAttaches == 0 && lostWhileAway == 0 ? 0 : 1;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    lmt::test::stayHeadlessWithoutDisplay();
+
+    const juce::String usage ("usage: lmt_link_soak [--rounds N] [--replug-every K] [--load-threads T] <path to .vst3>\n"
+                              "With the stand-in unit preloaded (LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so),\n"
+                              "loads the bundle through JUCE's VST3 hosting, processes audio on a thread of its own and keeps\n"
+                              "T threads busy (default: one a core) while, N rounds long (default 200), a host thread writes\n"
+                              "\"EQ2 R frequency\" and every K rounds (default 10) the unit is unplugged and plugged back.\n"
+                              "Checks that every write reaches the unit within 1040 ms, every replugged unit is attached\n"
+                              "within 3 s, and a write made while the unit was away reaches it with the push after\n"
+                              "attaching; exits with 1 when one does not.");
+
+    if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
+    {
+        std::cout << usage << std::endl;
+        return 0;
+    }
+
+    Options options;
+    juce::String error;
+
+    if (! parse (argc, argv, options, error))
+    {
+        std::cerr << "lmt_link_soak: " << error << "\n" << usage << std::endl;
+        return 2;
+    }
+
+    if (! juce::SystemStats::getEnvironmentVariable ("LD_PRELOAD", {}).contains ("lmt_unit_stub"))
+    {
+        std::cerr << "lmt_link_soak needs the stand-in unit: LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so" << std::endl;
+        return 2;
+    }
+
+    // The stand-in reads these when the plug-in first looks for units.
+    const auto fifo = juce::File::createTempFile (".fifo");
+    const auto log = juce::File::createTempFile (".log");
+    setenv ("LMT_UNIT_STUB_CONTROL", fifo.getFullPathName().toRawUTF8(), 1);
+    setenv ("LMT_UNIT_STUB_LOG", log.getFullPathName().toRawUTF8(), 1);
+    setenv ("LMT_UNIT_STUB_SERIALS", "4660", 1);
+
+    int result = 1;
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+
+        // The reference instance linked into this tool sees no units: only the bundle talks to
+        // the stand-in, as it would in a host.
+        HidPlatform::setDefault (std::make_shared<NoUnitsPlatform>());
+
+        StandInUnit unit { fifo, log };
+        result = run (options, unit);
+        juce::DeletedAtShutdown::deleteAll();
+    }
+
+    fifo.deleteFile();
+    log.deleteFile();
+    return result;
+}
