@@ -307,7 +307,9 @@ bool LumentropeHidManager::attachToOnlyFreeDevice (HidDevice::Listener* listener
 
     const juce::ScopedLock sl (deviceLock);
 
-    // A unit under probe is nobody's either: it may turn out to be a second free unit.
+    // A unit under probe is nobody's either: it may turn out to be a second free unit. A unit
+    // the system refuses to open (no access to its node) can never be chosen, so it does not
+    // stand in the way of the one unit that can.
     DeviceSlot* onlyFree = nullptr;
     auto numFree = 0;
 
@@ -316,7 +318,8 @@ bool LumentropeHidManager::attachToOnlyFreeDevice (HidDevice::Listener* listener
         if (slot->attached == listener)
             return false;
 
-        if (! slot->device->isRemoved() && (slot->attached == nullptr || slot->attached == this))
+        if (! slot->device->isRemoved() && (slot->attached == nullptr || slot->attached == this)
+            && ! slot->device->getOpenFailure().isFailure())
         {
             onlyFree = slot.get();
             ++numFree;
@@ -369,9 +372,11 @@ int LumentropeHidManager::countFreeDevices()
 {
     const juce::ScopedLock sl (deviceLock);
 
+    // Only units the user could choose: one that cannot be opened is shown in the selector with
+    // its reason, but does not ask for the selector once a second.
     auto count = 0;
     for (auto& slot : slots)
-        if (isFree (*slot))
+        if (isFree (*slot) && ! slot->device->getOpenFailure().isFailure())
             ++count;
 
     return count;

@@ -97,7 +97,7 @@ public:
         it holds none. */
     void detachListener (HidDevice::Listener* listener);
 
-    /** Units that are closed and lent to nobody. */
+    /** Units that are closed, lent to nobody and not refused by the system (those could be chosen). */
     int countFreeDevices();
 
     ConnectionList getConnectionList();

@@ -1357,6 +1357,11 @@ namespace
 
         for (auto& c : calls)
         {
+            // Changes the processing hands out arrive on the audio thread by design: they are
+            // not calls into the host.
+            if (c.kind == Vst3RunLoopHost::Call::Kind::outputChange)
+                continue;
+
             heard.offThread += c.onHostThread ? 0 : 1;
 
             if ((juce::int64) c.parameterId != id)
@@ -1371,6 +1376,7 @@ namespace
                     heard.values.push_back (c.value);
                     break;
                 case Vst3RunLoopHost::Call::Kind::restartComponent:
+                case Vst3RunLoopHost::Call::Kind::outputChange:
                 default: break;
             }
         }

@@ -276,11 +276,11 @@ TEST_F (DeviceSelector, AUnitThatCannotBeOpenedShowsWhyAndTheFix)
             inked += image.getPixelAt (x, y).getAlpha() > 0x40 ? 1 : 0;
     EXPECT_GT (inked, 200);
 
-    // Nothing else changes: the unit that opens is still there to be chosen, and taken.
+    // Nothing else changes: the unit that opens is there, and being the only one that can be
+    // chosen, it is taken.
     auto* free = rowOf (menu, 11);
     ASSERT_NE (free, nullptr);
     EXPECT_TRUE (free->selectable);
-    free->getButton().triggerClick();
     EXPECT_TRUE (waitUntilRunning (instance));
     EXPECT_TRUE (good->isOpen());
 
@@ -288,4 +288,35 @@ TEST_F (DeviceSelector, AUnitThatCannotBeOpenedShowsWhyAndTheFix)
     session->setOpenFailure (locked, {});
     EXPECT_TRUE (unitsKnown ({ 12 }));
     EXPECT_EQ (rows (menu).size(), 2u);
+}
+
+// A unit the system will not open is no candidate: the one unit that opens is taken as if it
+// were alone, and an instance left with only the refused unit does not ask for the selector
+// once a second (it pops up over the user's work and offers nothing to choose).
+TEST_F (DeviceSelector, AUnitThatCannotBeOpenedNeitherKeepsTheOtherFromBeingTakenNorAsksForTheSelector)
+{
+    auto good = session->addUnit (11);
+    auto locked = session->addUnit (12, false);
+    session->setOpenFailure (locked, { "no permission to open it", "Install the udev rule." });
+    session->plug (locked);
+
+    auto& first = addInstance();
+    ASSERT_TRUE (waitUntilRunning (first, 6000));
+    EXPECT_TRUE (good->isOpen());
+    EXPECT_EQ ((juce::int64) first.getParams().getNonAutomatableParam (CONNECTED_DEV_SN), 11);
+
+    auto& second = addInstance();
+    auto& menu = openEditor (second);
+    pumpMessages (2500);
+    EXPECT_EQ (menu.getNumDeviceSelectorRequests(), 0);
+    EXPECT_FALSE (isConnected (second));
+    EXPECT_FALSE (locked->isOpen());
+
+    // The selector, opened by the user, still tells why the refused unit is not offered.
+    auto* problem = rowOf (menu, -1);
+    for (auto* row : rows (menu))
+        if (row->getText().contains ("no permission"))
+            problem = row;
+    ASSERT_NE (problem, nullptr);
+    EXPECT_FALSE (problem->selectable);
 }
