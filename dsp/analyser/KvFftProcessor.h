@@ -218,6 +218,7 @@ private:
     void applyOverlap();
     void refillWindow();
     void selectProcessingFunction();
+    void alignWriteTargetWithFront() noexcept;
     void sizeCrossSpectrum();
     void markAllParked() noexcept;
 

@@ -160,6 +160,8 @@ void KvFftProcessor::timerCallback()
     if (consumeFlag (windowChanged))    refillWindow();
     if (consumeFlag (modeChanged))      selectProcessingFunction();
 
+    alignWriteTargetWithFront();
+
     if (consumeFlag (enabledChanged))
     {
         if (enabled.load())

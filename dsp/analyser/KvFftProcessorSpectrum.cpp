@@ -44,6 +44,24 @@ void KvFftProcessor::selectProcessingFunction()
     activeMode = newMode;
 }
 
+// The plain spectra and the cross spectra share the flag that picks the set the worker
+// writes next, and a set it wrote in one mode may be the one on screen when the other mode
+// starts. With every party parked, the published set becomes the one on screen and the
+// worker's next write goes to the other one, so it never writes what the display reads.
+void KvFftProcessor::alignWriteTargetWithFront() noexcept
+{
+    if (activeMode == 5)
+    {
+        cross.publishedGroup.store (cross.frontGroup);
+        writeToA = cross.frontGroup != 0;
+    }
+    else
+    {
+        publishedSpectra.store (frontSpectra);
+        writeToA = frontSpectra != &spectraA;
+    }
+}
+
 //==============================================================================
 // Spectrum functions (worker)
 

@@ -426,3 +426,67 @@ TEST (AnalyserEngine, TheChartBuildersOtherModesDrawBarsDotsAndPoints)
         EXPECT_EQ (rig.builder->getPath (0).isEmpty(), mode == KvFftChartBuilder::pointsMode);
     }
 }
+
+// The plain and the cross spectra are double-buffered with one flag for the set the worker
+// writes next. Whatever was published before a mode change, the worker must write the set
+// that is not on screen: the display's set keeps what it was given until the display takes
+// the next one. Two and one spectra before the change put the flag both ways round.
+TEST (AnalyserEngine, AfterAModeChangeTheWorkerNeverWritesTheSetOnScreen)
+{
+    juce::Random random (11);
+    const AnalyserRig::Generator noise = [&] (int, juce::int64) { return random.nextFloat() * 2.0f - 1.0f; };
+
+    for (const int publishedBefore : { 1, 2 })
+    {
+        SCOPED_TRACE (publishedBefore);
+        AnalyserRig rig;
+        rig.builder->setMode (KvFftChartBuilder::correlationMode);
+
+        // Feeds noise until the worker has published one more spectrum than given, without the
+        // display taking it.
+        const auto publishOne = [&]
+        {
+            const auto before = rig.engine.getNumSpectraPublished();
+
+            for (int block = 0; block < 64 && rig.engine.getNumSpectraPublished() == before; ++block)
+                rig.feed (rig.blockSize, noise, false);
+
+            return rig.engine.getNumSpectraPublished() == before + 1;
+        };
+
+        const auto copyOf = [] (const KvFftProcessor::SpectrumSet& set)
+        {
+            std::vector<float> values;
+
+            for (const auto& buffer : set)
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    values.insert (values.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + buffer.getNumSamples());
+
+            return values;
+        };
+
+        for (int i = 0; i < publishedBefore; ++i)
+        {
+            rig.engine.deliverSpectrum();
+            ASSERT_TRUE (publishOne());
+        }
+
+        for (const int mode : { 5, 0 })
+        {
+            SCOPED_TRACE (mode);
+            rig.engine.setMode (mode);
+            ASSERT_TRUE (rig.settle());
+
+            for (int step = 0; step < 3; ++step)
+            {
+                rig.engine.deliverSpectrum();
+                const auto& front = mode == 5 ? rig.engine.getFrontCrossSpectra (0) : rig.engine.getFrontSpectra();
+                const auto shown = copyOf (front);
+                ASSERT_FALSE (shown.empty());
+                ASSERT_TRUE (publishOne());
+                EXPECT_TRUE (copyOf (mode == 5 ? rig.engine.getFrontCrossSpectra (0) : rig.engine.getFrontSpectra()) == shown)
+                    << "the worker wrote the set on screen (step " << step << ")";
+            }
+        }
+    }
+}
