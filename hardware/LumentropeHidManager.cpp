@@ -205,6 +205,13 @@ bool LumentropeHidManager::isFree (const DeviceSlot& slot) noexcept
     return slot.attached == nullptr && ! slot.device->isRemoved() && slot.device->getState() == HidDevice::closed;
 }
 
+bool LumentropeHidManager::isRefused (const DeviceSlot& slot)
+{
+    // Never opened, so its serial number is unknown, and the last attempt failed. A unit once
+    // opened stays a candidate after a failure, so that the next attempt can take it.
+    return slot.device->getSerialNumber() < 0 && slot.device->getOpenFailure().isFailure();
+}
+
 void LumentropeHidManager::lend (DeviceSlot& slot, HidDevice::Listener* listener)
 {
     slot.device->setState (HidDevice::openRequested);
@@ -308,8 +315,8 @@ bool LumentropeHidManager::attachToOnlyFreeDevice (HidDevice::Listener* listener
     const juce::ScopedLock sl (deviceLock);
 
     // A unit under probe is nobody's either: it may turn out to be a second free unit. A unit
-    // the system refuses to open (no access to its node) can never be chosen, so it does not
-    // stand in the way of the one unit that can.
+    // the system has refused from the start (no access to its node) can never be chosen, so it
+    // does not stand in the way of the one unit that can.
     DeviceSlot* onlyFree = nullptr;
     auto numFree = 0;
 
@@ -319,7 +326,7 @@ bool LumentropeHidManager::attachToOnlyFreeDevice (HidDevice::Listener* listener
             return false;
 
         if (! slot->device->isRemoved() && (slot->attached == nullptr || slot->attached == this)
-            && ! slot->device->getOpenFailure().isFailure())
+            && ! isRefused (*slot))
         {
             onlyFree = slot.get();
             ++numFree;
@@ -376,7 +383,7 @@ int LumentropeHidManager::countFreeDevices()
     // its reason, but does not ask for the selector once a second.
     auto count = 0;
     for (auto& slot : slots)
-        if (isFree (*slot) && ! slot->device->getOpenFailure().isFailure())
+        if (isFree (*slot) && ! isRefused (*slot))
             ++count;
 
     return count;

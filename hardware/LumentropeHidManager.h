@@ -97,7 +97,8 @@ public:
         it holds none. */
     void detachListener (HidDevice::Listener* listener);
 
-    /** Units that are closed, lent to nobody and not refused by the system (those could be chosen). */
+    /** Units that are closed and lent to nobody, less those the system refused from the start (no
+        access to the node): the ones a user could choose. */
     int countFreeDevices();
 
     ConnectionList getConnectionList();
@@ -140,6 +141,7 @@ private:
     DeviceSlot* findProbedSlot();
     /** Closed, present and lent to nobody (the probe included). */
     static bool isFree (const DeviceSlot& slot) noexcept;
+    static bool isRefused (const DeviceSlot& slot);
 
     /** Asks for the slot's unit to be opened for listener; under deviceLock. */
     void lend (DeviceSlot& slot, HidDevice::Listener* listener);
