@@ -23,17 +23,8 @@ first=0.5400
 second=0.5800
 old=0.5000
 
-work="$(mktemp -d /tmp/lmt-ardour-gui.XXXXXX)"
-failed=0
-trap lmt_gui_stop EXIT
-
-check() {
-  if eval "$2"; then echo "PASS $1"; else echo "FAIL $1"; failed=1; fi
-}
-
-lmt_gui_setup "$build" "$work" || exit 2
-lmt_gui_start || { echo "FAIL GUI Ardour opens the session with the plug-in (logs in $work)"; exit 1; }
-lmt_gui_wait_for_unit || { echo "FAIL the plug-in attaches the stand-in unit (logs in $work)"; exit 1; }
+lmt_gui_test_begin "$build" ardour-gui
+work="$LMT_GUI_WORK"
 
 # The values of a list "t:v t:v ..." in order, one a line.
 valuesOf() { tr ' ' '\n' <<< "$1" | cut -d: -f2; }
@@ -59,8 +50,7 @@ turn() {
   local dump="$work/unit-${label//[^a-zA-Z]/-}"
 
   if ! lmt_gui_lua "lmt_turn_knob ('$mode', '$parameter', $byte, { 135, 145 }, '$dump')" 30 > /dev/null; then
-    echo "FAIL $label: the turn ran in Ardour"
-    failed=1
+    lmt_gui_check "$label: the turn ran in Ardour" false
     return
   fi
 
@@ -70,15 +60,15 @@ turn() {
 
   case "$mode" in
     Touch)
-      check "$label: the second change comes inside the touch the first one opened" \
+      lmt_gui_check "$label: the second change comes inside the touch the first one opened" \
         '[ "$(lmt_gui_value touching-before-step-2)" = true ]'
-      check "$label: the touch holds +1.0 dB then +2.0 dB with no return to 0 dB between them" 'bothInOneTouch "$list"'
-      check "$label: the touch has ended after the turn" '[ "$(lmt_gui_value touching-after-turn)" = false ]'
-      check "$label: the unit keeps 145 while the touch is open" '[ "$(lmt_gui_dump_byte "$dump.during" 2 "$byte")" = 145 ]' ;;
+      lmt_gui_check "$label: the touch holds +1.0 dB then +2.0 dB with no return to 0 dB between them" 'bothInOneTouch "$list"'
+      lmt_gui_check "$label: the touch has ended after the turn" '[ "$(lmt_gui_value touching-after-turn)" = false ]'
+      lmt_gui_check "$label: the unit keeps 145 while the touch is open" '[ "$(lmt_gui_dump_byte "$dump.during" 2 "$byte")" = 145 ]' ;;
     Write)
-      check "$label: both values are recorded, in order" 'bothInOrder "$list"'
-      check "$label: the parameter follows the unit" '[ "$(lmt_gui_value value-after-turn)" = "$second" ]'
-      check "$label: the unit keeps 145" \
+      lmt_gui_check "$label: both values are recorded, in order" 'bothInOrder "$list"'
+      lmt_gui_check "$label: the parameter follows the unit" '[ "$(lmt_gui_value value-after-turn)" = "$second" ]'
+      lmt_gui_check "$label: the unit keeps 145" \
         '[ "$(lmt_gui_dump_byte "$dump.during" 2 "$byte")" = 145 ] && [ "$(lmt_gui_dump_byte "$dump.after" 2 "$byte")" = 145 ]' ;;
   esac
 }
@@ -94,18 +84,7 @@ if lmt_gui_open_plugin_window > /dev/null && sleep 1 && lmt_gui_close_plugin_win
 else
   echo "FAIL the editor opens and closes with double-clicks in the mixer strip"
   lmt_gui_screenshot "$work/editor-window.png"
-  failed=1
+  LMT_GUI_FAILED=1
 fi
 
-lmt_gui_quit
-rc=$?
-check "Ardour quits normally" '[ $rc -eq 0 ]'
-
-if [ $failed -eq 0 ]; then
-  lmt_gui_stop
-  rm -rf "$work"
-  echo "all GUI Ardour checks passed"
-else
-  echo "GUI Ardour checks failed; logs in $work"
-fi
-exit $failed
+lmt_gui_test_end

@@ -17,38 +17,27 @@ build="$(cd "${1:?usage: run_gui_handle_drag_test.sh BUILD_DIR}" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/gui/ardour_gui.sh"
 
-work="$(mktemp -d /tmp/lmt-ardour-drag.XXXXXX)"
-failed=0
-trap lmt_gui_stop EXIT
-
-check() {
-  if eval "$2"; then echo "PASS $1"; else echo "FAIL $1"; failed=1; fi
-}
-
 # A Lua chunk written over several lines, run as the one line the command channel takes.
 lua() { lmt_gui_lua "$(tr '\n' ' ' <<< "$1")" "${2:-60}"; }
 
-lmt_gui_setup "$build" "$work" || exit 2
-lmt_gui_start || { echo "FAIL GUI Ardour opens the session with the plug-in (logs in $work)"; exit 1; }
+command -v xwininfo > /dev/null || { echo "xwininfo is not installed (x11-utils)"; exit 2; }
+lmt_gui_test_begin "$build" ardour-drag
+work="$LMT_GUI_WORK"
 
 window="$(lmt_gui_open_plugin_window)" || { echo "FAIL the plug-in's editor opens (logs in $work)"; lmt_gui_screenshot "$work/no-editor.png"; exit 1; }
 
-# The plug-in's view: the largest window inside Ardour's plug-in window, with its place on
-# the screen ("WIDTHxHEIGHT+x+y  +X+Y" lines of xwininfo -tree).
-read -r viewWidth viewHeight viewX viewY < <(DISPLAY="$LMT_GUI_DISPLAY" xwininfo -tree -id "$window" \
-  | sed -nE 's/.*\(\)[[:space:]]+([0-9]+)x([0-9]+)[-+][0-9]+[-+][0-9]+[[:space:]]+\+(-?[0-9]+)\+(-?[0-9]+).*/\1 \2 \3 \4/p' \
-  | sort -k1,1nr -k2,2nr | head -1)
-check "the plug-in's view is found in its window (${viewWidth:-?}x${viewHeight:-?} at ${viewX:-?},${viewY:-?})" '[ "${viewWidth:-0}" -gt 0 ]'
-[ "${viewWidth:-0}" -gt 0 ] || exit 1
-
-# EQ2's handle (537 Hz, 0 dB) in the root view's design units (1250 x 706 at the bottom of the
-# editor; the chart at 120, 115, 1038 x 379, 6 Hz .. 50 kHz, +-15 dB), then on the screen.
-read -r startX startY endX endY < <(awk -v w="$viewWidth" -v h="$viewHeight" -v ox="$viewX" -v oy="$viewY" 'BEGIN {
-  s = w / 1250; top = h - 706 * s
-  x = log (537 / 6) / log (50000 / 6) * 1038; x = int (x + 0.5)
-  y = 379 / 2
-  sx = ox + (120 + x) * s; sy = oy + top + (115 + y) * s
-  printf "%d %d %d %d\n", sx + 0.5, sy + 0.5, sx + 90 * s + 0.5, sy - 60 * s + 0.5 }')
+# EQ2's handle (537 Hz, 0 dB) in the editor's design units (the root view under the 31-unit
+# menu bar; the chart at 120, 115 in it, 1038 x 379, 6 Hz .. 50 kHz, +-15 dB), and where the
+# drag ends, 90 units right and 60 up; then both on the screen.
+read -r handleX handleY < <(awk 'BEGIN {
+  x = log (537 / 6) / log (50000 / 6) * 1038
+  printf "%d %.1f\n", 120 + int (x + 0.5), 31 + 115 + 379 / 2 }')
+start="$(lmt_gui_editor_point "$window" "$handleX" "$handleY")"
+end="$(lmt_gui_editor_point "$window" "$((handleX + 90))" "$(awk -v y="$handleY" 'BEGIN { print y - 60 }')")"
+lmt_gui_check "the plug-in's view shows the editor's default layout ($(lmt_gui_plugin_view "$window"))" '[ -n "$start" ] && [ -n "$end" ]'
+[ -n "$start" ] && [ -n "$end" ] || { lmt_gui_screenshot "$work/editor.png"; exit 1; }
+read -r startX startY <<< "$start"
+read -r endX endY <<< "$end"
 
 # The lists are looked up once, before the drag: looking a control up again ends its touch.
 lua "lmt_drag_lists = {}
@@ -110,10 +99,10 @@ touchEnd() {
 for name in EQ2-L-frequency EQ2-L-gain; do
   list="$(lmt_gui_value "$name-list")"
   echo "== $name: list: $list"
-  check "$name: the drag's values are recorded rising, in one touch" 'oneRisingTouch "$list"'
-  check "$name: the touch lasts while the handle is held (until $(touchEnd "$list") s, held at $(lmt_gui_value held-at) s)" \
+  lmt_gui_check "$name: the drag's values are recorded rising, in one touch" 'oneRisingTouch "$list"'
+  lmt_gui_check "$name: the touch lasts while the handle is held (until $(touchEnd "$list") s, held at $(lmt_gui_value held-at) s)" \
     'awk -v e="$(touchEnd "$list")" -v h="$(lmt_gui_value held-at)" "BEGIN { exit !(e != \"\" && e + 0 >= h + 0) }"'
-  check "$name: the touch has ended after the release" '[ "$(lmt_gui_value "$name-touching-after")" = false ]'
+  lmt_gui_check "$name: the touch has ended after the release" '[ "$(lmt_gui_value "$name-touching-after")" = false ]'
 done
 
 # Nothing plays the lists back any more (playback would touch the session after it is saved).
@@ -127,15 +116,4 @@ lmt_gui_close_plugin_window > /dev/null || true
 # the session marked as changed (Ardour then asks whether to save on quitting).
 lmt_gui_lua "Session:save_state ('', false, false, false, false, false)" 30 > /dev/null
 sleep 2
-lmt_gui_quit
-rc=$?
-check "Ardour quits normally" '[ $rc -eq 0 ]'
-
-if [ $failed -eq 0 ]; then
-  lmt_gui_stop
-  rm -rf "$work"
-  echo "all GUI Ardour handle checks passed"
-else
-  echo "GUI Ardour handle checks failed; logs in $work"
-fi
-exit $failed
+lmt_gui_test_end
