@@ -71,6 +71,15 @@ namespace
             }, 5000);
         }
 
+        /** A unit plugged in whose node the system will not let the plug-in open. */
+        std::shared_ptr<SimulatedUnit> plugRefusedUnit (int serial, const HidOpenFailure& failure)
+        {
+            auto unit = session->addUnit (serial, false);
+            session->setOpenFailure (unit, failure);
+            session->plug (unit);
+            return unit;
+        }
+
         TemporaryHome home;
         SimulatedHidSession session;
         std::vector<std::unique_ptr<LumentropePluginInstance>> instances;
@@ -237,9 +246,7 @@ TEST_F (DeviceSelector, DisconnectLetsTheUnitGoAndTheUsbIconBlinks)
 TEST_F (DeviceSelector, AUnitThatCannotBeOpenedShowsWhyAndTheFix)
 {
     auto good = session->addUnit (11);
-    auto locked = session->addUnit (12, false);
-    session->setOpenFailure (locked, { "no permission to open it", "Install the udev rule 70-kv-lumentrope.rules as the README says, then replug the unit." });
-    session->plug (locked);
+    auto locked = plugRefusedUnit (12, { "no permission to open it", "Install the udev rule 70-kv-lumentrope.rules as the README says, then replug the unit." });
 
     auto& instance = addInstance();
     auto& menu = openEditor (instance);
@@ -296,9 +303,7 @@ TEST_F (DeviceSelector, AUnitThatCannotBeOpenedShowsWhyAndTheFix)
 TEST_F (DeviceSelector, AUnitThatCannotBeOpenedNeitherKeepsTheOtherFromBeingTakenNorAsksForTheSelector)
 {
     auto good = session->addUnit (11);
-    auto locked = session->addUnit (12, false);
-    session->setOpenFailure (locked, { "no permission to open it", "Install the udev rule." });
-    session->plug (locked);
+    auto locked = plugRefusedUnit (12, { "no permission to open it", "Install the udev rule." });
 
     auto& first = addInstance();
     ASSERT_TRUE (waitUntilRunning (first, 6000));
