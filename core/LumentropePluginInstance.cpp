@@ -145,6 +145,8 @@ void LumentropePluginInstance::getStateInformation (juce::MemoryBlock& destData)
 
 void LumentropePluginInstance::setStateInformation (const void* data, int sizeInBytes)
 {
+    const HostCallRouter::ScopedHostStateLoad stateLoad (hostCallRouter);
+
     // The host's UI thread while the message loop runs on the wrapper's own thread: holding
     // the loop's lock lets the load apply at once, so that the values the host reads back
     // right after (setComponentState, on this thread) are the loaded ones, and no call into

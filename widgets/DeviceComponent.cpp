@@ -29,6 +29,9 @@ DeviceComponent::DeviceComponent (juce::int64 serial, bool isConnectedHere, bool
     button.setEnabled (selectable);
     button.setToggleState (connectedHere, juce::dontSendNotification);
     button.onClick = std::move (onButtonClicked);
+
+    // The pointer over the button is over the row too.
+    button.addMouseListener (this, false);
 }
 
 DeviceComponent::DeviceComponent (const juce::String& whatIsWrong, const juce::String& whatFixesIt)
@@ -83,9 +86,20 @@ void DeviceComponent::resized()
     button.setBounds (getWidth() - 100, 4, 98, juce::jmin (getHeight(), rowHeight) - 8);
 }
 
+void DeviceComponent::mouseEnter (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void DeviceComponent::mouseExit (const juce::MouseEvent&)
+{
+    repaint();
+}
+
 void DeviceComponent::paint (juce::Graphics& g)
 {
-    const bool highlighted = isItemHighlighted() && selectable;
+    // Shown in place, outside a framework popup, the row is highlighted while the pointer is on it.
+    const bool highlighted = (isItemHighlighted() || isMouseOver (true)) && selectable;
 
     if (highlighted)
     {

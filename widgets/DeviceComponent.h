@@ -29,6 +29,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void getIdealSize (int& idealWidth, int& idealHeight) override;
 
     /** The row's first line: the product and the serial number (0042), or the problem. */

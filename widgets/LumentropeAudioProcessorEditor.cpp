@@ -54,7 +54,8 @@ LumentropeAudioProcessorEditor::LumentropeAudioProcessorEditor (LumentropePlugin
 
 LumentropeAudioProcessorEditor::~LumentropeAudioProcessorEditor()
 {
-    juce::PopupMenu::dismissAllActiveMenus();
+    // This editor's popups only: another instance's editor keeps its own open.
+    mainMenu.closePopups();
     instance.closePresetDialogs (*this);
     params->setNonAutomatableParam (nullptr, MOUSE_OVER_EDITOR, false);
 

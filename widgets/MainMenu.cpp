@@ -37,7 +37,8 @@ MainMenu::MainMenu (KvParamsManager& p, LumentropePluginInstance& i)
       instance (i),
       store (i.getParams()),
       commands (i),
-      snapshotGesture (p, static_cast<AutomatableParamListener*> (this), SNAPSHOT)
+      snapshotGesture (p, static_cast<AutomatableParamListener*> (this), SNAPSHOT),
+      selectorAfterRelease (*this)
 {
     setName ("MainMenu");
 
@@ -166,11 +167,12 @@ MainMenu::~MainMenu()
     if (auto* manager = LumentropeHidManager::getExistingInstance())
         manager->removeConnectionListListener (this);
 
+    closePopups();
+
     for (auto* menu : { &settingsMenu, &deviceMenu, &presetMenu, &pasteMenu })
     {
         if (*menu != nullptr)
         {
-            juce::PopupMenu::dismissAllActiveMenus();
             (*menu)->setLookAndFeel (nullptr);
             menu->reset();
         }
@@ -181,6 +183,12 @@ MainMenu::~MainMenu()
 }
 
 //==============================================================================
+void MainMenu::closePopups()
+{
+    closeDeviceSelector();
+    closePopupMenusDrawnWith (menuLook);
+}
+
 void MainMenu::post (const juce::Identifier& command)
 {
     commands.postCommand (makeCommand (command));
@@ -340,8 +348,30 @@ bool MainMenu::commandReceived (const KvCommand& command)
     if (command.name != CommandIds::showDeviceSelector)
         return false;
 
-    openDeviceSelector();
+    // A press being made, on the selector's own CONNECT or anywhere else, is not cut short by
+    // a fresh selector replacing the rows under it: the instance's request waits for the release.
+    if (isMouseButtonHeld())
+        selectorAfterRelease.startTimer (50);
+    else
+        openDeviceSelector();
+
     return true;
+}
+
+bool MainMenu::isMouseButtonHeld()
+{
+    // As the system has it now: a release outside the plug-in's windows counts too. With no
+    // display there is no pointer to ask.
+    return canShowPopups() && juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+}
+
+void MainMenu::SelectorAfterRelease::timerCallback()
+{
+    if (isMouseButtonHeld())
+        return;
+
+    stopTimer();
+    menu.openDeviceSelector();
 }
 
 //==============================================================================
@@ -476,7 +506,7 @@ void MainMenu::pasteClicked()
 
     if (pasteMenu != nullptr)
     {
-        juce::PopupMenu::dismissAllActiveMenus();
+        closePopupMenusDrawnWith (menuLook);
         pasteMenu->clear();
     }
 
@@ -682,64 +712,53 @@ void MainMenu::clearDeviceMenu()
     deviceMenu->clear();
 }
 
+void MainMenu::closeDeviceSelector()
+{
+    deviceSelector.close();
+}
+
 void MainMenu::openDeviceSelector()
 {
     ++deviceSelectorRequests;
+    selectorAfterRelease.stopTimer();
 
-    if (deviceMenu != nullptr)
+    // A new request closes the selector shown and opens a fresh one. Only this menu's own:
+    // it is shown inside this editor, not as a popup window, so that an instance asking for it
+    // every second never blocks, closes or takes the focus from another editor.
     {
-        juce::PopupMenu::dismissAllActiveMenus();
-        clearDeviceMenu();
+        const juce::ScopedValueSetter<bool> reopen (reopeningDeviceSelector, true);
+        closeDeviceSelector();
     }
-    else
-    {
+
+    if (deviceMenu == nullptr)
         deviceMenu = std::make_unique<juce::PopupMenu>();
-    }
 
     deviceMenu->setLookAndFeel (&deviceMenuLook);
     fillDeviceMenu (*deviceMenu);
 
-    if (! canShowPopups())
+    auto* parent = popupParent();
+
+    if (parent == nullptr)
         return;
 
-    // A selector closed by a newer one must not clear the newer one's rows.
-    const int generation = ++deviceMenuGeneration;
-    juce::Component::SafePointer<MainMenu> safe (this);
-    auto options = juce::PopupMenu::Options().withStandardItemHeight (37)
-                                             .withTargetComponent (&getUsbButton());
+    // Under the USB icon, in the parent's coordinates: with the strip shown the parent lies
+    // below the bar, and the popup then opens at its top edge.
+    const auto& usb = getUsbButton();
+    const auto target = parent->getLocalArea (&usb, usb.getLocalBounds());
 
-    if (auto* parent = popupParent())
+    deviceSelector.show (*deviceMenu, deviceMenuLook, *parent, target, 37, [this]
     {
-        // The popup lies inside its parent, which the strip may push down below the bar: the
-        // area it opens under is moved down to the parent's top edge, or JUCE, finding it
-        // outside, would open the popup at the parent's left.
-        auto area = getUsbButton().getScreenBounds();
-        const auto parentTop = parent->getScreenBounds().getY();
+        deviceMenuLook.rowCount = 0;
+        clearDeviceMenu();
 
-        if (area.getBottom() < parentTop)
-            area.setY (parentTop - area.getHeight());
-
-        options = options.withParentComponent (parent).withTargetScreenArea (area);
-    }
-
-    deviceMenu->showMenuAsync (options, [safe, generation] (int)
-    {
-        if (safe == nullptr || safe->deviceMenuGeneration != generation)
-            return;
-
-        safe->deviceMenuLook.rowCount = 0;
-        safe->clearDeviceMenu();
-        safe->busySerialNumber = -1;
+        if (! reopeningDeviceSelector)
+            busySerialNumber = -1;
     });
 }
 
 void MainMenu::connectDevice (juce::int64 serialNumber)
 {
-    if (deviceMenu != nullptr)
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        clearDeviceMenu();
-    }
+    closeDeviceSelector();
 
     // A unit another instance took meanwhile: the unit held now stays, and the selector
     // shows again with that unit marked busy.
@@ -754,12 +773,7 @@ void MainMenu::disconnectDevice()
 {
     params.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
     instance.disconnectHardware();
-
-    if (deviceMenu != nullptr)
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        clearDeviceMenu();
-    }
+    closeDeviceSelector();
 }
 
 void MainMenu::connectionListChanged()

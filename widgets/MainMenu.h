@@ -2,6 +2,7 @@
 
 #include "widgets/KvMainMenu.h"
 #include "widgets/KvAutomatableGesture.h"
+#include "widgets/InPlacePopupMenu.h"
 #include "widgets/PopupMenu_LAF.h"
 #include "core/CommandManager.h"
 #include "core/KvParamsManager.h"
@@ -112,6 +113,13 @@ public:
     /** A "DISCONNECT" click: this instance lets its unit go and stays detached. */
     void disconnectDevice();
 
+    /** Closes the device selector if it shows. */
+    void closeDeviceSelector();
+
+    /** Closes every popup of this menu, and no other instance's: the device selector and the
+        settings, preset and "Paste" popups. */
+    void closePopups();
+
     //==============================================================================
     PresetBut& getPresetButton() noexcept                               { return presetButton; }
     MenuBarShapeButton& getPresetPrevButton() noexcept                  { return presetPrevButton; }
@@ -132,6 +140,9 @@ public:
     juce::PopupMenu* getPasteMenu() const noexcept      { return pasteMenu.get(); }
     juce::PopupMenu* getDeviceMenu() const noexcept     { return deviceMenu.get(); }
     KVPopupMenu_LAF& getDeviceMenuLook() noexcept       { return deviceMenuLook; }
+
+    /** The device selector as it shows in the editor (open or not). */
+    InPlacePopupMenu& getDeviceSelector() noexcept      { return deviceSelector; }
 
     /** How many times the device selector was asked for. */
     int getNumDeviceSelectorRequests() const noexcept   { return deviceSelectorRequests; }
@@ -169,9 +180,22 @@ private:
     int presetIndex = 0;
     bool presetClean = false;
 
+    // The selector the instance asked for while a mouse button was held, opened on its release.
+    struct SelectorAfterRelease  : public juce::Timer
+    {
+        explicit SelectorAfterRelease (MainMenu& m) : menu (m) {}
+        void timerCallback() override;
+
+        MainMenu& menu;
+    };
+
+    static bool isMouseButtonHeld();
+
     KvAutomatableGesture snapshotGesture;
+    SelectorAfterRelease selectorAfterRelease;
+    InPlacePopupMenu deviceSelector;
     int deviceSelectorRequests = 0;
-    int deviceMenuGeneration = 0;
+    bool reopeningDeviceSelector = false;
     juce::int64 busySerialNumber = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainMenu)

@@ -344,3 +344,20 @@ int KVPopupMenu_LAF::getPopupMenuBorderSize()
 {
     return 0;
 }
+
+//==============================================================================
+void closePopupMenusDrawnWith (const juce::LookAndFeel& look)
+{
+    // An open popup menu is modal, and its windows, its submenus' too, carry its look.
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    std::vector<juce::Component::SafePointer<juce::Component>> windows;
+
+    for (int i = modal.getNumModalComponents(); --i >= 0;)
+        if (auto* c = modal.getModalComponent (i); c != nullptr && &c->getLookAndFeel() == &look)
+            windows.emplace_back (c);
+
+    // Oldest first: closing a menu closes the submenus it opened, which are then gone.
+    for (auto& window : windows)
+        if (window != nullptr && window->isVisible())
+            window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+}

@@ -74,3 +74,8 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KVPopupMenu_LAF)
 };
+
+/** Closes the popup menus now open that are drawn with this look, submenus included, as the
+    user's Escape would; popups drawn with any other look, those of other plug-in instances
+    among them, stay open. (The framework's dismissAllActiveMenus closes every instance's.) */
+void closePopupMenusDrawnWith (const juce::LookAndFeel& look);

@@ -18,6 +18,7 @@ ZoomButton::~ZoomButton()
     if (menuShowing)
         manager->setNonAutomatableParam (nullptr, POPUPMENUOPENED, false);
 
+    closePopupMenusDrawnWith (menuLook);
     menu.reset();
 }
 

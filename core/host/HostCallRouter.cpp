@@ -1,5 +1,6 @@
 #include "core/host/HostCallRouter.h"
 #include <map>
+#include <utility>
 
 //==============================================================================
 // Announces values from a thread that is not the message thread, so that the wrapper passes
@@ -209,11 +210,33 @@ void HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, flo
     }
 }
 
+namespace
+{
+    // The router whose instance is taking a state from the host on this thread, if any. Per
+    // thread, as hosts may hand states over on several threads at once.
+    thread_local const HostCallRouter* stateLoadOnThisThread = nullptr;
+}
+
+HostCallRouter::ScopedHostStateLoad::ScopedHostStateLoad (HostCallRouter& router)
+    : previous (std::exchange (stateLoadOnThisThread, &router))
+{
+}
+
+HostCallRouter::ScopedHostStateLoad::~ScopedHostStateLoad()
+{
+    stateLoadOnThisThread = previous;
+}
+
 void HostCallRouter::gestureChanged (juce::AudioProcessorParameter& parameter, bool starting)
 {
     const auto route = currentRoute();
 
     if (route == Route::valuesOnly)
+        return;
+
+    // Begun while the host gives the plug-in its state: the wrapper would drop the start and
+    // pass the end on later, an end the host never saw begin.
+    if (starting && stateLoadOnThisThread == this)
         return;
 
     // The host hears an end only for a start it heard: one left out while no thread of the

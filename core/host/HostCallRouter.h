@@ -49,6 +49,21 @@ public:
     /** Starts or ends the host's change gesture on a parameter. */
     void gestureChanged (juce::AudioProcessorParameter& parameter, bool starting);
 
+    /** While one lives, the thread that made it is giving the plug-in a state from the host
+        (setStateInformation). JUCE's wrapper passes no gesture to the host then: one begun on
+        that thread meanwhile is left out, and so is its end, whenever it comes. */
+    class ScopedHostStateLoad
+    {
+    public:
+        explicit ScopedHostStateLoad (HostCallRouter&);
+        ~ScopedHostStateLoad();
+
+    private:
+        const HostCallRouter* previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedHostStateLoad)
+    };
+
     /** Between prepareToPlay and releaseResources (any thread): values handed on with the
         processing are announced only then. */
     void setProcessing (bool isProcessing);

@@ -109,3 +109,43 @@ TEST (HostCallRouter, AwayFromTheHostsUiThreadWithNoRunLoopOnlyTheLatestValuesGo
     instance.releaseResources();
     parameter->removeListener (&host);
 }
+
+// JUCE's VST3 wrapper passes no gesture to the host while it hands the plug-in a state, but
+// passes the end of one on once it is done: a session reopened in Ardour heard an end on
+// SNAPSHOT it never saw begin. A gesture begun during the load is left out whole; one begun
+// afterwards reaches the host as before.
+TEST (HostCallRouter, AStateFromTheHostOpensNoGestureTheHostWouldHearClosedAlone)
+{
+    struct GestureRecorder  : public juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override     { events.add (starting ? "begin" : "end"); }
+
+        juce::StringArray events;
+    };
+
+    constexpr int snapshot = (int) AutomatableParamId::SNAPSHOT;
+    LumentropePluginInstance instance;
+    instance.getParams().setAutomatableParam (nullptr, snapshot, 3.0f);
+    pumpMessages (50);
+
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    instance.getParams().setAutomatableParam (nullptr, snapshot, 0.0f);
+    pumpMessages (50);
+
+    GestureRecorder host;
+    instance.getParameters()[snapshot]->addListener (&host);
+
+    instance.setStateInformation (state.getData(), (int) state.getSize());
+    pumpMessages (100);
+    EXPECT_EQ (instance.getParams().getAutomatableParam (snapshot), 3.0f);
+    EXPECT_EQ (host.events.joinIntoString (", "), "");
+
+    // The user's next snapshot selection is one gesture, begun and ended.
+    instance.getParams().setAutomatableParam (nullptr, snapshot, 5.0f);
+    pumpMessages (100);
+    EXPECT_EQ (host.events.joinIntoString (", "), "begin, end");
+
+    instance.getParameters()[snapshot]->removeListener (&host);
+}

@@ -267,26 +267,38 @@ TEST (StateFormat, ManyStatesSetFromOtherThreadsEndWithTheLastOne)
     EXPECT_TRUE (stateOf (target) == second);
 }
 
+// In the store a load opens SNAPSHOT's gesture once, however many loads come before the bank
+// application, and the bank application closes it. The host hears neither: JUCE's wrapper
+// passes no gesture on while it hands the plug-in a state, so the start would be lost and the
+// end alone would reach the host (Ardour heard an end on SNAPSHOT with no begin on every
+// session reopen).
 TEST (StateFormat, ALoadSelectsTheSnapshotGestureOnceAndClosesIt)
 {
     LumentropePluginInstance source, target;
     makeDistinctive (source);
     const auto block = stateOf (source);
 
-    struct GestureCounter  : public juce::AudioProcessorParameter::Listener
+    struct GestureCounter  : public juce::AudioProcessorParameter::Listener,
+                             public KvParamsManager::AutomatableParamListener
     {
         void parameterValueChanged (int, float) override {}
-        void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends)++; }
-        int begins = 0, ends = 0;
-    } host;
+        void parameterGestureChanged (int, bool starting) override              { (starting ? hostBegins : hostEnds)++; }
+        void automatableParamGestureChanged (int, bool starting) override       { (starting ? storeBegins : storeEnds)++; }
+        int hostBegins = 0, hostEnds = 0, storeBegins = 0, storeEnds = 0;
+    } counter;
 
     auto* param = target.getParameters()[snapshot];
-    param->addListener (&host);
+    param->addListener (&counter);
+    target.getParams().addAutomatableListener (&counter, snapshot, true);
     target.setStateInformation (block.getData(), (int) block.getSize());
     target.setStateInformation (block.getData(), (int) block.getSize());
     settle (target.getParams());
-    param->removeListener (&host);
+    target.getParams().removeAutomatableListener (&counter, snapshot);
+    param->removeListener (&counter);
 
-    EXPECT_EQ (host.begins, 1);
-    EXPECT_EQ (host.ends, 1);
+    EXPECT_EQ (counter.storeBegins, 1);
+    EXPECT_EQ (counter.storeEnds, 1);
+    EXPECT_FALSE (target.getParams().isGestureOpen (snapshot));
+    EXPECT_EQ (counter.hostBegins, 0);
+    EXPECT_EQ (counter.hostEnds, 0);
 }

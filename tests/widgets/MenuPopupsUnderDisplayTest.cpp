@@ -1,7 +1,9 @@
 // The menu bar's popups, the preset warnings and the preset file dialogs as windows on a
 // screen (CTest runs these under xvfb-run): they open, JUCE's own file dialog chooses and
 // lists presets where no native one exists, and closing the editor with any of them open
-// leaves no modal window, no open gesture and PopupMenuOpened false.
+// leaves no modal window, no open gesture and PopupMenuOpened false. The device selector is
+// no window of its own but shows inside its editor, modal to nothing: with two instances'
+// editors open, each one's selector and popups are its own.
 
 #include "support/EditorRig.h"
 #include "support/MouseEvents.h"
@@ -43,6 +45,23 @@ namespace
     }
 
     int numModal()      { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
+
+    // A press and release at the middle of a component through its window, as the pointer gives
+    // them: the framework delivers them to what lies there and to the mouse listeners above it.
+    void clickThroughWindow (juce::Component& target)
+    {
+        auto* peer = target.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = peer->globalToLocal (target.localPointToGlobal (target.getLocalBounds().toFloat().getCentre()));
+        const auto t = juce::Time::currentTimeMillis();
+        using Type = juce::MouseInputSource::InputSourceType;
+        const auto pressure = juce::MouseInputSource::defaultPressure, orientation = juce::MouseInputSource::defaultOrientation;
+
+        peer->handleMouseEvent (Type::mouse, at, {}, pressure, orientation, t);
+        peer->handleMouseEvent (Type::mouse, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), pressure, orientation, t + 20);
+        peer->handleMouseEvent (Type::mouse, at, {}, pressure, orientation, t + 80);
+        pumpMessages (50);
+    }
 
     juce::Component* topModal()
     {
@@ -127,6 +146,10 @@ TEST_F (MenuUnderDisplay, EveryPopupOpensAndClosingTheEditorLeavesNoneOpen)
         },
     };
 
+    // The first three are popup windows, modal as the framework makes them; the selector shows
+    // inside the editor.
+    const auto deviceSelector = std::size (openers) - 1;
+
     for (size_t i = 0; i < std::size (openers); ++i)
     {
         SCOPED_TRACE (i);
@@ -143,7 +166,11 @@ TEST_F (MenuUnderDisplay, EveryPopupOpensAndClosingTheEditorLeavesNoneOpen)
 
         openers[i]();
         pumpMessages (100);
-        ASSERT_GT (numModal(), 0) << "the popup is on screen";
+
+        if (i == deviceSelector)
+            ASSERT_TRUE (menu().getDeviceSelector().isShowing()) << "the selector is on screen";
+        else
+            ASSERT_GT (numModal(), 0) << "the popup is on screen";
 
         closeEditorAndExpectNothingLeft();
     }
@@ -175,10 +202,111 @@ TEST_F (MenuUnderDisplay, TheSelectorOpensUnderTheUsbIconAndForgetsItsRowsWhenCl
         EXPECT_GT (rowArea.getRight(), usb.getX()) << stripShown;
         EXPECT_LE (rowArea.getRight(), rig->editor->getScreenBounds().getRight());
 
-        juce::PopupMenu::dismissAllActiveMenus();
+        // A click elsewhere in the editor closes it.
+        clickThroughWindow (menu().getSnapshotNumberButton());
         EXPECT_TRUE (pumpUntil ([this] { return menu().getDeviceMenuLook().rowCount == 0; }, 3000));
+        EXPECT_FALSE (menu().getDeviceSelector().isShowing());
         EXPECT_EQ (juce::PopupMenu::MenuItemIterator (*menu().getDeviceMenu()).next(), false);
     }
+}
+
+// The instance asks for its selector once a second while it cannot choose a unit: it must take
+// nothing from the editor. It is modal to nothing, a press elsewhere in the editor closes it and
+// still does what it was meant to, and a click on the USB icon while it shows opens a fresh one
+// at once.
+TEST_F (MenuUnderDisplay, TheSelectorTakesNoPressFromTheEditorAndTheUsbIconOpensAFreshOne)
+{
+    rig->params.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
+    session->addUnit (42);
+    session->addUnit (512);
+    ASSERT_TRUE (pumpUntil ([] { return LumentropeHidManager::getInstance()->getConnectionList().size() == 2; }));
+
+    menu().openDeviceSelector();
+    pumpMessages (50);
+    ASSERT_TRUE (menu().getDeviceSelector().isShowing());
+    EXPECT_EQ (numModal(), 0);
+
+    // A press on "B" closes the selector and selects memory B.
+    clickThroughWindow (menu().getBButton());
+    EXPECT_FALSE (menu().getDeviceSelector().isShowing());
+    EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 1);
+
+    // The USB icon, while the selector shows: closed and opened again in the same click.
+    menu().openDeviceSelector();
+    pumpMessages (50);
+    const auto requests = menu().getNumDeviceSelectorRequests();
+    auto* rowBefore = findChild<DeviceComponent> (rig->editor->getView());
+    ASSERT_NE (rowBefore, nullptr);
+    const juce::Component::SafePointer<juce::Component> firstRow (rowBefore);
+
+    clickThroughWindow (menu().getUsbButton());
+    EXPECT_TRUE (menu().getDeviceSelector().isShowing());
+    EXPECT_EQ (menu().getNumDeviceSelectorRequests(), requests + 1);
+    auto* rowAfter = findChild<DeviceComponent> (rig->editor->getView());
+    EXPECT_NE (rowAfter, nullptr);
+    EXPECT_TRUE (firstRow == nullptr || rowAfter != firstRow.getComponent()) << "the rows are new";
+    EXPECT_EQ (menu().getDeviceMenuLook().rowCount, 2);
+}
+
+// Two instances with their editors open in one process: each one's selector and popups are its
+// own. Opening, reopening and closing one's leaves the other's as they are, and so does closing
+// one editor.
+TEST_F (MenuUnderDisplay, TwoEditorsKeepTheirSelectorsAndPopupsToThemselves)
+{
+    EditorRig second;
+    second.params.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
+    rig->params.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
+    second.editor->addToDesktop (0);
+    second.editor->setTopLeftPosition (rig->editor->getRight() + 10, 0);
+    second.editor->setVisible (true);
+    session->addUnit (42);
+    session->addUnit (512);
+    ASSERT_TRUE (pumpUntil ([] { return LumentropeHidManager::getInstance()->getConnectionList().size() == 2; }));
+
+    auto& other = second.editor->getMainMenu();
+    menu().openDeviceSelector();
+    other.openDeviceSelector();
+    pumpMessages (50);
+    EXPECT_TRUE (menu().getDeviceSelector().isShowing());
+    EXPECT_TRUE (other.getDeviceSelector().isShowing());
+
+    // Reopened, again and again, as an instance asks every second: the other's stays.
+    for (int i = 0; i < 3; ++i)
+    {
+        menu().openDeviceSelector();
+        pumpMessages (20);
+        EXPECT_TRUE (other.getDeviceSelector().isShowing()) << i;
+    }
+
+    // A press in one editor closes its own selector only.
+    clickThroughWindow (other.getSnapshotNumberButton());
+    EXPECT_FALSE (other.getDeviceSelector().isShowing());
+    EXPECT_TRUE (menu().getDeviceSelector().isShowing());
+    other.openDeviceSelector();
+    pumpMessages (20);
+
+    // The settings popups, one each: closing one menu's popups leaves the other's open.
+    menu().showSettingsMenu();
+    pumpMessages (50);
+    other.showSettingsMenu();
+    pumpMessages (50);
+    ASSERT_EQ (numModal(), 2);
+    menu().closePopups();
+    EXPECT_TRUE (pumpUntil ([] { return numModal() == 1; }, 2000));
+    EXPECT_FALSE (menu().getDeviceSelector().isShowing());
+    EXPECT_TRUE (other.getDeviceSelector().isShowing());
+
+    // Closing an editor closes only its own.
+    menu().showSettingsMenu();
+    pumpMessages (50);
+    ASSERT_EQ (numModal(), 2);
+    rig->editor.reset();
+    EXPECT_TRUE (pumpUntil ([] { return numModal() == 1; }, 2000));
+    EXPECT_TRUE (other.getDeviceSelector().isShowing());
+
+    other.closePopups();
+    EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+    EXPECT_FALSE (other.getDeviceSelector().isShowing());
 }
 
 TEST_F (MenuUnderDisplay, AnUnreadablePresetWarnsOverTheEditorAndTheWarningGoesWithIt)

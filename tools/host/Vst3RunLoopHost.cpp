@@ -114,14 +114,395 @@ namespace
         uint32 PLUGIN_API addRef() override     { return 1000; }
         uint32 PLUGIN_API release() override    { return 1000; }
     };
+
+    // A state as a host keeps it: the bytes the plug-in wrote, read back from the start.
+    struct BlockStream final : public IBStream
+    {
+        explicit BlockStream (juce::MemoryBlock& b) : block (b) {}
+
+        tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+        {
+            const auto n = (int32) juce::jlimit ((int64) 0, (int64) numBytes, (int64) block.getSize() - position);
+
+            if (n > 0)
+                std::memcpy (buffer, static_cast<const char*> (block.getData()) + position, (size_t) n);
+
+            position += n;
+
+            if (numBytesRead != nullptr)
+                *numBytesRead = n;
+
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+        {
+            if (numBytes < 0)
+                return kInvalidArgument;
+
+            if ((size_t) (position + numBytes) > block.getSize())
+                block.setSize ((size_t) (position + numBytes));
+
+            block.copyFrom (buffer, (size_t) position, (size_t) numBytes);
+            position += numBytes;
+
+            if (numBytesWritten != nullptr)
+                *numBytesWritten = numBytes;
+
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+        {
+            const auto base = mode == kIBSeekSet ? (int64) 0 : mode == kIBSeekCur ? position : (int64) block.getSize();
+            position = juce::jlimit ((int64) 0, (int64) block.getSize(), base + pos);
+
+            if (result != nullptr)
+                *result = position;
+
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API tell (int64* pos) override
+        {
+            if (pos != nullptr)
+                *pos = position;
+
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+        {
+            if (sameIid (queried, IBStream_iid) || sameIid (queried, FUnknown_iid))
+            {
+                *obj = static_cast<IBStream*> (this);
+                return kResultOk;
+            }
+
+            *obj = nullptr;
+            return kNoInterface;
+        }
+
+        uint32 PLUGIN_API addRef() override     { return 1000; }
+        uint32 PLUGIN_API release() override    { return 1000; }
+
+        juce::MemoryBlock& block;
+        int64 position = 0;
+    };
 }
 
 //==============================================================================
 struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
-                                public Vst::IComponentHandler,
-                                public Linux::IRunLoop,
-                                public IPlugFrame
+                                public Linux::IRunLoop
 {
+    // One instance of the plug-in: its component and edit controller, the component handler
+    // and plug frame this host gives it (which record its calls, apart from every other
+    // instance's), its editor view and its audio thread.
+    struct Plugin  : public Vst::IComponentHandler,
+                     public IPlugFrame
+    {
+        explicit Plugin (Impl& h) : host (h) {}
+        ~Plugin()   { releaseObjects(); }
+
+        bool make (juce::String& error)
+        {
+            auto* factory = host.factory;
+
+            for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
+            {
+                PClassInfo info;
+
+                if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                    factory->createInstance (info.cid, Vst::IComponent_iid, (void**) &component);
+            }
+
+            if (component == nullptr || component->initialize (static_cast<Vst::IHostApplication*> (&host)) != kResultOk)
+            {
+                error = "no audio effect";
+                return false;
+            }
+
+            TUID controllerId;
+
+            if (component->getControllerClassId (controllerId) != kResultOk
+                 || factory->createInstance (controllerId, Vst::IEditController_iid, (void**) &controller) != kResultOk
+                 || controller == nullptr
+                 || controller->initialize (static_cast<Vst::IHostApplication*> (&host)) != kResultOk)
+            {
+                error = "no edit controller";
+                return false;
+            }
+
+            // As hosts do: the handler first, so that the controller has it when it connects.
+            controller->setComponentHandler (this);
+
+            componentPoint = queryFrom<Vst::IConnectionPoint> (component, Vst::IConnectionPoint_iid);
+            controllerPoint = queryFrom<Vst::IConnectionPoint> (controller, Vst::IConnectionPoint_iid);
+
+            if (componentPoint != nullptr && controllerPoint != nullptr)
+            {
+                componentPoint->connect (controllerPoint);
+                controllerPoint->connect (componentPoint);
+            }
+
+            processor = queryFrom<Vst::IAudioProcessor> (component, Vst::IAudioProcessor_iid);
+            return true;
+        }
+
+        void releaseObjects()
+        {
+            stopProcessing();
+            closeEditor();
+
+            if (controllerPoint != nullptr && componentPoint != nullptr)
+            {
+                componentPoint->disconnect (controllerPoint);
+                controllerPoint->disconnect (componentPoint);
+            }
+
+            for (auto** point : { &controllerPoint, &componentPoint })
+            {
+                if (*point != nullptr)
+                    (*point)->release();
+
+                *point = nullptr;
+            }
+
+            if (controller != nullptr)
+            {
+                controller->setComponentHandler (nullptr);
+                controller->terminate();
+                controller->release();
+                controller = nullptr;
+            }
+
+            if (processor != nullptr)
+                processor->release();
+
+            processor = nullptr;
+
+            if (component != nullptr)
+            {
+                component->terminate();
+                component->release();
+                component = nullptr;
+            }
+        }
+
+        //==============================================================================
+        bool startProcessing (double sampleRate, int blockSize)
+        {
+            if (processor == nullptr || audioThread.joinable())
+                return false;
+
+            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+
+            if (processor->setupProcessing (setup) != kResultOk)
+                return false;
+
+            component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+            component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+
+            if (component->setActive (true) != kResultOk)
+                return false;
+
+            processor->setProcessing (true);
+
+            samples.assign ((size_t) blockSize * 4, 0.0f);
+            outputChanges = std::make_unique<ParameterChanges> ((size_t) juce::jmax (1, controller->getParameterCount()));
+            inputChanges = std::make_unique<ParameterChanges> (1);
+            processing = true;
+
+            audioThread = std::thread ([this, sampleRate, blockSize]
+            {
+                Vst::Sample32* in[] { samples.data(), samples.data() + blockSize };
+                Vst::Sample32* out[] { samples.data() + 2 * blockSize, samples.data() + 3 * blockSize };
+                Vst::AudioBusBuffers inputBus, outputBus;
+                inputBus.numChannels = outputBus.numChannels = 2;
+                inputBus.channelBuffers32 = in;
+                outputBus.channelBuffers32 = out;
+
+                Vst::ProcessData data;
+                data.processMode = Vst::kRealtime;
+                data.symbolicSampleSize = Vst::kSample32;
+                data.numSamples = blockSize;
+                data.numInputs = data.numOutputs = 1;
+                data.inputs = &inputBus;
+                data.outputs = &outputBus;
+                data.inputParameterChanges = inputChanges.get();
+                data.outputParameterChanges = outputChanges.get();
+
+                const auto blockTime = std::chrono::duration<double> (blockSize / sampleRate);
+                auto next = std::chrono::steady_clock::now();
+
+                while (processing.load())
+                {
+                    outputChanges->clear();
+                    processor->process (data);
+
+                    for (int32 i = 0; i < outputChanges->used; ++i)
+                    {
+                        auto& queue = outputChanges->queues[(size_t) i];
+
+                        if (! queue.points.empty())
+                            record (Call::Kind::outputChange, queue.id, queue.points.back().second);
+                    }
+
+                    next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime);
+                    std::this_thread::sleep_until (next);
+                }
+            });
+
+            return true;
+        }
+
+        void stopProcessing()
+        {
+            if (! audioThread.joinable())
+                return;
+
+            processing = false;
+            audioThread.join();
+            processor->setProcessing (false);
+            component->setActive (false);
+        }
+
+        bool openEditor (unsigned long parentWindow, int& width, int& height)
+        {
+            closeEditor();
+
+            if (controller == nullptr)
+                return false;
+
+            view = controller->createView (Vst::ViewType::kEditor);
+
+            if (view == nullptr)
+                return false;
+
+            ViewRect rect;
+
+            if (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue
+                 || view->setFrame (this) != kResultOk
+                 || view->attached ((void*) (juce::pointer_sized_uint) parentWindow, kPlatformTypeX11EmbedWindowID) != kResultOk
+                 || view->getSize (&rect) != kResultOk)
+            {
+                closeEditor();
+                return false;
+            }
+
+            attached = true;
+            width = rect.getWidth();
+            height = rect.getHeight();
+            return true;
+        }
+
+        void closeEditor()
+        {
+            if (view == nullptr)
+                return;
+
+            if (attached)
+                view->removed();
+
+            view->setFrame (nullptr);
+            view->release();
+            view = nullptr;
+            attached = false;
+        }
+
+        // As a host saves a session: the component's state.
+        juce::MemoryBlock getState()
+        {
+            juce::MemoryBlock block;
+            BlockStream stream (block);
+
+            if (component == nullptr || component->getState (&stream) != kResultOk)
+                return {};
+
+            return block;
+        }
+
+        // As a host opens a session: the component's state, then the same bytes to the controller.
+        bool setState (const juce::MemoryBlock& state)
+        {
+            if (component == nullptr || controller == nullptr)
+                return false;
+
+            auto copy = state;
+            BlockStream forComponent (copy);
+
+            if (component->setState (&forComponent) != kResultOk)
+                return false;
+
+            // Controllers that keep no state of their own answer kNotImplemented, as JUCE's does.
+            BlockStream forController (copy);
+            controller->setComponentState (&forController);
+            return true;
+        }
+
+        std::vector<Call> takeCalls()
+        {
+            const std::lock_guard<std::mutex> sl (callLock);
+            std::vector<Call> taken;
+            taken.swap (calls);
+            return taken;
+        }
+
+        //==============================================================================
+        // IComponentHandler
+        tresult PLUGIN_API beginEdit (Vst::ParamID id) override                        { record (Call::Kind::beginEdit, id, 0.0); return kResultOk; }
+        tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue v) override   { record (Call::Kind::performEdit, id, v); return kResultOk; }
+        tresult PLUGIN_API endEdit (Vst::ParamID id) override                          { record (Call::Kind::endEdit, id, 0.0); return kResultOk; }
+        tresult PLUGIN_API restartComponent (int32) override                           { record (Call::Kind::restartComponent, 0, 0.0); return kResultOk; }
+
+        // IPlugFrame: the window follows whatever size the view asks for.
+        tresult PLUGIN_API resizeView (IPlugView* resized, ViewRect* newSize) override
+        {
+            return resized != nullptr && newSize != nullptr ? resized->onSize (newSize) : kInvalidArgument;
+        }
+
+        // FUnknown: the handler and the frame answer for the host too (the host application
+        // and its run loop, as some hosts offer them there).
+        tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+        {
+            if (sameIid (queried, Vst::IComponentHandler_iid) || sameIid (queried, FUnknown_iid))
+                *obj = static_cast<Vst::IComponentHandler*> (this);
+            else if (sameIid (queried, IPlugFrame_iid))
+                *obj = static_cast<IPlugFrame*> (this);
+            else
+                return host.queryInterface (queried, obj);
+
+            return kResultOk;
+        }
+
+        uint32 PLUGIN_API addRef() override     { return 1000; }
+        uint32 PLUGIN_API release() override    { return 1000; }
+
+        void record (Call::Kind kind, Vst::ParamID id, double value)
+        {
+            const auto onHostThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+            const std::lock_guard<std::mutex> sl (callLock);
+            calls.push_back ({ kind, (unsigned int) id, value, onHostThread, juce::Time::getMillisecondCounter() });
+        }
+
+        Impl& host;
+        Vst::IComponent* component = nullptr;
+        Vst::IEditController* controller = nullptr;
+        Vst::IConnectionPoint* componentPoint = nullptr;
+        Vst::IConnectionPoint* controllerPoint = nullptr;
+        Vst::IAudioProcessor* processor = nullptr;
+        IPlugView* view = nullptr;
+        bool attached = false;
+
+        std::mutex callLock;
+        std::vector<Call> calls;
+
+        std::thread audioThread;
+        std::atomic<bool> processing { false };
+        std::vector<float> samples;
+        std::unique_ptr<ParameterChanges> inputChanges, outputChanges;
+    };
+
     explicit Impl (RunLoopOffer o) : offer (o) {}
 
     ~Impl()
@@ -131,7 +512,7 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
 
     void unload()
     {
-        releasePlugin();
+        releaseAll();
 
         if (module != nullptr)
             dlclose (module);
@@ -139,44 +520,9 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
         module = nullptr;
     }
 
-    void releasePlugin()
+    void releaseAll()
     {
-        stopProcessing();
-        closeEditor();
-
-        if (controllerPoint != nullptr && componentPoint != nullptr)
-        {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-
-        for (auto** point : { &controllerPoint, &componentPoint })
-        {
-            if (*point != nullptr)
-                (*point)->release();
-
-            *point = nullptr;
-        }
-
-        if (controller != nullptr)
-        {
-            controller->setComponentHandler (nullptr);
-            controller->terminate();
-            controller->release();
-            controller = nullptr;
-        }
-
-        if (processor != nullptr)
-            processor->release();
-
-        processor = nullptr;
-
-        if (component != nullptr)
-        {
-            component->terminate();
-            component->release();
-            component = nullptr;
-        }
+        plugins.clear();
 
         if (factory != nullptr)
             factory->release();
@@ -238,166 +584,30 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
             factory3->release();
         }
 
-        for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
-        {
-            PClassInfo info;
-
-            if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-                factory->createInstance (info.cid, Vst::IComponent_iid, (void**) &component);
-        }
-
-        if (component == nullptr || component->initialize (static_cast<Vst::IHostApplication*> (this)) != kResultOk)
-        {
-            error = "no audio effect";
-            return false;
-        }
-
-        TUID controllerId;
-
-        if (component->getControllerClassId (controllerId) != kResultOk
-             || factory->createInstance (controllerId, Vst::IEditController_iid, (void**) &controller) != kResultOk
-             || controller == nullptr
-             || controller->initialize (static_cast<Vst::IHostApplication*> (this)) != kResultOk)
-        {
-            error = "no edit controller";
-            return false;
-        }
-
-        // As hosts do: the handler first, so that the controller has it when it connects.
-        controller->setComponentHandler (this);
-
-        componentPoint = queryFrom<Vst::IConnectionPoint> (component, Vst::IConnectionPoint_iid);
-        controllerPoint = queryFrom<Vst::IConnectionPoint> (controller, Vst::IConnectionPoint_iid);
-
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->connect (controllerPoint);
-            controllerPoint->connect (componentPoint);
-        }
-
-        processor = queryFrom<Vst::IAudioProcessor> (component, Vst::IAudioProcessor_iid);
-        return true;
+        return addInstance (error) == 0;
     }
 
-    //==============================================================================
-    bool startProcessing (double sampleRate, int blockSize)
+    int addInstance (juce::String& error)
     {
-        if (processor == nullptr || audioThread.joinable())
-            return false;
-
-        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
-
-        if (processor->setupProcessing (setup) != kResultOk)
-            return false;
-
-        component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
-        component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
-
-        if (component->setActive (true) != kResultOk)
-            return false;
-
-        processor->setProcessing (true);
-
-        samples.assign ((size_t) blockSize * 4, 0.0f);
-        outputChanges = std::make_unique<ParameterChanges> ((size_t) juce::jmax (1, controller->getParameterCount()));
-        inputChanges = std::make_unique<ParameterChanges> (1);
-        processing = true;
-
-        audioThread = std::thread ([this, sampleRate, blockSize]
+        if (factory == nullptr)
         {
-            Vst::Sample32* in[] { samples.data(), samples.data() + blockSize };
-            Vst::Sample32* out[] { samples.data() + 2 * blockSize, samples.data() + 3 * blockSize };
-            Vst::AudioBusBuffers inputBus, outputBus;
-            inputBus.numChannels = outputBus.numChannels = 2;
-            inputBus.channelBuffers32 = in;
-            outputBus.channelBuffers32 = out;
-
-            Vst::ProcessData data;
-            data.processMode = Vst::kRealtime;
-            data.symbolicSampleSize = Vst::kSample32;
-            data.numSamples = blockSize;
-            data.numInputs = data.numOutputs = 1;
-            data.inputs = &inputBus;
-            data.outputs = &outputBus;
-            data.inputParameterChanges = inputChanges.get();
-            data.outputParameterChanges = outputChanges.get();
-
-            const auto blockTime = std::chrono::duration<double> (blockSize / sampleRate);
-            auto next = std::chrono::steady_clock::now();
-
-            while (processing.load())
-            {
-                outputChanges->clear();
-                processor->process (data);
-
-                for (int32 i = 0; i < outputChanges->used; ++i)
-                {
-                    auto& queue = outputChanges->queues[(size_t) i];
-
-                    if (! queue.points.empty())
-                        record (Call::Kind::outputChange, queue.id, queue.points.back().second);
-                }
-
-                next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime);
-                std::this_thread::sleep_until (next);
-            }
-        });
-
-        return true;
-    }
-
-    void stopProcessing()
-    {
-        if (! audioThread.joinable())
-            return;
-
-        processing = false;
-        audioThread.join();
-        processor->setProcessing (false);
-        component->setActive (false);
-    }
-
-    bool openEditor (unsigned long parentWindow, int& width, int& height)
-    {
-        closeEditor();
-
-        if (controller == nullptr)
-            return false;
-
-        view = controller->createView (Vst::ViewType::kEditor);
-
-        if (view == nullptr)
-            return false;
-
-        ViewRect rect;
-
-        if (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue
-             || view->setFrame (this) != kResultOk
-             || view->attached ((void*) (juce::pointer_sized_uint) parentWindow, kPlatformTypeX11EmbedWindowID) != kResultOk
-             || view->getSize (&rect) != kResultOk)
-        {
-            closeEditor();
-            return false;
+            error = "no module loaded";
+            return -1;
         }
 
-        attached = true;
-        width = rect.getWidth();
-        height = rect.getHeight();
-        return true;
+        auto plugin = std::make_unique<Plugin> (*this);
+
+        if (! plugin->make (error))
+            return -1;
+
+        plugins.push_back (std::move (plugin));
+        return (int) plugins.size() - 1;
     }
 
-    void closeEditor()
+    // The instance of that number; null for one that was released or never made.
+    Plugin* plugin (int index) const
     {
-        if (view == nullptr)
-            return;
-
-        if (attached)
-            view->removed();
-
-        view->setFrame (nullptr);
-        view->release();
-        view = nullptr;
-        attached = false;
+        return juce::isPositiveAndBelow (index, (int) plugins.size()) ? plugins[(size_t) index].get() : nullptr;
     }
 
     juce::int64 findParameterId (const juce::String& title) const
@@ -412,6 +622,11 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
     std::vector<std::pair<Vst::ParamID, juce::String>> parameters() const
     {
         std::vector<std::pair<Vst::ParamID, juce::String>> result;
+        Vst::IEditController* controller = nullptr;
+
+        for (auto& p : plugins)
+            if (p != nullptr && p->controller != nullptr && controller == nullptr)
+                controller = p->controller;
 
         for (int32 i = 0; controller != nullptr && i < controller->getParameterCount(); ++i)
         {
@@ -438,18 +653,6 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
     {
         *obj = nullptr;
         return kNotImplemented;
-    }
-
-    // IComponentHandler
-    tresult PLUGIN_API beginEdit (Vst::ParamID id) override                        { record (Call::Kind::beginEdit, id, 0.0); return kResultOk; }
-    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue v) override   { record (Call::Kind::performEdit, id, v); return kResultOk; }
-    tresult PLUGIN_API endEdit (Vst::ParamID id) override                          { record (Call::Kind::endEdit, id, 0.0); return kResultOk; }
-    tresult PLUGIN_API restartComponent (int32) override                           { record (Call::Kind::restartComponent, 0, 0.0); return kResultOk; }
-
-    // IPlugFrame: the window follows whatever size the view asks for.
-    tresult PLUGIN_API resizeView (IPlugView* resized, ViewRect* newSize) override
-    {
-        return resized != nullptr && newSize != nullptr ? resized->onSize (newSize) : kInvalidArgument;
     }
 
     // IRunLoop: serviced by this program's message loop
@@ -506,15 +709,12 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
         return kResultOk;
     }
 
-    // FUnknown: one object that lives as long as the host, so no counting.
+    // FUnknown: one object that lives as long as the host, so no counting. The first
+    // instance's handler and frame answer through the host as well, as they always did.
     tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
     {
         if (sameIid (queried, Vst::IHostApplication_iid) || sameIid (queried, FUnknown_iid))
             *obj = static_cast<Vst::IHostApplication*> (this);
-        else if (sameIid (queried, Vst::IComponentHandler_iid))
-            *obj = static_cast<Vst::IComponentHandler*> (this);
-        else if (sameIid (queried, IPlugFrame_iid))
-            *obj = static_cast<IPlugFrame*> (this);
         else if (sameIid (queried, Linux::IRunLoop_iid) && offer == RunLoopOffer::throughHostContext)
         {
             runLoopQueried = true;
@@ -533,13 +733,6 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
     uint32 PLUGIN_API release() override    { return 1000; }
 
     //==============================================================================
-    void record (Call::Kind kind, Vst::ParamID id, double value)
-    {
-        const auto onHostThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
-        const std::lock_guard<std::mutex> sl (callLock);
-        calls.push_back ({ kind, (unsigned int) id, value, onHostThread, juce::Time::getMillisecondCounter() });
-    }
-
     struct TimerCaller  : private juce::Timer
     {
         TimerCaller (Linux::ITimerHandler* h, int ms) : handler (h)     { startTimer (ms); }
@@ -556,25 +749,11 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
     juce::String binaryFileName;
     ExitFn moduleExit = nullptr;
     IPluginFactory* factory = nullptr;
-    Vst::IComponent* component = nullptr;
-    Vst::IEditController* controller = nullptr;
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
-    Vst::IAudioProcessor* processor = nullptr;
-    IPlugView* view = nullptr;
-    bool attached = false;
+    std::vector<std::unique_ptr<Plugin>> plugins;
 
     std::list<TimerCaller> timers;
     std::map<int, std::vector<Linux::IEventHandler*>> fdHandlers;
     bool runLoopQueried = false;
-
-    std::mutex callLock;
-    std::vector<Call> calls;
-
-    std::thread audioThread;
-    std::atomic<bool> processing { false };
-    std::vector<float> samples;
-    std::unique_ptr<ParameterChanges> inputChanges, outputChanges;
 };
 
 //==============================================================================
@@ -582,6 +761,8 @@ Vst3RunLoopHost::Vst3RunLoopHost (RunLoopOffer offer) : impl (std::make_unique<I
 Vst3RunLoopHost::~Vst3RunLoopHost() = default;
 
 bool Vst3RunLoopHost::load (const juce::String& bundlePath, juce::String& error)   { return impl->load (bundlePath, error); }
+int Vst3RunLoopHost::addInstance (juce::String& error)                             { return impl->addInstance (error); }
+
 juce::String Vst3RunLoopHost::getParameterTitle (unsigned int id) const
 {
     for (auto& p : impl->parameters())
@@ -591,25 +772,56 @@ juce::String Vst3RunLoopHost::getParameterTitle (unsigned int id) const
     return {};
 }
 
-bool Vst3RunLoopHost::openEditor (unsigned long parentWindow, int& width, int& height)
+bool Vst3RunLoopHost::openEditor (int instance, unsigned long parentWindow, int& width, int& height)
 {
-    return impl->openEditor (parentWindow, width, height);
+    auto* p = impl->plugin (instance);
+    return p != nullptr && p->openEditor (parentWindow, width, height);
 }
 
-void Vst3RunLoopHost::closeEditor()                                                { impl->closeEditor(); }
+void Vst3RunLoopHost::closeEditor (int instance)
+{
+    if (auto* p = impl->plugin (instance))
+        p->closeEditor();
+}
+
+std::vector<Vst3RunLoopHost::Call> Vst3RunLoopHost::takeCalls (int instance)
+{
+    auto* p = impl->plugin (instance);
+    return p != nullptr ? p->takeCalls() : std::vector<Call>();
+}
+
+bool Vst3RunLoopHost::startProcessing (int instance, double sampleRate, int blockSize)
+{
+    auto* p = impl->plugin (instance);
+    return p != nullptr && p->startProcessing (sampleRate, blockSize);
+}
+
+void Vst3RunLoopHost::stopProcessing (int instance)
+{
+    if (auto* p = impl->plugin (instance))
+        p->stopProcessing();
+}
+
+juce::MemoryBlock Vst3RunLoopHost::getState (int instance)
+{
+    auto* p = impl->plugin (instance);
+    return p != nullptr ? p->getState() : juce::MemoryBlock();
+}
+
+bool Vst3RunLoopHost::setState (int instance, const juce::MemoryBlock& state)
+{
+    auto* p = impl->plugin (instance);
+    return p != nullptr && p->setState (state);
+}
+
+void Vst3RunLoopHost::releaseInstance (int instance)
+{
+    if (impl->plugin (instance) != nullptr)
+        impl->plugins[(size_t) instance].reset();
+}
+
 bool Vst3RunLoopHost::wasRunLoopQueried() const                                    { return impl->runLoopQueried; }
 juce::int64 Vst3RunLoopHost::findParameterId (const juce::String& title) const     { return impl->findParameterId (title); }
-
-std::vector<Vst3RunLoopHost::Call> Vst3RunLoopHost::takeCalls()
-{
-    const std::lock_guard<std::mutex> sl (impl->callLock);
-    std::vector<Call> taken;
-    taken.swap (impl->calls);
-    return taken;
-}
-
-bool Vst3RunLoopHost::startProcessing (double sampleRate, int blockSize)    { return impl->startProcessing (sampleRate, blockSize); }
-void Vst3RunLoopHost::stopProcessing()                                      { impl->stopProcessing(); }
-void Vst3RunLoopHost::release()                                             { impl->releasePlugin(); }
-void Vst3RunLoopHost::unload()                                              { impl->unload(); }
-juce::String Vst3RunLoopHost::getBinaryFileName() const                     { return impl->binaryFileName; }
+void Vst3RunLoopHost::release()                                                    { impl->releaseAll(); }
+void Vst3RunLoopHost::unload()                                                     { impl->unload(); }
+juce::String Vst3RunLoopHost::getBinaryFileName() const                            { return impl->binaryFileName; }

@@ -19,7 +19,10 @@
     two, can open the editor view in a window of its own (being the view's frame), can process
     silence on an audio thread of its own, and records every call the plug-in makes into its
     component handler with the thread it came on, and every output parameter change the
-    processing hands back. The run loop's timers and file descriptors are serviced by this
+    processing hands back. It can make more instances of the same plug-in in the same process,
+    as a host with several tracks does: each has a component handler and frame of its own, so
+    its calls are recorded apart from the others', and each can be released on its own while
+    the others go on. The run loop's timers and file descriptors are serviced by this
     program's message loop, on its message thread: the host's UI thread. At the end it releases
     everything, the factory included, calls the module's exit function and unloads the module,
     while the program goes on.
@@ -49,8 +52,12 @@ public:
     /** Unloads the module if that was not done yet. */
     ~Vst3RunLoopHost();
 
-    /** Loads the bundle's module and makes the plug-in; false with a reason when it cannot. */
+    /** Loads the bundle's module and makes the plug-in (instance 0); false with a reason when
+        it cannot. */
     bool load (const juce::String& bundlePath, juce::String& error);
+
+    /** Makes one more instance of the loaded plug-in; its number, or -1 with a reason. */
+    int addInstance (juce::String& error);
 
     /** Whether the plug-in asked for the run loop through the host context. */
     bool wasRunLoopQueried() const;
@@ -61,23 +68,38 @@ public:
     /** The title of the parameter with that id, or an empty string. */
     juce::String getParameterTitle (unsigned int parameterId) const;
 
-    /** Opens the plug-in's editor view embedded in an X11 window (X11EmbedWindowID), with
+    /** Opens the instance's editor view embedded in an X11 window (X11EmbedWindowID), with
         this host as its frame, which offers the same run loop; gives the view's size. */
-    bool openEditor (unsigned long parentWindow, int& width, int& height);
+    bool openEditor (int instance, unsigned long parentWindow, int& width, int& height);
+    bool openEditor (unsigned long parentWindow, int& width, int& height)  { return openEditor (0, parentWindow, width, height); }
 
-    /** Detaches and releases the editor view, if one is open. */
-    void closeEditor();
+    /** Detaches and releases the instance's editor view, if one is open. */
+    void closeEditor (int instance);
+    void closeEditor()                                      { closeEditor (0); }
 
-    /** Every call recorded so far, oldest first; the record is emptied. */
-    std::vector<Call> takeCalls();
+    /** Every call the instance made so far, oldest first; its record is emptied. */
+    std::vector<Call> takeCalls (int instance);
+    std::vector<Call> takeCalls()                           { return takeCalls (0); }
 
-    /** Activates the processor and processes silence in blocks of that size on an audio
-        thread of its own, at the pace of real time. */
-    bool startProcessing (double sampleRate, int blockSize);
-    void stopProcessing();
+    /** Activates the instance's processor and processes silence in blocks of that size on an
+        audio thread of its own, at the pace of real time. */
+    bool startProcessing (int instance, double sampleRate, int blockSize);
+    bool startProcessing (double sampleRate, int blockSize) { return startProcessing (0, sampleRate, blockSize); }
+    void stopProcessing (int instance);
+    void stopProcessing()                                   { stopProcessing (0); }
 
-    /** Stops processing, closes the editor, terminates and releases the plug-in's objects and
-        the factory, and calls the module's exit function; the module stays loaded. */
+    /** The instance's state as a host saves it with a session (the component's). */
+    juce::MemoryBlock getState (int instance);
+
+    /** Gives the instance a state as a host does when it opens a session: the component's
+        state, then the same bytes to the edit controller. */
+    bool setState (int instance, const juce::MemoryBlock& state);
+
+    /** Stops, closes, terminates and releases one instance; the others go on. */
+    void releaseInstance (int instance);
+
+    /** Stops processing, closes the editors, terminates and releases every instance's objects
+        and the factory, and calls the module's exit function; the module stays loaded. */
     void release();
 
     /** Releases everything (as release does) and unloads the module. */

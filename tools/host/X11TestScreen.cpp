@@ -2,6 +2,7 @@
 
 // Xlib's macros (None, Bool, Status...) stay in this file, away from JUCE's names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <vector>
@@ -46,16 +47,73 @@ std::unique_ptr<X11TestScreen> X11TestScreen::open()
 X11TestScreen::X11TestScreen (std::unique_ptr<Impl> i) : impl (std::move (i)) {}
 X11TestScreen::~X11TestScreen() = default;
 
-unsigned long X11TestScreen::createWindow (int width, int height)
+unsigned long X11TestScreen::createWindow (int width, int height, int x, int y)
 {
     auto* d = impl->display;
     const auto screen = DefaultScreen (d);
-    const auto window = XCreateSimpleWindow (d, RootWindow (d, screen), 0, 0, (unsigned int) width, (unsigned int) height,
+    const auto window = XCreateSimpleWindow (d, RootWindow (d, screen), x, y, (unsigned int) width, (unsigned int) height,
                                              0, BlackPixel (d, screen), BlackPixel (d, screen));
     XMapWindow (d, window);
     impl->flush();
     impl->windows.push_back (window);
     return (unsigned long) window;
+}
+
+std::vector<unsigned int> X11TestScreen::grab (int x, int y, int width, int height)
+{
+    auto* d = impl->display;
+    impl->flush();
+    std::vector<unsigned int> pixels;
+    auto* image = XGetImage (d, RootWindow (d, DefaultScreen (d)), x, y, (unsigned int) width, (unsigned int) height,
+                             AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return pixels;
+
+    pixels.reserve ((size_t) (width * height));
+
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels.push_back ((unsigned int) (XGetPixel (image, column, row) & 0xffffff));
+
+    XDestroyImage (image);
+    return pixels;
+}
+
+std::vector<std::vector<int>> X11TestScreen::findWindowsNamed (const std::string& name)
+{
+    auto* d = impl->display;
+    impl->flush();
+    std::vector<std::vector<int>> found;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (d, RootWindow (d, DefaultScreen (d)), &root, &parent, &children, &count) == 0)
+        return found;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        XTextProperty property;
+
+        if (XGetWindowAttributes (d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+
+        // The name as the window set it, in whatever encoding (JUCE sets it as UTF-8 text).
+        if (XGetWMName (d, children[i], &property) != 0 && property.value != nullptr)
+        {
+            if (std::string (reinterpret_cast<const char*> (property.value), property.nitems) == name)
+                found.push_back ({ attributes.x, attributes.y, attributes.width, attributes.height });
+
+            XFree (property.value);
+        }
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
 }
 
 void X11TestScreen::moveTo (int x, int y)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 /**
     A window of the host's own on the X display, and the pointer driven through the XTest
@@ -21,8 +23,16 @@ public:
     static std::unique_ptr<X11TestScreen> open();
     ~X11TestScreen();
 
-    /** A new mapped window of that size at (0, 0); returns its X window id. */
-    unsigned long createWindow (int width, int height);
+    /** A new mapped window of that size at (x, y) (the top-left corner by default); returns
+        its X window id. */
+    unsigned long createWindow (int width, int height, int x = 0, int y = 0);
+
+    /** The screen's pixels in that area, row by row, each 0xRRGGBB. */
+    std::vector<unsigned int> grab (int x, int y, int width, int height);
+
+    /** The top-level windows now mapped whose name is that text: their areas on the screen,
+        as x, y, width, height. */
+    std::vector<std::vector<int>> findWindowsNamed (const std::string& name);
 
     void moveTo (int x, int y);
     void pressLeft();

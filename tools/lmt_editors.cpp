@@ -1,0 +1,843 @@
+// Several instances of the built .vst3 side by side in one process, as a DAW with several tracks
+// holds them, each with its editor on screen, and as many stand-in units, none chosen yet: each
+// instance asks for its device selector once a second. Through the X server, as a user's hand
+// and keyboard:
+//   - every editor shows its own selector, under its own USB icon;
+//   - in every editor in turn, while the others keep asking for theirs: a knob dragged across a
+//     second is one gesture holding every value of the drag, heard by that instance's host only;
+//     three wheel notches are one gesture; a frequency typed into a handle's value box arrives;
+//     a click on the USB icon closes the selector and opens a fresh one at once;
+//   - each editor's analyser settings window opens and closes alone;
+//   - CONNECT in one editor, held across a second, while the others' selectors show, takes that
+//     unit for that instance only, until every instance holds a unit of its own; each unit's knob
+//     then reaches its own instance's host and no other;
+//   - a session reopened (the state given back to an instance) closes no gesture it never opened;
+//   - editors closed in either order and an instance released while another's editor is open
+//     leave the others working; every host heard every gesture it was told of begun and ended;
+//   - once the host let everything go, no thread of the plug-in is left and the module unloads.
+//
+//   LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so LMT_UNIT_STUB_SERIALS=42,1001
+//     xvfb-run -a -s "-screen 0 2400x1400x24" lmt_editors 2 <path to KV Lumentrope.vst3>
+
+#include "core/LumentropePluginInstance.h"
+#include "core/ParameterTables.h"
+#include "core/ValueRanges.h"
+#include "hardware/platform/HidPlatform.h"
+#include "tests/support/HeadlessWithoutDisplay.h"
+#include "tools/host/NoUnitsPlatform.h"
+#include "tools/host/ProcessThreads.h"
+#include "tools/host/Vst3RunLoopHost.h"
+#include "tools/host/X11TestScreen.h"
+#include "widgets/MainMenu.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <cmath>
+#include <dlfcn.h>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+namespace
+{
+    int passed = 0, failed = 0;
+
+    void check (bool condition, const juce::String& what)
+    {
+        ++(condition ? passed : failed);
+        std::cout << (condition ? "PASS " : "FAIL ") << what << std::endl;
+    }
+
+    void pump (int ms)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    }
+
+    using Call = Vst3RunLoopHost::Call;
+    using Kind = Call::Kind;
+
+    //==============================================================================
+    // The stand-in units, preloaded: their knobs are turned through the control FIFO, and the
+    // log names every unit opened.
+    struct StandInUnits
+    {
+        juce::File fifo, log;
+        juce::StringArray serials;
+
+        void send (const juce::String& line) const
+        {
+            for (int i = 0; i < 200 && ! fifo.exists(); ++i)
+                pump (10);
+
+            std::ofstream out (fifo.getFullPathName().toStdString());
+            out << line << std::endl;
+        }
+
+        juce::StringArray logLines() const
+        {
+            juce::StringArray lines;
+            lines.addLines (log.loadFileAsString());
+            return lines;
+        }
+
+        // The serial of the first unit opened after the log had that many lines, or empty.
+        juce::String openedSince (int lines) const
+        {
+            const auto now = logLines();
+
+            for (int i = lines; i < now.size(); ++i)
+                if (now[i].startsWith ("open "))
+                    return now[i].fromFirstOccurrenceOf ("open ", false, false).trim();
+
+            return {};
+        }
+    };
+
+    //==============================================================================
+    // The bar's controls where the product's menu bar lays them out (design units, the bar
+    // 1250 x 31), taken from the menu itself, built once on a reference instance that sees no
+    // units.
+    struct BarLayout
+    {
+        juce::Point<float> usb, analyserSettings, snapshotNumber;
+
+        static BarLayout measure()
+        {
+            HidPlatform::setDefault (std::make_shared<NoUnitsPlatform>());
+            LumentropePluginInstance reference;
+            MainMenu menu (reference.getParams(), reference);
+            menu.setBounds (0, 0, 1250, KvMainMenu::barHeight);
+            return { menu.getUsbButton().getBounds().toFloat().getCentre(),
+                     menu.getAnalyserSettingsButton().getBounds().toFloat().getCentre(),
+                     menu.getSnapshotNumberButton().getBounds().toFloat().getCentre() };
+        }
+    };
+
+    // One instance's editor on the screen: its window's corner, the editor's scale and where the
+    // root view starts (the view fills the editor's bottom, 1250 x 706 design units).
+    struct EditorPlace
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+
+        double scale() const    { return width / 1250.0; }
+        double top() const      { return height - 706.0 * scale(); }
+
+        // A point of the menu bar, or of the root view, in design units.
+        juce::Point<int> bar (double px, double py) const     { return { x + juce::roundToInt (px * scale()), y + juce::roundToInt (py * scale()) }; }
+        juce::Point<int> view (double px, double py) const    { return { x + juce::roundToInt (px * scale()), y + juce::roundToInt (top() + py * scale()) }; }
+
+        juce::Rectangle<int> area() const                     { return { x, y, width, height }; }
+    };
+
+    // Where the device selector lies with that many rows: right under the bar, six units in from
+    // the right edge of the root view (its rows 270 x 24 design units), and a row's CONNECT
+    // button (98 wide, 100 in from the row's right end).
+    juce::Rectangle<int> selectorArea (const EditorPlace& e, int rows)
+    {
+        const auto a = e.view (973.0, 1.0), b = e.view (1243.0, 1.0 + 24.0 * rows);
+        return { a.x, a.y, b.x - a.x, b.y - a.y };
+    }
+
+    juce::Point<int> connectButton (const EditorPlace& e, int row)     { return e.view (1192.0, 24.0 * row + 13.0); }
+
+    // The share of pixels that differ clearly between two grabs of the same area.
+    double differingShare (const std::vector<unsigned int>& a, const std::vector<unsigned int>& b)
+    {
+        if (a.empty() || a.size() != b.size())
+            return 0.0;
+
+        size_t differing = 0;
+
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            for (int shift : { 0, 8, 16 })
+            {
+                if (std::abs ((int) ((a[i] >> shift) & 0xff) - (int) ((b[i] >> shift) & 0xff)) > 24)
+                {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+
+        return (double) differing / (double) a.size();
+    }
+
+    //==============================================================================
+    // What one instance's host heard of one parameter: begin, value, end in order.
+    struct Heard
+    {
+        juce::StringArray calls;
+        std::vector<double> values;
+
+        juce::String text() const   { return calls.joinIntoString (", "); }
+
+        bool isOneGesture() const
+        {
+            return calls.size() >= 3 && calls[0] == "begin" && calls.indexOf ("begin", false, 1) < 0
+                     && calls.indexOf ("end") == calls.size() - 1;
+        }
+    };
+
+    Heard heardOf (const std::vector<Call>& calls, juce::int64 id)
+    {
+        Heard heard;
+
+        for (auto& c : calls)
+        {
+            if ((juce::int64) c.parameterId != id)
+                continue;
+
+            switch (c.kind)
+            {
+                case Kind::beginEdit:       heard.calls.add ("begin"); break;
+                case Kind::endEdit:         heard.calls.add ("end"); break;
+                case Kind::performEdit:     heard.calls.add ("value"); heard.values.push_back (c.value); break;
+                case Kind::restartComponent:
+                case Kind::outputChange:
+                default:                    break;
+            }
+        }
+
+        return heard;
+    }
+
+    // Calls into the host (begin, value, end) on any parameter.
+    int countEdits (const std::vector<Call>& calls)
+    {
+        return (int) std::count_if (calls.begin(), calls.end(), [] (const Call& c)
+        {
+            return c.kind == Kind::beginEdit || c.kind == Kind::performEdit || c.kind == Kind::endEdit;
+        });
+    }
+
+    //==============================================================================
+    class SideBySide
+    {
+    public:
+        SideBySide (int numInstances, const juce::String& bundlePath, StandInUnits u)
+            : count (numInstances), path (bundlePath), units (std::move (u)), layout (BarLayout::measure())
+        {
+        }
+
+        int run()
+        {
+            screen = X11TestScreen::open();
+
+            if (screen == nullptr)
+            {
+                check (false, "an X display with XTest for the editors (run under xvfb-run)");
+                return 1;
+            }
+
+            // The stand-in's own control thread starts with its first use, here: it is the
+            // stand-in library's, not the plug-in's.
+            if (auto* init = reinterpret_cast<int (*)()> (dlsym (RTLD_DEFAULT, "hid_init")))
+                init();
+
+            // This program's own timer thread, which the small host's run loop uses, starts
+            // with the first turn of the message loop.
+            pump (100);
+            const auto threadsBefore = ProcessThreads::current();
+
+            if (! openEverything())
+                return finish();
+
+            // The instances ask for their selectors from the first second on.
+            pump (2500);
+            checkEverySelectorShows();
+
+            for (int i = 0; i < count; ++i)
+                checkOneEditorWhileTheOthersAsk (i);
+
+            checkAnalyserWindows();
+            checkConnectingOneByOne();
+            checkUnitKnobsReachTheirOwnInstance();
+            checkReopenedSession();
+            checkClosingAndReleasingInAnyOrder();
+            checkGesturesBalanced();
+
+            host.release();
+            checkNothingLeft (threadsBefore);
+            return finish();
+        }
+
+    private:
+        bool openEverything()
+        {
+            juce::String error;
+
+            if (! host.load (path, error))
+            {
+                std::cerr << "lmt_editors: cannot load " << path << ": " << error << std::endl;
+                return false;
+            }
+
+            for (int i = 1; i < count; ++i)
+            {
+                if (host.addInstance (error) != i)
+                {
+                    check (false, "instance " + juce::String (i + 1) + " is made in the same process (" + error + ")");
+                    return false;
+                }
+            }
+
+            history.resize ((size_t) count);
+            places.resize ((size_t) count);
+
+            // Two editors a row, each in a window of its own.
+            for (int i = 0; i < count; ++i)
+            {
+                auto& place = places[(size_t) i];
+                place.x = (i % 2) * 1200;
+                place.y = (i / 2) * 700;
+                const auto window = screen->createWindow (1190, 690, place.x, place.y);
+                const bool opened = host.openEditor (i, window, place.width, place.height);
+                check (opened && place.width > 0 && place.height > 0,
+                       "editor " + juce::String (i + 1) + " opens in its own window (" + juce::String (place.width) + "x"
+                         + juce::String (place.height) + ")");
+
+                if (! opened)
+                    return false;
+            }
+
+            parkPointer();
+            return true;
+        }
+
+        int finish()
+        {
+            std::cout << passed << " passed, " << failed << " failed" << std::endl;
+            return failed == 0 ? 0 : 1;
+        }
+
+        juce::String name (int i) const     { return "editor " + juce::String (i + 1); }
+
+        // The calls each host heard since it was last asked; every one is kept for the balance
+        // check at the end.
+        std::vector<std::vector<Call>> takeAll()
+        {
+            std::vector<std::vector<Call>> all ((size_t) count);
+
+            for (int i = 0; i < count; ++i)
+            {
+                all[(size_t) i] = host.takeCalls (i);
+                auto& kept = history[(size_t) i];
+                kept.insert (kept.end(), all[(size_t) i].begin(), all[(size_t) i].end());
+            }
+
+            return all;
+        }
+
+        // Away from every editor, so that nothing is hovered.
+        void parkPointer()
+        {
+            screen->moveTo (2390, 1390);
+            pump (100);
+        }
+
+        void clickAt (juce::Point<int> p, int holdMs = 120)
+        {
+            screen->moveTo (p.x, p.y);
+            pump (150);
+            screen->pressLeft();
+            pump (holdMs);
+            screen->releaseLeft();
+            pump (300);
+        }
+
+        std::vector<unsigned int> grabSelector (int i, int rows)
+        {
+            const auto a = selectorArea (places[(size_t) i], rows);
+            return screen->grab (a.getX(), a.getY(), a.getWidth(), a.getHeight());
+        }
+
+        //==============================================================================
+        void checkEverySelectorShows()
+        {
+            for (int i = 0; i < count; ++i)
+                selectorsShown.push_back (grabSelector (i, count));
+        }
+
+        void checkOneEditorWhileTheOthersAsk (int i)
+        {
+            const auto& e = places[(size_t) i];
+            const auto gain = host.findParameterId ("EQ2 L gain");
+            double eq2Gain = 0.0;
+            takeAll();
+
+            // A knob dragged up in eight steps over more than a second: its own selector and the
+            // others' are asked for meanwhile.
+            {
+                const auto knob = e.view (279.0 + 69.0, 665.0 + 20.5);
+                screen->moveTo (knob.x, knob.y);
+                pump (150);
+                screen->pressLeft();
+                pump (150);
+
+                for (int step = 1; step <= 8; ++step)
+                {
+                    screen->moveTo (knob.x, knob.y - juce::roundToInt (6 * step * e.scale()));
+                    pump (160);
+                }
+
+                screen->releaseLeft();
+                pump (500);
+
+                const auto all = takeAll();
+                const auto heard = heardOf (all[(size_t) i], gain);
+                int elsewhere = 0;
+
+                for (int j = 0; j < count; ++j)
+                    elsewhere += j == i ? 0 : countEdits (all[(size_t) j]);
+
+                check (heard.isOneGesture() && heard.values.size() >= 7 && elsewhere == 0,
+                       name (i) + ": a drag on EQ2's gain knob across the selectors' requests is one gesture with every step's value ("
+                         + juce::String ((int) heard.values.size()) + " of 8: " + heard.text() + "), none heard by another instance ("
+                         + juce::String (elsewhere) + ")");
+            }
+
+            // Three wheel notches on the same knob.
+            {
+                const auto knob = e.view (279.0 + 69.0, 665.0 + 20.5);
+                screen->moveTo (knob.x, knob.y);
+                pump (300);
+                takeAll();
+
+                for (int n = 0; n < 3; ++n)
+                {
+                    screen->wheelNotch (true);
+                    pump (150);
+                }
+
+                pump (1500);
+                const auto all = takeAll();
+                const auto heard = heardOf (all[(size_t) i], gain);
+                int elsewhere = 0;
+
+                for (int j = 0; j < count; ++j)
+                    elsewhere += j == i ? 0 : countEdits (all[(size_t) j]);
+
+                check (heard.text() == "begin, value, value, value, end" && elsewhere == 0,
+                       name (i) + ": three wheel notches on EQ2's gain knob are one gesture of three values (" + heard.text()
+                         + "), none heard by another instance (" + juce::String (elsewhere) + ")");
+
+                if (! heard.values.empty())
+                    eq2Gain = parameterRangeFor (EQ2_L_GAIN).convertFrom0to1 (heard.values.back());
+            }
+
+            checkTypedFrequency (i, eq2Gain);
+
+            // A click on the USB icon while the selector shows: a fresh one is there at once.
+            {
+                clickAt (e.bar (layout.usb.x, layout.usb.y));
+                parkPointer();
+                pump (100);
+                selectorsAfterUsbClick.push_back (grabSelector (i, count));
+            }
+        }
+
+        // EQ2 engaged by its on/off button, the pointer on its handle (537 Hz, at the gain the
+        // knob was left at) so that the value box shows, a double click on the box's frequency
+        // field, then "1000" and Return.
+        void checkTypedFrequency (int i, double gainDb)
+        {
+            const auto& e = places[(size_t) i];
+            clickAt (e.view (279.0 + 69.0, 542.0 + 20.0));
+
+            constexpr double chartLeft = 120.0, chartTop = 115.0, chartWidth = 1038.0, chartHeight = 379.0;
+            const auto handleX = (double) juce::roundToInt (std::log10 (537.0 / 6.0) * chartWidth / std::log10 (50000.0 / 6.0));
+            const auto handleY = (15.0 - gainDb) * chartHeight / 30.0;
+
+            // The box sits above the handle in the upper half, below it in the lower, inside the chart.
+            const auto boxArea = juce::Rectangle<int> (45, 10, (int) chartWidth - 55, (int) chartHeight - 20);
+            const auto below = juce::roundToInt (handleY) > juce::roundToInt (chartHeight / 2.0);
+            const auto boxLeft = juce::jlimit (boxArea.getX(), boxArea.getRight() - 94, juce::roundToInt (handleX - 47.0));
+            const auto wanted = below ? juce::roundToInt (handleY + 12.5) : juce::roundToInt (handleY - 12.5 - 72.0);
+            const auto boxTop = juce::jlimit (boxArea.getY(), boxArea.getBottom() - 72,
+                                              wanted <= boxArea.getY() ? juce::roundToInt (handleY + 12.5) : wanted);
+
+            screen->moveTo (e.view (chartLeft + handleX, chartTop + handleY).x, e.view (chartLeft + handleX, chartTop + handleY).y);
+            pump (300);
+            const auto field = e.view (chartLeft + boxLeft + 24.0 + 35.0, chartTop + boxTop + 12.0);
+            screen->moveTo (field.x, field.y);
+            pump (300);
+
+            for (int click = 0; click < 2; ++click)
+            {
+                screen->pressLeft();
+                pump (30);
+                screen->releaseLeft();
+                pump (60);
+            }
+
+            pump (800);
+            takeAll();
+            screen->typeText ("1000");
+            screen->pressKey ("Return");
+            pump (1000);
+
+            const auto all = takeAll();
+            const auto heard = heardOf (all[(size_t) i], host.findParameterId ("EQ2 L frequency"));
+            const auto& range = parameterRangeFor (EQ2_L_FREQUENCY);
+            const auto expected = (float) range.snapToLegalValue (1000.0);
+            const auto typed = heard.values.empty() ? -1.0f : (float) range.convertFrom0to1 (heard.values.back());
+            int elsewhere = 0;
+
+            for (int j = 0; j < count; ++j)
+                elsewhere += j == i ? 0 : countEdits (all[(size_t) j]);
+
+            check (heard.calls.size() == 3 && heard.isOneGesture() && std::abs (typed - expected) < 0.5f && elsewhere == 0,
+                   name (i) + ": 1000 typed into EQ2's frequency field arrives as begin, " + juce::String (expected, 0) + " Hz, end ("
+                     + heard.text() + ", " + juce::String (typed, 1) + " Hz), none heard by another instance (" + juce::String (elsewhere) + ")");
+            parkPointer();
+        }
+
+        //==============================================================================
+        std::vector<std::vector<int>> analyserWindows()    { return screen->findWindowsNamed ("KV vOXA Analyser Settings"); }
+
+        // The window centred on that editor.
+        bool isOver (const std::vector<int>& window, int i) const
+        {
+            const auto centre = juce::Point<int> (window[0] + window[2] / 2, window[1] + window[3] / 2);
+            return places[(size_t) i].area().contains (centre);
+        }
+
+        void checkAnalyserWindows()
+        {
+            auto toggle = [this] (int i)
+            {
+                clickAt (places[(size_t) i].bar (layout.analyserSettings.x, layout.analyserSettings.y));
+                parkPointer();
+                pump (400);
+            };
+
+            auto describe = [this] (const std::vector<std::vector<int>>& windows)
+            {
+                juce::StringArray where;
+
+                for (auto& w : windows)
+                {
+                    int over = -1;
+
+                    for (int i = 0; i < count; ++i)
+                        over = isOver (w, i) ? i : over;
+
+                    where.add (over >= 0 ? "over " + name (over) : juce::String ("elsewhere"));
+                }
+
+                return juce::String ((int) windows.size()) + " open" + (where.isEmpty() ? "" : ": " + where.joinIntoString (", "));
+            };
+
+            for (int i = 0; i < count; ++i)
+            {
+                toggle (i);
+                const auto windows = analyserWindows();
+                int overThis = 0;
+
+                for (auto& w : windows)
+                    overThis += isOver (w, i) ? 1 : 0;
+
+                check ((int) windows.size() == i + 1 && overThis == 1,
+                       name (i) + "'s analyser settings icon opens one window of its own over it, the others' stay (" + describe (windows) + ")");
+            }
+
+            for (int i = 0; i < count; ++i)
+            {
+                toggle (i);
+                const auto windows = analyserWindows();
+                int overThis = 0;
+
+                for (auto& w : windows)
+                    overThis += isOver (w, i) ? 1 : 0;
+
+                check ((int) windows.size() == count - i - 1 && overThis == 0,
+                       name (i) + "'s analyser settings icon closes its own window only (" + describe (windows) + ")");
+            }
+
+            takeAll();
+        }
+
+        //==============================================================================
+        // CONNECT on row i of editor i's selector, while the others' show: instance i takes that
+        // unit (the rows list the units in the order the stand-in enumerates them); the last
+        // instance is left one free unit and takes it by itself. Opening a unit to read its
+        // serial number is its first open, attaching it the second.
+        void checkConnectingOneByOne()
+        {
+            for (int i = 0; i + 1 < count; ++i)
+            {
+                const auto& e = places[(size_t) i];
+                // Held across the instance's next request for a fresh selector: the press is not
+                // cut short by the rows being rebuilt.
+                clickAt (e.bar (layout.usb.x, layout.usb.y));
+                clickAt (connectButton (e, i), 1300);
+                parkPointer();
+
+                for (int tries = 0; tries < 30 && countOpens (units.serials[i]) < 2; ++tries)
+                    pump (50);
+
+                check (countOpens (units.serials[i]) == 2,
+                       name (i) + ": CONNECT on its selector's row " + juce::String (i + 1) + " while the others' selectors show attaches unit "
+                         + units.serials[i] + " (opened " + juce::String (countOpens (units.serials[i])) + " times)");
+                pump (1000);
+            }
+
+            const auto& lastSerial = units.serials[count - 1];
+
+            for (int tries = 0; tries < 60 && countOpens (lastSerial) < 2; ++tries)
+                pump (50);
+
+            check (countOpens (lastSerial) == 2, name (count - 1) + "'s instance takes the one unit left, " + lastSerial + ", by itself");
+            pump (1500);
+
+            // No instance asks any more: a click in each editor closes what selector is left.
+            for (int i = 0; i < count; ++i)
+                clickAt (places[(size_t) i].bar (layout.snapshotNumber.x, layout.snapshotNumber.y));
+
+            parkPointer();
+            pump (1500);
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto without = grabSelector (i, count);
+                const auto shown = differingShare (selectorsShown[(size_t) i], without);
+                check (shown > 0.05, name (i) + " showed its own selector under its USB icon while every instance asked for one ("
+                                       + juce::String (shown * 100.0, 1) + " % of the area differs from the area without it)");
+
+                if (i < (int) selectorsAfterUsbClick.size())
+                {
+                    const auto fresh = differingShare (selectorsAfterUsbClick[(size_t) i], without);
+                    check (fresh > 0.05, name (i) + ": a click on its USB icon while the selector showed left a fresh selector there at once ("
+                                           + juce::String (fresh * 100.0, 1) + " % differs)");
+                }
+            }
+
+            takeAll();
+        }
+
+        int countOpens (const juce::String& serial) const
+        {
+            const auto lines = units.logLines();
+            return (int) std::count (lines.begin(), lines.end(), "open " + serial);
+        }
+
+        void checkUnitKnobsReachTheirOwnInstance()
+        {
+            const auto id = host.findParameterId ("EQ1 L gain");
+            takeAll();
+
+            for (int i = 0; i < count; ++i)
+            {
+                // Knob steps 135 + 10 i: +1.0, +2.0, +3.0 dB ...
+                units.send ("@" + units.serials[i] + " knob 11 " + juce::String (135 + 10 * i));
+                pump (1500);
+
+                const auto all = takeAll();
+                const auto heard = heardOf (all[(size_t) i], id);
+                const auto expected = (double) (1 + i);
+                const auto last = heard.values.empty() ? -100.0 : parameterRangeFor (EQ1_L_GAIN).convertFrom0to1 (heard.values.back());
+                juce::StringArray others;
+
+                for (int j = 0; j < count; ++j)
+                    if (j != i && ! heardOf (all[(size_t) j], id).calls.isEmpty())
+                        others.add (name (j));
+
+                check (heard.isOneGesture() && std::abs (last - expected) < 0.05 && others.isEmpty(),
+                       "unit " + units.serials[i] + "'s EQ1 L gain knob reaches " + name (i) + "'s instance only (" + heard.text()
+                         + ", " + juce::String (last, 1) + " dB; also heard by: " + (others.isEmpty() ? juce::String ("none") : others.joinIntoString (", ")) + ")");
+            }
+        }
+
+        //==============================================================================
+        // As a host reopening a session: the first instance gets its own state back.
+        void checkReopenedSession()
+        {
+            takeAll();
+            const auto state = host.getState (0);
+            check (host.setState (0, state), "the first instance takes a saved state back as on a session's reopening");
+            pump (1500);
+            takeAll();
+        }
+
+        void checkEditorStillWorks (int i, const juce::String& after)
+        {
+            takeAll();
+            clickAt (places[(size_t) i].view (279.0 + 99.0 + 16.5, 542.0 + 86.0 + 16.5));   // EQ2's AUTO-Q toggle
+            parkPointer();
+            const auto all = takeAll();
+            const auto heard = heardOf (all[(size_t) i], host.findParameterId ("EQ2 L autoQ"));
+            check (heard.isOneGesture() && heard.values.size() == 1,
+                   name (i) + " still takes a click after " + after + " (" + heard.text() + " on EQ2 L autoQ)");
+        }
+
+        void checkClosingAndReleasingInAnyOrder()
+        {
+            // The second editor closes first, then the first instance's editor works on.
+            host.closeEditor (1);
+            pump (300);
+            checkEditorStillWorks (0, name (1) + " closed");
+
+            // The second one opens again, and the first closes while it is open.
+            {
+                const auto window = screen->createWindow (1190, 690, places[1].x, places[1].y);
+                auto& place = places[1];
+                check (host.openEditor (1, window, place.width, place.height), name (1) + " opens again");
+                pump (1000);
+                host.closeEditor (0);
+                pump (300);
+                checkEditorStillWorks (1, name (0) + " closed");
+            }
+
+            // An instance released while another's editor is open.
+            host.releaseInstance (0);
+            pump (500);
+            checkEditorStillWorks (1, "the first instance was released");
+
+            for (int i = 1; i < count; ++i)
+                host.closeEditor (i);
+
+            pump (300);
+        }
+
+        void checkGesturesBalanced()
+        {
+            takeAll();
+
+            for (int i = 0; i < count; ++i)
+            {
+                std::map<unsigned int, int> open;
+                juce::StringArray faults;
+
+                for (auto& c : history[(size_t) i])
+                {
+                    if (c.kind == Kind::beginEdit && open[c.parameterId]++ > 0)
+                        faults.addIfNotAlreadyThere ("a second begin on " + host.getParameterTitle (c.parameterId));
+
+                    if (c.kind == Kind::endEdit && open[c.parameterId]-- == 0)
+                    {
+                        faults.addIfNotAlreadyThere ("an end without a begin on " + host.getParameterTitle (c.parameterId));
+                        open[c.parameterId] = 0;
+                    }
+                }
+
+                for (auto& [id, depth] : open)
+                    if (depth > 0)
+                        faults.addIfNotAlreadyThere ("a begin left open on " + host.getParameterTitle (id));
+
+                check (faults.isEmpty(), "the host of instance " + juce::String (i + 1) + " heard every gesture begun and ended once ("
+                                           + (faults.isEmpty() ? juce::String ("none amiss") : faults.joinIntoString ("; ")) + ")");
+            }
+        }
+
+        void checkNothingLeft (const std::set<int>& threadsBefore)
+        {
+            juce::StringArray left;
+
+            for (int i = 0; i < 200; ++i)
+            {
+                left = ProcessThreads::startedSince (threadsBefore);
+
+                if (left.isEmpty())
+                    break;
+
+                pump (10);
+            }
+
+            check (left.isEmpty(), "once the host let every instance and the factory go, no thread of the plug-in remains ("
+                                     + (left.isEmpty() ? juce::String ("none") : left.joinIntoString (", ")) + ")");
+
+            if (! left.isEmpty())
+                return;
+
+            const auto binary = host.getBinaryFileName();
+            host.unload();
+            pump (300);
+            check (! ProcessThreads::isMapped (binary), "the module is unloaded and the program goes on");
+        }
+
+        const int count;
+        const juce::String path;
+        const StandInUnits units;
+        const BarLayout layout;
+
+        std::unique_ptr<X11TestScreen> screen;
+        Vst3RunLoopHost host;
+        std::vector<EditorPlace> places;
+        std::vector<std::vector<Call>> history;
+        std::vector<std::vector<unsigned int>> selectorsShown, selectorsAfterUsbClick;
+    };
+}
+
+int main (int argc, char** argv)
+{
+    lmt::test::stayHeadlessWithoutDisplay();
+
+    const juce::String usage (
+        "usage: lmt_editors <instances> <path to KV Lumentrope.vst3>\n"
+        "Loads the bundle through a small VST3 host of its own and makes that many instances (2 to 4) in this\n"
+        "process, each with its editor on the X display (xvfb-run, a screen of at least 2400x1400 for three or\n"
+        "four), with the stand-in units preloaded (LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so,\n"
+        "LMT_UNIT_STUB_SERIALS with at least as many serials as instances) and none chosen yet. Through the X\n"
+        "server it checks that every editor shows its own device selector, takes drags, wheel notches and typed\n"
+        "values for its own instance only while the others ask for their selectors, reopens its selector at a\n"
+        "click on its USB icon, opens and closes its own analyser settings window, and that CONNECT in each\n"
+        "takes a unit of its own whose knob reaches that instance only; then that a reopened session closes no\n"
+        "gesture it never opened, that editors closed in any order and a released instance leave the others\n"
+        "working, that every gesture was begun and ended once, and that no thread is left once all is let go.\n"
+        "Prints PASS or FAIL per check; exits with 1 when any fails, 2 on bad arguments.");
+
+    if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
+    {
+        std::cout << usage << std::endl;
+        return 0;
+    }
+
+    const auto count = argc == 3 ? juce::String (argv[1]).getIntValue() : 0;
+
+    if (argc != 3 || ! juce::String (argv[1]).containsOnly ("0123456789") || count < 2 || count > 4)
+    {
+        std::cerr << "lmt_editors: expected a number of instances from 2 to 4 and one .vst3 bundle\n\n" << usage << std::endl;
+        return 2;
+    }
+
+    juce::StringArray serials;
+    serials.addTokens (juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_SERIALS", {}), ",", {});
+    serials.trim();
+    serials.removeEmptyStrings();
+
+    if (! juce::SystemStats::getEnvironmentVariable ("LD_PRELOAD", {}).contains ("lmt_unit_stub") || serials.size() < count)
+    {
+        std::cerr << "lmt_editors: needs the stand-in units preloaded (LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so)"
+                     " and LMT_UNIT_STUB_SERIALS naming at least " << count << " units" << std::endl;
+        return 2;
+    }
+
+    // The stand-in reads its FIFO's and log's paths when the plug-in first looks for units.
+    const auto fifo = juce::File::createTempFile (".fifo");
+    const auto log = juce::File::createTempFile (".log");
+    setenv ("LMT_UNIT_STUB_CONTROL", fifo.getFullPathName().toRawUTF8(), 1);
+    setenv ("LMT_UNIT_STUB_LOG", log.getFullPathName().toRawUTF8(), 1);
+
+    int result = 2;
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]).getFullPathName();
+
+        if (! juce::File (path).exists() || ! juce::VST3PluginFormat().fileMightContainThisPluginType (path))
+        {
+            std::cerr << "lmt_editors: cannot load " << path << ": not a .vst3 bundle" << std::endl;
+            result = 1;
+        }
+        else
+        {
+            SideBySide sideBySide (count, path, StandInUnits { fifo, log, serials });
+            result = sideBySide.run();
+        }
+
+        juce::DeletedAtShutdown::deleteAll();
+    }
+
+    fifo.deleteFile();
+    log.deleteFile();
+    return result;
+}
