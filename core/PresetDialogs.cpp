@@ -33,7 +33,8 @@ namespace
                 if (open.box == nullptr)
                     continue;
 
-                if (open.over == &component || open.over == nullptr)
+                // Only the boxes over this editor: another instance's stay with it.
+                if (open.over == &component)
                     open.box->exitModalState (0);
                 else
                     openBoxes.push_back (open);

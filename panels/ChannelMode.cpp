@@ -93,7 +93,8 @@ void ChannelMode::confirmModeChange (int buttonIndex)
                             .withTitle (confirmationTitle)
                             .withMessage (confirmationMessage)
                             .withButton ("YES")
-                            .withButton ("NO");
+                            .withButton ("NO")
+                            .withAssociatedComponent (getTopLevelComponent());
 
     juce::AlertWindow::showAsync (options, [safe, newMode] (int result)
     {

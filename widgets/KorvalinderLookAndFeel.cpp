@@ -49,6 +49,76 @@ int KorvalinderLookAndFeel::getAlertWindowButtonHeight()
 //==============================================================================
 namespace
 {
+    // Modal state is one for the whole process: the framework's box blocks every editor of every
+    // plug-in instance until it is answered. This one blocks only the editor it is shown over
+    // (and everything, as the framework's does, when it is shown over none).
+    class EditorAlertWindow  : public juce::AlertWindow
+    {
+    public:
+        EditorAlertWindow (const juce::String& title, const juce::String& message,
+                           juce::MessageBoxIconType iconType, juce::Component* over)
+            : juce::AlertWindow (title, message, iconType, over),
+              editor (over != nullptr ? over->getTopLevelComponent() : nullptr)
+        {
+        }
+
+        bool canModalEventBeSentToComponent (const juce::Component* target) override
+        {
+            return editor != nullptr && target != nullptr && target->getTopLevelComponent() != editor.getComponent();
+        }
+
+    private:
+        juce::Component::SafePointer<juce::Component> editor;
+    };
+}
+
+juce::AlertWindow* KorvalinderLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                              const juce::String& button1, const juce::String& button2,
+                                                              const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                              int numButtons, juce::Component* associatedComponent)
+{
+    auto* box = new EditorAlertWindow (title, message, iconType, associatedComponent);
+
+    // The framework's buttons: a lone one answers Return and Escape; of two, the first answers
+    // Return and the second Escape; of three, the third answers Escape; each of several also
+    // answers its first letter, unless the first two share it.
+    const auto letter = [] (const juce::String& text) { return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase (text[0]), 0, 0); };
+
+    if (numButtons == 1)
+    {
+        box->addButton (button1, 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+    }
+    else
+    {
+        const auto first = letter (button1);
+        const auto second = letter (button2) == first ? juce::KeyPress() : letter (button2);
+
+        if (numButtons == 2)
+        {
+            box->addButton (button1, 1, juce::KeyPress (juce::KeyPress::returnKey), first);
+            box->addButton (button2, 0, juce::KeyPress (juce::KeyPress::escapeKey), second);
+        }
+        else if (numButtons == 3)
+        {
+            box->addButton (button1, 1, first);
+            box->addButton (button2, 2, second);
+            box->addButton (button3, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+    }
+
+    // And the framework's current look around them: 25 more on every side, the buttons lower.
+    box->setBounds (box->getBounds().withSizeKeepingCentre (box->getWidth() + 50, box->getHeight() + 50));
+
+    for (auto* child : box->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            button->setBounds (button->getBounds() + juce::Point<int> (25, 40));
+
+    return box;
+}
+
+//==============================================================================
+namespace
+{
     struct SharedLookState
     {
         std::unique_ptr<KorvalinderLookAndFeel> look;

@@ -24,6 +24,13 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
     int getAlertWindowButtonHeight() override;
 
+    /** The framework's message box, modal to the editor it is shown over only: the pointer and
+        keys still reach the editors of other plug-in instances in the process. */
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2, const juce::String& button3,
+                                          juce::MessageBoxIconType iconType, int numButtons,
+                                          juce::Component* associatedComponent) override;
+
 private:
     juce::Typeface::Ptr bold;
 

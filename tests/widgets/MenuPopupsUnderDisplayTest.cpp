@@ -12,6 +12,7 @@
 #include "support/TolerateXErrors.h"
 #include "core/PresetFiles.h"
 #include "widgets/DeviceComponent.h"
+#include "widgets/KorvalinderLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,74 @@ TEST_F (MenuUnderDisplay, AnUnreadablePresetWarnsOverTheEditorAndTheWarningGoesW
     EXPECT_EQ (menu().getPresetButton().getText(), "Default");
 
     closeEditorAndExpectNothingLeft();
+}
+
+// A message box over one instance's editor waits for its answer there only: the other
+// instance's editor still takes the pointer, the box's own editor does not, and closing the
+// other editor leaves the box open.
+TEST_F (MenuUnderDisplay, AMessageBoxOverOneEditorLeavesAnotherInstancesEditorFree)
+{
+    EditorRig second;
+    second.editor->addToDesktop (0);
+    second.editor->setTopLeftPosition (rig->editor->getRight() + 10, 0);
+    second.editor->setVisible (true);
+    pumpMessages (50);
+
+    const auto broken = getPresetFolder().getChildFile ("Broken.kvrp");
+    ASSERT_TRUE (broken.replaceWithText ("not a preset"));
+    menu().refreshPresetList();
+    EXPECT_FALSE (menu().loadPreset (broken.getFullPathName()));
+    pumpMessages (50);
+
+    auto* box = dynamic_cast<juce::AlertWindow*> (topModal());
+    ASSERT_NE (box, nullptr);
+    const juce::Component::SafePointer<juce::Component> openBox (box);
+
+    clickThroughWindow (second.editor->getMainMenu().getBButton());
+    EXPECT_EQ ((int) second.params.getNonAutomatableParam (HARDWARE_AB), 1) << "the other editor takes the click";
+    clickThroughWindow (menu().getBButton());
+    EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0) << "the box's own editor waits for the answer";
+    EXPECT_TRUE (openBox != nullptr && openBox->isCurrentlyModal());
+
+    second.editor.reset();
+    pumpMessages (50);
+    EXPECT_TRUE (openBox != nullptr && openBox->isCurrentlyModal()) << "another editor's closing leaves it open";
+
+    closeEditorAndExpectNothingLeft();
+}
+
+// The product's message box is the framework's, laid out alike: same size, same buttons with
+// the same answers, in the same places.
+TEST_F (MenuUnderDisplay, TheMessageBoxIsLaidOutAsTheFrameworksOwn)
+{
+    KorvalinderLookAndFeel look;
+    juce::LookAndFeel_V4 framework;
+
+    for (int buttons = 1; buttons <= 3; ++buttons)
+    {
+        SCOPED_TRACE (buttons);
+        std::unique_ptr<juce::AlertWindow> ours (look.createAlertWindow ("Title", "A message", "YES", "NO", "Maybe",
+                                                                          juce::MessageBoxIconType::NoIcon, buttons, rig->editor.get()));
+        std::unique_ptr<juce::AlertWindow> theirs (framework.createAlertWindow ("Title", "A message", "YES", "NO", "Maybe",
+                                                                                 juce::MessageBoxIconType::NoIcon, buttons, rig->editor.get()));
+        ASSERT_EQ (ours->getNumButtons(), buttons);
+        ASSERT_EQ (theirs->getNumButtons(), buttons);
+        EXPECT_EQ (ours->getBounds(), theirs->getBounds());
+
+        for (auto* text : { "YES", "NO", "Maybe" })
+        {
+            auto* mine = findButton (*ours, text);
+            auto* its = findButton (*theirs, text);
+            EXPECT_EQ (mine == nullptr, its == nullptr) << text;
+
+            if (its == nullptr)
+                continue;
+
+            ASSERT_NE (mine, nullptr);
+            EXPECT_EQ (mine->getBounds(), its->getBounds()) << text;
+            EXPECT_EQ (mine->getCommandID(), its->getCommandID()) << text;
+        }
+    }
 }
 
 TEST_F (MenuUnderDisplay, JucesOwnSaveDialogListsThePresetsAndSavesTheOneNamed)

@@ -9,7 +9,8 @@
 #   lmt_gui_value rolling                           # -> true / false
 #   lmt_gui_unit "knob 11 135"                      # the stand-in unit's control FIFO
 #   lmt_gui_wait_for_unit                           # the plug-in has attached the unit
-#   window=$(lmt_gui_open_plugin_window)            # double-click in the mixer strip
+#   window=$(lmt_gui_open_plugin_window)            # double-click in the mixer strip (another
+#                                                   # strip's entry and a place may be given)
 #   lmt_gui_xdotool mousemove --window "$window" 100 200 click 1
 #   read -r x y <<< "$(lmt_gui_editor_point "$window" 209 716.5)"   # editor design units -> screen
 #   lmt_gui_lua_send 'lmt_watch ("EQ1 L gain", 3)'; lmt_gui_xdotool ...; lmt_gui_lua_wait
@@ -24,7 +25,9 @@
 #
 # Everything goes into WORK_DIR: home/ (HOME, with ~/.vst3 and Ardour's settings), session/,
 # ardour.log, xvfb.log, unit.log, commands and results. LMT_GUI_DISPLAY_SIZE sets the screen
-# (default 1600x1000).
+# (default 1600x1000), LMT_SESSION_TRACKS=2 puts a second track "Stem feed" with the plug-in
+# into the session (its entry LMT_GUI_STRIP_WIDTH right of the first), LMT_UNIT_STUB_SERIALS the
+# stand-in units (default one, 4660).
 
 lmt_gui_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -268,36 +271,65 @@ lmt_gui_dump_byte() {
 }
 
 # Where the plug-in's entry sits in the track's mixer strip, on the Mixer page at the default
-# screen size (Ardour 7.3's layout: the strips pane right of the favourites and strips lists).
-: "${LMT_GUI_PLUGIN_ENTRY_X:=340}" "${LMT_GUI_PLUGIN_ENTRY_Y:=206}"
+# screen size (Ardour 7.3's layout: the strips pane right of the favourites and strips lists);
+# each further track's strip is LMT_GUI_STRIP_WIDTH to the right.
+: "${LMT_GUI_PLUGIN_ENTRY_X:=340}" "${LMT_GUI_PLUGIN_ENTRY_Y:=206}" "${LMT_GUI_STRIP_WIDTH:=110}"
 
-# Opens the plug-in's editor as a user does: a double-click on its entry in the mixer strip.
-# The window (printed: its id) is moved right of the strip, so that the entry stays in reach.
+# Opens the plug-in's editor as a user does: a double-click on its entry in the mixer strip (the
+# first strip's, or the entry at ENTRY_X ENTRY_Y given), and prints the new window's id. The window
+# is moved right of the strips (or to WINDOW_X WINDOW_Y given), so that the entries stay in reach.
+#   lmt_gui_open_plugin_window [ENTRY_X ENTRY_Y [WINDOW_X WINDOW_Y]]
 lmt_gui_open_plugin_window() {
+  local entryX="${1:-$LMT_GUI_PLUGIN_ENTRY_X}" entryY="${2:-$LMT_GUI_PLUGIN_ENTRY_Y}" toX="${3:-440}" toY="${4:-250}"
+  local before
+  before="$(lmt_gui_plugin_windows)"
   lmt_gui_lua 'Editor:access_action ("Common", "show-mixer")' 10 > /dev/null || return 1
   sleep 0.5
-  lmt_gui_xdotool mousemove "$LMT_GUI_PLUGIN_ENTRY_X" "$LMT_GUI_PLUGIN_ENTRY_Y" click --repeat 2 --delay 80 1
-  lmt_gui_wait_for 20 lmt_gui_window "KV Lumentrope" > /dev/null || { lmt_gui_log "the plug-in window did not open"; return 1; }
+  lmt_gui_xdotool mousemove "$entryX" "$entryY" click --repeat 2 --delay 80 1
+  lmt_gui_wait_for 20 lmt_gui_new_plugin_window "$before" > /dev/null || { lmt_gui_log "the plug-in window did not open"; return 1; }
   local window
-  window="$(lmt_gui_window "KV Lumentrope")"
-  lmt_gui_xdotool windowmove --sync "$window" 440 250
+  window="$(lmt_gui_new_plugin_window "$before")"
+  lmt_gui_xdotool windowmove --sync "$window" "$toX" "$toY"
   sleep 0.5
   echo "$window"
 }
 
-# Closes it the same way (Ardour hides the window; the editor stays alive behind it). A
-# double-click that Ardour takes as two clicks is tried again.
+# The ids of the plug-in windows shown now, one a line.
+lmt_gui_plugin_windows() {
+  lmt_gui_xdotool search --onlyvisible --name "KV Lumentrope" 2> /dev/null | sort
+}
+
+# The first plug-in window shown now that is not among the ids given (one a line).
+lmt_gui_new_plugin_window() {
+  local w
+  for w in $(lmt_gui_plugin_windows); do
+    grep -qx "$w" <<< "$1" || { echo "$w"; return 0; }
+  done
+  return 1
+}
+
+# Closes it the same way (Ardour hides the window; the editor stays alive behind it), by the
+# entry given (the first strip's by default); a double-click that Ardour takes as two clicks is
+# tried again. With the window's id given, waits for that window alone to go.
+#   lmt_gui_close_plugin_window [ENTRY_X ENTRY_Y WINDOW]
 lmt_gui_close_plugin_window() {
+  local entryX="${1:-$LMT_GUI_PLUGIN_ENTRY_X}" entryY="${2:-$LMT_GUI_PLUGIN_ENTRY_Y}" window="${3:-}"
   lmt_gui_lua 'Editor:access_action ("Common", "show-mixer")' 10 > /dev/null || return 1
   local attempt
   for attempt in 1 2 3; do
     sleep 0.5
-    lmt_gui_xdotool mousemove "$LMT_GUI_PLUGIN_ENTRY_X" "$LMT_GUI_PLUGIN_ENTRY_Y" click --repeat 2 --delay 80 1
-    lmt_gui_wait_for 5 lmt_gui_no_plugin_window && return 0
+    lmt_gui_xdotool mousemove "$entryX" "$entryY" click --repeat 2 --delay 80 1
+    if [ -n "$window" ]; then
+      lmt_gui_wait_for 5 lmt_gui_window_gone "$window" && return 0
+    else
+      lmt_gui_wait_for 5 lmt_gui_no_plugin_window && return 0
+    fi
   done
   lmt_gui_log "the plug-in window did not close"
   return 1
 }
+
+lmt_gui_window_gone() { ! lmt_gui_plugin_windows | grep -qx "$1"; }
 
 lmt_gui_no_plugin_window() { ! lmt_gui_window "KV Lumentrope" > /dev/null; }
 

@@ -1,17 +1,18 @@
 -- Helpers for the Lua chunks of the GUI tests (loaded once by lmt_gui_start).
 
--- The plug-in's processor on the track "Master feed".
-function lmt_plugin ()
-	local route = Session:route_by_name ("Master feed")
-	assert (not route:isnil (), "no track \"Master feed\"")
+-- The plug-in's processor on the track "Master feed", or on the track named.
+function lmt_plugin (track)
+	track = track or "Master feed"
+	local route = Session:route_by_name (track)
+	assert (not route:isnil (), "no track \"" .. track .. "\"")
 	local proc = route:nth_plugin (0)
 	assert (not proc:isnil (), "no plug-in on the track")
 	return proc
 end
 
 -- The index of the plug-in's parameter with that name.
-function lmt_parameter (name)
-	local plugin = lmt_plugin ():to_insert ():plugin (0)
+function lmt_parameter (name, track)
+	local plugin = lmt_plugin (track):to_insert ():plugin (0)
 	for i = 0, plugin:parameter_count () - 1 do
 		local _, ok = plugin:nth_parameter (i, true)
 		if ok and plugin:parameter_label (i) == name then return i end
@@ -19,18 +20,19 @@ function lmt_parameter (name)
 	error ("no parameter named " .. name)
 end
 
--- The automation control and list of the plug-in's parameter with that name.
-function lmt_control (name)
-	local proc = lmt_plugin ()
-	local param = lmt_parameter (name)
+-- The automation control and list of the plug-in's parameter with that name (on the track
+-- named, "Master feed" by default).
+function lmt_control (name, track)
+	local proc = lmt_plugin (track)
+	local param = lmt_parameter (name, track)
 	local ac = proc:to_insert ():to_automatable ():automation_control (Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, param), false)
 	assert (not ac:isnil (), "no automation control for " .. name)
 	return ac, ARDOUR.LuaAPI.plugin_automation (proc, param)
 end
 
 -- The automation list of that parameter as "seconds:value" pairs.
-function lmt_list (name)
-	local _, al = lmt_control (name)
+function lmt_list (name, track)
+	local _, al = lmt_control (name, track)
 	local line = {}
 	for ev in al:list ():events ():iter () do
 		line[#line + 1] = string.format ("%.3f:%.4f", ev.when:samples () / Session:nominal_sample_rate (), ev.value)
@@ -91,9 +93,10 @@ end
 
 -- Samples the parameter every tenth of a second for that many seconds, as Ardour sees it, and
 -- then reports "watch <sample> ...", each sample "T:<value>" while a touch is open and
--- "-:<value>" while none is.
-function lmt_watch (name, seconds)
-	local ac, al = lmt_control (name)
+-- "-:<value>" while none is. On another track than "Master feed", and under another key than
+-- "watch", when they are given.
+function lmt_watch (name, seconds, track, key)
+	local ac, al = lmt_control (name, track)
 	local samples = {}
 	local count = math.max (1, math.floor (seconds * 10 + 0.5))
 	local function sample ()
@@ -101,7 +104,7 @@ function lmt_watch (name, seconds)
 		if #samples < count then
 			lmt_after (0.1, sample)
 		else
-			lmt_result ("watch " .. table.concat (samples, " "))
+			lmt_result ((key or "watch") .. " " .. table.concat (samples, " "))
 		end
 	end
 	sample ()
