@@ -200,13 +200,19 @@ namespace
         return heard;
     }
 
-    // Calls into the host (begin, value, end) on any parameter.
-    int countEdits (const std::vector<Call>& calls)
+    // Calls into the host (begin, value, end) on any parameter, by every instance but one.
+    int editsElsewhere (const std::vector<std::vector<Call>>& all, int but)
     {
-        return (int) std::count_if (calls.begin(), calls.end(), [] (const Call& c)
-        {
-            return c.kind == Kind::beginEdit || c.kind == Kind::performEdit || c.kind == Kind::endEdit;
-        });
+        int edits = 0;
+
+        for (size_t j = 0; j < all.size(); ++j)
+            if ((int) j != but)
+                edits += (int) std::count_if (all[j].begin(), all[j].end(), [] (const Call& c)
+                {
+                    return c.kind == Kind::beginEdit || c.kind == Kind::performEdit || c.kind == Kind::endEdit;
+                });
+
+        return edits;
     }
 
     //==============================================================================
@@ -384,10 +390,7 @@ namespace
 
                 const auto all = takeAll();
                 const auto heard = heardOf (all[(size_t) i], gain);
-                int elsewhere = 0;
-
-                for (int j = 0; j < count; ++j)
-                    elsewhere += j == i ? 0 : countEdits (all[(size_t) j]);
+                const auto elsewhere = editsElsewhere (all, i);
 
                 check (heard.isOneGesture() && heard.values.size() >= 7 && elsewhere == 0,
                        name (i) + ": a drag on EQ2's gain knob across the selectors' requests is one gesture with every step's value ("
@@ -411,10 +414,7 @@ namespace
                 pump (1500);
                 const auto all = takeAll();
                 const auto heard = heardOf (all[(size_t) i], gain);
-                int elsewhere = 0;
-
-                for (int j = 0; j < count; ++j)
-                    elsewhere += j == i ? 0 : countEdits (all[(size_t) j]);
+                const auto elsewhere = editsElsewhere (all, i);
 
                 check (heard.text() == "begin, value, value, value, end" && elsewhere == 0,
                        name (i) + ": three wheel notches on EQ2's gain knob are one gesture of three values (" + heard.text()
@@ -480,10 +480,7 @@ namespace
             const auto& range = parameterRangeFor (EQ2_L_FREQUENCY);
             const auto expected = (float) range.snapToLegalValue (1000.0);
             const auto typed = heard.values.empty() ? -1.0f : (float) range.convertFrom0to1 (heard.values.back());
-            int elsewhere = 0;
-
-            for (int j = 0; j < count; ++j)
-                elsewhere += j == i ? 0 : countEdits (all[(size_t) j]);
+            const auto elsewhere = editsElsewhere (all, i);
 
             check (heard.calls.size() == 3 && heard.isOneGesture() && std::abs (typed - expected) < 0.5f && elsewhere == 0,
                    name (i) + ": 1000 typed into EQ2's frequency field arrives as begin, " + juce::String (expected, 0) + " Hz, end ("
@@ -527,30 +524,20 @@ namespace
                 return juce::String ((int) windows.size()) + " open" + (where.isEmpty() ? "" : ": " + where.joinIntoString (", "));
             };
 
-            for (int i = 0; i < count; ++i)
+            // Each icon in turn opens its editor's window, then each in turn closes it again.
+            for (int round = 0; round < 2 * count; ++round)
             {
+                const auto i = round % count;
+                const auto opening = round < count;
                 toggle (i);
                 const auto windows = analyserWindows();
-                int overThis = 0;
+                const auto overThis = std::count_if (windows.begin(), windows.end(), [&] (auto& w) { return isOver (w, i); });
+                const auto expected = opening ? i + 1 : count - i - 1;
 
-                for (auto& w : windows)
-                    overThis += isOver (w, i) ? 1 : 0;
-
-                check ((int) windows.size() == i + 1 && overThis == 1,
-                       name (i) + "'s analyser settings icon opens one window of its own over it, the others' stay (" + describe (windows) + ")");
-            }
-
-            for (int i = 0; i < count; ++i)
-            {
-                toggle (i);
-                const auto windows = analyserWindows();
-                int overThis = 0;
-
-                for (auto& w : windows)
-                    overThis += isOver (w, i) ? 1 : 0;
-
-                check ((int) windows.size() == count - i - 1 && overThis == 0,
-                       name (i) + "'s analyser settings icon closes its own window only (" + describe (windows) + ")");
+                check ((int) windows.size() == expected && overThis == (opening ? 1 : 0),
+                       name (i) + "'s analyser settings icon " + (opening ? "opens one window of its own over it, the others' stay ("
+                                                                          : "closes its own window only (")
+                         + describe (windows) + ")");
             }
 
             takeAll();
@@ -730,28 +717,12 @@ namespace
 
         void checkNothingLeft (const std::set<int>& threadsBefore)
         {
-            juce::StringArray left;
+            const auto left = host.unloadOnceThreadsEnded (threadsBefore, pump);
+            check (left.threads.isEmpty(), "once the host let every instance and the factory go, no thread of the plug-in remains ("
+                                             + (left.threads.isEmpty() ? juce::String ("none") : left.threads.joinIntoString (", ")) + ")");
 
-            for (int i = 0; i < 200; ++i)
-            {
-                left = ProcessThreads::startedSince (threadsBefore);
-
-                if (left.isEmpty())
-                    break;
-
-                pump (10);
-            }
-
-            check (left.isEmpty(), "once the host let every instance and the factory go, no thread of the plug-in remains ("
-                                     + (left.isEmpty() ? juce::String ("none") : left.joinIntoString (", ")) + ")");
-
-            if (! left.isEmpty())
-                return;
-
-            const auto binary = host.getBinaryFileName();
-            host.unload();
-            pump (300);
-            check (! ProcessThreads::isMapped (binary), "the module is unloaded and the program goes on");
+            if (left.threads.isEmpty())
+                check (! left.moduleMapped, "the module is unloaded and the program goes on");
         }
 
         const int count;

@@ -1018,19 +1018,7 @@ namespace
     // seconds to end.
     juce::StringArray threadsLeftSince (const std::set<int>& threadsBefore)
     {
-        juce::StringArray left;
-
-        for (int i = 0; i < 200; ++i)
-        {
-            left = ProcessThreads::startedSince (threadsBefore);
-
-            if (left.isEmpty())
-                break;
-
-            pump (10);
-        }
-
-        return left;
+        return ProcessThreads::leftSince (threadsBefore, pump);
     }
 
     // After the host released everything of the module (and stopped its own threads): none of
@@ -1038,17 +1026,12 @@ namespace
     // module still running there would crash the program.
     void checkTeardown (Vst3RunLoopHost& host, const std::set<int>& threadsBefore, const juce::String& what)
     {
-        const auto left = threadsLeftSince (threadsBefore);
-        check (left.isEmpty(), what + ": once the host released the last instance and the factory, no thread of the plug-in remains ("
-                                 + (left.isEmpty() ? juce::String ("none") : left.joinIntoString (", ")) + ")");
+        const auto left = host.unloadOnceThreadsEnded (threadsBefore, pump);
+        check (left.threads.isEmpty(), what + ": once the host released the last instance and the factory, no thread of the plug-in remains ("
+                                         + (left.threads.isEmpty() ? juce::String ("none") : left.threads.joinIntoString (", ")) + ")");
 
-        if (! left.isEmpty())
-            return;
-
-        const auto binary = host.getBinaryFileName();
-        host.unload();
-        pump (500);
-        check (! ProcessThreads::isMapped (binary), what + ": the module is unloaded and the program goes on");
+        if (left.threads.isEmpty())
+            check (! left.moduleMapped, what + ": the module is unloaded and the program goes on");
     }
 
     struct TurnRecord

@@ -226,6 +226,23 @@ TEST (ToolRefusals, Host)
     EXPECT_FALSE (outcome.output.contains ("FAIL")) << outcome.output;
 }
 
+TEST (ToolRefusals, SideBySideEditors)
+{
+    TemporaryFolder temp;
+    const auto bundle = temp.folder.getChildFile ("any.vst3").getFullPathName();
+
+    expectHelp ("lmt_editors", "LMT_UNIT_STUB_SERIALS");
+
+    expectRefusals ("lmt_editors", {
+        { {}, 2, { "expected a number of instances from 2 to 4 and one .vst3 bundle" } },
+        { { bundle }, 2, { "expected a number of instances from 2 to 4" } },
+        { { "1", bundle }, 2, { "expected a number of instances from 2 to 4" } },
+        { { "5", bundle }, 2, { "expected a number of instances from 2 to 4" } },
+        { { "two", bundle }, 2, { "expected a number of instances from 2 to 4" } },
+        { { "2", bundle }, 2, { "needs the stand-in units preloaded", "LMT_UNIT_STUB_SERIALS" } },
+    });
+}
+
 TEST (ToolRefusals, LogoAndAnalysisViews)
 {
     TemporaryFolder temp;

@@ -101,6 +101,28 @@ namespace
             pumpMessages (50);
         }
 
+        /** A preset file that cannot be read, loaded from the menu: its warning shows over the
+            editor. Returns the warning. */
+        juce::AlertWindow* loadAnUnreadablePreset()
+        {
+            const auto broken = getPresetFolder().getChildFile ("Broken.kvrp");
+            EXPECT_TRUE (broken.replaceWithText ("not a preset"));
+            menu().refreshPresetList();
+
+            EXPECT_FALSE (menu().loadPreset (broken.getFullPathName()));
+            pumpMessages (50);
+            return dynamic_cast<juce::AlertWindow*> (topModal());
+        }
+
+        /** Another instance's editor on screen, right of the first. */
+        void showBeside (EditorRig& second)
+        {
+            second.editor->addToDesktop (0);
+            second.editor->setTopLeftPosition (rig->editor->getRight() + 10, 0);
+            second.editor->setVisible (true);
+            pumpMessages (50);
+        }
+
         MainMenu& menu()    { return rig->editor->getMainMenu(); }
 
         /** Closes the editor and checks that nothing it opened is left behind. */
@@ -257,9 +279,7 @@ TEST_F (MenuUnderDisplay, TwoEditorsKeepTheirSelectorsAndPopupsToThemselves)
     EditorRig second;
     second.params.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
     rig->params.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
-    second.editor->addToDesktop (0);
-    second.editor->setTopLeftPosition (rig->editor->getRight() + 10, 0);
-    second.editor->setVisible (true);
+    showBeside (second);
     session->addUnit (42);
     session->addUnit (512);
     ASSERT_TRUE (pumpUntil ([] { return LumentropeHidManager::getInstance()->getConnectionList().size() == 2; }));
@@ -312,14 +332,7 @@ TEST_F (MenuUnderDisplay, TwoEditorsKeepTheirSelectorsAndPopupsToThemselves)
 
 TEST_F (MenuUnderDisplay, AnUnreadablePresetWarnsOverTheEditorAndTheWarningGoesWithIt)
 {
-    const auto broken = getPresetFolder().getChildFile ("Broken.kvrp");
-    ASSERT_TRUE (broken.replaceWithText ("not a preset"));
-    menu().refreshPresetList();
-
-    EXPECT_FALSE (menu().loadPreset (broken.getFullPathName()));
-    pumpMessages (50);
-
-    auto* box = dynamic_cast<juce::AlertWindow*> (topModal());
+    auto* box = loadAnUnreadablePreset();
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "The preset file could not be opened.");
     EXPECT_EQ (menu().getPresetButton().getText(), "Default");
@@ -333,18 +346,9 @@ TEST_F (MenuUnderDisplay, AnUnreadablePresetWarnsOverTheEditorAndTheWarningGoesW
 TEST_F (MenuUnderDisplay, AMessageBoxOverOneEditorLeavesAnotherInstancesEditorFree)
 {
     EditorRig second;
-    second.editor->addToDesktop (0);
-    second.editor->setTopLeftPosition (rig->editor->getRight() + 10, 0);
-    second.editor->setVisible (true);
-    pumpMessages (50);
+    showBeside (second);
 
-    const auto broken = getPresetFolder().getChildFile ("Broken.kvrp");
-    ASSERT_TRUE (broken.replaceWithText ("not a preset"));
-    menu().refreshPresetList();
-    EXPECT_FALSE (menu().loadPreset (broken.getFullPathName()));
-    pumpMessages (50);
-
-    auto* box = dynamic_cast<juce::AlertWindow*> (topModal());
+    auto* box = loadAnUnreadablePreset();
     ASSERT_NE (box, nullptr);
     const juce::Component::SafePointer<juce::Component> openBox (box);
 

@@ -29,6 +29,23 @@ juce::StringArray ProcessThreads::startedSince (const std::set<int>& earlier)
     return started;
 }
 
+juce::StringArray ProcessThreads::leftSince (const std::set<int>& earlier, const std::function<void (int)>& waitMs)
+{
+    juce::StringArray left;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        left = startedSince (earlier);
+
+        if (left.isEmpty())
+            break;
+
+        waitMs (10);
+    }
+
+    return left;
+}
+
 bool ProcessThreads::isMapped (const juce::String& fileName)
 {
     juce::StringArray lines;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <set>
 
 /**
@@ -19,6 +20,10 @@ struct ProcessThreads
 
     /** The threads running now that are not in the earlier set, each as "id (name)". */
     static juce::StringArray startedSince (const std::set<int>& earlier);
+
+    /** The same once they had up to two seconds to end, waitMs letting the time pass (running
+        the caller's message loop meanwhile). */
+    static juce::StringArray leftSince (const std::set<int>& earlier, const std::function<void (int)>& waitMs);
 
     /** Whether the code of a shared object with that file name is mapped into the process. */
     static bool isMapped (const juce::String& fileName);

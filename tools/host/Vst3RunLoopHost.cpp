@@ -1,4 +1,5 @@
 #include "tools/host/Vst3RunLoopHost.h"
+#include "tools/host/ProcessThreads.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -825,3 +826,20 @@ juce::int64 Vst3RunLoopHost::findParameterId (const juce::String& title) const  
 void Vst3RunLoopHost::release()                                                    { impl->releaseAll(); }
 void Vst3RunLoopHost::unload()                                                     { impl->unload(); }
 juce::String Vst3RunLoopHost::getBinaryFileName() const                            { return impl->binaryFileName; }
+
+Vst3RunLoopHost::Leftovers Vst3RunLoopHost::unloadOnceThreadsEnded (const std::set<int>& threadsBefore,
+                                                                    const std::function<void (int)>& waitMs)
+{
+    Leftovers leftovers;
+    leftovers.threads = ProcessThreads::leftSince (threadsBefore, waitMs);
+
+    if (leftovers.threads.isEmpty())
+    {
+        const auto binary = getBinaryFileName();
+        unload();
+        waitMs (500);
+        leftovers.moduleMapped = ProcessThreads::isMapped (binary);
+    }
+
+    return leftovers;
+}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
+#include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 /**
@@ -104,6 +106,19 @@ public:
 
     /** Releases everything (as release does) and unloads the module. */
     void unload();
+
+    /** What is left once the host let the plug-in go: the plug-in's threads still running, and
+        whether its code is still mapped (only looked at when no thread was left). */
+    struct Leftovers
+    {
+        juce::StringArray threads;
+        bool moduleMapped = true;
+    };
+
+    /** After release: waits up to two seconds for the threads started since threadsBefore to
+        end (waitMs lets the time pass); when none is left, unloads the module (a thread of it
+        still running would crash the program) and looks whether its code is gone. */
+    Leftovers unloadOnceThreadsEnded (const std::set<int>& threadsBefore, const std::function<void (int)>& waitMs);
 
     /** The file name of the module's binary (for a look at what is mapped). */
     juce::String getBinaryFileName() const;
