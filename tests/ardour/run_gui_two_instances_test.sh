@@ -8,7 +8,8 @@
 #   - a click on each editor's USB icon shows that editor's own selector;
 #   - CONNECT in the second editor, held across a second, takes unit 0042 for the second
 #     instance, and the first takes the one unit left by itself;
-#   - each unit's EQ1 L gain knob then moves its own instance's track only.
+#   - each unit's EQ1 L gain knob then moves its own instance's track only, with the editors
+#     open and again once both are closed.
 # Ardour quits normally at the end.
 #
 #   run_gui_two_instances_test.sh BUILD_DIR
@@ -162,23 +163,34 @@ for i in 0 1; do
     'awk -v s="$share" "BEGIN { exit !(s > 5) }"'
 done
 
-# --- each unit's knob reaches its own instance's track only -------------------------------------
+# --- each unit's knob reaches its own instance's track only, editors open and then closed -------
 last() { tr ' ' '\n' <<< "$1" | tail -1 | cut -d: -f2; }
-for turn in "42 135 1 0.5400" "1001 145 0 0.5800"; do
-  read -r serial step track expected <<< "$turn"
+
+# Turns unit SERIAL's EQ1 L gain knob to STEP: track TRACK must reach EXPECTED, the other stay.
+turnKnob() {
+  local serial="$1" step="$2" track="$3" expected="$4" when="$5" own other
   lmt_gui_lua_send "lmt_watch ('$parameter', 2.5, 'Master feed', 'knob-0') lmt_watch ('$parameter', 2.5, 'Stem feed', 'knob-1')"
   sleep 0.5
   lmt_gui_unit "@$serial knob 11 $step"
   lmt_gui_lua_wait 30 > /dev/null
   own="$(lmt_gui_value "knob-$track")"
   other="$(lmt_gui_value "knob-$((1 - track))")"
-  lmt_gui_check "unit $serial's EQ1 L gain knob moves ${tracks[$track]} to $expected ($(last "$own"))" '[ "$(last "$own")" = "$expected" ]'
-  lmt_gui_check "and leaves ${tracks[$((1 - track))]} where it was ($(last "$other"))" '[ -n "$other" ] && ! changed "$other"'
-done
+  lmt_gui_check "$when: unit $serial's EQ1 L gain knob moves ${tracks[$track]} to $expected ($(last "$own"))" '[ "$(last "$own")" = "$expected" ]'
+  lmt_gui_check "$when: and leaves ${tracks[$((1 - track))]} where it was ($(last "$other"))" '[ -n "$other" ] && ! changed "$other"'
+}
+
+turnKnob 42 135 1 0.5400 "editors open"
+turnKnob 1001 145 0 0.5800 "editors open"
 
 lmt_gui_screenshot "$work/end.png"
 lmt_gui_close_plugin_window "${entryX[1]}" "$LMT_GUI_PLUGIN_ENTRY_Y" "${windows[1]}" > /dev/null || true
 lmt_gui_close_plugin_window "${entryX[0]}" "$LMT_GUI_PLUGIN_ENTRY_Y" "${windows[0]}" > /dev/null || true
+sleep 1
+
+# With the editors closed the instances reach Ardour's UI thread on their own (GLib's context).
+turnKnob 42 145 1 0.5800 "editors closed"
+turnKnob 1001 135 0 0.5400 "editors closed"
+
 lmt_gui_lua "Session:save_state ('', false, false, false, false, false)" 30 > /dev/null
 sleep 2
 lmt_gui_test_end
