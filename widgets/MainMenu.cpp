@@ -360,9 +360,14 @@ bool MainMenu::commandReceived (const KvCommand& command)
 
 bool MainMenu::isMouseButtonHeld()
 {
-    // As the system has it now: a release outside the plug-in's windows counts too. With no
-    // display there is no pointer to ask.
-    return canShowPopups() && juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+    // As the framework has handled the pointer so far, not as the system has it now: a release
+    // the system already made but the framework has not yet delivered still holds, or the rows
+    // would be rebuilt before the click it completes reached its button.
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+        if (source.isDragging())
+            return true;
+
+    return false;
 }
 
 void MainMenu::SelectorAfterRelease::timerCallback()

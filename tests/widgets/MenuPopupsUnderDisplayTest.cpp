@@ -11,6 +11,7 @@
 #include "support/TemporaryHome.h"
 #include "support/TolerateXErrors.h"
 #include "core/PresetFiles.h"
+#include "core/constants/CommandIds.h"
 #include "widgets/DeviceComponent.h"
 #include "widgets/KorvalinderLookAndFeel.h"
 
@@ -47,20 +48,27 @@ namespace
 
     int numModal()      { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
 
-    // A press and release at the middle of a component through its window, as the pointer gives
-    // them: the framework delivers them to what lies there and to the mouse listeners above it.
-    void clickThroughWindow (juce::Component& target)
+    // The pointer at the middle of a component, through its window, as the pointer gives it,
+    // with the left button held or not: the framework delivers it to what lies there and to the
+    // mouse listeners above it.
+    void pointerThroughWindow (juce::Component& target, bool held)
     {
         auto* peer = target.getPeer();
         ASSERT_NE (peer, nullptr);
         const auto at = peer->globalToLocal (target.localPointToGlobal (target.getLocalBounds().toFloat().getCentre()));
-        const auto t = juce::Time::currentTimeMillis();
-        using Type = juce::MouseInputSource::InputSourceType;
-        const auto pressure = juce::MouseInputSource::defaultPressure, orientation = juce::MouseInputSource::defaultOrientation;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                                held ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    }
 
-        peer->handleMouseEvent (Type::mouse, at, {}, pressure, orientation, t);
-        peer->handleMouseEvent (Type::mouse, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), pressure, orientation, t + 20);
-        peer->handleMouseEvent (Type::mouse, at, {}, pressure, orientation, t + 80);
+    // A press and release there.
+    void clickThroughWindow (juce::Component& target)
+    {
+        pointerThroughWindow (target, false);
+        pointerThroughWindow (target, true);
+        pumpMessages (20);
+        pointerThroughWindow (target, false);
         pumpMessages (50);
     }
 
@@ -269,6 +277,42 @@ TEST_F (MenuUnderDisplay, TheSelectorTakesNoPressFromTheEditorAndTheUsbIconOpens
     EXPECT_NE (rowAfter, nullptr);
     EXPECT_TRUE (firstRow == nullptr || rowAfter != firstRow.getComponent()) << "the rows are new";
     EXPECT_EQ (menu().getDeviceMenuLook().rowCount, 2);
+}
+
+// The instance asks again while a press is held, on the selector's CONNECT or anywhere: the
+// rows are not rebuilt under that press; the fresh selector comes once it is released.
+TEST_F (MenuUnderDisplay, ARequestWhileAPressIsHeldWaitsForItsRelease)
+{
+    rig->params.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
+    session->addUnit (42);
+    session->addUnit (512);
+
+    // Both free, their serial numbers read: each row has its CONNECT.
+    ASSERT_TRUE (pumpUntil ([]
+    {
+        const auto units = LumentropeHidManager::getInstance()->getConnectionList();
+        return units.size() == 2 && std::all_of (units.begin(), units.end(), [] (auto& u)
+        {
+            return u.serialNumber >= 0 && u.status == LumentropeHidManager::available;
+        });
+    }));
+
+    menu().openDeviceSelector();
+    pumpMessages (50);
+    auto* row = findChild<DeviceComponent> (rig->editor->getView());
+    ASSERT_NE (row, nullptr);
+    const auto requests = menu().getNumDeviceSelectorRequests();
+
+    pointerThroughWindow (row->getButton(), false);
+    pointerThroughWindow (row->getButton(), true);
+    rig->instance.postCommand (makeCommand (CommandIds::showDeviceSelector));
+    pumpMessages (300);
+    EXPECT_EQ (menu().getNumDeviceSelectorRequests(), requests) << "no fresh selector under the held press";
+    EXPECT_EQ (findChild<DeviceComponent> (rig->editor->getView()), row);
+
+    pointerThroughWindow (row->getButton(), false);
+    EXPECT_TRUE (pumpUntil ([&] { return menu().getNumDeviceSelectorRequests() == requests + 1; }, 1000));
+    EXPECT_TRUE (menu().getDeviceSelector().isShowing());
 }
 
 // Two instances with their editors open in one process: each one's selector and popups are its
