@@ -51,6 +51,14 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
 
+    // Under a sanitizer the plug-in runs several times slower: the waits for what its editor
+    // shows (a value box, its text field opening) grow with it.
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    constexpr int slowness = 4;
+   #else
+    constexpr int slowness = 1;
+   #endif
+
     using Call = Vst3RunLoopHost::Call;
     using Kind = Call::Kind;
 
@@ -455,28 +463,53 @@ namespace
             const auto boxTop = juce::jlimit (boxArea.getY(), boxArea.getBottom() - 72,
                                               wanted <= boxArea.getY() ? juce::roundToInt (handleY + 12.5) : wanted);
 
-            screen->moveTo (e.view (chartLeft + handleX, chartTop + handleY).x, e.view (chartLeft + handleX, chartTop + handleY).y);
-            pump (300);
+            const auto handle = e.view (chartLeft + handleX, chartTop + handleY);
+            screen->moveTo (handle.x, handle.y);
+            pump (300 * slowness);
             const auto field = e.view (chartLeft + boxLeft + 24.0 + 35.0, chartTop + boxTop + 12.0);
             screen->moveTo (field.x, field.y);
-            pump (300);
+            pump (300 * slowness);
 
-            for (int click = 0; click < 2; ++click)
+            // The field as it shows before its text editor opens: the typing waits for it to open
+            // (a slow run lags behind the pointer).
+            const auto fieldArea = juce::Rectangle<int> (field.x - 20, field.y - 5, 40, 10);
+            const auto closed = screen->grab (fieldArea.getX(), fieldArea.getY(), fieldArea.getWidth(), fieldArea.getHeight());
+
+            screen->doubleClickLeft();
+
+            for (int tries = 0; tries < 100; ++tries)
             {
-                screen->pressLeft();
-                pump (30);
-                screen->releaseLeft();
-                pump (60);
+                pump (100);
+
+                if (differingShare (closed, screen->grab (fieldArea.getX(), fieldArea.getY(), fieldArea.getWidth(), fieldArea.getHeight())) > 0.2)
+                    break;
             }
 
-            pump (800);
+            pump (300 * slowness);
             takeAll();
             screen->typeText ("1000");
             screen->pressKey ("Return");
-            pump (1000);
 
-            const auto all = takeAll();
-            const auto heard = heardOf (all[(size_t) i], host.findParameterId ("EQ2 L frequency"));
+            // What the host heard once the typed value's gesture has ended (or 10 s passed).
+            std::vector<std::vector<Call>> all ((size_t) count);
+            const auto frequency = host.findParameterId ("EQ2 L frequency");
+
+            for (int tries = 0; tries < 100 && ! heardOf (all[(size_t) i], frequency).calls.contains ("end"); ++tries)
+            {
+                pump (100);
+                const auto more = takeAll();
+
+                for (size_t j = 0; j < more.size(); ++j)
+                    all[j].insert (all[j].end(), more[j].begin(), more[j].end());
+            }
+
+            pump (300);
+            const auto rest = takeAll();
+
+            for (size_t j = 0; j < rest.size(); ++j)
+                all[j].insert (all[j].end(), rest[j].begin(), rest[j].end());
+
+            const auto heard = heardOf (all[(size_t) i], frequency);
             const auto& range = parameterRangeFor (EQ2_L_FREQUENCY);
             const auto expected = (float) range.snapToLegalValue (1000.0);
             const auto typed = heard.values.empty() ? -1.0f : (float) range.convertFrom0to1 (heard.values.back());

@@ -1447,13 +1447,7 @@ namespace
         screen.moveTo (juce::roundToInt ((chartLeft + boxLeft + 24.0 + 35.0) * scale), juce::roundToInt (top + (chartTop + boxTop + 12.0) * scale));
         pump (300);
 
-        for (int click = 0; click < 2; ++click)
-        {
-            screen.pressLeft();
-            pump (30);
-            screen.releaseLeft();
-            pump (60);
-        }
+        screen.doubleClickLeft();
 
         // Generous waits: under a sanitizer the field's editor takes a while to open and the
         // typed value a while to arrive.

@@ -134,6 +134,16 @@ void X11TestScreen::releaseLeft()
     impl->flush();
 }
 
+void X11TestScreen::doubleClickLeft()
+{
+    // Each delay is the server's wait before it takes that event.
+    XTestFakeButtonEvent (impl->display, 1, True, CurrentTime);
+    XTestFakeButtonEvent (impl->display, 1, False, 30);
+    XTestFakeButtonEvent (impl->display, 1, True, 60);
+    XTestFakeButtonEvent (impl->display, 1, False, 30);
+    impl->flush();
+}
+
 namespace
 {
     void tapKeysym (Display* display, KeySym keysym)

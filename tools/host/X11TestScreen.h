@@ -38,6 +38,11 @@ public:
     void pressLeft();
     void releaseLeft();
 
+    /** A double click of the left button where the pointer is, its four events spaced by the X
+        server's clock (30 ms held, 60 ms apart): a slow client between them cannot stretch it
+        into two single clicks. */
+    void doubleClickLeft();
+
     /** Types the text's characters (lower-case letters, digits, space, '.', '-') on the keyboard. */
     void typeText (const char* text);
 
