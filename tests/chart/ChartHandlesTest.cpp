@@ -564,3 +564,88 @@ TEST_F (ChartHandles, InStereoADragWithAutoQOnLeavesNoGestureOpenOnEitherChannel
     for (int i = 0; i < (int) AutomatableParamId::SNAPSHOT; ++i)
         EXPECT_EQ (rig.params.getAutomatableGestureDepth (i), 0) << i;
 }
+
+//==============================================================================
+namespace
+{
+    struct HeldWheelCase
+    {
+        const char* name;
+        int mask;
+        int bypass;
+        int frequency;
+        int auditionCode;
+    };
+
+    const HeldWheelCase heldWheelCases[] = {
+        { "Hpf",     SectionMasks::hpf,     HPF_L_BYPASS, HPF_L_FREQUENCY, AuditionBand::hpf },
+        { "Lpf",     SectionMasks::lpf,     LPF_L_BYPASS, LPF_L_FREQUENCY, AuditionBand::lpf },
+        { "Eq1",     SectionMasks::eq1,     EQ1_L_BYPASS, EQ1_L_FREQUENCY, AuditionBand::eq1Bell },
+        { "Eq2",     SectionMasks::eq2,     EQ2_L_BYPASS, EQ2_L_FREQUENCY, AuditionBand::eq2Bell },
+        { "Eq3",     SectionMasks::eq3,     EQ3_L_BYPASS, EQ3_L_FREQUENCY, AuditionBand::eq3Bell },
+        { "Eq4",     SectionMasks::eq4,     EQ4_L_BYPASS, EQ4_L_FREQUENCY, AuditionBand::eq4Bell },
+        { "LoBoost", SectionMasks::loBoost, PUL_L_BYPASS, PUL_L_LO_FREQUENCY, AuditionBand::passiveLowBoost },
+        { "LoCut",   SectionMasks::loCut,   PUL_L_BYPASS, PUL_L_LO_FREQUENCY, AuditionBand::passiveLowCut },
+        { "HiBoost", SectionMasks::hiBoost, PUL_L_BYPASS, PUL_L_HI_BOOST_FREQUENCY, AuditionBand::passiveHighBoost },
+        { "HiCut",   SectionMasks::hiCut,   PUL_L_BYPASS, PUL_L_HI_CUT_FREQUENCY, AuditionBand::passiveHighCut },
+    };
+
+    class ReleasingAHeldBand  : public ChartEditorRig,
+                                public ::testing::WithParamInterface<HeldWheelCase> {};
+}
+
+// Press a band's handle, hold it until the band is auditioned, turn the wheel one notch and
+// let go: the release ends everything, whatever the wheel started meanwhile.
+TEST_P (ReleasingAHeldBand, AfterAWheelNotchEndsTheAuditionAndEveryGesture)
+{
+    const auto& c = GetParam();
+    set (c.bypass, 0.0f);
+    set (EQ_MODE, 1.0f);
+    rig.setNonAutomatable (AUDITING_OPTION, true);
+
+    std::vector<std::unique_ptr<HostEventLog>> host;
+
+    for (int i = 0; i < (int) AutomatableParamId::SNAPSHOT; ++i)
+        host.push_back (std::make_unique<HostEventLog> (*rig.params.getHostParameter (i)));
+
+    const auto at = centreOf (c.mask) - handle (c.mask).getPointerOffset();
+    press (at);
+    ASSERT_EQ (chart->getHoveredMask(), c.mask);
+    pumpMessages (400);
+    ASSERT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_LEFT), c.auditionCode);
+
+    wheel (at, 1.0f);
+    pumpMessages (150);
+    release (at);
+
+    const auto checkNothingOpen = [&] (const char* when)
+    {
+        SCOPED_TRACE (when);
+        EXPECT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_LEFT), 0);
+        EXPECT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_RIGHT), 0);
+        EXPECT_FALSE (handle (c.mask).isPressed());
+        EXPECT_EQ (handle (c.mask).getOpenGestureSets(), 0);
+
+        for (int i = 0; i < (int) AutomatableParamId::SNAPSHOT; ++i)
+        {
+            EXPECT_EQ (rig.params.getAutomatableGestureDepth (i), 0) << i;
+            EXPECT_EQ (host[(size_t) i]->count ("begin"), host[(size_t) i]->count ("end")) << i;
+        }
+    };
+
+    checkNothingOpen ("at the release");
+
+    // The band's frequency was held in a gesture the host heard.
+    EXPECT_EQ (host[(size_t) c.frequency]->count ("begin"), 1);
+
+    // The wheel bursts' own ends, later, find nothing left to end or to write.
+    const auto eventsAtRelease = host[(size_t) c.frequency]->events.size();
+    auto* own = handle (c.mask).getOwnWheelEvent();
+    EXPECT_TRUE (pumpUntil ([&] { return ! chart->isWheelGestureActive() && (own == nullptr || ! own->isGestureRunning()); }, 3000));
+    pumpMessages (100);
+    checkNothingOpen ("after the wheel bursts' time-outs");
+    EXPECT_EQ (host[(size_t) c.frequency]->events.size(), eventsAtRelease);
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryBandKind, ReleasingAHeldBand, ::testing::ValuesIn (heldWheelCases),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
