@@ -4,7 +4,11 @@
 #include "dsp/audition/AuditionBand.h"
 #include "support/RepaintCounter.h"
 #include "support/TolerateXErrors.h"
+#include "panels/FilterParamsBox.h"
+#include "panels/ParamSlider.h"
+#include "panels/ParamsPanelView.h"
 #include "widgets/KvSlider.h"
+#include "widgets/LumentropeAudioProcessorEditor.h"
 
 using namespace lmt::test;
 
@@ -649,3 +653,40 @@ TEST_P (ReleasingAHeldBand, AfterAWheelNotchEndsTheAuditionAndEveryGesture)
 
 INSTANTIATE_TEST_SUITE_P (EveryBandKind, ReleasingAHeldBand, ::testing::ValuesIn (heldWheelCases),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+//==============================================================================
+TEST_F (ChartHandles, Eq3At2018HzReadsTwoPointZeroOneKilohertzInTheReadOutThePanelAndAfterTypingIt)
+{
+    set (EQ3_L_BYPASS, 0.0f);
+    set (EQ3_L_FREQUENCY, 2018.0f);
+    auto& field = *box (SectionMasks::eq3).getField (0);
+    EXPECT_EQ (field.getText(), "2.01 kHz");
+
+    ParamSlider* knob = nullptr;
+
+    for (int i = 0; i < ParamsPanelView::numBoxesPerChannel && knob == nullptr; ++i)
+        knob = rig.editor->getView().getParamsPanel().getBox (false, i)->findKnob (EQ3_L_FREQUENCY);
+
+    ASSERT_NE (knob, nullptr);
+    EXPECT_EQ (knob->getLabel().getText(), "2.01 kHz");
+
+    // Typed as the user does: a double click on the field opens its editor, keys, return.
+    set (EQ3_L_FREQUENCY, 5000.0f);
+    showBoxOf (SectionMasks::eq3);
+    const auto at = fieldCentre (SectionMasks::eq3, 0);
+    move (at);
+    click (at);
+    chart->mouseDoubleClick (mouseEvent (*chart, at, {}, at, 2));
+    auto* editor = field.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+
+    // Set whole: with no display the editor has no keyboard focus, and a field that loses
+    // it throws its text away at the first key.
+    editor->setText ("2018", false);
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil ([&] { return ! field.isBeingEdited(); }, 1000));
+
+    EXPECT_EQ (value (EQ3_L_FREQUENCY), 2018.0f);
+    EXPECT_EQ (field.getText(), "2.01 kHz");
+    EXPECT_EQ (knob->getLabel().getText(), "2.01 kHz");
+}
