@@ -690,3 +690,44 @@ TEST_F (ChartHandles, Eq3At2018HzReadsTwoPointZeroOneKilohertzInTheReadOutThePan
     EXPECT_EQ (field.getText(), "2.01 kHz");
     EXPECT_EQ (knob->getLabel().getText(), "2.01 kHz");
 }
+
+TEST_F (ChartHandles, TheHiBoostWheelDownFromSharpStaysSharpAndUpLeavesIt)
+{
+    set (PUL_L_BYPASS, 0.0f);
+    set (PUL_L_HI_BOOST, 6.0f);
+    set (PUL_L_HI_BOOST_BANDWIDTH, 0.0f);
+    const auto hiBoost = SectionMasks::hiBoost;
+    auto& field = *box (hiBoost).getField (2);
+    NonAutomatableWrites drags (rig.params, { HANDLE_XYQ_DRAG });
+    HostEventLog bandwidth (*rig.params.getHostParameter (PUL_L_HI_BOOST_BANDWIDTH));
+
+    const auto turn = [&] (float notches)
+    {
+        wheel (centreOf (hiBoost), notches);
+        ASSERT_EQ (chart->getHoveredMask(), hiBoost);
+        handle (hiBoost).getOwnWheelEvent()->finishIfRunning();
+        chart->getWheelEvent().finishIfRunning();
+    };
+
+    turn (-1.0f);
+    ASSERT_FALSE (drags.of (HANDLE_XYQ_DRAG).empty());
+
+    for (auto& message : drags.of (HANDLE_XYQ_DRAG))
+        EXPECT_EQ ((double) message[3], 0.0);           // never up to some minimum on the way
+
+    EXPECT_EQ (value (PUL_L_HI_BOOST_BANDWIDTH), 0.0f);
+    EXPECT_EQ (field.getText(), "SHARP");
+
+    turn (1.0f);
+    EXPECT_GT (value (PUL_L_HI_BOOST_BANDWIDTH), 0.0f);
+    EXPECT_NE (field.getText(), "SHARP");
+
+    // And down again, notch by notch, it comes back to SHARP.
+    for (int i = 0; i < 3 && value (PUL_L_HI_BOOST_BANDWIDTH) > 0.0f; ++i)
+        turn (-1.0f);
+
+    EXPECT_EQ (value (PUL_L_HI_BOOST_BANDWIDTH), 0.0f);
+    EXPECT_EQ (field.getText(), "SHARP");
+    EXPECT_EQ (bandwidth.count ("begin"), bandwidth.count ("end"));
+    EXPECT_EQ (rig.params.getAutomatableGestureDepth (PUL_L_HI_BOOST_BANDWIDTH), 0);
+}
