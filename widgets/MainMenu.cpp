@@ -668,6 +668,11 @@ void MainMenu::fillDeviceMenu (juce::PopupMenu& menu)
         ++rows;
     }
 
+    // JUCE shows nothing for a menu without items: with no unit known, one blank row makes
+    // the selector open as an empty popup under the icon.
+    if (rows == 0)
+        menu.addItem (KVPopupMenu_LAF::blankId, {}, false);
+
     deviceMenuLook.rowCount = rows;
 }
 

@@ -181,6 +181,36 @@ TEST_F (MenuUnderDisplay, TheSelectorOpensUnderTheUsbIconAndForgetsItsRowsWhenCl
     }
 }
 
+TEST_F (MenuUnderDisplay, WithNoUnitKnownAClickOnTheUsbIconOpensAnEmptySelectorUnderIt)
+{
+    ASSERT_TRUE (LumentropeHidManager::getInstance()->getConnectionList().empty());
+    ASSERT_EQ (numModal(), 0);
+
+    auto& usb = menu().getUsbButton();
+    usb.mouseDown (mouseEvent (usb, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+    usb.mouseUp (mouseEvent (usb, { 5.0f, 5.0f }));
+    pumpMessages (100);
+
+    ASSERT_GT (numModal(), 0) << "the selector is on screen";
+    auto* popup = topModal();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (menu().getDeviceMenuLook().rowCount, 0);
+    EXPECT_EQ (findChild<DeviceComponent> (*popup), nullptr);
+
+    // Under the icon, inside the editor.
+    const auto area = popup->getScreenBounds();
+    const auto icon = usb.getScreenBounds();
+    const auto viewTop = rig->editor->getView().getScreenBounds().getY();
+    EXPECT_NEAR (area.getY(), juce::jmax (icon.getBottom(), viewTop), 3);
+    EXPECT_GT (area.getRight(), icon.getX());
+    EXPECT_FALSE (area.isEmpty());
+
+    // A click outside closes it like any popup.
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 3000));
+    closeEditorAndExpectNothingLeft();
+}
+
 TEST_F (MenuUnderDisplay, AnUnreadablePresetWarnsOverTheEditorAndTheWarningGoesWithIt)
 {
     const auto broken = getPresetFolder().getChildFile ("Broken.kvrp");
