@@ -122,6 +122,10 @@ public:
         preset file dialog once no other editor is left, so that nothing modal stays behind. */
     void closePresetDialogs (juce::Component& closingEditor);
 
+    /** Shows a message box of the presets over the editor the user works in; it closes with
+        that editor. */
+    void showPresetMessageBox (const juce::MessageBoxOptions& options);
+
     bool isPresetLoaded() const noexcept                        { return presetLoaded; }
     const juce::File& getDefaultPresetToCreate() const noexcept { return defaultPresetToCreate; }
     PresetFileChooser* getPresetChooser() const noexcept        { return presetChooser.get(); }
@@ -141,8 +145,6 @@ private:
     bool mayOverwriteAsPreset (const juce::File& target) const;
     juce::Result writePresetFile (const juce::File& target, const juce::MemoryBlock& state);
     juce::Result writeCurrentStateTo (const juce::File& target);
-    void showPresetMessageBox (const juce::MessageBoxOptions& options);
-
     LumentropeParamsManager* params = nullptr;
     HostCallRouter hostCallRouter;
     LumentropeHidManager* hidManager = nullptr;

@@ -119,3 +119,15 @@ juce::MessageBoxOptions PresetDialogs::couldNotSavePresetOptions (const juce::St
                .withMessage (reason + "\n\nCheck that the folder can be written to and that the disk is not full.")
                .withButton ("OK");
 }
+
+juce::MessageBoxOptions PresetDialogs::presetFolderOptions (const juce::File& folder)
+{
+    const auto why = folder.isDirectory() ? juce::String ("No program that shows folders (xdg-open) was found on this system.")
+                                          : juce::String ("The folder is made when the first preset is saved.");
+
+    return juce::MessageBoxOptions()
+               .withIconType (juce::MessageBoxIconType::InfoIcon)
+               .withTitle ("Preset folder")
+               .withMessage ("The presets are kept in this folder:\n\n" + folder.getFullPathName() + "\n\n" + why)
+               .withButton ("OK");
+}

@@ -81,4 +81,7 @@ public:
 
     /** The warning shown when a preset file could not be written, with the reason. */
     static juce::MessageBoxOptions couldNotSavePresetOptions (const juce::String& reason);
+
+    /** Where the presets are, for a system that cannot show the folder itself. */
+    static juce::MessageBoxOptions presetFolderOptions (const juce::File& folder);
 };

@@ -2,8 +2,10 @@
 #include "widgets/DeviceComponent.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
 #include "widgets/MenuBarIcons.h"
+#include "core/FolderReveal.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
+#include "core/PresetDialogs.h"
 #include "core/PresetFiles.h"
 #include "core/constants/CommandIds.h"
 #include "hardware/LumentropeHidBridge.h"
@@ -562,7 +564,12 @@ std::unique_ptr<juce::PopupMenu> MainMenu::createPresetMenu()
     menu->addItem ("Save as...", command (PresetCommandIds::saveHiddenPreset));
     menu->addItem ("Save as default", command (PresetCommandIds::savePresetAsDefault));
     menu->addItem ("Open preset from file...", command (PresetCommandIds::loadHiddenPreset));
-    menu->addItem ("Show preset folder...", [] { getPresetFolder().revealToUser(); });
+    menu->addItem ("Show preset folder...", [safe]
+    {
+        // Where nothing can show it (no xdg-open), the user learns where it is.
+        if (! revealFolderToUser (getPresetFolder()) && safe != nullptr)
+            safe->instance.showPresetMessageBox (PresetDialogs::presetFolderOptions (getPresetFolder()));
+    });
     return menu;
 }
 

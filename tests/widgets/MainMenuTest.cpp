@@ -7,6 +7,7 @@
 #include "support/ParameterRecorders.h"
 #include "support/RecordingPresetDialogs.h"
 #include "support/TemporaryHome.h"
+#include "core/FolderReveal.h"
 #include "core/KvFileReplace.h"
 #include "core/PresetFiles.h"
 #include "core/constants/CommandIds.h"
@@ -520,6 +521,55 @@ TEST_F (PresetMenu, ANameMissingFromTheFoldersShowsDefault)
     menu().getPresetNextButton().triggerClick();
     pumpMessages (20);
     EXPECT_EQ (menu().getPresetButton().getText(), "Bright");
+}
+
+namespace
+{
+    /** PATH set to a folder of this test's own for as long as it exists. */
+    struct ScopedPath
+    {
+        ScopedPath() : previous (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+        {
+            folder.getFile().createDirectory();
+            ::setenv ("PATH", folder.getFile().getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedPath()       { ::setenv ("PATH", previous.toRawUTF8(), 1); }
+
+        /** A program on that PATH that writes its arguments into a file. */
+        juce::File addRecordingProgram (const juce::String& name)
+        {
+            const auto log = folder.getFile().getChildFile (name + ".log");
+            const auto program = folder.getFile().getChildFile (name);
+            program.replaceWithText ("#!/bin/sh\necho \"$@\" > \"" + log.getFullPathName() + "\"\n", false, false, "\n");
+            program.setExecutePermission (true);
+            return log;
+        }
+
+        juce::TemporaryFile folder;
+        juce::String previous;
+    };
+}
+
+TEST_F (PresetMenu, ShowPresetFolderOpensItWhereAProgramCanAndElseSaysWhereItIs)
+{
+    ScopedPath path;
+    const auto folder = getPresetFolder().getFullPathName();
+
+    // Nothing on this system shows folders: a box says where the presets are.
+    ASSERT_FALSE (canRevealFolders());
+    choose ("Show preset folder...");
+    ASSERT_EQ (dialogs.boxes.size(), 1u);
+    EXPECT_EQ (dialogs.boxes[0].getTitle(), "Preset folder");
+    EXPECT_TRUE (dialogs.boxes[0].getMessage().contains (folder)) << dialogs.boxes[0].getMessage();
+    EXPECT_EQ (dialogs.boxes[0].getAssociatedComponent(), rig.editor.get());
+
+    // With xdg-open there, it gets the folder and no box comes.
+    const auto opened = path.addRecordingProgram ("xdg-open");
+    ASSERT_TRUE (canRevealFolders());
+    choose ("Show preset folder...");
+    EXPECT_TRUE (pumpUntil ([&] { return opened.loadFileAsString().trim() == folder; }, 5000)) << opened.loadFileAsString();
+    EXPECT_EQ (dialogs.boxes.size(), 1u);
 }
 
 TEST (PresetMenuFirstStart, AnEmptyListMakesTheDefaultPreset)
