@@ -1,4 +1,5 @@
 #include <juce_core/juce_core.h>
+#include "tools/lmt_unit_stub/StubSerials.h"
 #include <gtest/gtest.h>
 
 // Every command in tools/ refuses bad input with a clear message and a non-zero exit, and
@@ -15,13 +16,19 @@ namespace
 
     juce::File toolsDir()   { return juce::File (LMT_TOOLS_DIR); }
 
-    Outcome run (const juce::String& tool, const juce::StringArray& args, const juce::File& home = {})
+    Outcome run (const juce::String& tool, const juce::StringArray& args, const juce::File& home = {},
+                 const juce::StringArray& environment = {})
     {
         juce::StringArray command;
 
         // A HOME of the test's own, where a tool may touch the preset folders.
+        if (home != juce::File() || ! environment.isEmpty())
+            command.add ("/usr/bin/env");
+
         if (home != juce::File())
-            command.addArray ({ "/usr/bin/env", "HOME=" + home.getFullPathName() });
+            command.add ("HOME=" + home.getFullPathName());
+
+        command.addArray (environment);
 
         command.add (toolsDir().getChildFile (tool).getFullPathName());
         command.addArray (args);
@@ -249,4 +256,63 @@ TEST (ToolRefusals, LogoAndAnalysisViews)
         { { "a", "b" }, 2, { "expected one output folder" } },
         { { aFile.getFullPathName() }, 2, { "cannot make the folder" } },
     });
+}
+
+//==============================================================================
+TEST (UnitStubSerials, AreDecimalAndAnEntryThatIsNoneIsLeftOutWithAMessage)
+{
+    const struct { const char* list; std::vector<int> serials; std::vector<const char*> refused; } cases[] {
+        { "0042,0099", { 42, 99 }, {} },                 // leading zeros: decimal, not octal
+        { "4660", { 4660 }, {} },
+        { " 7 , 512,", { 7, 512 }, {} },                 // blanks around, a trailing comma
+        { "0,65535", { 0, 65535 }, {} },
+        { "abc,42", { 42 }, { "\"abc\"" } },
+        { "0x10,08", { 8 }, { "\"0x10\"" } },
+        { "-1,65536,4 2", {}, { "\"-1\"", "\"65536\"", "\"4 2\"" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::ostringstream errors;
+        EXPECT_EQ (lmt::stub::parseSerialList (c.list, "LMT_UNIT_STUB_SERIALS", errors), c.serials) << c.list;
+
+        const auto text = errors.str();
+        const auto message = juce::String (text);
+        EXPECT_EQ (std::count (text.begin(), text.end(), '\n'), (long) c.refused.size()) << message;
+
+        for (auto* word : c.refused)
+        {
+            EXPECT_TRUE (message.contains (word)) << c.list << ": " << message;
+            EXPECT_TRUE (message.contains ("LMT_UNIT_STUB_SERIALS")) << message;
+        }
+    }
+
+    EXPECT_EQ (lmt::stub::parseSerial ("0042"), 42);
+    EXPECT_EQ (lmt::stub::parseSerial (""), std::nullopt);
+    EXPECT_EQ (lmt::stub::parseSerial ("42x"), std::nullopt);
+}
+
+TEST (UnitStubSerials, APreloadedStubServesTheUnitsAsWrittenAndSaysWhichItLeftOut)
+{
+    const auto stub = toolsDir().getChildFile ("lmt_unit_stub/liblmt_unit_stub.so");
+
+    if (! stub.existsAsFile())
+        GTEST_SKIP() << "the stand-in unit library is not built here";
+
+    // Any program of the plug-in's opens the HID library when its first instance is made:
+    // the preset tool is the quickest.
+    TemporaryFolder temp;
+    const auto log = temp.folder.getChildFile ("unit.log");
+    const auto asan = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
+    const auto outcome = run ("lmt_preset", { "--save", temp.folder.getChildFile ("p.kvrp").getFullPathName() }, temp.folder,
+                              { "LD_PRELOAD=" + stub.getFullPathName(),
+                                "ASAN_OPTIONS=" + asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0",
+                                "LMT_UNIT_STUB_SERIALS=0042,abc,0099",
+                                "LMT_UNIT_STUB_DENIED=0099,x",
+                                "LMT_UNIT_STUB_LOG=" + log.getFullPathName() });
+
+    EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
+    EXPECT_TRUE (outcome.output.contains ("LMT_UNIT_STUB_SERIALS: \"abc\" is not a serial number")) << outcome.output;
+    EXPECT_TRUE (outcome.output.contains ("LMT_UNIT_STUB_DENIED: \"x\" is not a serial number")) << outcome.output;
+    EXPECT_EQ (juce::StringArray::fromLines (log.loadFileAsString())[0], "units: 42,99");
 }
