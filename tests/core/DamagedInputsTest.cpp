@@ -16,42 +16,6 @@ using namespace lmt::test;
 
 namespace
 {
-    bool isInDomain (int index, const juce::var& value)
-    {
-        using Kind = SavedSettingDomain::Kind;
-        const auto domain = savedSettingDomainFor (index);
-
-        switch (domain.kind)
-        {
-            case Kind::text:            return value.isString();
-            case Kind::switchValue:     return value.isBool();
-            case Kind::wholeNumber:
-            case Kind::number:
-            {
-                if (! (value.isInt() || value.isInt64() || value.isDouble()))
-                    return false;
-
-                const auto number = (double) value;
-                return number >= domain.low && number <= domain.high
-                        && (domain.kind == Kind::number || number == std::round (number));
-            }
-
-            case Kind::none:
-            default:                    return false;
-        }
-    }
-
-    juce::String settingsOutsideTheirDomain (const LumentropeParamsManager& store)
-    {
-        juce::StringArray outside;
-
-        for (int k = 0; k < numNonAutomatableParams; ++k)
-            if (isSavedNonAutomatableParam (k) && ! isInDomain (k, store.getNonAutomatableParam (k)))
-                outside.add (nonAutomatableParamName (k) + " = " + store.getNonAutomatableParam (k).toString());
-
-        return outside.joinIntoString (", ");
-    }
-
     //==============================================================================
     // The source of every block: EQ1 L gain +3 dB in the live bank, DUAL MONO.
     juce::ValueTree sourceTree()
@@ -154,7 +118,7 @@ TEST_P (DamagedInputs, LoadIntoTheirDomainOrChangeNothing)
     }
     else
     {
-        EXPECT_TRUE (settingsOutsideTheirDomain (store).isEmpty()) << c.what << ": " << settingsOutsideTheirDomain (store);
+        EXPECT_TRUE (damaged::settingsOutsideTheirDomain (store).isEmpty()) << c.what << ": " << damaged::settingsOutsideTheirDomain (store);
 
         if (c.index >= 0)
             EXPECT_TRUE (store.getNonAutomatableParam (c.index).equalsWithSameType (c.expected))

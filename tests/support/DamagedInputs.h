@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/KvParamsManager.h"
 #include "core/ParameterTables.h"
 #include "core/StateFormat.h"
 #include "support/PresetFixtures.h"
 #include <juce_data_structures/juce_data_structures.h>
+#include <cmath>
 
 /*
     Damaged state blocks, presets and settings, built from sound ones: one value of the
@@ -12,6 +14,44 @@
 */
 namespace lmt::test::damaged
 {
+    /** Whether a value lies in a saved setting's domain, with the type the domain asks for. */
+    inline bool isInDomain (int index, const juce::var& value)
+    {
+        using Kind = SavedSettingDomain::Kind;
+        const auto domain = savedSettingDomainFor (index);
+
+        switch (domain.kind)
+        {
+            case Kind::text:            return value.isString();
+            case Kind::switchValue:     return value.isBool();
+            case Kind::wholeNumber:
+            case Kind::number:
+            {
+                if (! (value.isInt() || value.isInt64() || value.isDouble()))
+                    return false;
+
+                const auto number = (double) value;
+                return number >= domain.low && number <= domain.high
+                        && (domain.kind == Kind::number || number == std::round (number));
+            }
+
+            case Kind::none:
+            default:                    return false;
+        }
+    }
+
+    /** The saved settings of a store that lie outside their domain, as text; empty when none. */
+    inline juce::String settingsOutsideTheirDomain (const KvParamsManager& store)
+    {
+        juce::StringArray outside;
+
+        for (int k = 0; k < numNonAutomatableParams; ++k)
+            if (isSavedNonAutomatableParam (k) && ! isInDomain (k, store.getNonAutomatableParam (k)))
+                outside.add (nonAutomatableParamName (k) + " = " + store.getNonAutomatableParam (k).toString());
+
+        return outside.joinIntoString (", ");
+    }
+
     /** A copy of a current-format tree with one saved setting's VALUE replaced. */
     inline juce::ValueTree withSetting (const juce::ValueTree& tree, int index, const juce::var& value)
     {
