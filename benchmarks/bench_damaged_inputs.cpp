@@ -188,7 +188,7 @@ namespace
 
     void BM_TrailerClaiming0x7fffffffProperties (benchmark::State& state)
     {
-        timeTrailerChecks (state, trailers::withTrailer (soundState(), trailers::treeClaimingProperties (0x7fffffff)));
+        timeTrailerChecks (state, trailers::withTrailer (soundState(), trailers::treeClaiming (0x7fffffff, 0)));
     }
 
     void BM_TrailerNested20000Deep (benchmark::State& state)

@@ -18,9 +18,14 @@ namespace
     juce::PropertiesFile::Options settingsOptions()
     {
         juce::PropertiesFile::Options options;
-        options.applicationName = JucePlugin_Name;
-        options.filenameSuffix  = ".settings";
-        options.folderName      = "~/.config";
+        options.applicationName     = JucePlugin_Name;
+        options.filenameSuffix      = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+       #if JUCE_LINUX || JUCE_BSD
+        options.folderName          = "~/.config";
+       #else
+        options.folderName          = "";
+       #endif
         return options;
     }
 

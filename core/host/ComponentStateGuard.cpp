@@ -37,6 +37,26 @@ namespace
     }
 
     //==============================================================================
+    // The count of an object made here, which is deleted with its last reference.
+    struct References
+    {
+        uint32 add() noexcept   { return ++count; }
+
+        template <typename Owner>
+        uint32 release (Owner* owner)
+        {
+            const auto left = --count;
+
+            if (left == 0)
+                delete owner;
+
+            return left;
+        }
+
+        std::atomic<uint32> count { 1 };
+    };
+
+    //==============================================================================
     // The chunk handed on to the wrapper: read-only, sized, seekable.
     class ChunkStream  : public IBStream,
                          public ISizeableStream
@@ -58,17 +78,8 @@ namespace
             return kResultOk;
         }
 
-        uint32 PLUGIN_API addRef() override     { return ++references; }
-
-        uint32 PLUGIN_API release() override
-        {
-            const auto left = --references;
-
-            if (left == 0)
-                delete this;
-
-            return left;
-        }
+        uint32 PLUGIN_API addRef() override     { return references.add(); }
+        uint32 PLUGIN_API release() override    { return references.release (this); }
 
         tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
         {
@@ -126,7 +137,7 @@ namespace
 
         juce::MemoryBlock chunk;
         int64 position = 0;
-        std::atomic<uint32> references { 1 };
+        References references;
     };
 
     // The whole of the host's stream, from its start, when it is no larger than any state.
@@ -180,17 +191,8 @@ namespace
             return kResultOk;
         }
 
-        uint32 PLUGIN_API addRef() override     { return ++references; }
-
-        uint32 PLUGIN_API release() override
-        {
-            const auto left = --references;
-
-            if (left == 0)
-                delete this;
-
-            return left;
-        }
+        uint32 PLUGIN_API addRef() override     { return references.add(); }
+        uint32 PLUGIN_API release() override    { return references.release (this); }
 
         tresult PLUGIN_API initialize (FUnknown* context) override              { return component.initialize (context); }
         tresult PLUGIN_API terminate() override                                 { return component.terminate(); }
@@ -233,7 +235,7 @@ namespace
 
     private:
         Vst::IComponent& component;
-        std::atomic<uint32> references { 1 };
+        References references;
     };
 }
 

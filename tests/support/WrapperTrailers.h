@@ -50,27 +50,30 @@ namespace lmt::test::trailers
         return out.getMemoryBlock();
     }
 
-    /** The wrapper's tree whose property count says count, followed by one property. */
-    inline juce::MemoryBlock treeClaimingProperties (juce::uint32 count)
+    /** The wrapper's tree whose property and child counts say what is given; one property
+        (Bypass on) follows when it claims any, nothing else.
+    */
+    inline juce::MemoryBlock treeClaiming (juce::uint32 numProperties, juce::uint32 numChildren)
     {
-        juce::MemoryOutputStream out;
-        out << "JUCEPrivateData";
-        out.writeByte (0);
-        out.writeByte (4);
-        out.writeInt ((int) count);
-        out << privateTree (true);
-        return out.getMemoryBlock();
-    }
+        const auto count = [] (juce::MemoryOutputStream& out, juce::uint32 n)
+        {
+            out.writeByte (4);
+            out.writeInt ((int) n);
+        };
 
-    /** The wrapper's tree whose child count says count. */
-    inline juce::MemoryBlock treeClaimingChildren (juce::uint32 count)
-    {
         juce::MemoryOutputStream out;
         out << "JUCEPrivateData";
         out.writeByte (0);
-        out.writeByte (0);
-        out.writeByte (4);
-        out.writeInt ((int) count);
+        count (out, numProperties);
+
+        if (numProperties > 0)
+        {
+            out << "Bypass";
+            out.writeByte (0);
+            juce::var (true).writeToStream (out);
+        }
+
+        count (out, numChildren);
         return out.getMemoryBlock();
     }
 
@@ -99,8 +102,8 @@ namespace lmt::test::trailers
             { "a tree size of 0x7fffffff",                                withTrailer (state, bypass, 0x7fffffff) },
             { "a tree size of 2^64 - 1",                                  withTrailer (state, bypass, ~(juce::uint64) 0) },
             { "a tree size one byte beyond the chunk",                    withTrailer (state, bypass, room + 1) },
-            { "a private tree claiming 0x7fffffff properties",            withTrailer (state, treeClaimingProperties (0x7fffffff)) },
-            { "a private tree claiming a billion children",               withTrailer (state, treeClaimingChildren (1000000000)) },
+            { "a private tree claiming 0x7fffffff properties",            withTrailer (state, treeClaiming (0x7fffffff, 0)) },
+            { "a private tree claiming a billion children",               withTrailer (state, treeClaiming (0, 1000000000)) },
             { "a private tree of random bytes",                           withTrailer (state, juce::MemoryBlock ("\x7f\x01\x02\x03\xff\xfe\x09", 7)) },
         };
     }
