@@ -87,7 +87,10 @@ namespace
                 return kInvalidArgument;
 
             const auto count = (int32) juce::jmin ((juce::int64) numBytes, size() - position);
-            std::memcpy (buffer, static_cast<const char*> (chunk.getData()) + position, (size_t) count);
+
+            if (count > 0)
+                std::memcpy (buffer, static_cast<const char*> (chunk.getData()) + position, (size_t) count);
+
             position += count;
 
             if (numBytesRead != nullptr)

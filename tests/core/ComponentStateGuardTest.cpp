@@ -50,8 +50,10 @@ namespace
                 std::memset (buffer, 7, (size_t) count);
             else
             {
-                count = (int32) juce::jmin ((int64) count, (int64) bytes.getSize() - position);
-                std::memcpy (buffer, static_cast<const char*> (bytes.getData()) + position, (size_t) count);
+                count = (int32) juce::jmax ((int64) 0, juce::jmin ((int64) count, (int64) bytes.getSize() - position));
+
+                if (count > 0)
+                    std::memcpy (buffer, static_cast<const char*> (bytes.getData()) + position, (size_t) count);
             }
 
             position += count;
@@ -163,6 +165,7 @@ TEST (ComponentStateGuard, SoundChunksReachTheWrapperByteForByte)
         trailers::withTrailer (state, {}),
         state,
         juce::MemoryBlock ("JUCEPrivateData", 15),      // too short to be taken for a trailer
+        juce::MemoryBlock(),
     };
 
     for (const auto& chunk : sound)
@@ -170,7 +173,7 @@ TEST (ComponentStateGuard, SoundChunksReachTheWrapperByteForByte)
         HostStream stream (chunk, 1000);
         stream.position = 77;                           // the guard reads from the start, as the wrapper does
         EXPECT_EQ (guard->setState (&stream), kResultOk);
-        EXPECT_TRUE (wrapper.received == chunk);
+        EXPECT_TRUE (wrapper.received.getSize() == chunk.getSize() && (chunk.isEmpty() || wrapper.received == chunk));
     }
 
     EXPECT_EQ (wrapper.setStateCalls, (int) std::size (sound));
@@ -255,7 +258,7 @@ TEST (ComponentStateGuard, MutatedTrailersThatPassAreSafeForTheWrappersReader)
         if (random.nextInt (3) == 0)
             chunk.append ("JUCEPrivateData", 15);
 
-        if (! ComponentStateGuard::isTrailerReadable (chunk.getData(), chunk.getSize()))
+        if (chunk.isEmpty() || ! ComponentStateGuard::isTrailerReadable (chunk.getData(), chunk.getSize()))
             continue;
 
         ++passed;
