@@ -440,9 +440,29 @@ void LumentropePluginInstance::saveHiddenPreset()
 
         const auto file = chosen.withFileExtension (presetFileExtension);
 
-        if (writeCurrentStateTo (file).wasOk())
-            params->setNonAutomatableParam (nullptr, SELECTED_PRESET, file.getFullPathName());
+        // The chooser asked about the name as typed; the file written is the one with the
+        // preset ending, which may already be there ("Master" for Master.kvrp).
+        if (file != chosen && file.exists())
+        {
+            juce::WeakReference<LumentropePluginInstance> self (this);
+
+            PresetDialogs::current().askQuestion (overEditor (PresetDialogs::overwriteQuestionOptions (file)), [self, file] (bool overwrite)
+            {
+                if (overwrite && self != nullptr)
+                    self->savePresetAs (file);
+            });
+
+            return;
+        }
+
+        savePresetAs (file);
     });
+}
+
+void LumentropePluginInstance::savePresetAs (const juce::File& file)
+{
+    if (writeCurrentStateTo (file).wasOk())
+        params->setNonAutomatableParam (nullptr, SELECTED_PRESET, file.getFullPathName());
 }
 
 void LumentropePluginInstance::savePresetToDefaultDirectory()
@@ -502,14 +522,19 @@ juce::Result LumentropePluginInstance::writePresetFile (const juce::File& target
 }
 
 // Over the editor the user works in, so that it closes with that editor.
-void LumentropePluginInstance::showPresetMessageBox (const juce::MessageBoxOptions& options)
+juce::MessageBoxOptions LumentropePluginInstance::overEditor (const juce::MessageBoxOptions& options) const
 {
     auto* over = getActiveEditor();
 
     if (over == nullptr && ! editors.isEmpty())
         over = editors.getLast();
 
-    PresetDialogs::current().showMessageBox (over != nullptr ? options.withAssociatedComponent (over) : options);
+    return over != nullptr ? options.withAssociatedComponent (over) : options;
+}
+
+void LumentropePluginInstance::showPresetMessageBox (const juce::MessageBoxOptions& options)
+{
+    PresetDialogs::current().showMessageBox (overEditor (options));
 }
 
 void LumentropePluginInstance::closePresetDialogs (juce::Component& closingEditor)

@@ -135,12 +135,14 @@ private:
     bool runPresetCommand (const KvCommand& command);
     void overrideCurrentPreset();
     void saveHiddenPreset();
+    void savePresetAs (const juce::File& file);
     void savePresetToDefaultDirectory();
     void savePresetAsDefault();
     void loadHiddenPreset();
     bool mayOverwriteAsPreset (const juce::File& target) const;
     juce::Result writePresetFile (const juce::File& target, const juce::MemoryBlock& state);
     juce::Result writeCurrentStateTo (const juce::File& target);
+    juce::MessageBoxOptions overEditor (const juce::MessageBoxOptions& options) const;
     void showPresetMessageBox (const juce::MessageBoxOptions& options);
 
     LumentropeParamsManager* params = nullptr;
@@ -166,5 +168,7 @@ private:
 
     AnalyserRouteMirror analyserRoute;
 
+    // An answer to a question box may come after the instance has gone.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (LumentropePluginInstance)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumentropePluginInstance)
 };
