@@ -332,6 +332,22 @@ void LumentropePluginInstance::sendStateToHardware()
 //==============================================================================
 juce::Result LumentropePluginInstance::loadPresetFile (const juce::File& file)
 {
+    const auto result = loadPresetFileSilently (file);
+
+    if (result.failed())
+        warnPresetNotOpened (file);
+
+    return result;
+}
+
+void LumentropePluginInstance::warnPresetNotOpened (const juce::File& file)
+{
+    showPresetMessageBox (file.exists() ? PresetDialogs::couldNotOpenPresetOptions()
+                                        : PresetDialogs::presetFileGoneOptions (file));
+}
+
+juce::Result LumentropePluginInstance::loadPresetFileSilently (const juce::File& file)
+{
     presetLoaded = false;
     juce::MemoryBlock block;
     auto result = readPresetFile (file, block);
@@ -352,13 +368,10 @@ juce::Result LumentropePluginInstance::loadPresetFile (const juce::File& file)
     }
 
     if (result.failed())
-    {
-        showPresetMessageBox (PresetDialogs::couldNotOpenPresetOptions());
         return result;
-    }
 
     beginStateChange();
-    params->loadState (block.getData(), (int) block.getSize(), true);
+    params->loadPresetState (block.getData(), (int) block.getSize());
     presetLoaded = true;
     sendStateToHardware();
     return result;
@@ -493,8 +506,10 @@ void LumentropePluginInstance::loadHiddenPreset()
         if (chosen.getFullPathName().isEmpty())
             return;
 
+        // Opened as the preset menu opens a listed preset, so that the load itself does not
+        // mark the preset as changed.
         presetLoaded = false;
-        loadPresetFile (chosen);
+        params->openPresetFile (chosen);
 
         if (presetLoaded)
             params->setNonAutomatableParam (nullptr, SELECTED_PRESET, chosen.getFullPathName());

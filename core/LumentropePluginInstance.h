@@ -107,10 +107,16 @@ public:
     //==============================================================================
     // Preset files (message thread)
 
-    /** Loads a preset file, choosing the reader by the file's ending. A file that loads
-        nothing changes nothing: the warning box is shown and the reason returned.
+    /** Loads a preset file, choosing the reader by the file's ending, as one undo step. A
+        file that loads nothing changes nothing: the warning box is shown and the reason
+        returned.
     */
     juce::Result loadPresetFile (const juce::File& file) override;
+    juce::Result loadPresetFileSilently (const juce::File& file) override;
+
+    /** The warning for a preset file that loaded nothing: one that is gone says so, any
+        other may be corrupt or not of this plug-in. */
+    void warnPresetNotOpened (const juce::File& file);
 
     /** The state of a fresh instance, as a ".kvrp" file holds it. */
     void getDefaultStateInformation (juce::MemoryBlock& destData);

@@ -128,6 +128,15 @@ juce::MessageBoxOptions PresetDialogs::couldNotOpenPresetOptions()
                .withButton ("OK");
 }
 
+juce::MessageBoxOptions PresetDialogs::presetFileGoneOptions (const juce::File& file)
+{
+    return juce::MessageBoxOptions()
+               .withIconType (juce::MessageBoxIconType::WarningIcon)
+               .withTitle ("The preset file could not be opened.")
+               .withMessage (file.getFullPathName() + " no longer exists.")
+               .withButton ("OK");
+}
+
 juce::MessageBoxOptions PresetDialogs::couldNotSavePresetOptions (const juce::String& reason)
 {
     return juce::MessageBoxOptions()

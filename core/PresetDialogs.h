@@ -85,6 +85,9 @@ public:
     /** The warning shown when a preset file loads nothing. */
     static juce::MessageBoxOptions couldNotOpenPresetOptions();
 
+    /** The warning shown when a listed preset file is no longer there. */
+    static juce::MessageBoxOptions presetFileGoneOptions (const juce::File& file);
+
     /** The warning shown when a preset file could not be written, with the reason. */
     static juce::MessageBoxOptions couldNotSavePresetOptions (const juce::String& reason);
 
