@@ -10,6 +10,8 @@
 #include "support/StateBlocks.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lmt::test;
 
@@ -310,6 +312,45 @@ TEST_F (PresetCommands, OverrideWritesOurPresetsInsideAndOutsideThePresetFolder)
 
     EXPECT_EQ (dialogs.launches.size(), 1u);
     EXPECT_TRUE (dialogs.boxes.empty());
+}
+
+// "Save" over a preset the user keeps through a link, with a mode and group of its own: the
+// file it points to gets the state, the link and the file's mode and group stay. A pipe in
+// a preset's place is refused with the reason, and left as it was.
+TEST_F (PresetCommands, SaveKeepsAPresetsLinkModeAndGroupAndRefusesWhatIsNoFile)
+{
+    const auto real = elsewhere ("kept/real.kvrp");
+    const auto link = presetFolder().getChildFile ("Linked.kvrp");
+    ASSERT_TRUE (KvFileReplace::replaceContent (real, stateOf (*instance)).wasOk());
+    ASSERT_TRUE (presetFolder().createDirectory().wasOk());
+    ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    const auto group = ::geteuid() == 0 ? (gid_t) 1 : ::getegid();
+    ASSERT_EQ (::chown (real.getFullPathName().toRawUTF8(), (uid_t) -1, group), 0);
+    ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0640), 0);
+
+    select (link.getFullPathName());
+    store.setAutomatableParam (nullptr, EQ3_L_GAIN, 4.0f);
+    pumpMessages (20);   // STEREO: the right channel follows
+    const auto state = stateOf (*instance);
+    run (PresetCommandIds::overrideCurrentPreset);
+
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (contentOf (real) == state);
+    struct stat info {};
+    ::stat (real.getFullPathName().toRawUTF8(), &info);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+    EXPECT_EQ (info.st_gid, group);
+    EXPECT_TRUE (dialogs.boxes.empty());
+
+    const auto pipe = presetFolder().getChildFile ("Pipe.kvrp");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    select (pipe.getFullPathName());
+    run (PresetCommandIds::overrideCurrentPreset);
+
+    expectCouldNotSaveBox (1);
+    EXPECT_TRUE (dialogs.boxes.back().getMessage().contains ("not a regular file")) << dialogs.boxes.back().getMessage();
+    ::stat (pipe.getFullPathName().toRawUTF8(), &info);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
 }
 
 //==============================================================================
