@@ -46,6 +46,17 @@ namespace
 
         bool published (int index)      { return (bool) store.getNonAutomatableParam (index); }
 
+        // EQ1 L gain turned to 3 and then to 5, a second apart, and the second turn undone:
+        // a redo step waits.
+        void turnTwiceAndUndoOnce()
+        {
+            wait (1000);
+            turn (eq1GainL, 3.0f);
+            wait (1000);
+            turn (eq1GainL, 5.0f);
+            command (CommandIds::undo);
+        }
+
         LumentropePluginInstance instance;
         LumentropeParamsManager& store { instance.getParams() };
         juce::uint32 clock = 1000000;
@@ -116,11 +127,7 @@ TEST (UndoHistory, ChangesWithoutGesturesOnlyUpdateTheCurrentEntry)
 TEST (UndoHistory, ANewGestureAfterAnUndoDropsTheRedoTail)
 {
     Session s;
-    s.wait (1000);
-    s.turn (eq1GainL, 3.0f);
-    s.wait (1000);
-    s.turn (eq1GainL, 5.0f);
-    s.command (CommandIds::undo);
+    s.turnTwiceAndUndoOnce();
     EXPECT_TRUE (s.published (canRedo));
 
     s.wait (1000);
@@ -262,11 +269,7 @@ TEST (UndoHistory, ALoadAddsAnEntryThatUndoCanLeave)
 TEST (UndoHistory, AGestureThatChangesNothingLeavesTheHistoryAndItsRedoSteps)
 {
     Session s;
-    s.wait (1000);
-    s.turn (eq1GainL, 3.0f);
-    s.wait (1000);
-    s.turn (eq1GainL, 5.0f);
-    s.command (CommandIds::undo);
+    s.turnTwiceAndUndoOnce();
     ASSERT_TRUE (s.published (canRedo));
     const auto entries = s.store.getUndoManager().getNumEntries();
 
