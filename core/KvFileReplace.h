@@ -9,7 +9,7 @@
     folder that cannot be made or written to, a full disk) leaves the old file exactly as
     it was and says why.
 
-    What stands at the path is respected: a symbolic link is followed and the file it
+    What stands at the path is kept in mind: a symbolic link is followed and the file it
     points to is replaced (the link stays); a replaced file keeps its permissions and
     group (and its owner where the process may give it); a folder, a device, a pipe or a
     socket is never replaced: the write is refused and nothing is written.
