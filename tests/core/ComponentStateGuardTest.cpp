@@ -21,10 +21,10 @@ using namespace Steinberg;
 
 namespace
 {
-    // The host's stream: a chunk, read in pieces of at most pieceBytes; or endless.
+    // The host's stream: a chunk, read in blocks of at most blockBytes; or endless.
     struct HostStream  : public IBStream
     {
-        HostStream (juce::MemoryBlock b, int32 piece = 4096) : bytes (std::move (b)), pieceBytes (piece) {}
+        HostStream (juce::MemoryBlock b, int32 block = 4096) : bytes (std::move (b)), blockBytes (block) {}
         virtual ~HostStream() = default;
 
         tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
@@ -44,7 +44,7 @@ namespace
 
         tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
         {
-            auto count = juce::jmin (numBytes, pieceBytes);
+            auto count = juce::jmin (numBytes, blockBytes);
 
             if (endless)
                 std::memset (buffer, 7, (size_t) count);
@@ -66,7 +66,7 @@ namespace
         tresult PLUGIN_API tell (int64* pos) override               { *pos = position; return kResultOk; }
 
         juce::MemoryBlock bytes;
-        int32 pieceBytes;
+        int32 blockBytes;
         int64 position = 0;
         bool endless = false;
     };
