@@ -628,7 +628,8 @@ void LumentropeParamsManager::selectAndApplyLoadedBank()
 }
 
 // Written on the message thread, only when it differs; a saved serial number never
-// replaces a unit that is already chosen.
+// replaces a unit that is already chosen. Differing includes the type: the framework counts
+// a bool equal to any number of the same truth, which would keep a stray bool for good.
 void LumentropeParamsManager::applySavedSetting (const StateFormat::Setting& setting)
 {
     constexpr int serialIndex = (int) NonAutomatableParamId::CONNECTED_DEV_SN;
@@ -639,7 +640,7 @@ void LumentropeParamsManager::applySavedSetting (const StateFormat::Setting& set
     if (setting.index == serialIndex && (int) getNonAutomatableParam (serialIndex) != 0)
         return;
 
-    if (getNonAutomatableParam (setting.index) == setting.value)
+    if (getNonAutomatableParam (setting.index).equalsWithSameType (setting.value))
         return;
 
     setNonAutomatableParam (nullptr, setting.index, setting.value);

@@ -5,6 +5,7 @@
 #include "core/PresetDialogs.h"
 #include "core/PresetFiles.h"
 #include "core/constants/CommandIds.h"
+#include "core/host/ComponentStateGuard.h"
 #include "hardware/LumentropeHidBridge.h"
 #include "hardware/LumentropeHidManager.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
@@ -71,6 +72,12 @@ void LumentropePluginInstance::setIHostApplication (Steinberg::FUnknown* context
 void LumentropePluginInstance::setIComponentHandler (Steinberg::FUnknown* handler)
 {
     hostCallRouter.setComponentHandler (handler);
+}
+
+int32_t LumentropePluginInstance::queryIAudioProcessor (const Steinberg::TUID interfaceId, void** obj)
+{
+    // The wrapper's component makes itself the processor's play head when it is built.
+    return ComponentStateGuard::queryComponent (getPlayHead(), interfaceId, obj);
 }
 
 

@@ -57,6 +57,11 @@ public:
     void setIHostApplication (Steinberg::FUnknown* context) override;
     void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
+    /** The VST3 wrapper's component asked for an interface (any thread): for IComponent it
+        answers with a guard that checks the host's state chunk before the wrapper takes it
+        apart (ComponentStateGuard). */
+    int32_t queryIAudioProcessor (const Steinberg::TUID interfaceId, void** obj) override;
+
     /** Looks again for a host run loop (host's UI thread): some hosts offer theirs only once
         they have shown an editor. The editor calls it when it goes. */
     void lookForHostRunLoop()       { hostCallRouter.lookForHostRunLoop(); }
