@@ -582,13 +582,23 @@ void MainMenu::showPresetMenu()
     showPopup (*presetMenu, presetButton, nullptr);
 }
 
-bool MainMenu::loadPreset (const juce::String& path)
+bool MainMenu::loadPreset (const juce::String& path, bool warnOnFailure)
 {
     // The name and the list position change only once the file has loaded: a file that
     // loads nothing (its warning says why) leaves the current preset as it was, so a later
     // "Save" cannot overwrite the file that failed.
-    if (store.openPresetFile (juce::File (path)).failed())
+    if (store.openPresetFile (juce::File (path), warnOnFailure).failed())
+    {
+        // Deleted outside the plug-in: the list no longer holds it, and the place in the
+        // list follows the current preset.
+        if (! juce::File (path).exists())
+        {
+            refreshPresetList();
+            presetIndex = presetFiles.indexOf (juce::File (params.getNonAutomatableParam (SELECTED_PRESET).toString()).getFullPathName());
+        }
+
         return false;
+    }
 
     const auto found = presetFiles.indexOf (path);
 
@@ -611,12 +621,23 @@ void MainMenu::stepPreset (int direction)
     if (target == presetIndex || presetFiles.isEmpty())
         return;
 
-    // The arrows walk the list as it was last read.
-    const auto previous = presetIndex;
-    presetIndex = target;
+    // The arrows walk the list as it was last read, past files that load nothing to the
+    // next one that does; the first of those is told once.
+    const auto files = presetFiles;
+    const int step = target > presetIndex ? 1 : -1;
+    juce::String firstFailed;
 
-    if (! loadPreset (presetFiles[target]))
-        presetIndex = previous;
+    for (int i = target; juce::isPositiveAndBelow (i, files.size()); i += step)
+    {
+        if (loadPreset (files[i], false))
+            break;
+
+        if (firstFailed.isEmpty())
+            firstFailed = files[i];
+    }
+
+    if (firstFailed.isNotEmpty())
+        instance.warnPresetNotOpened (juce::File (firstFailed));
 }
 
 //==============================================================================

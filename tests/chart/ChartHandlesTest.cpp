@@ -1,6 +1,7 @@
 #include "chart/ChartEditorRig.h"
 #include "chart/curves/AuditionGraphNode.h"
 #include "core/ValueRanges.h"
+#include "core/constants/CommandIds.h"
 #include "dsp/audition/AuditionBand.h"
 #include "support/RepaintCounter.h"
 #include "support/TolerateXErrors.h"
@@ -108,6 +109,57 @@ TEST_F (ChartHandles, TakingHoldOfABypassedBandSwitchesItOnAndADoubleClickBypass
     move (at);
     chart->mouseDoubleClick (mouseEvent (*chart, at, {}, at, 2));
     EXPECT_EQ (value (EQ2_L_BYPASS), 1.0f);
+}
+
+// Taking hold of a band without moving it, or double-clicking into one of its value fields,
+// opens gestures that change nothing: the undo history stays as it was, redo steps included.
+TEST_F (ChartHandles, AClickThatChangesNothingKeepsTheUndoHistoryAndItsRedoSteps)
+{
+    set (EQ2_L_BYPASS, 0.0f);
+    juce::uint32 clock = 1000000;
+    auto& history = rig.params.getUndoManager();
+    history.setClock ([&clock] { return clock; });
+
+    for (const auto gain : { 3.0f, 6.0f })
+    {
+        clock += 1000;
+        rig.params.beginAutomatableGesture (nullptr, EQ2_L_GAIN);
+        rig.params.setAutomatableParam (nullptr, EQ2_L_GAIN, gain);
+        rig.params.endAutomatableGesture (nullptr, EQ2_L_GAIN);
+    }
+
+    rig.params.commandReceived (KvCommand (CommandIds::undo));
+    pumpMessages (10);
+    ASSERT_EQ (value (EQ2_L_GAIN), 3.0f);
+    const auto entries = history.getNumEntries();
+
+    const auto expectHistoryKept = [&] (const char* what)
+    {
+        EXPECT_EQ (history.getNumEntries(), entries) << what;
+        EXPECT_TRUE ((bool) rig.nonAutomatable (CAN_REDO)) << what;
+    };
+
+    clock += 1000;
+    click (centreOf (eq2));
+    pumpMessages (10);
+    expectHistoryKept ("a click on the handle");
+
+    const auto at = fieldCentre (eq2, 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        clock += 200;
+        click (at);
+    }
+
+    chart->mouseDoubleClick (mouseEvent (*chart, at, {}, at, 2));
+    ASSERT_TRUE (box (eq2).getField (2)->isBeingEdited());
+    box (eq2).getField (2)->hideEditor (true);
+    pumpMessages (10);
+    expectHistoryKept ("a double click into the Q field");
+
+    rig.params.commandReceived (KvCommand (CommandIds::redo));
+    pumpMessages (10);
+    EXPECT_EQ (value (EQ2_L_GAIN), 6.0f);
 }
 
 TEST_F (ChartHandles, TheEqWheelSetsQInItsOwnGestureAndTakesItFromAutoQ)

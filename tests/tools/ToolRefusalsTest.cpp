@@ -1,6 +1,8 @@
 #include <juce_core/juce_core.h>
 #include "tools/lmt_unit_stub/StubSerials.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Every command in tools/ refuses bad input with a clear message and a non-zero exit, and
 // writes nothing for it. Each tool has one table: arguments, the exit code, and words the
@@ -156,6 +158,135 @@ TEST (ToolRefusals, Analyse)
         { { "colour=red" }, 2, { "unknown key" } },
         { { "/no/such/file.wav" }, 2, { "cannot read" } },
     });
+}
+
+namespace
+{
+    // A 16-bit mono WAV at 48 kHz whose header promises one second (96000 bytes) of audio and
+    // that holds only the given number of bytes of it.
+    juce::File writeWav (const juce::File& file, int heldBytes)
+    {
+        juce::MemoryOutputStream out;
+        const int promised = 96000;
+        out.write ("RIFF", 4);
+        out.writeInt (36 + promised);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);         // PCM
+        out.writeShort (1);         // mono
+        out.writeInt (48000);
+        out.writeInt (96000);       // bytes per second
+        out.writeShort (2);         // bytes per frame
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt (promised);
+
+        for (int i = 0; i < heldBytes / 2; ++i)
+            out.writeShort ((short) (8000.0 * std::sin (i * 0.13)));
+
+        file.replaceWithData (out.getData(), out.getDataSize());
+        return file;
+    }
+}
+
+// A WAV cut off after its header is no quiet signal: it is refused, naming what is missing.
+TEST (ToolRefusals, AnalyseRefusesAWavShorterThanItsHeaderSays)
+{
+    TemporaryFolder temp;
+    const auto empty = writeWav (temp.folder.getChildFile ("cut.wav"), 0);
+    const auto half = writeWav (temp.folder.getChildFile ("half.wav"), 48000);
+    const auto whole = writeWav (temp.folder.getChildFile ("whole.wav"), 96000);
+
+    expectRefusals ("lmt_analyse", {
+        { { empty.getFullPathName() }, 2, { "cut.wav\" is cut short", "promises 96000 bytes of audio (1.000 s)",
+                                            "holds 0 (0.000 s)", "96000 bytes (1.000 s) are missing" } },
+        { { half.getFullPathName() }, 2, { "half.wav\" is cut short", "48000 bytes (0.500 s) are missing" } },
+    });
+
+    const auto analysed = run ("lmt_analyse", { whole.getFullPathName(), "resolution=8" });
+    EXPECT_EQ (analysed.exitCode, 0) << analysed.output;
+    EXPECT_FALSE (analysed.output.contains ("cut short")) << analysed.output;
+}
+
+// An output path where a folder, or anything else but a file, stands is refused before any
+// work is done: exit 2, the reason, and the folder still there. None is ever deleted.
+TEST (ToolRefusals, NoToolWritesOverAFolderOrAPipe)
+{
+    TemporaryFolder temp;
+    const auto folder = temp.folder.getChildFile ("out.png");
+    const auto fifo = temp.folder.getChildFile ("pipe.png");
+    const auto shots = temp.folder.getChildFile ("shots.png");
+    const auto secondShot = temp.folder.getChildFile ("shots-2.png");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (secondShot.createDirectory().wasOk());
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+
+    const auto folderPath = folder.getFullPathName();
+    const auto fifoPath = fifo.getFullPathName();
+
+    struct Case { juce::String tool; juce::StringArray args; const char* reason; };
+    const Case cases[] =
+    {
+        { "lmt_snapshot", { folderPath }, "is a folder" },
+        { "lmt_snapshot", { shots.getFullPathName(), "shots=2" }, "is a folder" },
+        { "lmt_snapshot", { fifoPath }, "not a regular file" },
+        { "lmt_logo", { "--png", folderPath }, "is a folder" },
+        { "lmt_logo", { "--source", folderPath }, "is a folder" },
+        { "lmt_logo", { "--png", fifoPath }, "not a regular file" },
+        { "lmt_analyse", { "png=" + folderPath }, "is a folder" },
+        { "lmt_analyse", { "png=" + fifoPath }, "not a regular file" },
+        { "lmt_preset", { "--save", folderPath }, "is a folder" },
+        { "lmt_preset", { "--save", fifoPath }, "not a regular file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = c.tool + " " + c.args.joinIntoString (" ");
+        const auto outcome = run (c.tool, c.args, temp.folder);
+        EXPECT_EQ (outcome.exitCode, 2) << what << "\n" << outcome.output;
+        EXPECT_TRUE (outcome.output.contains (c.reason)) << what << "\n" << outcome.output;
+        EXPECT_TRUE (folder.isDirectory()) << what;
+        EXPECT_TRUE (secondShot.isDirectory()) << what;
+        EXPECT_FALSE (shots.exists()) << what;   // refused before the first shot was written
+        EXPECT_FALSE (fifo.existsAsFile() && ! fifo.isSymbolicLink() && fifo.getSize() > 0) << what;
+    }
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0);
+
+    // The analysis views write fixed names into their folder: a folder standing at one of them
+    // stays, and the run says it could not write it.
+    const auto views = temp.folder.getChildFile ("views");
+    ASSERT_TRUE (views.getChildFile ("waveform.png").createDirectory().wasOk());
+    const auto outcome = run ("lmt_analysis_views", { views.getFullPathName() });
+    EXPECT_EQ (outcome.exitCode, 1) << outcome.output;
+    EXPECT_TRUE (outcome.output.contains ("could not write " + views.getChildFile ("waveform.png").getFullPathName()
+                                          + ": it is a folder")) << outcome.output;
+    EXPECT_TRUE (views.getChildFile ("waveform.png").isDirectory());
+    EXPECT_TRUE (views.getChildFile ("wave_outline.png").existsAsFile());
+}
+
+// A link to a preset stays a link: the file it points to is what is written, and keeps its
+// permissions.
+TEST (ToolRefusals, PresetSavesThroughALinkKeepingTheFilesPermissions)
+{
+    TemporaryFolder temp;
+    const auto real = temp.folder.getChildFile ("real.kvrp");
+    const auto link = temp.folder.getChildFile ("link.kvrp");
+    real.replaceWithText ("old");
+    ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0640), 0);
+    ASSERT_EQ (::symlink ("real.kvrp", link.getFullPathName().toRawUTF8()), 0);
+
+    const auto saved = run ("lmt_preset", { "--save", link.getFullPathName(), "19=6.5" }, temp.folder);
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_GT (real.getSize(), 100);
+
+    struct stat info {};
+    ::stat (real.getFullPathName().toRawUTF8(), &info);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+
+    const auto loaded = run ("lmt_preset", { link.getFullPathName() }, temp.folder);
+    EXPECT_TRUE (loaded.output.contains ("19 EQ1 L gain 6.5 +6.5 dB")) << loaded.output;
 }
 
 TEST (ToolRefusals, Response)

@@ -492,11 +492,12 @@ TEST_F (PresetMenu, TheArrowsWalkTheListAsLastRead)
     pumpMessages (20);
     EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
 
-    // Left onto the broken one: it stays on Mix.final, at its place in the list.
+    // Left onto the broken one: stepped past to the one before it, with one warning.
     menu().getPresetPrevButton().triggerClick();
     pumpMessages (20);
-    EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
-    EXPECT_EQ (menu().getPresetIndex(), 2);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Bright");
+    EXPECT_EQ (menu().getPresetIndex(), 0);
+    EXPECT_EQ (dialogs.boxes.size(), 1u);
 
     // From index 1 the left arrow goes to 0, and at 0 loads nothing again.
     rig.setNonAutomatable (SELECTED_PRESET, path ("Broken.kvrp"));
@@ -509,6 +510,141 @@ TEST_F (PresetMenu, TheArrowsWalkTheListAsLastRead)
     menu().getPresetPrevButton().triggerClick();
     pumpMessages (20);
     EXPECT_TRUE (writes.writes.empty());
+}
+
+// Files that load nothing do not block the arrows: they are stepped past, in the arrow's
+// direction, to the next that loads, and the user is told once.
+TEST_F (PresetMenu, TheArrowsStepPastUnreadablePresetsWarningOnce)
+{
+    getPresetFolder().getChildFile ("Broken2.kvrp").replaceWithText ("not a preset either");
+    menu().refreshPresetList();
+    ASSERT_EQ (menu().getPresetFiles().size(), 5);   // Bright, Broken, Broken2, Mix.final, Zed
+
+    choose ("Bright");
+    rig.params.setAutomatableParam (nullptr, EQ1_L_GAIN, 1.0f);
+
+    menu().getPresetNextButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
+    EXPECT_EQ (menu().getPresetIndex(), 3);
+    EXPECT_EQ (rig.nonAutomatable (SELECTED_PRESET).toString(), path ("Mix.final.kvrp"));
+    EXPECT_FLOAT_EQ (rig.params.getAutomatableParam (EQ1_L_GAIN), -2.0f);
+    ASSERT_EQ (dialogs.boxes.size(), 1u);
+    EXPECT_EQ (dialogs.boxes[0].getTitle(), "The preset file could not be opened.");
+    EXPECT_TRUE (dialogs.boxes[0].getMessage().startsWith ("It could be corrupt"));
+
+    menu().getPresetPrevButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Bright");
+    EXPECT_EQ (dialogs.boxes.size(), 2u);
+
+    // Nothing readable in that direction: the preset stays, still told once.
+    getPresetFolder().getChildFile ("Mix.final.kvrp").replaceWithText ("broken now");
+    getPresetFolder().getChildFile ("Zed.kvrp").replaceWithText ("broken now");
+    const auto selected = rig.nonAutomatable (SELECTED_PRESET);
+    menu().getPresetNextButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Bright");
+    EXPECT_EQ (menu().getPresetIndex(), 0);
+    EXPECT_EQ (rig.nonAutomatable (SELECTED_PRESET), selected);
+    EXPECT_EQ (dialogs.boxes.size(), 3u);
+}
+
+// A preset deleted outside the plug-in says so, and the list is read again.
+TEST_F (PresetMenu, AGonePresetSaysSoAndTheListIsReadAgain)
+{
+    choose ("Bright");
+    ASSERT_TRUE (getPresetFolder().getChildFile ("Broken.kvrp").deleteFile());
+
+    menu().getPresetNextButton().triggerClick();
+    pumpMessages (20);
+    ASSERT_EQ (dialogs.boxes.size(), 1u);
+    EXPECT_EQ (dialogs.boxes[0].getTitle(), "The preset file could not be opened.");
+    EXPECT_EQ (dialogs.boxes[0].getMessage(), path ("Broken.kvrp") + " no longer exists.");
+    EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
+    EXPECT_EQ (menu().getPresetFiles(), (juce::StringArray { path ("Mastering/Bright.kvrp"), path ("Mix.final.kvrp"), path ("Zed.kvrp") }));
+    EXPECT_EQ (menu().getPresetIndex(), 1);
+
+    // Chosen from a menu built before it went: the same words, the list read again, the
+    // current preset kept.
+    const auto presets = menu().createPresetMenu();
+    ASSERT_TRUE (getPresetFolder().getChildFile ("Zed.kvrp").deleteFile());
+    auto* zed = findItem (*presets, "Zed");
+    ASSERT_NE (zed, nullptr);
+    zed->action();
+    pumpMessages (20);
+    ASSERT_EQ (dialogs.boxes.size(), 2u);
+    EXPECT_EQ (dialogs.boxes[1].getMessage(), path ("Zed.kvrp") + " no longer exists.");
+    EXPECT_EQ (menu().getPresetFiles().size(), 2);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
+    EXPECT_EQ (menu().getPresetIndex(), 1);
+}
+
+// The user's unsaved edit survives a preset load: Undo brings it back exactly, Redo the
+// preset, both through the menu bar's buttons.
+TEST_F (PresetMenu, AnArrowLoadIsUndoneWithTheUnsavedEditBeforeIt)
+{
+    juce::uint32 clock = 1000000;
+    rig.params.getUndoManager().setClock ([&clock] { return clock; });
+    const auto live = [this]
+    {
+        std::array<float, 86> values {};
+        for (int i = 0; i < 86; ++i)
+            values[(size_t) i] = rig.params.getAutomatableParam (i);
+        return values;
+    };
+    const auto clickMenu = [this] (int index)
+    {
+        click (*menu().getMenuButton (index));
+        pumpMessages (50);
+    };
+
+    choose ("Bright");
+    clock += 1000;
+    rig.params.beginAutomatableGesture (nullptr, EQ3_L_GAIN);
+    rig.params.setAutomatableParam (nullptr, EQ3_L_GAIN, -3.9f);
+    rig.params.endAutomatableGesture (nullptr, EQ3_L_GAIN);
+    pumpMessages (20);
+    ASSERT_EQ (menu().getPresetButton().getText(), "*Bright");
+    const auto edited = live();
+
+    clock += 1000;
+    menu().getPresetNextButton().triggerClick();   // Broken is stepped past
+    pumpMessages (50);
+    ASSERT_EQ (menu().getPresetButton().getText(), "Mix.final");
+    const auto loaded = live();
+    ASSERT_NE (loaded, edited);
+
+    clickMenu (KvMainMenu::undoButtonIndex);
+    EXPECT_EQ (live(), edited);
+    EXPECT_FLOAT_EQ (rig.params.getAutomatableParam (EQ3_L_GAIN), -3.9f);
+    EXPECT_EQ (menu().getPresetButton().getText(), "*Bright");
+    EXPECT_EQ (menu().getPresetIndex(), 0);
+    EXPECT_TRUE (menu().getMenuButton (KvMainMenu::redoButtonIndex)->isEnabled());
+
+    clickMenu (KvMainMenu::redoButtonIndex);
+    EXPECT_EQ (live(), loaded);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
+    EXPECT_FALSE (menu().getPresetButton().isItalic());
+    EXPECT_EQ (menu().getPresetIndex(), 2);
+}
+
+// "Open preset from file..." shows the preset as loaded, not changed, like a pick from the list.
+TEST_F (PresetMenu, APresetOpenedFromAFileShowsClean)
+{
+    choose ("Open preset from file...");
+    pumpMessages (20);
+    ASSERT_TRUE (dialogs.choose (juce::File (path ("Mix.final.kvrp"))));
+    pumpMessages (50);
+
+    auto& name = menu().getPresetButton();
+    EXPECT_EQ (name.getText(), "Mix.final");
+    EXPECT_FALSE (name.isItalic());
+    EXPECT_TRUE (menu().isPresetClean());
+    EXPECT_FLOAT_EQ (rig.params.getAutomatableParam (EQ1_L_GAIN), -2.0f);
+
+    rig.params.setAutomatableParam (nullptr, EQ2_L_GAIN, 3.0f);
+    EXPECT_EQ (name.getText(), "*Mix.final");
 }
 
 TEST_F (PresetMenu, ANameMissingFromTheFoldersShowsDefault)

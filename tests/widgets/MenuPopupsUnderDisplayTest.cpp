@@ -258,6 +258,74 @@ TEST_F (MenuUnderDisplay, JucesOwnSaveDialogListsThePresetsAndSavesTheOneNamed)
     EXPECT_EQ (numModal(), 0);
 }
 
+// JUCE's dialog asks about the name as typed; the preset ending is added afterwards, and the
+// plug-in asks about that file in the dialog's own words. Cancel writes nothing.
+TEST_F (MenuUnderDisplay, JucesOwnSaveDialogAsksBeforeANameWithoutItsEndingOverwritesAPreset)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a native file dialog is installed";
+
+    const juce::File preset (getDefaultPresetFile());
+    ASSERT_TRUE (preset.existsAsFile());
+    juce::MemoryBlock original;
+    preset.loadFileAsData (original);
+    rig->params.setAutomatableParam (nullptr, EQ1_L_GAIN, 3.5f);
+
+    for (const auto* typed : { "Default", "Default.v2" })
+    {
+        SCOPED_TRACE (typed);
+        menu().handleSettingsMenuResult (MainMenu::savePresetToFileItem);
+        ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 2000));
+
+        auto& dialog = *topModal();
+        auto* browser = findChild<juce::FileBrowserComponent> (dialog);
+        ASSERT_NE (browser, nullptr);
+        browser->setFileName (typed);
+        findButton (dialog, browser->getActionVerb())->triggerClick();
+
+        ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (topModal()) != nullptr; }, 2000));
+        auto& question = *topModal();
+        EXPECT_EQ (question.getName(), "File already exists");
+        auto* cancel = findButton (question, "Cancel");
+        ASSERT_NE (cancel, nullptr);
+        ASSERT_NE (findButton (question, "Overwrite"), nullptr);
+        cancel->triggerClick();
+        ASSERT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+
+        juce::MemoryBlock now;
+        preset.loadFileAsData (now);
+        EXPECT_TRUE (now == original);
+    }
+
+    // Overwrite writes it.
+    menu().handleSettingsMenuResult (MainMenu::savePresetToFileItem);
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 2000));
+    auto* browser = findChild<juce::FileBrowserComponent> (*topModal());
+    browser->setFileName ("Default");
+    findButton (*topModal(), browser->getActionVerb())->triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (topModal()) != nullptr; }, 2000));
+    findButton (*topModal(), "Overwrite")->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { juce::MemoryBlock now; preset.loadFileAsData (now); return ! (now == original); }, 2000));
+    EXPECT_EQ (rig->params.getNonAutomatableParam (SELECTED_PRESET).toString(), preset.getFullPathName());
+    EXPECT_EQ (numModal(), 0);
+
+    // Asked, and the editor closed meanwhile: the question goes with it, nothing is written.
+    juce::MemoryBlock written;
+    preset.loadFileAsData (written);
+    rig->params.setAutomatableParam (nullptr, EQ1_L_GAIN, -1.5f);
+    menu().handleSettingsMenuResult (MainMenu::savePresetToFileItem);
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 2000));
+    browser = findChild<juce::FileBrowserComponent> (*topModal());
+    browser->setFileName ("Default");
+    findButton (*topModal(), browser->getActionVerb())->triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (topModal()) != nullptr; }, 2000));
+
+    closeEditorAndExpectNothingLeft();
+    juce::MemoryBlock after;
+    preset.loadFileAsData (after);
+    EXPECT_TRUE (after == written);
+}
+
 TEST_F (MenuUnderDisplay, ClosingTheEditorWithAFileDialogOpenClosesIt)
 {
     for (auto item : { MainMenu::loadPresetFromFileItem, MainMenu::savePresetToFileItem })
