@@ -44,7 +44,7 @@ namespace
 
         tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
         {
-            auto count = juce::jmin (numBytes, blockBytes);
+            auto count = juce::jmax ((int32) 0, juce::jmin (numBytes, blockBytes));
 
             if (endless)
                 std::memset (buffer, 7, (size_t) count);

@@ -121,8 +121,10 @@ TEST_P (DamagedInputs, LoadIntoTheirDomainOrChangeNothing)
         EXPECT_TRUE (damaged::settingsOutsideTheirDomain (store).isEmpty()) << c.what << ": " << damaged::settingsOutsideTheirDomain (store);
 
         if (c.index >= 0)
+        {
             EXPECT_TRUE (store.getNonAutomatableParam (c.index).equalsWithSameType (c.expected))
                 << c.what << ": " << store.getNonAutomatableParam (c.index).toString();
+        }
     }
 
     EXPECT_EQ (store.getAutomatableParam (EQ1_L_GAIN), c.eq1GainLeft) << c.what;

@@ -268,7 +268,7 @@ TEST (FileReplacement, AReplacedFileKeepsItsPermissionsGroupAndOwner)
     ASSERT_EQ (::chown (path.toRawUTF8(), owner, group), 0);
 
     // A read-only file too: the folder is what a replacement needs to be able to write.
-    for (const mode_t mode : { 0640, 0600, 0664, 0444 })
+    for (const mode_t mode : std::initializer_list<mode_t> { 0640, 0600, 0664, 0444 })
     {
         SCOPED_TRACE (mode);
         ASSERT_EQ (::chmod (path.toRawUTF8(), mode), 0);
