@@ -646,6 +646,8 @@ namespace
         { "HiCut",   SectionMasks::hiCut,   PUL_L_BYPASS, PUL_L_HI_CUT_FREQUENCY, AuditionBand::passiveHighCut },
     };
 
+    void PrintTo (const HeldWheelCase& c, std::ostream* os)     { *os << c.name; }
+
     class ReleasingAHeldBand  : public ChartEditorRig,
                                 public ::testing::WithParamInterface<HeldWheelCase> {};
 }
