@@ -7,6 +7,7 @@
 //    with) against FFTW called directly the way JUCE's FFTW engine calls it;
 //  - the chart builder's frame for a 1250-column chart;
 //  - the resident memory an instance adds with the analyser running.
+#include "benchmarks/BenchmarkMain.h"
 #include "benchmarks/BenchmarkSignals.h"
 #include "benchmarks/BenchmarkTiming.h"
 #include "core/LumentropePluginInstance.h"
@@ -422,6 +423,7 @@ BENCHMARK (BM_ResidentMemoryOfAnInstance)->Arg (10)->Arg (12)->Iterations (1)->U
 
 int main (int argc, char** argv)
 {
+    lmt::bench::stayHeadlessWithoutDisplay();
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

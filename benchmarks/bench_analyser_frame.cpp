@@ -9,6 +9,7 @@
 // sets the analyser's way of painting its two spectra against painting them as paths. The
 // editor without audio is measured in bench_editor_paint.
 
+#include "benchmarks/BenchmarkMain.h"
 #include "benchmarks/BenchmarkCurves.h"
 #include "benchmarks/BenchmarkTiming.h"
 #include "chart/panel/ChartPanelView.h"
@@ -231,4 +232,4 @@ BENCHMARK (BM_EditorPaintWithLiveAnalyser)->Args ({ 10, 0 })->Args ({ 10, 1 })->
 BENCHMARK (BM_AnalyserViewFrame)->ArgsProduct ({ { 10, 12 }, { 0, 1 } })->Iterations (frames)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_SpectraOfOneFrame)->Args ({ 0, 0 })->Args ({ 1, 0 })->Iterations (10 * frames)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_SpectraOfOneFrame)->Args ({ 0, 1 })->Args ({ 1, 1 })->Iterations (frames)->Unit (benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+LMT_BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // The analysis module's meters and loudness calculator, per second of stereo 48 kHz audio
 // fed in 480-sample blocks, against a bare copy of the same audio. The goal is well under
 // 1 % of one core (10 ms per second of audio) for each.
+#include "benchmarks/BenchmarkMain.h"
 #include "benchmarks/BenchmarkSignals.h"
 #include "benchmarks/BenchmarkTiming.h"
 #include "dsp/analysis/KV_KMeterProcessor.h"
@@ -111,4 +112,4 @@ BENCHMARK (BM_Meter<KV_GainReductionProcessor>);
 BENCHMARK (BM_KWeightingFilter);
 BENCHMARK (BM_LoudnessCalculator)->UseManualTime();
 
-BENCHMARK_MAIN();
+LMT_BENCHMARK_MAIN();

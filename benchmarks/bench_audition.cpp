@@ -1,5 +1,6 @@
 // processBlock while a band is auditioned against a bare cascade of the same JUCE stages,
 // and silence against noise once filter states have had time to decay.
+#include "benchmarks/BenchmarkMain.h"
 #include "benchmarks/BenchmarkSignals.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
@@ -206,6 +207,7 @@ BENCHMARK (BM_ReleasedSilence);
 
 int main (int argc, char** argv)
 {
+    lmt::bench::stayHeadlessWithoutDisplay();
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
 

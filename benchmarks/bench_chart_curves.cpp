@@ -3,6 +3,7 @@
 // 1250 columns (wider than the 1038 the chart gets at any scale). Reported per change
 // and as a share of a 16.7 ms frame, against the bare work of one curve of that width
 // (grid reset, dB conversion, outline and stroke) measured in the same run.
+#include "benchmarks/BenchmarkMain.h"
 #include "benchmarks/BenchmarkTiming.h"
 #include "chart/panel/ChartPanel.h"
 #include "core/LumentropePluginInstance.h"
@@ -132,4 +133,4 @@ namespace
 BENCHMARK (BM_BareCurveBaseline)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ParameterChange)->DenseRange (0, 6)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_WholeChartChange)->DenseRange (0, 2)->Unit (benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+LMT_BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 // (audio through the instance in real time, the newest spectrum taken, the analyser's
 // area and the drag's repainted). Reported per step as a share of a 16.7 ms frame, against
 // a bare fill of the editor's image in the same run.
+#include "benchmarks/BenchmarkMain.h"
 #include "benchmarks/BenchmarkCurves.h"
 #include "benchmarks/BenchmarkTiming.h"
 #include "chart/handles/ChartHandle.h"
@@ -197,4 +198,4 @@ namespace
 BENCHMARK (BM_BareEditorFill)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_HandleDragStep)->ArgsProduct ({ { 0, 1 }, { 115, 200 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_HandleDragFrameWithAnalyser)->Arg (115)->Arg (200)->Iterations (120)->Unit (benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+LMT_BENCHMARK_MAIN();

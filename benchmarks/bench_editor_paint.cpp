@@ -9,6 +9,7 @@
 // knob, so the value is written through the store to every listener (the knob's text,
 // the chart, the host parameter, the unit's mirror), and then what changed is painted:
 // the knob's box and the chart, as the next frame would.
+#include "benchmarks/BenchmarkMain.h"
 #include "benchmarks/BenchmarkTiming.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
@@ -163,4 +164,4 @@ namespace
 BENCHMARK (BM_BareImageFill)->DenseRange (0, (int) screens.size() - 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EditorPaint)->DenseRange (0, (int) screens.size() - 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_KnobDragStep)->DenseRange (0, 1)->Unit (benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+LMT_BENCHMARK_MAIN();

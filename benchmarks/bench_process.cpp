@@ -1,4 +1,5 @@
 // processBlock with nothing auditioned against the same analyser copies done bare.
+#include "benchmarks/BenchmarkMain.h"
 #include "benchmarks/BenchmarkSignals.h"
 #include "core/LumentropePluginInstance.h"
 #include <benchmark/benchmark.h>
@@ -45,4 +46,4 @@ namespace
 
 BENCHMARK (BM_BareCopies);
 BENCHMARK (BM_ProcessBlock);
-BENCHMARK_MAIN();
+LMT_BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // grid, against the bare grid pass (reset and dB conversion) done alone; and one knob
 // move on the passive network, which re-evaluates only the nodes above its leaves,
 // against re-evaluating every combination node.
+#include "benchmarks/BenchmarkMain.h"
 #include "core/ParameterTables.h"
 #include "dsp/response/ChannelResponse.h"
 #include <benchmark/benchmark.h>
@@ -141,4 +142,4 @@ BENCHMARK (BM_PassiveNetworkCurve)->Arg (chartColumns)->Unit (benchmark::kMicros
 BENCHMARK (BM_PassiveKnobMove)->DenseRange (0, 3)->Unit (benchmark::kNanosecond);
 BENCHMARK (BM_PassiveFullReevaluationBaseline)->Unit (benchmark::kNanosecond);
 
-BENCHMARK_MAIN();
+LMT_BENCHMARK_MAIN();

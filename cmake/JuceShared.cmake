@@ -41,7 +41,7 @@ if(LMT_USE_FFTW)
 
     if(NOT LMT_FFTW3F_FOUND)
         message(FATAL_ERROR
-            "FFTW (single precision) was not found. Install it with scripts/setup.sh "
+            "FFTW (single precision) was not found. Install it with scripts/setup.sh build "
             "(Debian package libfftw3-dev), or configure with -DLMT_USE_FFTW=OFF to build "
             "with JUCE's own, slower FFT.")
     endif()

@@ -1,5 +1,13 @@
 #include "core/KvFileReplace.h"
 
+#if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <cstdio>
+ #include <cstring>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 namespace KvFileReplace
 {
     namespace
@@ -13,23 +21,118 @@ namespace KvFileReplace
         {
             return status.failed() ? status.getErrorMessage() : juce::String (fallback);
         }
+
+        // Deeper than any real chain: a loop of links ends here instead of running forever.
+        constexpr int maxLinkDepth = 40;
+
+        // The file a path names once its symbolic links are followed (relative ones from the
+        // link's own folder). A link that points nowhere yet gives the path it points to.
+        juce::Result followLinks (const juce::File& target, juce::File& followed)
+        {
+            followed = target;
+
+            for (int depth = 0; depth < maxLinkDepth; ++depth)
+            {
+                if (! followed.isSymbolicLink())
+                    return juce::Result::ok();
+
+                followed = followed.getLinkedTarget();
+            }
+
+            return failure (target, "its symbolic links lead round in a loop");
+        }
+
+        // What stands where the bytes would go, once links are followed.
+        struct Destination
+        {
+            juce::File file;
+            bool exists = false;
+           #if ! JUCE_WINDOWS
+            struct stat info {};
+           #endif
+        };
+
+       #if ! JUCE_WINDOWS
+        juce::String lastError()    { return juce::String (std::strerror (errno)); }
+
+        // The new file takes the old one's group and permissions (and its owner where the
+        // process may give it); a file whose group cannot be kept is not replaced.
+        juce::Result keepAttributes (const juce::File& target, const juce::File& temporary, const struct stat& old)
+        {
+            const auto name = temporary.getFullPathName();
+            const auto* path = name.toRawUTF8();
+
+            if (::chown (path, old.st_uid, old.st_gid) != 0 && ::chown (path, (uid_t) -1, old.st_gid) != 0)
+                return failure (target, "its group could not be kept (" + lastError() + "); the old file is unchanged");
+
+            if (::chmod (path, old.st_mode & 07777) != 0)
+                return failure (target, "its permissions could not be kept (" + lastError() + "); the old file is unchanged");
+
+            return juce::Result::ok();
+        }
+       #endif
+
+        // Fails for no path and for anything at it that must not be replaced: a folder, a
+        // device, a pipe, a socket. Nothing there yet is fine.
+        juce::Result locate (const juce::File& target, Destination& destination)
+        {
+            if (target == juce::File())
+                return juce::Result::fail ("no file was given");
+
+            if (auto followed = followLinks (target, destination.file); followed.failed())
+                return followed;
+
+            const auto folderRefusal = failure (target, "it is a folder, not a file; nothing was written");
+
+           #if JUCE_WINDOWS
+            if (destination.file.isDirectory())
+                return folderRefusal;
+
+            destination.exists = destination.file.existsAsFile();
+           #else
+            if (::stat (destination.file.getFullPathName().toRawUTF8(), &destination.info) != 0)
+            {
+                if (errno == ENOENT)
+                    return juce::Result::ok();
+
+                return failure (target, "it cannot be reached (" + lastError() + ")");
+            }
+
+            if (S_ISDIR (destination.info.st_mode))
+                return folderRefusal;
+
+            if (! S_ISREG (destination.info.st_mode))
+                return failure (target, "it is not a regular file (a device, a pipe or a socket); nothing was written");
+
+            destination.exists = true;
+           #endif
+
+            return juce::Result::ok();
+        }
+    }
+
+    juce::Result checkTarget (const juce::File& target)
+    {
+        Destination destination;
+        return locate (target, destination);
     }
 
     juce::Result replaceContent (const juce::File& target, const juce::MemoryBlock& data)
     {
-        if (target == juce::File())
-            return juce::Result::fail ("no file was given");
+        Destination destination;
 
-        if (target.isDirectory())
-            return failure (target, "a folder has this name");
+        if (auto located = locate (target, destination); located.failed())
+            return located;
 
-        const auto folder = target.getParentDirectory();
+        const auto& followed = destination.file;
+
+        const auto folder = followed.getParentDirectory();
         const auto madeFolder = folder.createDirectory();
 
         if (madeFolder.failed() || ! folder.isDirectory())
             return failure (target, "its folder could not be made (" + describe (madeFolder, "not a folder") + ")");
 
-        juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+        juce::TemporaryFile temporary (followed, juce::TemporaryFile::useHiddenFile);
 
         {
             juce::FileOutputStream out (temporary.getFile());
@@ -49,8 +152,20 @@ namespace KvFileReplace
         if (temporary.getFile().getSize() != (juce::int64) data.getSize())
             return failure (target, "it could not be written completely (the disk may be full)");
 
+       #if JUCE_WINDOWS
         if (! temporary.overwriteTargetFileWithTemporary())
             return failure (target, "the written file could not take the old one's place");
+       #else
+        if (destination.exists)
+            if (auto kept = keepAttributes (target, temporary.getFile(), destination.info); kept.failed())
+                return kept;
+
+        // One rename: the old file stays whole until the new one is in its place. (The
+        // framework's move deletes the target first, which would take a link or an empty
+        // folder with it and leave nothing if the move then failed.)
+        if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(), followed.getFullPathName().toRawUTF8()) != 0)
+            return failure (target, "the written file could not take the old one's place (" + lastError() + ")");
+       #endif
 
         return juce::Result::ok();
     }

@@ -5,8 +5,14 @@
 /**
     Replaces a file's content so that a failed write never costs the old content: the
     bytes go to a hidden temporary file beside the target, are flushed and checked on
-    disk, and only then take the target's place. A write that fails (a folder that
-    cannot be made or written to, a full disk) leaves the old file exactly as it was.
+    disk, and only then take the target's place in one rename. A write that fails (a
+    folder that cannot be made or written to, a full disk) leaves the old file exactly as
+    it was and says why.
+
+    What stands at the path is kept in mind: a symbolic link is followed and the file it
+    points to is replaced (the link stays); a replaced file keeps its permissions and
+    group (and its owner where the process may give it); a folder, a device, a pipe or a
+    socket is never replaced: the write is refused and nothing is written.
 
     Threads: any; the caller keeps other writers of the same file away.
 */
@@ -14,4 +20,10 @@ namespace KvFileReplace
 {
     /** Writes data as the new content of target, making its folder when missing. */
     juce::Result replaceContent (const juce::File& target, const juce::MemoryBlock& data);
+
+    /** Whether replaceContent may write there: fails, with the reason, for no path, a folder
+        or anything else that is not a regular file (followed through symbolic links). A path
+        where nothing stands yet passes. Nothing is written or made.
+    */
+    juce::Result checkTarget (const juce::File& target);
 }

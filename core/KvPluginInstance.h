@@ -30,6 +30,7 @@ public:
     void prepareToPlay (double, int) override               {}
     void releaseResources() override                        {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    using juce::AudioProcessor::processBlock;     // the double-precision one stays the framework's
     void getStateInformation (juce::MemoryBlock&) override  {}
     void setStateInformation (const void*, int) override    {}
     void getCurrentProgramStateInformation (juce::MemoryBlock&) override {}

@@ -291,10 +291,10 @@ void LumentropeParamsManager::restoreHistoryEntry (bool redo)
     if (undoManager.isRestoring() || (redo ? current + 1 >= undoManager.getNumEntries() : current <= 0))
         return;
 
-    if (redo)
-        undoManager.redo();
-    else
-        undoManager.undo();
+    auto* otherSide = redo ? undoManager.redo() : undoManager.undo();
+
+    if (otherSide != nullptr)
+        swapWithOtherSide (*otherSide, redo);
 
     const auto entryBank = juce::roundToInt ((double) undoManager.getEntryValue (snapshotIndex));
 
@@ -325,7 +325,29 @@ void LumentropeParamsManager::restoreHistoryEntry (bool redo)
 
     undoManager.finishRestore();
     setLinkersArmed (true);
+
+    if (otherSide != nullptr && redo)
+        presetLoading = false;
+
     supersedeHostWrites();
+}
+
+// Crossing a preset load: the banks and the preset name from its other side come back (the
+// values follow from the entry), and what stood here is kept for the way back. A redo brings
+// the preset back as it was loaded, so its writes do not mark it as changed.
+void LumentropeParamsManager::swapWithOtherSide (LumentropeUndoManager::OtherSide& otherSide, bool redo)
+{
+    snapshotBank.swapAllBanks (otherSide.banks);
+
+    constexpr int selectedPresetIndex = (int) NonAutomatableParamId::SELECTED_PRESET;
+    auto selected = getNonAutomatableParam (selectedPresetIndex);
+    std::swap (selected, otherSide.selectedPreset);
+    setNonAutomatableParam (nullptr, selectedPresetIndex, selected);
+
+    if (redo)
+        presetLoading = true;
+
+    statePublisher.triggerAsyncUpdate();
 }
 
 void LumentropeParamsManager::paste (bool toAllBanks)
@@ -606,7 +628,8 @@ void LumentropeParamsManager::selectAndApplyLoadedBank()
 }
 
 // Written on the message thread, only when it differs; a saved serial number never
-// replaces a unit that is already chosen.
+// replaces a unit that is already chosen. Differing includes the type: the framework counts
+// a bool equal to any number of the same truth, which would keep a stray bool for good.
 void LumentropeParamsManager::applySavedSetting (const StateFormat::Setting& setting)
 {
     constexpr int serialIndex = (int) NonAutomatableParamId::CONNECTED_DEV_SN;
@@ -617,13 +640,34 @@ void LumentropeParamsManager::applySavedSetting (const StateFormat::Setting& set
     if (setting.index == serialIndex && (int) getNonAutomatableParam (serialIndex) != 0)
         return;
 
-    if (getNonAutomatableParam (setting.index) == setting.value)
+    if (getNonAutomatableParam (setting.index).equalsWithSameType (setting.value))
         return;
 
     setNonAutomatableParam (nullptr, setting.index, setting.value);
 }
 
-juce::Result LumentropeParamsManager::openPresetFile (const juce::File& file)
+void LumentropeParamsManager::loadPresetState (const void* data, int size)
+{
+    if (! mayWriteStore())
+    {
+        loadState (data, size, true);
+        return;
+    }
+
+    // The step starts from the state the user sees, loads still on their way included.
+    applyPendingStateLoads();
+
+    auto replaced = std::make_unique<LumentropeUndoManager::OtherSide>();
+    replaced->banks = snapshotBank.getAllBanks();
+    replaced->selectedPreset = getNonAutomatableParam ((int) NonAutomatableParamId::SELECTED_PRESET);
+
+    undoManager.beginStep();
+    loadState (data, size, true);
+    const auto changed = snapshotBank.getAllBanks() != replaced->banks;
+    undoManager.endStep (changed, std::move (replaced));
+}
+
+juce::Result LumentropeParamsManager::openPresetFile (const juce::File& file, bool warnOnFailure)
 {
     auto* loader = dynamic_cast<PresetFileLoader*> (getOwner());
 
@@ -631,7 +675,7 @@ juce::Result LumentropeParamsManager::openPresetFile (const juce::File& file)
         return juce::Result::fail ("this store belongs to no plug-in that loads presets");
 
     presetLoading = true;
-    const auto result = loader->loadPresetFile (file);
+    const auto result = warnOnFailure ? loader->loadPresetFile (file) : loader->loadPresetFileSilently (file);
 
     // A load that failed never reaches the bank application, which would clear the mark.
     if (result.failed())

@@ -62,9 +62,10 @@ public:
     bool isPresetLoading() const noexcept           { return presetLoading; }
 
     /** Opens a preset file as the preset menu does: marks the load as a preset's and has the
-        instance load the file. A file that loads nothing clears the mark and says why.
+        instance load the file. A file that loads nothing clears the mark and says why (to
+        the user too, unless told not to).
     */
-    juce::Result openPresetFile (const juce::File& file);
+    juce::Result openPresetFile (const juce::File& file, bool warnOnFailure = true);
 
     int getSelectedChannel() const noexcept         { return selectedChannel; }
     LumentropePluginInstance* getInstance() const noexcept  { return instance; }
@@ -92,6 +93,12 @@ public:
         applied on the message thread (at once when this is the message thread).
     */
     void loadState (const void* data, int size, bool fromPresetFile);
+
+    /** Loads a preset file's block as one undo step: undo brings back everything it
+        replaced (the live values, every snapshot bank and the selected preset), redo the
+        preset. Message thread; elsewhere it is a plain load.
+    */
+    void loadPresetState (const void* data, int size);
 
     /** The readers for callers that already hold a block or tree; message thread. */
     bool loadLegacyV090State (const void* data, int size);
@@ -124,6 +131,7 @@ private:
     void paste (bool toAllBanks);
     bool isHostParameterOf (void* source, int index) const;
     void restoreHistoryEntry (bool redo);
+    void swapWithOtherSide (LumentropeUndoManager::OtherSide& otherSide, bool redo);
 
     void applyLoadedState (const StateFormat::LoadedState& state);
     void applyPendingStateLoads();

@@ -5,6 +5,7 @@
 #include "core/PresetDialogs.h"
 #include "core/PresetFiles.h"
 #include "core/constants/CommandIds.h"
+#include "core/host/ComponentStateGuard.h"
 #include "hardware/LumentropeHidBridge.h"
 #include "hardware/LumentropeHidManager.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
@@ -71,6 +72,12 @@ void LumentropePluginInstance::setIHostApplication (Steinberg::FUnknown* context
 void LumentropePluginInstance::setIComponentHandler (Steinberg::FUnknown* handler)
 {
     hostCallRouter.setComponentHandler (handler);
+}
+
+int32_t LumentropePluginInstance::queryIAudioProcessor (const Steinberg::TUID interfaceId, void** obj)
+{
+    // The wrapper's component makes itself the processor's play head when it is built.
+    return ComponentStateGuard::queryComponent (getPlayHead(), interfaceId, obj);
 }
 
 
@@ -334,6 +341,22 @@ void LumentropePluginInstance::sendStateToHardware()
 //==============================================================================
 juce::Result LumentropePluginInstance::loadPresetFile (const juce::File& file)
 {
+    const auto result = loadPresetFileSilently (file);
+
+    if (result.failed())
+        warnPresetNotOpened (file);
+
+    return result;
+}
+
+void LumentropePluginInstance::warnPresetNotOpened (const juce::File& file)
+{
+    showPresetMessageBox (file.exists() ? PresetDialogs::couldNotOpenPresetOptions()
+                                        : PresetDialogs::presetFileGoneOptions (file));
+}
+
+juce::Result LumentropePluginInstance::loadPresetFileSilently (const juce::File& file)
+{
     presetLoaded = false;
     juce::MemoryBlock block;
     auto result = readPresetFile (file, block);
@@ -354,13 +377,10 @@ juce::Result LumentropePluginInstance::loadPresetFile (const juce::File& file)
     }
 
     if (result.failed())
-    {
-        showPresetMessageBox (PresetDialogs::couldNotOpenPresetOptions());
         return result;
-    }
 
     beginStateChange();
-    params->loadState (block.getData(), (int) block.getSize(), true);
+    params->loadPresetState (block.getData(), (int) block.getSize());
     presetLoaded = true;
     sendStateToHardware();
     return result;
@@ -442,9 +462,29 @@ void LumentropePluginInstance::saveHiddenPreset()
 
         const auto file = chosen.withFileExtension (presetFileExtension);
 
-        if (writeCurrentStateTo (file).wasOk())
-            params->setNonAutomatableParam (nullptr, SELECTED_PRESET, file.getFullPathName());
+        // The chooser asked about the name as typed; the file written is the one with the
+        // preset ending, which may already be there ("Master" for Master.kvrp).
+        if (file != chosen && file.exists())
+        {
+            juce::WeakReference<LumentropePluginInstance> self (this);
+
+            PresetDialogs::current().askQuestion (overEditor (PresetDialogs::overwriteQuestionOptions (file)), [self, file] (bool overwrite)
+            {
+                if (overwrite && self != nullptr)
+                    self->savePresetAs (file);
+            });
+
+            return;
+        }
+
+        savePresetAs (file);
     });
+}
+
+void LumentropePluginInstance::savePresetAs (const juce::File& file)
+{
+    if (writeCurrentStateTo (file).wasOk())
+        params->setNonAutomatableParam (nullptr, SELECTED_PRESET, file.getFullPathName());
 }
 
 void LumentropePluginInstance::savePresetToDefaultDirectory()
@@ -475,8 +515,10 @@ void LumentropePluginInstance::loadHiddenPreset()
         if (chosen.getFullPathName().isEmpty())
             return;
 
+        // Opened as the preset menu opens a listed preset, so that the load itself does not
+        // mark the preset as changed.
         presetLoaded = false;
-        loadPresetFile (chosen);
+        params->openPresetFile (chosen);
 
         if (presetLoaded)
             params->setNonAutomatableParam (nullptr, SELECTED_PRESET, chosen.getFullPathName());
@@ -504,14 +546,19 @@ juce::Result LumentropePluginInstance::writePresetFile (const juce::File& target
 }
 
 // Over the editor the user works in, so that it closes with that editor.
-void LumentropePluginInstance::showPresetMessageBox (const juce::MessageBoxOptions& options)
+juce::MessageBoxOptions LumentropePluginInstance::overEditor (const juce::MessageBoxOptions& options) const
 {
     auto* over = getActiveEditor();
 
     if (over == nullptr && ! editors.isEmpty())
         over = editors.getLast();
 
-    PresetDialogs::current().showMessageBox (over != nullptr ? options.withAssociatedComponent (over) : options);
+    return over != nullptr ? options.withAssociatedComponent (over) : options;
+}
+
+void LumentropePluginInstance::showPresetMessageBox (const juce::MessageBoxOptions& options)
+{
+    PresetDialogs::current().showMessageBox (overEditor (options));
 }
 
 void LumentropePluginInstance::closePresetDialogs (juce::Component& closingEditor)

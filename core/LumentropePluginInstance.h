@@ -57,6 +57,11 @@ public:
     void setIHostApplication (Steinberg::FUnknown* context) override;
     void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
+    /** The VST3 wrapper's component asked for an interface (any thread): for IComponent it
+        answers with a guard that checks the host's state chunk before the wrapper takes it
+        apart (ComponentStateGuard). */
+    int32_t queryIAudioProcessor (const Steinberg::TUID interfaceId, void** obj) override;
+
     /** Looks again for a host run loop (host's UI thread): some hosts offer theirs only once
         they have shown an editor. The editor calls it when it goes. */
     void lookForHostRunLoop()       { hostCallRouter.lookForHostRunLoop(); }
@@ -107,10 +112,16 @@ public:
     //==============================================================================
     // Preset files (message thread)
 
-    /** Loads a preset file, choosing the reader by the file's ending. A file that loads
-        nothing changes nothing: the warning box is shown and the reason returned.
+    /** Loads a preset file, choosing the reader by the file's ending, as one undo step. A
+        file that loads nothing changes nothing: the warning box is shown and the reason
+        returned.
     */
     juce::Result loadPresetFile (const juce::File& file) override;
+    juce::Result loadPresetFileSilently (const juce::File& file) override;
+
+    /** The warning for a preset file that loaded nothing: one that is gone says so, any
+        other may be corrupt or not of this plug-in. */
+    void warnPresetNotOpened (const juce::File& file);
 
     /** The state of a fresh instance, as a ".kvrp" file holds it. */
     void getDefaultStateInformation (juce::MemoryBlock& destData);
@@ -121,6 +132,10 @@ public:
     /** An editor is closing: the preset warnings shown over it close, and so does an open
         preset file dialog once no other editor is left, so that nothing modal stays behind. */
     void closePresetDialogs (juce::Component& closingEditor);
+
+    /** Shows a message box of the presets over the editor the user works in; it closes with
+        that editor. */
+    void showPresetMessageBox (const juce::MessageBoxOptions& options);
 
     bool isPresetLoaded() const noexcept                        { return presetLoaded; }
     const juce::File& getDefaultPresetToCreate() const noexcept { return defaultPresetToCreate; }
@@ -135,13 +150,14 @@ private:
     bool runPresetCommand (const KvCommand& command);
     void overrideCurrentPreset();
     void saveHiddenPreset();
+    void savePresetAs (const juce::File& file);
     void savePresetToDefaultDirectory();
     void savePresetAsDefault();
     void loadHiddenPreset();
     bool mayOverwriteAsPreset (const juce::File& target) const;
     juce::Result writePresetFile (const juce::File& target, const juce::MemoryBlock& state);
     juce::Result writeCurrentStateTo (const juce::File& target);
-    void showPresetMessageBox (const juce::MessageBoxOptions& options);
+    juce::MessageBoxOptions overEditor (const juce::MessageBoxOptions& options) const;
 
     LumentropeParamsManager* params = nullptr;
     HostCallRouter hostCallRouter;
@@ -166,5 +182,7 @@ private:
 
     AnalyserRouteMirror analyserRoute;
 
+    // An answer to a question box may come after the instance has gone.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (LumentropePluginInstance)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumentropePluginInstance)
 };

@@ -4,7 +4,7 @@
 LumentropeUndoManager::LumentropeUndoManager (KvParamsManager& o, int mergeWindow, int maxEntries)
     : owner (o), mergeWindowMs (mergeWindow), capacity (juce::jmax (1, maxEntries))
 {
-    entries.add (new Entry {});
+    entries.add (new Step {});
     lastGestureTime = (juce::int64) now();
 }
 
@@ -23,8 +23,38 @@ void LumentropeUndoManager::setClock (std::function<juce::uint32()> newClock)
 
 void LumentropeUndoManager::automatableParamChanged (int paramIndex, float value)
 {
-    if (juce::isPositiveAndBelow (paramIndex, numValues))
-        (*entries.getUnchecked (index))[(size_t) paramIndex] = value;
+    if (! juce::isPositiveAndBelow (paramIndex, numValues))
+        return;
+
+    const auto slot = (size_t) paramIndex;
+
+    // The first real change of a step makes its entry; writes of the value already held
+    // (a load's second pass, a gesture that changes nothing) make none.
+    if (pendingStep && ! restoring && entries.getUnchecked (index)->values[slot] != value)
+        commitPendingStep();
+
+    entries.getUnchecked (index)->values[slot] = value;
+}
+
+void LumentropeUndoManager::commitPendingStep()
+{
+    pendingStep = false;
+
+    if (insideStep)
+        committedInsideStep = true;
+
+    entries.removeRange (index + 1, entries.size() - index - 1);
+    auto* step = entries.add (new Step {});
+    step->values = entries.getUnchecked (index)->values;
+    ++index;
+
+    if (entries.size() > capacity)
+    {
+        entries.remove (0);
+        --index;
+    }
+
+    publish();
 }
 
 void LumentropeUndoManager::automatableParamGestureChanged (int paramIndex, bool starting)
@@ -49,17 +79,11 @@ void LumentropeUndoManager::automatableParamGestureChanged (int paramIndex, bool
 
     const auto time = (juce::int64) now();
 
-    if (gestureDepth == 0 && time - lastGestureTime > mergeWindowMs)
+    // A new step; it becomes an entry at its first change (commitPendingStep).
+    if (gestureDepth == 0 && ! insideStep && (separateNextGesture || time - lastGestureTime > mergeWindowMs))
     {
-        entries.removeRange (index + 1, entries.size() - index - 1);
-        entries.add (new Entry (*entries.getUnchecked (index)));
-        ++index;
-
-        if (entries.size() > capacity)
-        {
-            entries.remove (0);
-            --index;
-        }
+        pendingStep = true;
+        separateNextGesture = false;
     }
 
     lastGestureTime = time;
@@ -81,16 +105,51 @@ void LumentropeUndoManager::automatableParamGestureChanged (int paramIndex, bool
     publish();
 }
 
-void LumentropeUndoManager::undo()
+LumentropeUndoManager::OtherSide* LumentropeUndoManager::undo()
 {
     restoring = true;
-    index = juce::jmax (index - 1, 0);
+    pendingStep = false;
+
+    if (index <= 0)
+        return nullptr;
+
+    // The entry left behind is the one a load led into.
+    return entries.getUnchecked (index--)->otherSide.get();
 }
 
-void LumentropeUndoManager::redo()
+LumentropeUndoManager::OtherSide* LumentropeUndoManager::redo()
 {
     restoring = true;
-    index = juce::jmin (index + 1, entries.size() - 1);
+    pendingStep = false;
+
+    if (index + 1 >= entries.size())
+        return nullptr;
+
+    return entries.getUnchecked (++index)->otherSide.get();
+}
+
+void LumentropeUndoManager::beginStep()
+{
+    insideStep = true;
+    committedInsideStep = false;
+    pendingStep = true;
+}
+
+void LumentropeUndoManager::endStep (bool changedAnything, std::unique_ptr<OtherSide> replaced)
+{
+    // A change outside the live values (another snapshot bank) still makes the step.
+    if (pendingStep && changedAnything)
+        commitPendingStep();
+
+    if (committedInsideStep)
+    {
+        entries.getUnchecked (index)->otherSide = std::move (replaced);
+        separateNextGesture = true;
+    }
+
+    pendingStep = false;
+    insideStep = false;
+    committedInsideStep = false;
 }
 
 void LumentropeUndoManager::finishRestore()
@@ -111,7 +170,7 @@ bool LumentropeUndoManager::canRedo() const noexcept
 
 float LumentropeUndoManager::getEntryValue (int paramIndex) const
 {
-    return juce::isPositiveAndBelow (paramIndex, numValues) ? (*entries.getUnchecked (index))[(size_t) paramIndex] : 0.0f;
+    return juce::isPositiveAndBelow (paramIndex, numValues) ? entries.getUnchecked (index)->values[(size_t) paramIndex] : 0.0f;
 }
 
 void LumentropeUndoManager::publish()

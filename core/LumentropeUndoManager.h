@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/KvParamsManager.h"
+#include "core/SnapshotBank.h"
 #include <array>
 #include <bitset>
 #include <functional>
@@ -8,9 +9,14 @@
 /**
     The undo history: a list of whole settings of the automatable values. A change gesture
     that begins after a pause of more than the merge window stores the setting that was
-    live before it; undo and redo move a cursor through those settings, and the store
-    writes them back. Whether undo and redo are possible is published in CAN UNDO and
-    CAN REDO.
+    live before it, once the gesture (or one merged with it) changes a value: a gesture
+    that changes nothing leaves the history as it was, its redo steps included. Undo and
+    redo move a cursor through those settings, and the store writes them back. Whether
+    undo and redo are possible is published in CAN UNDO and CAN REDO.
+
+    A preset load is one step of its own (beginStep, endStep): its entry keeps what the
+    load replaced beyond the live values (every snapshot bank and the selected preset),
+    which the store swaps back in when undo or redo crosses the load.
 
     Threads: message thread (it listens to the store and is driven by the store's commands).
 */
@@ -20,15 +26,33 @@ public:
     static constexpr int numValues = 86;
     using Entry = std::array<float, numValues>;
 
+    /** What a whole-state load replaced besides the live values: the state on the other
+        side of the load from wherever the cursor stands. */
+    struct OtherSide
+    {
+        SnapshotBank::Banks banks {};
+        juce::var selectedPreset;
+    };
+
     explicit LumentropeUndoManager (KvParamsManager& owner, int mergeWindowMs = 500, int capacity = 33);
     ~LumentropeUndoManager() override;
 
     void automatableParamChanged (int paramIndex, float value) override;
     void automatableParamGestureChanged (int paramIndex, bool starting) override;
 
-    void undo();
-    void redo();
+    /** Move the cursor one entry; when that crosses a whole-state load, the state kept on
+        its other side comes back, for the store to swap with its own; else null. */
+    OtherSide* undo();
+    OtherSide* redo();
     void finishRestore();
+
+    /** Brackets a whole-state change that is to be one step of its own: the entry before it
+        keeps the state from before it, whatever the merge window says, and gestures inside
+        the bracket open no entry of their own. endStep is told whether the change changed
+        anything (no entry is made otherwise) and takes what it replaced besides the values.
+    */
+    void beginStep();
+    void endStep (bool changedAnything, std::unique_ptr<OtherSide> replaced);
 
     bool canUndo() const noexcept;
     bool canRedo() const noexcept;
@@ -42,7 +66,14 @@ public:
     void setClock (std::function<juce::uint32()> newClock);
 
 private:
+    struct Step
+    {
+        Entry values {};
+        std::unique_ptr<OtherSide> otherSide;   // set when a whole-state load led into this entry
+    };
+
     void publish();
+    void commitPendingStep();
     juce::uint32 now() const;
 
     KvParamsManager& owner;
@@ -52,7 +83,15 @@ private:
     bool restoring = false;
     int index = 0;
     juce::int64 lastGestureTime = 0;
-    juce::OwnedArray<Entry> entries;
+    juce::OwnedArray<Step> entries;
+
+    // A gesture opened a new step that waits for its first change before it becomes an
+    // entry; a bracketed whole-state change is under way; it made its entry; the next
+    // gesture starts a step whatever the merge window says.
+    bool pendingStep = false;
+    bool insideStep = false;
+    bool committedInsideStep = false;
+    bool separateNextGesture = false;
 
     // Which indices have a gesture start that was counted, so that an end arriving while a
     // restore is pending still balances it.

@@ -210,6 +210,40 @@ namespace
         { FILTER_AUDITION_RIGHT,   0.0,    12.0,  1.0  },
     };
 
+    struct SavedSettingRow
+    {
+        int index;
+        SavedSettingDomain domain;
+    };
+
+    using Domain = SavedSettingDomain::Kind;
+
+    // Serial numbers are the unit's 16-bit ones; I/O ROUTE 3 shows neither route.
+    const SavedSettingRow savedSettingDomains[] =
+    {
+        { SELECTED_CHANNEL,      { Domain::wholeNumber, 0.0,    1.0 } },
+        { CHANNEL_FOCUS,         { Domain::wholeNumber, 0.0,    1.0 } },
+        { HARDWARE_AB,           { Domain::wholeNumber, 0.0,    1.0 } },
+        { SCALE_FACTOR,          { Domain::number,      0.5,    2.0 } },
+        { SNAPSHOT_VISIBLE,      { Domain::switchValue, 0.0,    1.0 } },
+        { LEVEL_METER_TYPE,      { Domain::wholeNumber, 0.0,    1.0 } },
+        { LEVEL_METER_PH_TIME,   { Domain::wholeNumber, 0.0,    1.0 } },
+        { CONNECTED_DEV_SN,      { Domain::wholeNumber, 0.0,    65535.0 } },
+        { SHOULD_BE_CONNECTED,   { Domain::switchValue, 0.0,    1.0 } },
+        { GRAPH_SCALE,           { Domain::wholeNumber, 0.0,    1.0 } },
+        { LINKED_ENGAGE,         { Domain::switchValue, 0.0,    1.0 } },
+        { ANALYSER_RESOLUTION,   { Domain::wholeNumber, 6.0,    12.0 } },
+        { ANALYSER_SPEED,        { Domain::number,      0.0,    1.0 } },
+        { ANALYSER_SLOPE,        { Domain::number,      -6.0,   6.0 } },
+        { ANALYSER_ZOOM,         { Domain::number,      -120.0, -30.0 } },
+        { ANALYSER_FREEZE,       { Domain::switchValue, 0.0,    1.0 } },
+        { ANALYSER_ON_OFF,       { Domain::switchValue, 0.0,    1.0 } },
+        { ANALYSER_I_O_ROUTE_ID, { Domain::wholeNumber, 0.0,    3.0 } },
+        { AUDITING_OPTION,       { Domain::switchValue, 0.0,    1.0 } },
+        { SELECTED_PRESET,       { Domain::text,        0.0,    0.0 } },
+        { HINTS_VISIBLE,         { Domain::switchValue, 0.0,    1.0 } },
+    };
+
     bool isAutomatable (int index) noexcept      { return index >= 0 && index < numAutomatableParams; }
     bool isNonAutomatable (int index) noexcept   { return index >= 0 && index < numNonAutomatableParams; }
 
@@ -315,6 +349,15 @@ juce::NormalisableRange<double> nonAutomatableRangeFor (int index)
 bool isSavedNonAutomatableParam (int index)
 {
     return isNonAutomatable (index) && nonAutomatableParams[index].saved;
+}
+
+SavedSettingDomain savedSettingDomainFor (int index)
+{
+    for (const auto& row : savedSettingDomains)
+        if (row.index == index)
+            return row.domain;
+
+    return {};
 }
 
 int legacyNonAutomatableIndex (int index)

@@ -202,6 +202,21 @@ juce::NormalisableRange<double> nonAutomatableRangeFor (int index);
 /** True for the non-automatable values that state and preset files carry. */
 bool isSavedNonAutomatableParam (int index);
 
+/** What a saved setting may hold once loaded: a text, a switch, or a number (whole or not)
+    between low and high. The editor's ranges above describe its controls; these are the
+    values the rest of the plug-in and the unit can work with.
+*/
+struct SavedSettingDomain
+{
+    enum class Kind { none, text, switchValue, wholeNumber, number };
+
+    Kind kind = Kind::none;
+    double low = 0.0, high = 1.0;
+};
+
+/** The domain of a saved setting; Kind::none for an index that is not saved. */
+SavedSettingDomain savedSettingDomainFor (int index);
+
 /** Current index of a non-automatable index of the older value-tree state format, which
     lacked MOUSE DRAG FILTER, MOUSE OVER CHART and MOUSE OVER PARAM; -1 for a negative index.
     The result may lie beyond the current list; callers check it.

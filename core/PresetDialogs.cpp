@@ -18,12 +18,19 @@ namespace
             if (! haveScreen())
                 return;
 
-            juce::AlertWindow::showAsync (options, nullptr);
+            show (options, nullptr);
+        }
 
-            // On the message thread the box is shown before showAsync returns: the topmost
-            // modal component.
-            if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0)))
-                openBoxes.push_back ({ box, options.getAssociatedComponent() });
+        void askQuestion (const juce::MessageBoxOptions& options, std::function<void (bool)> onAnswered) override
+        {
+            if (! haveScreen())
+            {
+                onAnswered (false);
+                return;
+            }
+
+            // The first button answers 1, the second (and a box closed with its editor) 0.
+            show (options, [onAnswered = std::move (onAnswered)] (int result) { onAnswered (result == 1); });
         }
 
         void closeMessageBoxesOver (juce::Component& component) override
@@ -55,6 +62,16 @@ namespace
         }
 
     private:
+        void show (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
+        {
+            juce::AlertWindow::showAsync (options, std::move (callback));
+
+            // On the message thread the box is shown before showAsync returns: the topmost
+            // modal component.
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0)))
+                openBoxes.push_back ({ box, options.getAssociatedComponent() });
+        }
+
         struct OpenBox
         {
             juce::Component::SafePointer<juce::Component> box;
@@ -112,11 +129,43 @@ juce::MessageBoxOptions PresetDialogs::couldNotOpenPresetOptions()
                .withButton ("OK");
 }
 
+juce::MessageBoxOptions PresetDialogs::presetFileGoneOptions (const juce::File& file)
+{
+    return juce::MessageBoxOptions()
+               .withIconType (juce::MessageBoxIconType::WarningIcon)
+               .withTitle ("The preset file could not be opened.")
+               .withMessage (file.getFullPathName() + " no longer exists.")
+               .withButton ("OK");
+}
+
 juce::MessageBoxOptions PresetDialogs::couldNotSavePresetOptions (const juce::String& reason)
 {
     return juce::MessageBoxOptions()
                .withIconType (juce::MessageBoxIconType::WarningIcon)
                .withTitle ("The preset file could not be saved.")
                .withMessage (reason + "\n\nCheck that the folder can be written to and that the disk is not full.")
+               .withButton ("OK");
+}
+
+juce::MessageBoxOptions PresetDialogs::overwriteQuestionOptions (const juce::File& file)
+{
+    return juce::MessageBoxOptions()
+               .withIconType (juce::MessageBoxIconType::WarningIcon)
+               .withTitle (TRANS ("File already exists"))
+               .withMessage (TRANS ("There's already a file called: FLNM").replace ("FLNM", file.getFullPathName())
+                               + "\n\n" + TRANS ("Are you sure you want to overwrite it?"))
+               .withButton (TRANS ("Overwrite"))
+               .withButton (TRANS ("Cancel"));
+}
+
+juce::MessageBoxOptions PresetDialogs::presetFolderOptions (const juce::File& folder)
+{
+    const auto why = folder.isDirectory() ? juce::String ("No program that shows folders (xdg-open) was found on this system.")
+                                          : juce::String ("The folder is made when the first preset is saved.");
+
+    return juce::MessageBoxOptions()
+               .withIconType (juce::MessageBoxIconType::InfoIcon)
+               .withTitle ("Preset folder")
+               .withMessage ("The presets are kept in this folder:\n\n" + folder.getFullPathName() + "\n\n" + why)
                .withButton ("OK");
 }

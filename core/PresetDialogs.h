@@ -60,6 +60,12 @@ public:
     virtual void launchChooser (PresetFileChooser& chooser, int flags,
                                 std::function<void (const juce::File&)> onClosed) = 0;
 
+    /** Asks a question with two buttons and returns at once; onAnswered is called on the
+        message thread with true for the first button, false for the second and for a box
+        closed unanswered (or one that could not be shown).
+    */
+    virtual void askQuestion (const juce::MessageBoxOptions& options, std::function<void (bool)> onAnswered) = 0;
+
     /** The stand-in installed last, or the windowed dialogs. */
     static PresetDialogs& current();
 
@@ -79,6 +85,15 @@ public:
     /** The warning shown when a preset file loads nothing. */
     static juce::MessageBoxOptions couldNotOpenPresetOptions();
 
+    /** The warning shown when a listed preset file is no longer there. */
+    static juce::MessageBoxOptions presetFileGoneOptions (const juce::File& file);
+
     /** The warning shown when a preset file could not be written, with the reason. */
     static juce::MessageBoxOptions couldNotSavePresetOptions (const juce::String& reason);
+
+    /** The file dialog's own question before a file is overwritten, in its words. */
+    static juce::MessageBoxOptions overwriteQuestionOptions (const juce::File& file);
+
+    /** Where the presets are, for a system that cannot show the folder itself. */
+    static juce::MessageBoxOptions presetFolderOptions (const juce::File& folder);
 };

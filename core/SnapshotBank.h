@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
 class KvParamsManager;
 
@@ -17,6 +18,8 @@ public:
     static constexpr int numValues = 86;
     static constexpr int snapshotIndex = 85;
 
+    using Banks = std::array<std::array<float, numValues>, numBanks>;
+
     explicit SnapshotBank (KvParamsManager& owner);
 
     void setValue (int index, float value);
@@ -27,6 +30,12 @@ public:
     float getClipboardValue (int index) const;
     void copyToClipboard();
     bool isClipboardValid() const noexcept      { return clipboardValid; }
+
+    /** All 32 banks at once, for undoing a whole-state load. Swapping leaves the selected
+        bank as it was: writing SNAPSHOT selects another. */
+    const Banks& getAllBanks() const noexcept   { return banks; }
+    void swapAllBanks (Banks& other) noexcept   { std::swap (banks, other); }
+
     int getCurrentBank() const noexcept         { return currentBank; }
 
 private:
@@ -35,7 +44,7 @@ private:
 
     KvParamsManager& owner;
     std::array<float, numValues> clipboard {};
-    std::array<std::array<float, numValues>, numBanks> banks {};
+    Banks banks {};
     bool clipboardValid = false;
     int currentBank = 0;
 };

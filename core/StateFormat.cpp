@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 const juce::Identifier StateFormat::currentRootType    { "L_UMENTROPE_1_3_0" };
 const juce::Identifier StateFormat::legacyV200RootType { "L_UMENTROPE_2_0_0" };
@@ -90,8 +92,60 @@ namespace
     }
 
     //==============================================================================
-    // A finite number held as an int, a 64-bit int, a double or a bool. Texts, arrays,
-    // objects, binary data and void are not numbers here, whatever they might parse as.
+    // A number written as text: an optional sign, decimal digits with an optional point and
+    // an optional exponent, blanks around it and nothing else. An exponent no double can
+    // reach is too large to read: refused, never handed to the framework's reader, whose
+    // exponent wraps around.
+    bool readNumberText (const juce::String& text, double& result)
+    {
+        const auto trimmed = text.trim();
+        const auto* p = trimmed.toRawUTF8();
+        const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        int mantissaDigits = 0;
+
+        for (; isDigit (*p); ++p)
+            ++mantissaDigits;
+
+        if (*p == '.')
+            for (++p; isDigit (*p); ++p)
+                ++mantissaDigits;
+
+        if (mantissaDigits == 0)
+            return false;
+
+        if (*p == 'e' || *p == 'E')
+        {
+            ++p;
+
+            if (*p == '+' || *p == '-')
+                ++p;
+
+            if (! isDigit (*p))
+                return false;
+
+            while (*p == '0')
+                ++p;
+
+            int exponentDigits = 0;
+
+            for (; isDigit (*p); ++p)
+                if (++exponentDigits > 4)
+                    return false;
+        }
+
+        if (*p != 0)
+            return false;
+
+        result = trimmed.getDoubleValue();
+        return std::isfinite (result);
+    }
+
+    // A finite number held as an int, a 64-bit int, a double, a bool or a text that is one
+    // number. Arrays, objects, binary data and void are not numbers here.
     bool readNumber (const juce::var& v, double& result)
     {
         if (v.isInt() || v.isInt64() || v.isBool())
@@ -105,6 +159,9 @@ namespace
             result = (double) v;
             return std::isfinite (result);
         }
+
+        if (v.isString())
+            return readNumberText (v.toString(), result);
 
         return false;
     }
@@ -132,7 +189,7 @@ namespace
         return true;
     }
 
-    // Optional property: missing gives the fallback, a wrong type refuses the block.
+    // Optional property: missing gives the fallback; false when it holds no number.
     bool readIndexProperty (const juce::ValueTree& node, const juce::Identifier& name, int fallback, int& result)
     {
         if (! node.hasProperty (name))
@@ -155,18 +212,20 @@ namespace
         return readPlainValue (node[StateFormat::valueProperty], result);
     }
 
-    bool hasExplicitRange (int index)
+    // A saved setting brought into its own domain: a text where a text belongs; a number
+    // clamped into the setting's range and then taken as a switch or rounded to a whole
+    // number where one belongs. A number that already lies in the domain keeps its type, so
+    // that a state loads back as it was saved; a bool is a number only where a switch belongs.
+    // False when it holds nothing of the kind.
+    bool bringIntoDomain (int index, const juce::var& value, juce::var& result)
     {
-        const auto range = nonAutomatableRangeFor (index);
-        return ! (range.start == 0.0 && range.end == 1.0);
-    }
+        using Kind = SavedSettingDomain::Kind;
+        const auto domain = savedSettingDomainFor (index);
 
-    // A saved setting takes a value of the same kind as its default (a number or a text).
-    // Numbers stay inside the setting's own range where it has one, and within reach of
-    // int conversions everywhere else.
-    bool checkSettingValue (int index, const juce::var& value, juce::var& result)
-    {
-        if (nonAutomatableDefaultFor (index).isString())
+        if (domain.kind == Kind::none)
+            return false;
+
+        if (domain.kind == Kind::text)
         {
             if (! value.isString())
                 return false;
@@ -180,43 +239,41 @@ namespace
         if (! readNumber (value, number))
             return false;
 
-        auto low = -valueLimit, high = valueLimit;
+        const auto limited = juce::jlimit (domain.low, domain.high, number);
+        const auto keepsType = limited == number && (value.isInt() || value.isInt64() || value.isDouble());
 
-        if (hasExplicitRange (index))
+        switch (domain.kind)
         {
-            const auto range = nonAutomatableRangeFor (index);
-            low = range.start;
-            high = range.end;
+            case Kind::switchValue:
+                result = value.isBool() ? value : juce::var (juce::roundToInt (limited) != 0);
+                return true;
+
+            case Kind::wholeNumber:
+                result = keepsType && number == std::round (number) ? value : juce::var (juce::roundToInt (limited));
+                return true;
+
+            case Kind::number:
+                result = keepsType ? value : juce::var (limited);
+                return true;
+
+            case Kind::none:
+            case Kind::text:
+            default:
+                return false;
         }
-
-        const auto limited = juce::jlimit (low, high, number);
-
-        if (value.isBool() || limited == number)
-            result = value;
-        else if (value.isDouble())
-            result = limited;
-        else if (value.isInt64())
-            result = (juce::int64) limited;
-        else
-            result = juce::roundToInt (limited);
-
-        return true;
     }
 
-    // Apply the setting, the part that needs no store: unsaved indices and settings without
-    // a value are skipped; a value of the wrong kind refuses the block.
-    bool addSetting (StateFormat::LoadedState& state, int index, const juce::ValueTree& node)
+    // Apply the setting, the part that needs no store: unsaved indices, settings without a
+    // value and values that hold nothing of the setting's kind are skipped, one by one.
+    void addSetting (StateFormat::LoadedState& state, int index, const juce::ValueTree& node)
     {
         if (! isSavedNonAutomatableParam (index) || ! node.hasProperty (StateFormat::valueProperty))
-            return true;
+            return;
 
         juce::var value;
 
-        if (! checkSettingValue (index, node[StateFormat::valueProperty], value))
-            return false;
-
-        state.settings.push_back ({ index, value });
-        return true;
+        if (bringIntoDomain (index, node[StateFormat::valueProperty], value))
+            state.settings.push_back ({ index, value });
     }
 
     bool isIntegerValue (const juce::var& v)
@@ -224,12 +281,14 @@ namespace
         return v.isInt() || (v.isInt64() && std::abs ((juce::int64) v) < (juce::int64) valueLimit);
     }
 
-    bool readSnapshotNode (const juce::ValueTree& snapshot, bool legacy, StateFormat::LoadedState& state)
+    // An entry that cannot be read (no number where one belongs) is left out, and so is a
+    // bank whose number cannot be read; the rest of the block still loads.
+    void readSnapshotNode (const juce::ValueTree& snapshot, bool legacy, StateFormat::LoadedState& state)
     {
         int bank = 0;
 
         if (! readIndexProperty (snapshot, StateFormat::snapNoProperty, 0, bank))
-            return false;
+            return;
 
         for (int position = 0; position < snapshot.getNumChildren(); ++position)
         {
@@ -243,13 +302,11 @@ namespace
             const auto fallback = legacy ? defaultNormalisedValueFor (position) : defaultValueFor (position);
 
             if (! readIndexProperty (param, StateFormat::paramIdProperty, 0, id) || ! readValueProperty (param, fallback, value))
-                return false;
+                continue;
 
             // Entries outside the banks (damaged or from another version) are left out.
             state.setBankValue (id, legacy ? convertLegacyValue (id, value) : value, bank);
         }
-
-        return true;
     }
 
     //==============================================================================
@@ -425,32 +482,23 @@ void StateFormat::decodeTree (const juce::ValueTree& tree, bool fromPresetFile, 
     if (decodeTreeV200 (tree, result) || ! tree.hasType (currentRootType))
         return;
 
-    auto state = std::make_unique<LoadedState>();
-    state->format = LoadedState::Format::current;
     result.format = LoadedState::Format::current;
 
     for (const auto& child : tree)
     {
         if (child.hasType (snapshotType))
         {
-            if (! readSnapshotNode (child, false, *state))
-                return;
+            readSnapshotNode (child, false, result);
         }
         else if (child.hasType (settingsType) && ! fromPresetFile)
         {
             for (const auto& setting : child)
-            {
-                if (! setting.hasProperty (paramIdProperty) || ! isIntegerValue (setting[paramIdProperty]))
-                    continue;
-
-                if (! addSetting (*state, (int) (juce::int64) setting[paramIdProperty], setting))
-                    return;
-            }
+                if (setting.hasProperty (paramIdProperty) && isIntegerValue (setting[paramIdProperty]))
+                    addSetting (result, (int) (juce::int64) setting[paramIdProperty], setting);
         }
     }
 
-    state->selectsBank = true;
-    result = std::move (*state);
+    result.selectsBank = true;
 }
 
 bool StateFormat::decodeTreeV200 (const juce::ValueTree& tree, LoadedState& result)
@@ -458,40 +506,28 @@ bool StateFormat::decodeTreeV200 (const juce::ValueTree& tree, LoadedState& resu
     if (! tree.hasType (legacyV200RootType))
         return false;
 
-    auto state = std::make_unique<LoadedState>();
-    state->format = LoadedState::Format::legacyV200;
     result.format = LoadedState::Format::legacyV200;
 
     for (const auto& child : tree)
     {
         if (child.hasType (snapshotType))
         {
-            if (! readSnapshotNode (child, true, *state))
-                return true;
+            readSnapshotNode (child, true, result);
         }
         else if (child.hasType (settingsType))
         {
             for (const auto& setting : child)
             {
-                if (! setting.hasProperty (paramIdProperty))
-                    continue;
-
                 int id = 0;
 
-                if (! readIndex (setting[paramIdProperty], id))
-                    return true;
-
-                if (! juce::isPositiveAndBelow (id, numSettings))
-                    continue;
-
-                if (! addSetting (*state, legacyNonAutomatableIndex (id), setting))
-                    return true;
+                if (setting.hasProperty (paramIdProperty) && readIndex (setting[paramIdProperty], id)
+                     && juce::isPositiveAndBelow (id, numSettings))
+                    addSetting (result, legacyNonAutomatableIndex (id), setting);
             }
         }
     }
 
-    state->selectsBank = true;
-    result = std::move (*state);
+    result.selectsBank = true;
     return true;
 }
 
@@ -500,8 +536,13 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length)
 {
     // The framework's parser recurses once per element level and expands entities that a
     // document type declares; the old format uses neither deep nesting nor declarations.
+    // Every attribute name it meets goes into the framework's process-wide string pool,
+    // which grows by sorted insertion: a few thousand distinct names cost nothing, a million
+    // cost minutes (and stay). The old format has fewer than a hundred.
     constexpr int maxDepth = 32;
     constexpr int maxElements = 512;
+    constexpr int maxAttributes = 65536;
+    constexpr size_t maxAttributeNames = 1024;
 
     // Only complete entities, anywhere: the parser steps past the end of an unfinished one.
     for (size_t i = 0; i < length; ++i)
@@ -519,7 +560,8 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length)
     }
 
     XmlScanner s { text, length };
-    int depth = 0, elements = 0;
+    int depth = 0, elements = 0, attributes = 0;
+    std::unordered_set<std::string_view> attributeNames;
 
     while (s.pos < length)
     {
@@ -539,9 +581,12 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length)
             return false;
 
         // The start tag runs to the first '>' outside a quoted attribute value; quotes
-        // count only where a value may begin, right after '='.
+        // count only where a value may begin, right after '='. An attribute's name is the
+        // run of name characters before its '='.
         ++s.pos;
         char lastNonSpace = 0;
+        size_t runStart = 0, runEnd = 0;
+        bool inRun = false;
 
         while (s.pos < length && text[s.pos] != '>')
         {
@@ -555,7 +600,29 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length)
                 continue;
             }
 
-            if (! juce::CharacterFunctions::isWhitespace (c))
+            const auto isSpace = juce::CharacterFunctions::isWhitespace (c);
+            const auto isNameChar = ! isSpace && c != '=' && c != '"' && c != '\'' && c != '/';
+
+            if (isNameChar && ! inRun)
+            {
+                inRun = true;
+                runStart = s.pos;
+            }
+            else if (! isNameChar && inRun)
+            {
+                inRun = false;
+                runEnd = s.pos;
+            }
+
+            if (c == '=')
+            {
+                attributeNames.emplace (text + runStart, runEnd - runStart);
+
+                if (++attributes > maxAttributes || attributeNames.size() > maxAttributeNames)
+                    return false;
+            }
+
+            if (! isSpace)
                 lastNonSpace = c;
 
             ++s.pos;
@@ -628,9 +695,14 @@ bool StateFormat::decodeLegacyV090 (const void* data, size_t size, LoadedState& 
 
     for (int i = 0; i < numValues; ++i)
     {
-        const auto fallback = (double) defaultNormalisedValueFor (i);
-        const auto read = values->getDoubleAttribute ("paramNo_" + juce::String (i), fallback);
-        auto x = (float) juce::jlimit (-valueLimit, valueLimit, std::isfinite (read) ? read : fallback);
+        const auto name = "paramNo_" + juce::String (i);
+        auto read = (double) defaultNormalisedValueFor (i);
+
+        // A value that is no readable number is left out, the others still load.
+        if (values->hasAttribute (name) && ! readNumberText (values->getStringAttribute (name), read))
+            continue;
+
+        auto x = (float) juce::jlimit (-valueLimit, valueLimit, read);
 
         if (i == 0 && x > 1.0f)
         {

@@ -18,9 +18,10 @@ float convertLegacyValue (int index, float normalised);
 
     Reading is split from applying: a block is decoded into a LoadedState without touching
     any store, and the store applies that on the message thread. A block from outside is
-    measured by ValueTreeStreamValidator before the framework's reader sees it, and a tree
-    whose values have the wrong types is refused whole, so that damaged input changes
-    nothing.
+    measured by ValueTreeStreamValidator before the framework's reader sees it, so that a
+    damaged one changes nothing. Within a sound tree, an entry that holds no readable value
+    is left out on its own, and every saved setting is brought into its own domain
+    (savedSettingDomainFor).
 
     Threads: any (pure functions).
 */
@@ -97,7 +98,8 @@ public:
     /** The bank that a load selects from the SNAPSHOT value found in bank 0. */
     static int truncatedBankNumber (float snapshotValue) noexcept;
 
-    /** Whether XML text is shallow and plain enough for the framework's recursive parser. */
+    /** Whether XML text is shallow and plain enough for the framework's recursive parser,
+        with few enough attributes and attribute names for its string pool. */
     static bool isXmlSafeToParse (const char* text, size_t length);
 
     /** Parses UTF-8 XML text of a known length (no terminator needed); null when it is not

@@ -54,10 +54,12 @@ void HidNonAutomatableParameter::setPendingFrom (const juce::var& value)
     raw.setPending (toHardware ((double) value));
 }
 
+// The integer is the raw step the unit is sent for the value, so that a value outside the
+// setting's steps (a HARDWARE AB of 2, say) still names the memory the unit was told to use.
 void HidNonAutomatableParameter::setHeld (const juce::var& value)
 {
     heldValue = value;
-    heldInteger.exchange ((int) value);
+    heldInteger.exchange (toHardware ((double) value));
 }
 
 //==============================================================================

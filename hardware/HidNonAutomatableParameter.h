@@ -11,7 +11,7 @@
     the automatable mirror but no host gesture.
 
     Every value it writes into the store is a double var of single-precision accuracy; the
-    integer of the value it holds is also kept in an atomic, because the bridge reads the
+    raw step of the value it holds is also kept in an atomic, because the bridge reads the
     HARDWARE AB mirror's on the HID thread to know which memory is active.
 
     Threads: hardwareValueReceived and writeIfPending on the HID thread; the store's listener

@@ -244,19 +244,35 @@ void LmtFftSlider::refreshValueLabel()
 
 void LmtFftSlider::labelTextChanged (juce::Label* label)
 {
-    if (label != &valueLabel)
-        return;
+    // A text the box shows already was applied (or is the value's own).
+    if (label == &valueLabel && valueLabel.getText() != getTextFromValue (getValue()))
+        applyTypedText (valueLabel.getText());
+}
 
+void LmtFftSlider::applyTypedText (const juce::String& text)
+{
     valueChangedFlag = false;
-    setValue (getValueFromText (valueLabel.getText()), juce::sendNotificationAsync);
+    setValue (getValueFromText (text), juce::sendNotificationAsync);
 
     // Nothing changed (refused, or the same value): show the value, not what was typed.
     if (! valueChangedFlag)
         refreshValueLabel();
 }
 
-void LmtFftSlider::editorHidden (juce::Label* label, juce::TextEditor&)
+// The typed text is taken from the editor as it closes, however it closes (Return, the
+// keypad's Enter, a click elsewhere): closing it gives the pointer back to the knob, whose
+// entry shows the current value's text in the box before the label would report the edit.
+// Escape has put the old text back in the editor by now, which applies nothing.
+void LmtFftSlider::editorHidden (juce::Label* label, juce::TextEditor& editor)
 {
-    if (label == &valueLabel && ! isMouseOver (true))
+    if (label != &valueLabel)
+        return;
+
+    const auto typed = editor.getText();
+
+    if (typed != getTextFromValue (getValue()))
+        applyTypedText (typed);
+
+    if (! isMouseOver (true))
         valueLabel.setVisible (false);
 }

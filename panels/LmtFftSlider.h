@@ -79,6 +79,7 @@ protected:
 
 private:
     static int modifiersWithoutButtons (const juce::ModifierKeys&) noexcept;
+    void applyTypedText (const juce::String& text);
     bool isFine (const juce::ModifierKeys& mods) const noexcept    { return modifiersWithoutButtons (mods) == fineModifier; }
     void moveDragAnchorHere();
 

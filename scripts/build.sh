@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the VST3 plug-in, the Standalone app and the command-line
-# tools (build/tools/: lmt_preset, lmt_snapshot, lmt_host, the stand-in unit...), installs
-# the .vst3 bundle into ~/.vst3 and starts the Standalone when a display is present.
+# Installs the packages building needs (scripts/setup.sh build), builds the VST3 plug-in, the
+# Standalone app and the command-line tools (build/tools/: lmt_preset, lmt_snapshot,
+# lmt_host, the stand-in unit...), installs the .vst3 bundle into ~/.vst3 and starts the
+# Standalone when a display is present.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${LMT_BUILD_DIR:-$root/build}"
 
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" build
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --target KvLumentrope_VST3 KvLumentrope_Standalone lmt_tools -j"$(nproc)"
 

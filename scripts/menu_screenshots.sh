@@ -6,7 +6,7 @@
 #
 #   scripts/menu_screenshots.sh OUTDIR [scales, default "1.15 0.85 2.0"]
 #
-# Needs xvfb, xdotool and imagemagick (scripts/setup.sh installs them). Writes OUTDIR/*.png:
+# Needs xvfb, xdotool and imagemagick (scripts/setup.sh test installs them). Writes OUTDIR/*.png:
 # start-*.png (the selector the plug-in opens itself, connecting, the held unit) and, per
 # scale S, S-editor.png (bar and strip), S-settings.png, S-settings-shift.png,
 # S-presets.png, S-paste.png, S-devices.png and S-usb-a/b/c.png (the bar 250 ms apart while

@@ -31,7 +31,7 @@ shift
 build="${LMT_SANITIZE_BUILD_DIR:-$root/build-$kind}"
 jobs="${LMT_JOBS:-$(nproc)}"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLMT_SANITIZE="$sanitizers"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLMT_SANITIZE="$sanitizers" -DLMT_REQUIRE_TEST_PACKAGES=ON
 cmake --build "$build" -j"$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"

@@ -4,7 +4,7 @@
 #
 #   scripts/standalone_screenshot.sh OUT.png [seconds to wait, default 4]
 #
-# Needs xvfb (xvfb-run) and imagemagick (import); scripts/setup.sh installs both.
+# Needs xvfb (xvfb-run) and imagemagick (import); scripts/setup.sh test installs both.
 set -euo pipefail
 
 if [ "${1:-}" = "--help" ] || [ $# -lt 1 ]; then

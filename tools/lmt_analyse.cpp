@@ -18,9 +18,11 @@
 #include "dsp/analyser/KvFftChartBuilder.h"
 #include "dsp/analyser/KvFftRuller.h"
 #include "dsp/analyser/LMT_FilterSpectralPlot.h"
+#include "tools/ToolOutput.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <algorithm>
 #include <iostream>
@@ -192,6 +194,64 @@ namespace
         virtual void read (juce::AudioBuffer<float>& block, juce::int64 position) = 0;
     };
 
+    // What a WAV file's header promises in its data chunk and what the file holds of it.
+    // The framework's reader plays a file cut short after its header as silence, which
+    // would be analysed as a quiet signal; it is refused instead.
+    struct WavDataExtent
+    {
+        bool found = false;
+        juce::int64 promisedBytes = 0, heldBytes = 0;
+    };
+
+    WavDataExtent findWavData (const juce::File& file)
+    {
+        WavDataExtent extent;
+        juce::FileInputStream in (file);
+
+        if (in.failedToOpen())
+            return extent;
+
+        char riff[4] {}, wave[4] {};
+        in.read (riff, 4);
+        in.readInt();
+        in.read (wave, 4);
+        const auto isRf64 = std::memcmp (riff, "RF64", 4) == 0;
+
+        if ((! isRf64 && std::memcmp (riff, "RIFF", 4) != 0) || std::memcmp (wave, "WAVE", 4) != 0)
+            return extent;
+
+        juce::int64 rf64DataBytes = -1;
+
+        while (! in.isExhausted())
+        {
+            char id[4] {};
+
+            if (in.read (id, 4) != 4)
+                break;
+
+            const auto size = (juce::int64) (juce::uint32) in.readInt();
+            const auto start = in.getPosition();
+
+            if (std::memcmp (id, "ds64", 4) == 0 && size >= 16)
+            {
+                in.readInt64();   // the RIFF size
+                rf64DataBytes = in.readInt64();
+            }
+            else if (std::memcmp (id, "data", 4) == 0)
+            {
+                extent.found = true;
+                extent.promisedBytes = isRf64 && size == 0xffffffff && rf64DataBytes >= 0 ? rf64DataBytes : size;
+                extent.heldBytes = juce::jlimit ((juce::int64) 0, extent.promisedBytes, in.getTotalLength() - start);
+                return extent;
+            }
+
+            if (! in.setPosition (start + size + (size & 1)))
+                break;
+        }
+
+        return extent;
+    }
+
     struct WavSource : Source
     {
         explicit WavSource (std::unique_ptr<juce::AudioFormatReader> r) : reader (std::move (r)) {}
@@ -252,7 +312,7 @@ namespace
         float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
     };
 
-    bool writePng (const Options& options, const KvFftChartBuilder& builder, int route)
+    juce::Result writePng (const Options& options, const KvFftChartBuilder& builder, int route)
     {
         juce::Image image (juce::Image::ARGB, options.width, options.height, true);
         juce::Graphics g (image);
@@ -307,10 +367,7 @@ namespace
             ruler.paintCursorReadout (g);
         }
 
-        options.png.deleteFile();
-        juce::FileOutputStream stream (options.png);
-        juce::PNGImageFormat format;
-        return stream.openedOk() && format.writeImageToStream (image, stream);
+        return ToolOutput::writePng (options.png, image);
     }
 
     int run (const Options& options)
@@ -329,6 +386,24 @@ namespace
             if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0.0)
             {
                 std::cerr << "lmt_analyse: cannot read \"" << options.wav.getFullPathName() << "\" as a WAV file\n";
+                return 2;
+            }
+
+            const auto extent = findWavData (options.wav);
+            const auto bytesPerSecond = reader->sampleRate * reader->numChannels * reader->bitsPerSample / 8.0;
+
+            if (extent.found && extent.heldBytes < extent.promisedBytes)
+            {
+                const auto seconds = [bytesPerSecond] (juce::int64 bytes)
+                {
+                    return juce::String ((double) bytes / bytesPerSecond, 3) + " s";
+                };
+
+                std::cerr << "lmt_analyse: \"" << options.wav.getFullPathName() << "\" is cut short: its header promises "
+                          << extent.promisedBytes << " bytes of audio (" << seconds (extent.promisedBytes) << "), the file holds "
+                          << extent.heldBytes << " (" << seconds (extent.heldBytes) << "); "
+                          << (extent.promisedBytes - extent.heldBytes) << " bytes (" << seconds (extent.promisedBytes - extent.heldBytes)
+                          << ") are missing\n";
                 return 2;
             }
 
@@ -422,9 +497,9 @@ namespace
 
         if (options.png != juce::File())
         {
-            if (! writePng (options, *builder, route))
+            if (const auto written = writePng (options, *builder, route); written.failed())
             {
-                std::cerr << "lmt_analyse: cannot write \"" << options.png.getFullPathName() << "\"\n";
+                std::cerr << "lmt_analyse: cannot write " << written.getErrorMessage() << "\n";
                 return 1;
             }
 
@@ -456,6 +531,9 @@ int main (int argc, char** argv)
         std::cerr << "lmt_analyse: " << error << "\n";
         return 2;
     }
+
+    if (options.png != juce::File() && ! ToolOutput::mayWrite ("lmt_analyse", options.png))
+        return ToolOutput::refusedExitCode;
 
     juce::ScopedJuceInitialiser_GUI juce;
     const auto result = run (options);

@@ -9,6 +9,7 @@
 #include "dsp/analysis/KV_FFT_SettingsWindow.h"
 #include "dsp/analysis/KV_OscVisualisation.h"
 #include "dsp/analysis/KvWaveOutlineVisualiser.h"
+#include "tools/ToolOutput.h"
 
 #include <iostream>
 
@@ -33,14 +34,17 @@ namespace
         return buffer;
     }
 
+    // A folder (or anything but a file) standing where a picture goes is left alone.
     bool write (const juce::Image& image, const juce::File& file)
     {
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        juce::PNGImageFormat png;
-        const auto ok = stream.openedOk() && png.writeImageToStream (image, stream);
-        std::cout << (ok ? "wrote " : "could not write ") << file.getFullPathName() << std::endl;
-        return ok;
+        const auto written = ToolOutput::writePng (file, image);
+
+        if (written.wasOk())
+            std::cout << "wrote " << file.getFullPathName() << std::endl;
+        else
+            std::cout << "could not write " << written.getErrorMessage() << std::endl;
+
+        return written.wasOk();
     }
 
     juce::Image snapshot (juce::Component& c, juce::Colour background)

@@ -3,7 +3,8 @@
 // texts, bit-exact pass-through, blocks larger than announced, host writes racing the
 // audio thread, the editor opened while processing and opened and closed a hundred times
 // while another thread processes, two instances' editors closed in either order, state
-// round trips, preset files loaded through the host, one device manager (one HID thread)
+// round trips, component chunks with sound, damaged and mutated trailers of JUCE's wrapper
+// (the bypass state), preset files loaded through the host, one device manager (one HID thread)
 // shared by every instance of the module in the process, the validators' state
 // restoration (host writes on their way when a state is set), states taken on another
 // thread while parameters are automated, and, once JUCE's hosting let the module go, that no
@@ -27,6 +28,8 @@
 #include "hardware/platform/HidPlatform.h"
 #include "tools/host/NoUnitsPlatform.h"
 #include "tests/support/HeadlessWithoutDisplay.h"
+#include "tests/support/Mutation.h"
+#include "tests/support/WrapperTrailers.h"
 #include "tools/host/ProcessThreads.h"
 #include "tools/host/Vst3RunLoopHost.h"
 #include "tools/host/X11TestScreen.h"
@@ -41,6 +44,8 @@
 #include <iostream>
 #include <map>
 #include <thread>
+
+namespace trailers = lmt::test::trailers;
 
 namespace
 {
@@ -669,6 +674,94 @@ namespace
                  + juce::String (countDifferentParameters (writer, *kvrpTarget)) + " differ)");
 
         folder.deleteRecursively();
+    }
+
+    //==============================================================================
+    // JUCE's wrapper takes its own trailer off the component chunk (the bypass state) before
+    // the plug-in sees it. Sound trailers load, bypass included; damaged ones are refused
+    // quickly, before the wrapper reads them, and leave the state as it was; mutated ones
+    // never bring the host down.
+    float bypassOf (juce::AudioPluginInstance& plugin)
+    {
+        auto* bypass = plugin.getBypassParameter();
+        return bypass != nullptr ? bypass->getValue() : -1.0f;
+    }
+
+    void checkWrapperTrailers (juce::VST3PluginFormat& format, const juce::String& path)
+    {
+        auto source = load (format, path, 48000.0, 512);
+        auto target = load (format, path, 48000.0, 512);
+        auto damaged = load (format, path, 48000.0, 512);
+
+        if (source == nullptr || target == nullptr || damaged == nullptr
+             || source->getBypassParameter() == nullptr || damaged->getBypassParameter() == nullptr)
+        {
+            check (false, "loads three instances with the wrapper's Bypass for the trailer checks");
+            return;
+        }
+
+        // A session the host saved: its chunk carries the wrapper's trailer with bypass on.
+        source->getParameters()[19]->setValue (0.8f);
+        source->getBypassParameter()->setValue (1.0f);
+        pump (100);
+        const auto saved = stateOf (*source);
+        target->setStateInformation (saved.getData(), (int) saved.getSize());
+        pump (100);
+        check (countDifferentParameters (*source, *target) == 0 && bypassOf (*target) == 1.0f,
+               "a chunk with the wrapper's own trailer loads, bypass on included (bypass "
+                 + juce::String (bypassOf (*target)) + ")");
+
+        // The plug-in's own state with a trailer written here: bypass off, then on.
+        LumentropePluginInstance writer;
+        writer.getParams().setAutomatableParam (nullptr, 27, 5.5f);     // EQ2 L gain
+        pump (50);
+        juce::MemoryBlock plain;
+        writer.getStateInformation (plain);
+
+        for (auto bypassed : { false, true })
+        {
+            const auto block = withComponentChunk (saved, trailers::withTrailer (plain, trailers::privateTree (bypassed)));
+            target->setStateInformation (block.getData(), (int) block.getSize());
+            pump (100);
+            check (countDifferentParameters (writer, *target) == 0 && bypassOf (*target) == (bypassed ? 1.0f : 0.0f),
+                   juce::String ("a chunk with a sound trailer, bypass ") + (bypassed ? "on" : "off") + ", loads the state and the bypass");
+        }
+
+        damaged->getParameters()[19]->setValue (0.3f);
+        pump (100);
+        const auto before = stateOf (*damaged);
+
+        for (const auto& chunk : trailers::damaged (plain))
+        {
+            const auto block = withComponentChunk (saved, chunk.bytes);
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            damaged->setStateInformation (block.getData(), (int) block.getSize());
+            const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
+            pump (50);
+            check (stateOf (*damaged) == before && bypassOf (*damaged) == 0.0f && elapsedMs < 1000.0,
+                   juce::String ("a chunk whose trailer is damaged is refused and changes nothing: ") + chunk.what
+                     + " (" + juce::String (elapsedMs, 1) + " ms)");
+        }
+
+        // Mutated trailers after a sound state: the host stays up and every value in range.
+        juce::Random random (33);
+        const auto trailerSeed = trailers::withTrailer ({}, trailers::privateTree (true));
+        bool inRange = true;
+
+        for (int n = 0; n < 200; ++n)
+        {
+            auto chunk = plain;
+            const auto trailer = lmt::test::mutate (trailerSeed, random);
+            chunk.append (trailer.getData(), trailer.getSize());
+            const auto block = withComponentChunk (saved, chunk);
+            damaged->setStateInformation (block.getData(), (int) block.getSize());
+            pump (5);
+
+            for (auto* parameter : damaged->getParameters())
+                inRange = inRange && parameter->getValue() >= 0.0f && parameter->getValue() <= 1.0f;
+        }
+
+        check (inRange && stateOf (*damaged).getSize() > 100000, "200 mutated trailers leave the host up and every value in range");
     }
 }
 
@@ -1726,6 +1819,8 @@ int main (int argc, char** argv)
     pump (50);
     checkSharedDeviceManager (format, path);
     checkStateRoundTrips (format, path);
+    pump (50);
+    checkWrapperTrailers (format, path);
     pump (50);
     checkPresetFiles (format, path);
     pump (50);

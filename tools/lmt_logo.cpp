@@ -5,6 +5,7 @@
 //   lmt_logo --source OUT.cpp
 //   lmt_logo --png OUT.png [width]
 
+#include "tools/ToolOutput.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <iostream>
 
@@ -92,7 +93,8 @@ namespace
         }
 
         text << "    };\n\n    const size_t size = sizeof (data);\n}\n";
-        return out.replaceWithText (text);
+        // The embedded source has always had CRLF line ends (the framework's text files).
+        return ToolOutput::writeText (out, text.replace ("\n", "\r\n")).wasOk();
     }
 
     bool writePng (const juce::File& out, int width)
@@ -107,9 +109,7 @@ namespace
             g.fillPath (logo, logo.getTransformToScaleToFit (image.getBounds().toFloat(), true));
         }
 
-        out.deleteFile();
-        juce::FileOutputStream stream (out);
-        return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+        return ToolOutput::writePng (out, image).wasOk();
     }
 }
 
@@ -143,8 +143,12 @@ int main (int argc, char** argv)
         }
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
     const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+
+    if (! ToolOutput::mayWrite ("lmt_logo", out))
+        return ToolOutput::refusedExitCode;
+
+    juce::ScopedJuceInitialiser_GUI juce;
     const bool ok = mode == "--source" ? writeSource (out) : writePng (out, width);
 
     if (! ok)

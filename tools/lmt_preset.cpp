@@ -54,6 +54,12 @@ namespace
         {
             onClosed ({});
         }
+
+        // Nobody to ask: the answer that writes nothing.
+        void askQuestion (const juce::MessageBoxOptions&, std::function<void (bool)> onAnswered) override
+        {
+            onAnswered (false);
+        }
     };
 
     // A loaded state is applied on the message thread; this runs it until it is.

@@ -15,6 +15,7 @@
 #include "tests/support/RealTimeAudioFeed.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
 #include "tests/support/TolerateXErrors.h"
+#include "tools/ToolOutput.h"
 #include <cmath>
 #include <iostream>
 #include <optional>
@@ -452,12 +453,11 @@ namespace
             chart->finishFades();
     }
 
-    bool writePng (const juce::Image& image, const juce::File& out)
+    // The file of one shot: OUT.png itself, or OUT-1.png, OUT-2.png ... for several.
+    juce::File shotFile (const juce::File& target, int shot, int shots)
     {
-        out.deleteFile();
-        juce::FileOutputStream stream (out);
-        juce::PNGImageFormat png;
-        return stream.openedOk() && png.writeImageToStream (image, stream);
+        return shots == 1 ? target
+                          : target.getSiblingFile (target.getFileNameWithoutExtension() + "-" + juce::String (shot) + target.getFileExtension());
     }
 }
 
@@ -508,6 +508,12 @@ int main (int argc, char** argv)
         std::cerr << "lmt_snapshot: window=1 needs a display (DISPLAY is not set)\n";
         return 2;
     }
+
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+
+    for (int shot = 1; shot <= options.shots; ++shot)
+        if (! ToolOutput::mayWrite ("lmt_snapshot", shotFile (target, shot, options.shots)))
+            return ToolOutput::refusedExitCode;
 
     if (options.waitMs < 0)
         options.waitMs = options.signal.isNotEmpty() ? 2500 : 300;
@@ -569,7 +575,6 @@ int main (int argc, char** argv)
         if (options.pointer.kind != Pointer::Kind::none)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (options.window ? 400 : 30);
 
-        const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
         result = 0;
         juce::Component* shown = editor.get();
 
@@ -603,16 +608,15 @@ int main (int argc, char** argv)
                 finishChartFades (*editor);
 
             const auto image = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
-            const auto out = options.shots == 1 ? target
-                                                : target.getSiblingFile (target.getFileNameWithoutExtension() + "-" + juce::String (shot) + target.getFileExtension());
+            const auto out = shotFile (target, shot, options.shots);
 
-            if (writePng (image, out))
+            if (const auto written = ToolOutput::writePng (out, image); written.wasOk())
             {
                 std::cout << "wrote " << out.getFullPathName() << " (" << image.getWidth() << "x" << image.getHeight() << ")" << std::endl;
             }
             else
             {
-                std::cerr << "lmt_snapshot: cannot write " << out.getFullPathName() << std::endl;
+                std::cerr << "lmt_snapshot: cannot write " << written.getErrorMessage() << std::endl;
                 result = 1;
             }
         }

@@ -2,8 +2,10 @@
 #include "widgets/DeviceComponent.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
 #include "widgets/MenuBarIcons.h"
+#include "core/FolderReveal.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
+#include "core/PresetDialogs.h"
 #include "core/PresetFiles.h"
 #include "core/constants/CommandIds.h"
 #include "hardware/LumentropeHidBridge.h"
@@ -597,7 +599,12 @@ std::unique_ptr<juce::PopupMenu> MainMenu::createPresetMenu()
     menu->addItem ("Save as...", command (PresetCommandIds::saveHiddenPreset));
     menu->addItem ("Save as default", command (PresetCommandIds::savePresetAsDefault));
     menu->addItem ("Open preset from file...", command (PresetCommandIds::loadHiddenPreset));
-    menu->addItem ("Show preset folder...", [] { getPresetFolder().revealToUser(); });
+    menu->addItem ("Show preset folder...", [safe]
+    {
+        // Where nothing can show it (no xdg-open), the user learns where it is.
+        if (! revealFolderToUser (getPresetFolder()) && safe != nullptr)
+            safe->instance.showPresetMessageBox (PresetDialogs::presetFolderOptions (getPresetFolder()));
+    });
     return menu;
 }
 
@@ -610,13 +617,23 @@ void MainMenu::showPresetMenu()
     showPopup (*presetMenu, presetButton, nullptr);
 }
 
-bool MainMenu::loadPreset (const juce::String& path)
+bool MainMenu::loadPreset (const juce::String& path, bool warnOnFailure)
 {
     // The name and the list position change only once the file has loaded: a file that
     // loads nothing (its warning says why) leaves the current preset as it was, so a later
     // "Save" cannot overwrite the file that failed.
-    if (store.openPresetFile (juce::File (path)).failed())
+    if (store.openPresetFile (juce::File (path), warnOnFailure).failed())
+    {
+        // Deleted outside the plug-in: the list no longer holds it, and the place in the
+        // list follows the current preset.
+        if (! juce::File (path).exists())
+        {
+            refreshPresetList();
+            presetIndex = presetFiles.indexOf (juce::File (params.getNonAutomatableParam (SELECTED_PRESET).toString()).getFullPathName());
+        }
+
         return false;
+    }
 
     const auto found = presetFiles.indexOf (path);
 
@@ -639,12 +656,23 @@ void MainMenu::stepPreset (int direction)
     if (target == presetIndex || presetFiles.isEmpty())
         return;
 
-    // The arrows walk the list as it was last read.
-    const auto previous = presetIndex;
-    presetIndex = target;
+    // The arrows walk the list as it was last read, past files that load nothing to the
+    // next one that does; the first of those is told once.
+    const auto files = presetFiles;
+    const int step = target > presetIndex ? 1 : -1;
+    juce::String firstFailed;
 
-    if (! loadPreset (presetFiles[target]))
-        presetIndex = previous;
+    for (int i = target; juce::isPositiveAndBelow (i, files.size()); i += step)
+    {
+        if (loadPreset (files[i], false))
+            break;
+
+        if (firstFailed.isEmpty())
+            firstFailed = files[i];
+    }
+
+    if (firstFailed.isNotEmpty())
+        instance.warnPresetNotOpened (juce::File (firstFailed));
 }
 
 //==============================================================================
@@ -702,6 +730,11 @@ void MainMenu::fillDeviceMenu (juce::PopupMenu& menu)
         menu.addCustomItem ((int) unit.serialNumber, std::move (row), nullptr, {});
         ++rows;
     }
+
+    // JUCE shows nothing for a menu without items: with no unit known, one blank row makes
+    // the selector open as an empty popup under the icon.
+    if (rows == 0)
+        menu.addItem (KVPopupMenu_LAF::blankId, {}, false);
 
     deviceMenuLook.rowCount = rows;
 }

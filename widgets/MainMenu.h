@@ -88,13 +88,15 @@ public:
     void addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder);
 
     /** Loads one preset file and makes it current; a file that loads nothing leaves the
-        name, the list position and SELECTED PRESET as they were. */
-    bool loadPreset (const juce::String& path);
+        name, the list position and SELECTED PRESET as they were (and warns, unless told
+        not to). A file that is gone makes the list be read again. */
+    bool loadPreset (const juce::String& path, bool warnOnFailure = true);
 
     /** Reads the preset list again; an empty list asks for the default preset to be made. */
     void refreshPresetList();
 
-    /** The preset arrows: -1 the previous, +1 the next of the list as last read. */
+    /** The preset arrows: -1 the previous, +1 the next of the list as last read. Files that
+        load nothing are stepped past to the next one that does, with one warning. */
     void stepPreset (int direction);
 
     /** The name a preset is listed under: its file name without the last extension. */

@@ -372,7 +372,7 @@ void ChartHandle::makeOwnWheelEvent (bool endWhilePressed)
     ownWheelEvent->onBegin = [this] { beginDrag(); };
     ownWheelEvent->onEnd = [this, endWhilePressed]
     {
-        if (endWhilePressed || ! pressed)
+        if (! releasing && (endWhilePressed || ! pressed))
             endDrag();
     };
 }
@@ -517,6 +517,19 @@ void ChartHandle::routeMouseDrag (juce::Point<float> pointer, const juce::MouseE
 
 void ChartHandle::routeMouseUp (const juce::MouseEvent& e)
 {
+    // The release ends the wheel bursts turned during the press as well. They end while the
+    // band still counts as held, so their ends leave the drag to the release, which ends it
+    // once.
+    {
+        const juce::ScopedValueSetter<bool> releasingNow (releasing, true);
+
+        if (ownWheelEvent != nullptr)
+            ownWheelEvent->finishIfRunning();
+
+        if (panelWheelEvent != nullptr)
+            panelWheelEvent->finishIfRunning();
+    }
+
     pressed = false;
     mouseUp (e);
     dragBegun = false;

@@ -278,6 +278,7 @@ protected:
     bool lockX = false, lockY = false, overValueBox = false, overEngageButton = false;
     bool bypassed = true, dragBegun = false, wheelStep = false, pressed = false;
     bool auditioning = false;
+    bool releasing = false;         // a release is ending the wheel bursts of its press
 
     HandleGestureSets gestures;
     std::unique_ptr<ChartTextBox> textBox;

@@ -31,9 +31,12 @@ float HandleWheelSteps::nextResonance (float r, float d, const juce::Normalisabl
 
 float HandleWheelSteps::nextBandwidth (float b, float d, const juce::NormalisableRange<double>& range)
 {
-    const auto b0 = juce::jlimit (0.1f, 10.0f, b);
+    // Held in the parameter's own range, so the wheel reaches SHARP (its start) and a step
+    // down from there stays there instead of moving up to some minimum.
+    const auto lowest = (float) range.start, highest = (float) juce::jmax (range.start, range.end);
+    const auto b0 = juce::jlimit (lowest, highest, b);
     const auto n = range.convertTo0to1 ((double) b0);
     const auto b1 = (float) range.convertFrom0to1 (juce::jlimit (0.0, 1.0, n + 0.15 * (double) d));
     const auto step = withSignOf (std::max (std::abs (b1 - b0), 0.01f), d);
-    return juce::jlimit (0.1f, 10.0f, b0 + step);
+    return juce::jlimit (lowest, highest, b0 + step);
 }

@@ -21,7 +21,7 @@ namespace HandleWheelSteps
         snapped to the parameter's values. */
     float nextResonance (float resonance, float d, const juce::NormalisableRange<double>& range);
 
-    /** Hi boost bandwidth (0.1..10) after a step d: 0.15 d of the normalised range, at least
-        0.01, held in 0.1..10. */
+    /** Hi boost bandwidth after a step d: 0.15 d of the normalised range, at least 0.01, held
+        in the parameter's range (0 SHARP .. 10 BROAD). */
     float nextBandwidth (float bandwidth, float d, const juce::NormalisableRange<double>& range);
 }

@@ -269,6 +269,7 @@ void ChartPanel::mouseDown (const juce::MouseEvent& e)
         return;
 
     root.handleMouseDown (hoveredMask, e);
+    pressedHandle = hoveredHandle != nullptr && hoveredHandle->isPressed() ? hoveredHandle : nullptr;
     repaint();
 }
 
@@ -284,6 +285,15 @@ void ChartPanel::mouseDrag (const juce::MouseEvent& e)
 
 void ChartPanel::mouseUp (const juce::MouseEvent& e)
 {
+    // A release always ends what its press began, even while a wheel burst turned during the
+    // press holds the chart: else the band stays soloed with its gestures open.
+    if (auto* handle = std::exchange (pressedHandle, nullptr); handle != nullptr && handle->isPressed())
+    {
+        handle->routeMouseUp (e);
+        repaint();
+        return;
+    }
+
     if (isEditing() || wheelGestureActive || ! hasHoveredBand())
         return;
 

@@ -79,6 +79,7 @@ private:
     KvParamsManager& manager;
     int hoveredMask = -1;
     ChartHandle* hoveredHandle = nullptr;
+    ChartHandle* pressedHandle = nullptr;   // the handle a press reached, until its release
     GraphRootComponent root;
     std::vector<std::unique_ptr<AuditionGraphNode>> auditionNodes;
     KvMouseWheelWaitableEvent wheelEvent { 1000 };

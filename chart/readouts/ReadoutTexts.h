@@ -15,7 +15,7 @@ namespace ReadoutTexts
     enum class Format
     {
         hertz,              // EQ1, EQ2 and the lo frequency: "120 Hz"
-        kilohertzFine,      // EQ3 and EQ4 frequency: "2.02 kHz"
+        kilohertzFine,      // EQ3 and EQ4 frequency, 5 Hz lower: 2018 Hz is "2.01 kHz"
         kilohertz,          // LPF, hi boost and hi cut frequency: "12 kHz"
         gain,               // EQ gain: "3.5 dB"
         bandwidth,          // EQ bandwidth: "1.6 BW"
@@ -28,7 +28,8 @@ namespace ReadoutTexts
     /** The text of a parameter change. */
     juce::String onChange (Format, float value);
 
-    /** The text after a typed entry was accepted (some drop their unit until the next change). */
+    /** The text after a typed entry was accepted (some drop their unit until the next change;
+        the frequencies read as they do on a change, so one value has one text). */
     juce::String afterEntry (Format, float value);
 
     /** The unit typed text is read in ("Hz", "BW", "%", or none). */

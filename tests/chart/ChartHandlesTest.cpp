@@ -1,10 +1,15 @@
 #include "chart/ChartEditorRig.h"
 #include "chart/curves/AuditionGraphNode.h"
 #include "core/ValueRanges.h"
+#include "core/constants/CommandIds.h"
 #include "dsp/audition/AuditionBand.h"
 #include "support/RepaintCounter.h"
 #include "support/TolerateXErrors.h"
+#include "panels/FilterParamsBox.h"
+#include "panels/ParamSlider.h"
+#include "panels/ParamsPanelView.h"
 #include "widgets/KvSlider.h"
+#include "widgets/LumentropeAudioProcessorEditor.h"
 
 using namespace lmt::test;
 
@@ -104,6 +109,57 @@ TEST_F (ChartHandles, TakingHoldOfABypassedBandSwitchesItOnAndADoubleClickBypass
     move (at);
     chart->mouseDoubleClick (mouseEvent (*chart, at, {}, at, 2));
     EXPECT_EQ (value (EQ2_L_BYPASS), 1.0f);
+}
+
+// Taking hold of a band without moving it, or double-clicking into one of its value fields,
+// opens gestures that change nothing: the undo history stays as it was, redo steps included.
+TEST_F (ChartHandles, AClickThatChangesNothingKeepsTheUndoHistoryAndItsRedoSteps)
+{
+    set (EQ2_L_BYPASS, 0.0f);
+    juce::uint32 clock = 1000000;
+    auto& history = rig.params.getUndoManager();
+    history.setClock ([&clock] { return clock; });
+
+    for (const auto gain : { 3.0f, 6.0f })
+    {
+        clock += 1000;
+        rig.params.beginAutomatableGesture (nullptr, EQ2_L_GAIN);
+        rig.params.setAutomatableParam (nullptr, EQ2_L_GAIN, gain);
+        rig.params.endAutomatableGesture (nullptr, EQ2_L_GAIN);
+    }
+
+    rig.params.commandReceived (KvCommand (CommandIds::undo));
+    pumpMessages (10);
+    ASSERT_EQ (value (EQ2_L_GAIN), 3.0f);
+    const auto entries = history.getNumEntries();
+
+    const auto expectHistoryKept = [&] (const char* what)
+    {
+        EXPECT_EQ (history.getNumEntries(), entries) << what;
+        EXPECT_TRUE ((bool) rig.nonAutomatable (CAN_REDO)) << what;
+    };
+
+    clock += 1000;
+    click (centreOf (eq2));
+    pumpMessages (10);
+    expectHistoryKept ("a click on the handle");
+
+    const auto at = fieldCentre (eq2, 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        clock += 200;
+        click (at);
+    }
+
+    chart->mouseDoubleClick (mouseEvent (*chart, at, {}, at, 2));
+    ASSERT_TRUE (box (eq2).getField (2)->isBeingEdited());
+    box (eq2).getField (2)->hideEditor (true);
+    pumpMessages (10);
+    expectHistoryKept ("a double click into the Q field");
+
+    rig.params.commandReceived (KvCommand (CommandIds::redo));
+    pumpMessages (10);
+    EXPECT_EQ (value (EQ2_L_GAIN), 6.0f);
 }
 
 TEST_F (ChartHandles, TheEqWheelSetsQInItsOwnGestureAndTakesItFromAutoQ)
@@ -563,4 +619,169 @@ TEST_F (ChartHandles, InStereoADragWithAutoQOnLeavesNoGestureOpenOnEitherChannel
 
     for (int i = 0; i < (int) AutomatableParamId::SNAPSHOT; ++i)
         EXPECT_EQ (rig.params.getAutomatableGestureDepth (i), 0) << i;
+}
+
+//==============================================================================
+namespace
+{
+    struct HeldWheelCase
+    {
+        const char* name;
+        int mask;
+        int bypass;
+        int frequency;
+        int auditionCode;
+    };
+
+    const HeldWheelCase heldWheelCases[] = {
+        { "Hpf",     SectionMasks::hpf,     HPF_L_BYPASS, HPF_L_FREQUENCY, AuditionBand::hpf },
+        { "Lpf",     SectionMasks::lpf,     LPF_L_BYPASS, LPF_L_FREQUENCY, AuditionBand::lpf },
+        { "Eq1",     SectionMasks::eq1,     EQ1_L_BYPASS, EQ1_L_FREQUENCY, AuditionBand::eq1Bell },
+        { "Eq2",     SectionMasks::eq2,     EQ2_L_BYPASS, EQ2_L_FREQUENCY, AuditionBand::eq2Bell },
+        { "Eq3",     SectionMasks::eq3,     EQ3_L_BYPASS, EQ3_L_FREQUENCY, AuditionBand::eq3Bell },
+        { "Eq4",     SectionMasks::eq4,     EQ4_L_BYPASS, EQ4_L_FREQUENCY, AuditionBand::eq4Bell },
+        { "LoBoost", SectionMasks::loBoost, PUL_L_BYPASS, PUL_L_LO_FREQUENCY, AuditionBand::passiveLowBoost },
+        { "LoCut",   SectionMasks::loCut,   PUL_L_BYPASS, PUL_L_LO_FREQUENCY, AuditionBand::passiveLowCut },
+        { "HiBoost", SectionMasks::hiBoost, PUL_L_BYPASS, PUL_L_HI_BOOST_FREQUENCY, AuditionBand::passiveHighBoost },
+        { "HiCut",   SectionMasks::hiCut,   PUL_L_BYPASS, PUL_L_HI_CUT_FREQUENCY, AuditionBand::passiveHighCut },
+    };
+
+    void PrintTo (const HeldWheelCase& c, std::ostream* os)     { *os << c.name; }
+
+    class ReleasingAHeldBand  : public ChartEditorRig,
+                                public ::testing::WithParamInterface<HeldWheelCase> {};
+}
+
+// Press a band's handle, hold it until the band is auditioned, turn the wheel one notch and
+// let go: the release ends everything, whatever the wheel started meanwhile.
+TEST_P (ReleasingAHeldBand, AfterAWheelNotchEndsTheAuditionAndEveryGesture)
+{
+    const auto& c = GetParam();
+    set (c.bypass, 0.0f);
+    set (EQ_MODE, 1.0f);
+    rig.setNonAutomatable (AUDITING_OPTION, true);
+
+    std::vector<std::unique_ptr<HostEventLog>> host;
+
+    for (int i = 0; i < (int) AutomatableParamId::SNAPSHOT; ++i)
+        host.push_back (std::make_unique<HostEventLog> (*rig.params.getHostParameter (i)));
+
+    const auto at = centreOf (c.mask) - handle (c.mask).getPointerOffset();
+    press (at);
+    ASSERT_EQ (chart->getHoveredMask(), c.mask);
+    pumpMessages (400);
+    ASSERT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_LEFT), c.auditionCode);
+
+    wheel (at, 1.0f);
+    pumpMessages (150);
+    release (at);
+
+    const auto checkNothingOpen = [&] (const char* when)
+    {
+        SCOPED_TRACE (when);
+        EXPECT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_LEFT), 0);
+        EXPECT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_RIGHT), 0);
+        EXPECT_FALSE (handle (c.mask).isPressed());
+        EXPECT_EQ (handle (c.mask).getOpenGestureSets(), 0);
+
+        for (int i = 0; i < (int) AutomatableParamId::SNAPSHOT; ++i)
+        {
+            EXPECT_EQ (rig.params.getAutomatableGestureDepth (i), 0) << i;
+            EXPECT_EQ (host[(size_t) i]->count ("begin"), host[(size_t) i]->count ("end")) << i;
+        }
+    };
+
+    checkNothingOpen ("at the release");
+
+    // The band's frequency was held in a gesture the host heard.
+    EXPECT_EQ (host[(size_t) c.frequency]->count ("begin"), 1);
+
+    // The wheel bursts' own ends, later, find nothing left to end or to write.
+    const auto eventsAtRelease = host[(size_t) c.frequency]->events.size();
+    auto* own = handle (c.mask).getOwnWheelEvent();
+    EXPECT_TRUE (pumpUntil ([&] { return ! chart->isWheelGestureActive() && (own == nullptr || ! own->isGestureRunning()); }, 3000));
+    pumpMessages (100);
+    checkNothingOpen ("after the wheel bursts' time-outs");
+    EXPECT_EQ (host[(size_t) c.frequency]->events.size(), eventsAtRelease);
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryBandKind, ReleasingAHeldBand, ::testing::ValuesIn (heldWheelCases),
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+//==============================================================================
+TEST_F (ChartHandles, Eq3At2018HzReadsTwoPointZeroOneKilohertzInTheReadOutThePanelAndAfterTypingIt)
+{
+    set (EQ3_L_BYPASS, 0.0f);
+    set (EQ3_L_FREQUENCY, 2018.0f);
+    auto& field = *box (SectionMasks::eq3).getField (0);
+    EXPECT_EQ (field.getText(), "2.01 kHz");
+
+    ParamSlider* knob = nullptr;
+
+    for (int i = 0; i < ParamsPanelView::numBoxesPerChannel && knob == nullptr; ++i)
+        knob = rig.editor->getView().getParamsPanel().getBox (false, i)->findKnob (EQ3_L_FREQUENCY);
+
+    ASSERT_NE (knob, nullptr);
+    EXPECT_EQ (knob->getLabel().getText(), "2.01 kHz");
+
+    // Typed as the user does: a double click on the field opens its editor, keys, return.
+    set (EQ3_L_FREQUENCY, 5000.0f);
+    showBoxOf (SectionMasks::eq3);
+    const auto at = fieldCentre (SectionMasks::eq3, 0);
+    move (at);
+    click (at);
+    chart->mouseDoubleClick (mouseEvent (*chart, at, {}, at, 2));
+    auto* editor = field.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+
+    // Set whole: with no display the editor has no keyboard focus, and a field that loses
+    // it throws its text away at the first key.
+    editor->setText ("2018", false);
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil ([&] { return ! field.isBeingEdited(); }, 1000));
+
+    EXPECT_EQ (value (EQ3_L_FREQUENCY), 2018.0f);
+    EXPECT_EQ (field.getText(), "2.01 kHz");
+    EXPECT_EQ (knob->getLabel().getText(), "2.01 kHz");
+}
+
+TEST_F (ChartHandles, TheHiBoostWheelDownFromSharpStaysSharpAndUpLeavesIt)
+{
+    set (PUL_L_BYPASS, 0.0f);
+    set (PUL_L_HI_BOOST, 6.0f);
+    set (PUL_L_HI_BOOST_BANDWIDTH, 0.0f);
+    const auto hiBoost = SectionMasks::hiBoost;
+    auto& field = *box (hiBoost).getField (2);
+    NonAutomatableWrites drags (rig.params, { HANDLE_XYQ_DRAG });
+    HostEventLog bandwidth (*rig.params.getHostParameter (PUL_L_HI_BOOST_BANDWIDTH));
+
+    const auto turn = [&] (float notches)
+    {
+        wheel (centreOf (hiBoost), notches);
+        ASSERT_EQ (chart->getHoveredMask(), hiBoost);
+        handle (hiBoost).getOwnWheelEvent()->finishIfRunning();
+        chart->getWheelEvent().finishIfRunning();
+    };
+
+    turn (-1.0f);
+    ASSERT_FALSE (drags.of (HANDLE_XYQ_DRAG).empty());
+
+    for (auto& message : drags.of (HANDLE_XYQ_DRAG))
+        EXPECT_EQ ((double) message[3], 0.0);           // never up to some minimum on the way
+
+    EXPECT_EQ (value (PUL_L_HI_BOOST_BANDWIDTH), 0.0f);
+    EXPECT_EQ (field.getText(), "SHARP");
+
+    turn (1.0f);
+    EXPECT_GT (value (PUL_L_HI_BOOST_BANDWIDTH), 0.0f);
+    EXPECT_NE (field.getText(), "SHARP");
+
+    // And down again, notch by notch, it comes back to SHARP.
+    for (int i = 0; i < 3 && value (PUL_L_HI_BOOST_BANDWIDTH) > 0.0f; ++i)
+        turn (-1.0f);
+
+    EXPECT_EQ (value (PUL_L_HI_BOOST_BANDWIDTH), 0.0f);
+    EXPECT_EQ (field.getText(), "SHARP");
+    EXPECT_EQ (bandwidth.count ("begin"), bandwidth.count ("end"));
+    EXPECT_EQ (rig.params.getAutomatableGestureDepth (PUL_L_HI_BOOST_BANDWIDTH), 0);
 }

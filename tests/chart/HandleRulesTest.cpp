@@ -61,9 +61,44 @@ TEST (HandleWheelSteps, ResonanceAndBandwidthStepAShareOfTheirRanges)
 
     const auto bandwidth = parameterRangeFor (PUL_L_HI_BOOST_BANDWIDTH);
     EXPECT_NEAR (HandleWheelSteps::nextBandwidth (5.0f, 1.0f, bandwidth), 6.5f, 1.0e-4f);
-    EXPECT_NEAR (HandleWheelSteps::nextBandwidth (0.0f, -1.0f, bandwidth), 0.1f, 1.0e-6f);
     EXPECT_NEAR (HandleWheelSteps::nextBandwidth (9.99f, 1.0f, bandwidth), 10.0f, 1.0e-6f);
     EXPECT_NEAR (HandleWheelSteps::nextBandwidth (5.0f, 0.001f, bandwidth), 5.01f, 1.0e-5f);
+
+    // SHARP (0) is the range's start: down stays there, up leaves it, and down reaches it.
+    EXPECT_EQ (HandleWheelSteps::nextBandwidth (0.0f, -1.0f, bandwidth), 0.0f);
+    EXPECT_GT (HandleWheelSteps::nextBandwidth (0.0f, 1.0f, bandwidth), 0.0f);
+    EXPECT_EQ (HandleWheelSteps::nextBandwidth (0.1f, -1.0f, bandwidth), 0.0f);
+    EXPECT_EQ (HandleWheelSteps::nextBandwidth (10.0f, 1.0f, bandwidth), 10.0f);
+}
+
+TEST (HandleWheelSteps, NoWheelStepMovesABandwidthAgainstItsDirectionAndTheStepsSpanTheRange)
+{
+    const auto range = parameterRangeFor (PUL_L_HI_BOOST_BANDWIDTH);
+    EXPECT_EQ (range.start, 0.0);
+    EXPECT_EQ (range.end, 10.0);
+
+    for (int tenths = 0; tenths <= 100; ++tenths)
+    {
+        const auto b = (float) tenths / 10.0f;
+
+        for (float d : { 1.0f, 0.25f, 0.001f, -0.001f, -0.25f, -1.0f })
+        {
+            const auto next = HandleWheelSteps::nextBandwidth (b, d, range);
+            EXPECT_TRUE (d > 0.0f ? next >= b : next <= b) << b << " " << d << " gave " << next;
+            EXPECT_TRUE (next >= 0.0f && next <= 10.0f) << b << " " << d;
+        }
+    }
+
+    // Notch after notch the wheel walks from one end to the other and back.
+    for (float d : { 1.0f, -1.0f })
+    {
+        auto b = d > 0.0f ? 0.0f : 10.0f;
+
+        for (int i = 0; i < 100; ++i)
+            b = HandleWheelSteps::nextBandwidth (b, d, range);
+
+        EXPECT_EQ (b, d > 0.0f ? 10.0f : 0.0f);
+    }
 }
 
 TEST (HandleAxes, PositionsMapToValuesHeldInTheBandsLimits)

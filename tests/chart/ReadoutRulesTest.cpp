@@ -4,6 +4,7 @@
 #include "chart/readouts/ValueFieldDrag.h"
 #include "core/ParameterTables.h"
 #include "core/ValueRanges.h"
+#include "hardware/steps/HardwareStepTables.h"
 #include "dsp/audition/AuditionBand.h"
 #include <gtest/gtest.h>
 #include <map>
@@ -14,8 +15,10 @@ TEST (ReadoutTexts, EveryFieldShowsItsParameterInItsFormat)
 {
     const struct { Format format; float value; const char* onChange; const char* afterEntry; } cases[] {
         { Format::hertz, 132.4f, "132 Hz", "132 Hz" },
-        { Format::kilohertzFine, 2018.0f, "2.02 kHz", "2.02 kHz" },     // one rule for both: no 5 Hz taken off
-        { Format::kilohertzFine, 7020.0f, "7.02 kHz", "7.02 kHz" },
+        { Format::kilohertzFine, 2018.0f, "2.01 kHz", "2.01 kHz" },     // 5 Hz lower, after an entry too
+        { Format::kilohertzFine, 7026.0f, "7.02 kHz", "7.02 kHz" },
+        { Format::kilohertzFine, 2020.0f, "2.02 kHz", "2.02 kHz" },     // exactly on the half: up
+        { Format::kilohertzFine, 2024.0f, "2.02 kHz", "2.02 kHz" },
         { Format::kilohertz, 12000.0f, "12 kHz", "12 kHz" },
         { Format::gain, 3.0f, "3.0 dB", "3.0" },
         { Format::gain, -0.04f, "0.0 dB", "0.0" },
@@ -33,6 +36,26 @@ TEST (ReadoutTexts, EveryFieldShowsItsParameterInItsFormat)
     {
         EXPECT_EQ (ReadoutTexts::onChange (c.format, c.value), c.onChange) << (int) c.format << " " << c.value;
         EXPECT_EQ (ReadoutTexts::afterEntry (c.format, c.value), c.afterEntry) << (int) c.format << " " << c.value;
+    }
+}
+
+TEST (ReadoutTexts, EveryEq3AndEq4FrequencyReadsAsInTheParameterPanel)
+{
+    const struct { int index; const int* steps; int size; } tables[] {
+        { EQ3_L_FREQUENCY, eq3FrequencySteps, eq3FrequencyStepsSize },
+        { EQ4_R_FREQUENCY, eq4FrequencySteps, eq4FrequencyStepsSize },
+    };
+
+    for (const auto& t : tables)
+    {
+        const auto panelText = parameterTextFunctionFor (t.index);
+
+        for (int i = 0; i < t.size; ++i)
+        {
+            const auto v = (float) t.steps[i];
+            EXPECT_EQ (ReadoutTexts::onChange (Format::kilohertzFine, v), panelText (v)) << v;
+            EXPECT_EQ (ReadoutTexts::afterEntry (Format::kilohertzFine, v), panelText (v)) << v;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "core/LumentropePreset.h"
 #include "core/ParameterTables.h"
 #include "core/StateFormat.h"
+#include "support/DamagedInputs.h"
 #include "support/Mutation.h"
 #include "support/PresetFixtures.h"
 #include "support/RecordingPresetDialogs.h"
@@ -434,7 +435,7 @@ TEST_P (ImporterFuzz, MutatedFilesNeverBreakTheReaderOrTheState)
                 ASSERT_TRUE (std::isfinite (v));
 
         for (const auto& s : state->settings)
-            ASSERT_TRUE (isSavedNonAutomatableParam (s.index));
+            ASSERT_TRUE (damaged::isInDomain (s.index, s.value)) << nonAutomatableParamName (s.index) << " = " << s.value.toString();
     }
 
     // Through an instance, a sample of them as files.

@@ -10,6 +10,8 @@
 #include "support/StateBlocks.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lmt::test;
 
@@ -107,6 +109,78 @@ TEST_F (PresetCommands, SaveWritesTheStateAsKvrpAndRecordsTheFile)
     const juce::StringArray expected { presetFolder().getChildFile ("sub/other.kvrp").getFullPathName(),
                                        song.getFullPathName() };
     EXPECT_EQ (listed, expected);
+}
+
+// The chooser asks about the name as typed; the ending is added afterwards, so the question
+// about the file really written is asked here, in the chooser's own words.
+TEST_F (PresetCommands, SaveAsAsksBeforeOverwritingThePresetTheTypedNameBecomes)
+{
+    const auto master = presetFolder().getChildFile ("Master.kvrp");
+    ASSERT_TRUE (KvFileReplace::replaceContent (master, juce::MemoryBlock ("the user's preset", 17)).wasOk());
+    const auto original = contentOf (master);
+    store.setAutomatableParam (nullptr, EQ1_L_GAIN, 6.5f);
+    const auto before = selectedPreset();
+
+    struct Case { const char* typed; bool overwrite; };
+    const Case refused[] = { { "Master", false }, { "Master.v2", false } };
+
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.typed);
+        run (PresetCommandIds::saveHiddenPreset);
+        ASSERT_TRUE (dialogs.choose (presetFolder().getChildFile (c.typed)));
+        ASSERT_TRUE (dialogs.isQuestionOpen());
+
+        const auto& question = dialogs.questions.back();
+        EXPECT_EQ (question.getTitle(), "File already exists");
+        EXPECT_EQ (question.getMessage(), "There's already a file called: " + master.getFullPathName()
+                                            + "\n\nAre you sure you want to overwrite it?");
+        EXPECT_EQ (question.getIconType(), juce::MessageBoxIconType::WarningIcon);
+        ASSERT_EQ (question.getNumButtons(), 2);
+        EXPECT_EQ (question.getButtonText (0), "Overwrite");
+        EXPECT_EQ (question.getButtonText (1), "Cancel");
+
+        // Asked, not yet written; "Cancel" writes nothing and records nothing.
+        EXPECT_TRUE (contentOf (master) == original);
+        ASSERT_TRUE (dialogs.answer (false));
+        EXPECT_TRUE (contentOf (master) == original);
+        EXPECT_EQ (selectedPreset(), before);
+    }
+
+    EXPECT_EQ (dialogs.questions.size(), 2u);
+
+    // "Overwrite" writes and records it.
+    run (PresetCommandIds::saveHiddenPreset);
+    ASSERT_TRUE (dialogs.choose (presetFolder().getChildFile ("Master")));
+    const auto state = stateOf (*instance);
+    ASSERT_TRUE (dialogs.answer (true));
+    EXPECT_TRUE (contentOf (master) == state);
+    EXPECT_EQ (selectedPreset().toString(), master.getFullPathName());
+
+    // Typed with its ending the chooser itself asked: no second question. A new name asks nothing.
+    for (const auto* typed : { "Master.kvrp", "New" })
+    {
+        run (PresetCommandIds::saveHiddenPreset);
+        ASSERT_TRUE (dialogs.choose (presetFolder().getChildFile (typed)));
+        EXPECT_FALSE (dialogs.isQuestionOpen()) << typed;
+    }
+
+    EXPECT_EQ (dialogs.questions.size(), 3u);
+    EXPECT_TRUE (presetFolder().getChildFile ("New.kvrp").existsAsFile());
+    EXPECT_TRUE (dialogs.boxes.empty());
+}
+
+// An answer that comes after the instance has gone writes nothing.
+TEST_F (PresetCommands, AnOverwriteAnswerAfterTheInstanceWentWritesNothing)
+{
+    const auto master = presetFolder().getChildFile ("Master.kvrp");
+    ASSERT_TRUE (KvFileReplace::replaceContent (master, juce::MemoryBlock ("kept", 4)).wasOk());
+
+    run (PresetCommandIds::saveHiddenPreset);
+    ASSERT_TRUE (dialogs.choose (presetFolder().getChildFile ("Master")));
+    instance.reset();
+    ASSERT_TRUE (dialogs.answer (true));
+    EXPECT_EQ (master.loadFileAsString(), "kept");
 }
 
 TEST_F (PresetCommands, ASavedPresetLoadsIntoAnotherInstanceThroughTheLoadDialog)
@@ -238,6 +312,45 @@ TEST_F (PresetCommands, OverrideWritesOurPresetsInsideAndOutsideThePresetFolder)
 
     EXPECT_EQ (dialogs.launches.size(), 1u);
     EXPECT_TRUE (dialogs.boxes.empty());
+}
+
+// "Save" over a preset the user keeps through a link, with a mode and group of its own: the
+// file it points to gets the state, the link and the file's mode and group stay. A pipe in
+// a preset's place is refused with the reason, and left as it was.
+TEST_F (PresetCommands, SaveKeepsAPresetsLinkModeAndGroupAndRefusesWhatIsNoFile)
+{
+    const auto real = elsewhere ("kept/real.kvrp");
+    const auto link = presetFolder().getChildFile ("Linked.kvrp");
+    ASSERT_TRUE (KvFileReplace::replaceContent (real, stateOf (*instance)).wasOk());
+    ASSERT_TRUE (presetFolder().createDirectory().wasOk());
+    ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    const auto group = ::geteuid() == 0 ? (gid_t) 1 : ::getegid();
+    ASSERT_EQ (::chown (real.getFullPathName().toRawUTF8(), (uid_t) -1, group), 0);
+    ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0640), 0);
+
+    select (link.getFullPathName());
+    store.setAutomatableParam (nullptr, EQ3_L_GAIN, 4.0f);
+    pumpMessages (20);   // STEREO: the right channel follows
+    const auto state = stateOf (*instance);
+    run (PresetCommandIds::overrideCurrentPreset);
+
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (contentOf (real) == state);
+    struct stat info {};
+    ::stat (real.getFullPathName().toRawUTF8(), &info);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+    EXPECT_EQ (info.st_gid, group);
+    EXPECT_TRUE (dialogs.boxes.empty());
+
+    const auto pipe = presetFolder().getChildFile ("Pipe.kvrp");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    select (pipe.getFullPathName());
+    run (PresetCommandIds::overrideCurrentPreset);
+
+    expectCouldNotSaveBox (1);
+    EXPECT_TRUE (dialogs.boxes.back().getMessage().contains ("not a regular file")) << dialogs.boxes.back().getMessage();
+    ::stat (pipe.getFullPathName().toRawUTF8(), &info);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
 }
 
 //==============================================================================

@@ -4,6 +4,9 @@
 #include "support/FileWriteFailures.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace lmt::test;
 
@@ -180,6 +183,154 @@ TEST (FileReplacement, AReadOnlyFolderKeepsTheOldContent)
     EXPECT_TRUE (KvFileReplace::replaceContent (file, data).failed());
     folder.setReadOnly (false);
     EXPECT_EQ (file.loadFileAsString(), "the old content");
+}
+
+namespace
+{
+    struct stat statOf (const juce::File& file, bool followLinks = true)
+    {
+        struct stat info {};
+        const auto path = file.getFullPathName();
+        (followLinks ? ::stat (path.toRawUTF8(), &info) : ::lstat (path.toRawUTF8(), &info));
+        return info;
+    }
+
+    juce::StringArray namesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*"))
+            names.add (child.getFileName());
+
+        for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, ".*"))
+            names.add (child.getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
+    bool makeLink (const juce::String& pointsTo, const juce::File& link)
+    {
+        return ::symlink (pointsTo.toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0;
+    }
+}
+
+// A link stays a link: the file it points to gets the new content, followed through a chain
+// of links and relative targets, and a link that points nowhere yet makes its target.
+TEST (FileReplacement, ASymbolicLinkIsFollowedAndStaysALink)
+{
+    const TemporaryHome home;
+    const auto real = touch (home.folder.getChildFile ("presets/real.kvrp"), "the old content");
+    const auto link = home.folder.getChildFile ("link.kvrp");
+    const auto chain = home.folder.getChildFile ("chain.kvrp");
+    const auto dangling = home.folder.getChildFile ("dangling.kvrp");
+    const auto loop = home.folder.getChildFile ("loop.kvrp");
+    ASSERT_TRUE (makeLink ("presets/real.kvrp", link));
+    ASSERT_TRUE (makeLink (link.getFullPathName(), chain));
+    ASSERT_TRUE (makeLink ("presets/made.kvrp", dangling));
+    ASSERT_TRUE (makeLink ("loop.kvrp", loop));
+    const juce::MemoryBlock data ("new bytes", 9);
+
+    for (const auto& path : { link, chain })
+    {
+        SCOPED_TRACE (path.getFileName());
+        real.replaceWithText ("the old content");
+        ASSERT_TRUE (KvFileReplace::replaceContent (path, data).wasOk());
+        EXPECT_TRUE (S_ISLNK (statOf (path, false).st_mode));
+        EXPECT_EQ (real.loadFileAsString(), "new bytes");
+    }
+
+    EXPECT_TRUE (S_ISLNK (statOf (link, false).st_mode));
+    ASSERT_TRUE (KvFileReplace::replaceContent (dangling, data).wasOk());
+    EXPECT_TRUE (S_ISLNK (statOf (dangling, false).st_mode));
+    EXPECT_EQ (home.folder.getChildFile ("presets/made.kvrp").loadFileAsString(), "new bytes");
+
+    const auto refused = KvFileReplace::replaceContent (loop, data);
+    EXPECT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.getErrorMessage().contains ("loop")) << refused.getErrorMessage();
+    EXPECT_TRUE (S_ISLNK (statOf (loop, false).st_mode));
+
+    // Nothing left beside the files: no temporary, no stray copy.
+    EXPECT_EQ (namesIn (home.folder.getChildFile ("presets")), juce::StringArray ({ "made.kvrp", "real.kvrp" }));
+}
+
+TEST (FileReplacement, AReplacedFileKeepsItsPermissionsGroupAndOwner)
+{
+    const TemporaryHome home;
+    const auto file = touch (home.folder.getChildFile ("p.kvrp"), "the old content");
+    const auto path = file.getFullPathName();
+    const bool root = ::geteuid() == 0;
+
+    // As root another owner and group (daemon's); otherwise the process's own group, which
+    // it may give.
+    const auto owner = root ? (uid_t) 1 : ::geteuid();
+    const auto group = root ? (gid_t) 1 : ::getegid();
+    ASSERT_EQ (::chown (path.toRawUTF8(), owner, group), 0);
+
+    // A read-only file too: the folder is what a replacement needs to be able to write.
+    for (const mode_t mode : std::initializer_list<mode_t> { 0640, 0600, 0664, 0444 })
+    {
+        SCOPED_TRACE (mode);
+        ASSERT_EQ (::chmod (path.toRawUTF8(), mode), 0);
+
+        ASSERT_TRUE (KvFileReplace::replaceContent (file, juce::MemoryBlock ("new", 3)).wasOk());
+        const auto info = statOf (file);
+        EXPECT_EQ (info.st_mode & 07777, mode);
+        EXPECT_EQ (info.st_gid, group);
+        EXPECT_EQ (info.st_uid, owner);
+        EXPECT_EQ (file.loadFileAsString(), "new");
+    }
+}
+
+// A folder, a pipe, a device: refused with the reason, and left exactly as they were.
+TEST (FileReplacement, WhatIsNoRegularFileIsRefusedAndNothingIsWritten)
+{
+    const TemporaryHome home;
+    const auto folder = home.folder.getChildFile ("empty folder");
+    const auto full = home.folder.getChildFile ("full folder");
+    const auto fifo = home.folder.getChildFile ("pipe.kvrp");
+    const auto linkToFifo = home.folder.getChildFile ("link to pipe.kvrp");
+    const auto device = home.folder.getChildFile ("device.kvrp");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    touch (full.getChildFile ("inside.kvrp"));
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (makeLink ("pipe.kvrp", linkToFifo));
+
+    struct Case { juce::File path; const char* reason; mode_t kind; };
+    std::vector<Case> cases {
+        { folder, "is a folder", S_IFDIR },
+        { full, "is a folder", S_IFDIR },
+        { fifo, "not a regular file", S_IFIFO },
+        { linkToFifo, "not a regular file", S_IFLNK },
+    };
+
+    // A character device like /dev/full, made here where the process may (root outside a
+    // restricted container).
+    if (::mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 7)) == 0)
+        cases.push_back ({ device, "not a regular file", S_IFCHR });
+
+    const auto before = namesIn (home.folder);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path.getFileName());
+        EXPECT_TRUE (KvFileReplace::checkTarget (c.path).failed());
+
+        const auto result = KvFileReplace::replaceContent (c.path, juce::MemoryBlock (100, true));
+        ASSERT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (c.reason)) << result.getErrorMessage();
+        EXPECT_TRUE (result.getErrorMessage().contains (c.path.getFullPathName())) << result.getErrorMessage();
+        EXPECT_EQ (statOf (c.path, false).st_mode & S_IFMT, c.kind);
+    }
+
+    EXPECT_EQ (namesIn (home.folder), before);
+    EXPECT_EQ (namesIn (full), juce::StringArray ({ "inside.kvrp" }));
+
+    // A plain file, or nothing yet, passes the check without being touched.
+    EXPECT_TRUE (KvFileReplace::checkTarget (touch (home.folder.getChildFile ("plain.kvrp"))).wasOk());
+    EXPECT_TRUE (KvFileReplace::checkTarget (home.folder.getChildFile ("not yet.kvrp")).wasOk());
+    EXPECT_FALSE (home.folder.getChildFile ("not yet.kvrp").exists());
+    EXPECT_TRUE (KvFileReplace::checkTarget ({}).failed());
 }
 
 //==============================================================================

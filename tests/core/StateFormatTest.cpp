@@ -39,7 +39,7 @@ namespace
         store.setNonAutomatableParam (nullptr, scaleFactor, 1.5);
         store.setNonAutomatableParam (nullptr, selectedPreset, "Mix bus");
         store.setNonAutomatableParam (nullptr, serialNumber, 4242);
-        store.setNonAutomatableParam (nullptr, meterType, 2);
+        store.setNonAutomatableParam (nullptr, meterType, 1);
         settle (store);
     }
 
@@ -192,7 +192,7 @@ TEST (StateFormat, ASavedSerialNumberNeverReplacesAChosenUnit)
     settle (target.getParams());
 
     EXPECT_EQ ((int) target.getParams().getNonAutomatableParam (serialNumber), 77);
-    EXPECT_EQ ((int) target.getParams().getNonAutomatableParam (meterType), 2);
+    EXPECT_EQ ((int) target.getParams().getNonAutomatableParam (meterType), 1);
 }
 
 TEST (StateFormat, LoadingAStereoStateOverDualMonoKeepsTheLoadedRightChannel)

@@ -1,6 +1,7 @@
 #include "core/LumentropePluginInstance.h"
 #include "core/StateFormat.h"
 #include "core/ParameterTables.h"
+#include "support/DamagedInputs.h"
 #include "support/MessageLoop.h"
 #include "support/StateBlocks.h"
 #include "support/Mutation.h"
@@ -59,7 +60,7 @@ TEST (StateFuzz, MutatedBlocksNeverBreakTheReader)
                     ASSERT_TRUE (std::isfinite (v));
 
             for (const auto& s : state->settings)
-                ASSERT_TRUE (isSavedNonAutomatableParam (s.index));
+                ASSERT_TRUE (damaged::isInDomain (s.index, s.value)) << nonAutomatableParamName (s.index) << " = " << s.value.toString();
         }
     }
 
@@ -90,6 +91,8 @@ TEST (StateFuzz, MutatedBlocksLoadIntoAnInstanceSafely)
             ASSERT_GE (param->getValue(), 0.0f);
             ASSERT_LE (param->getValue(), 1.0f);
         }
+
+        ASSERT_EQ (damaged::settingsOutsideTheirDomain (store), "");
     }
 
     const auto last = stateOf (instance);
@@ -97,4 +100,85 @@ TEST (StateFuzz, MutatedBlocksLoadIntoAnInstanceSafely)
     other.setStateInformation (last.getData(), (int) last.getSize());
     settle (other.getParams());
     EXPECT_TRUE (stateOf (other) == last);
+}
+
+//==============================================================================
+// The saved settings and bank values of sound trees given values of every kind: numbers of
+// every size and sign, texts, bools, arrays, binary data, nothing. Whatever loads lies in its
+// setting's domain and every value in range, through host states and 2_0_0 presets alike.
+namespace
+{
+    juce::var randomValue (juce::Random& random)
+    {
+        switch (random.nextInt (14))
+        {
+            case 0:     return random.nextInt (5) - 2;
+            case 1:     return random.nextInt();
+            case 2:     return (juce::int64) random.nextInt64();
+            case 3:     return random.nextDouble() * 4.0 - 2.0;
+            case 4:     return (random.nextDouble() - 0.5) * std::pow (10.0, random.nextInt (40) - 10);
+            case 5:     return std::numeric_limits<double>::quiet_NaN();
+            case 6:     return random.nextBool() ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+            case 7:     return random.nextBool();
+            case 8:     return juce::String (random.nextDouble() * 100.0 - 50.0);
+            case 9:     return juce::String ("1e") + juce::String (random.nextInt64());
+            case 10:    return juce::String ("loud");
+            case 11:    return juce::Array<juce::var> { random.nextInt (3), "x" };
+            case 12:    return juce::MemoryBlock ((size_t) random.nextInt (9), true);
+            default:    return {};
+        }
+    }
+}
+
+TEST (StateFuzz, SettingsAndValuesOfEveryKindLoadIntoTheirDomain)
+{
+    const auto inputs = fuzzInputs (3000) / 20;
+    juce::Random random (4711);
+    LumentropePluginInstance source, instance;
+    const auto sound = source.getParams().createStateTree();
+    auto& store = instance.getParams();
+
+    for (int n = 0; n < inputs; ++n)
+    {
+        const auto legacy = n % 3 == 2;
+        auto tree = sound.createCopy();
+
+        for (int k = 0; k < numNonAutomatableParams; ++k)
+            if (isSavedNonAutomatableParam (k) && random.nextInt (3) == 0)
+                tree = damaged::withSetting (tree, k, randomValue (random));
+
+        for (int i = 0; i < 20; ++i)
+            tree = damaged::withBankValue (tree, random.nextInt (StateFormat::numBanks), random.nextInt (numAutomatableParams), randomValue (random));
+
+        if (legacy)
+        {
+            // The same settings under the older numbering, as an old preset holds them.
+            juce::ValueTree old (StateFormat::legacyV200RootType);
+            old.appendChild (tree.getChild (0).createCopy(), nullptr);
+            auto settings = tree.getChildWithName (StateFormat::settingsType).createCopy();
+
+            for (auto setting : settings)
+            {
+                const int k = setting[StateFormat::paramIdProperty];
+                setting.setProperty (StateFormat::paramIdProperty, k <= MOUSE_OVER_FILTER ? k : k - 3, nullptr);
+            }
+
+            old.appendChild (settings, nullptr);
+            tree = old;
+        }
+
+        const auto block = blockOf (tree);
+        store.setNonAutomatableParam (nullptr, CONNECTED_DEV_SN, 0);
+        instance.setStateInformation (block.getData(), (int) block.getSize());
+        ASSERT_TRUE (settle (store));
+
+        ASSERT_EQ (damaged::settingsOutsideTheirDomain (store), "") << (legacy ? "2_0_0" : "current");
+
+        for (int i = 0; i < numAutomatableParams; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (store.getAutomatableParam (i)));
+            ASSERT_GE (instance.getParameters()[i]->getValue(), 0.0f);
+            ASSERT_LE (instance.getParameters()[i]->getValue(), 1.0f);
+        }
+    }
 }

@@ -291,20 +291,6 @@ namespace
         return block;
     }
 
-    juce::MemoryBlock withProperty (juce::ValueTree tree, const juce::var& value, bool setting, const juce::Identifier& name)
-    {
-        auto target = setting ? tree.getChildWithName ("SETTINGS").getChild (0)
-                              : tree.getChild (7).getChild (eq1GainL);
-        target.setProperty (name, value, nullptr);
-        return blockOf (tree);
-    }
-
-    juce::MemoryBlock withSnapshotNumber (juce::ValueTree tree, const juce::var& value)
-    {
-        tree.getChild (0).setProperty ("SNAP_NO", value, nullptr);
-        return blockOf (tree);
-    }
-
     juce::MemoryBlock patched (const juce::MemoryBlock& good, size_t offset, std::initializer_list<juce::uint8> bytes)
     {
         juce::MemoryBlock block (good);
@@ -330,13 +316,6 @@ namespace
         { "a negative child count",   [] (auto& good, auto&) { return patched (good, rootChildCountOffset, { 0x81, 1 }); } },
         { "a count of five bytes",    [] (auto& good, auto&) { return patched (good, rootChildCountOffset, { 5, 1 }); } },
         { "another root type",        [] (auto&, auto&) { return blockOf (juce::ValueTree ("SOMETHING_ELSE")); } },
-        { "a VALUE that is text",     [] (auto&, auto& tree) { return withProperty (tree.createCopy(), "loud", false, "VALUE"); } },
-        { "a VALUE that is NaN",      [] (auto&, auto& tree) { return withProperty (tree.createCopy(), std::numeric_limits<double>::quiet_NaN(), false, "VALUE"); } },
-        { "a VALUE that is an array", [] (auto&, auto& tree) { return withProperty (tree.createCopy(), juce::Array<juce::var> { 1, 2 }, false, "VALUE"); } },
-        { "a PARAM_ID that is text",  [] (auto&, auto& tree) { return withProperty (tree.createCopy(), "19", false, "PARAM_ID"); } },
-        { "a SNAP_NO that is binary", [] (auto&, auto& tree) { return withSnapshotNumber (tree.createCopy(), juce::MemoryBlock (8, true)); } },
-        { "a setting that is text where a number belongs",
-                                      [] (auto&, auto& tree) { return withProperty (tree.createCopy(), "one", true, "VALUE"); } },
         { "a huge XML length over nothing",
                                       [] (auto&, auto&) { return legacyXmlBlock ("", 0x7fffffff); } },
         { "a huge XML length over cut text",
@@ -380,6 +359,69 @@ TEST_P (BadStateBlocks, ChangeNothingAndLeaveHostAutomationAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, BadStateBlocks, ::testing::ValuesIn (badBlocks));
+
+//==============================================================================
+// An entry that holds nothing readable is left out on its own: the rest of the block loads
+// and that one value stays as it was. The bad entry is EQ1 L gain of bank 7, the whole of
+// bank 7, or LEVEL METER TYPE.
+namespace
+{
+    struct UnreadableEntry
+    {
+        const char* what;
+        void (*damage) (juce::ValueTree& tree);
+        bool inBankSeven;
+    };
+
+    juce::ValueTree bankSevenGain (juce::ValueTree& tree)   { return tree.getChildWithProperty ("SNAP_NO", 7).getChild (eq1GainL); }
+    juce::ValueTree meterTypeSetting (juce::ValueTree& tree)  { return tree.getChildWithName ("SETTINGS").getChildWithProperty ("PARAM_ID", meterType); }
+
+    const UnreadableEntry unreadableEntries[] =
+    {
+        { "a VALUE that is text",       [] (auto& t) { bankSevenGain (t).setProperty ("VALUE", "loud", nullptr); }, true },
+        { "a VALUE that is NaN",        [] (auto& t) { bankSevenGain (t).setProperty ("VALUE", std::numeric_limits<double>::quiet_NaN(), nullptr); }, true },
+        { "a VALUE that is infinite",   [] (auto& t) { bankSevenGain (t).setProperty ("VALUE", std::numeric_limits<double>::infinity(), nullptr); }, true },
+        { "a VALUE that is an array",   [] (auto& t) { bankSevenGain (t).setProperty ("VALUE", juce::Array<juce::var> { 1, 2 }, nullptr); }, true },
+        { "a VALUE of no value",        [] (auto& t) { bankSevenGain (t).setProperty ("VALUE", juce::var(), nullptr); }, true },
+        { "a PARAM_ID that is binary",  [] (auto& t) { bankSevenGain (t).setProperty ("PARAM_ID", juce::MemoryBlock (4, true), nullptr); }, true },
+        { "a PARAM_ID that is a word",  [] (auto& t) { bankSevenGain (t).setProperty ("PARAM_ID", "nineteen", nullptr); }, true },
+        { "a SNAP_NO that is binary",   [] (auto& t) { t.getChildWithProperty ("SNAP_NO", 7).setProperty ("SNAP_NO", juce::MemoryBlock (8, true), nullptr); }, true },
+        { "a setting that is text where a number belongs", [] (auto& t) { meterTypeSetting (t).setProperty ("VALUE", "one", nullptr); }, false },
+        { "a setting that is an array", [] (auto& t) { meterTypeSetting (t).setProperty ("VALUE", juce::Array<juce::var> { 1 }, nullptr); }, false },
+        { "a setting that is NaN",      [] (auto& t) { meterTypeSetting (t).setProperty ("VALUE", std::numeric_limits<double>::quiet_NaN(), nullptr); }, false },
+    };
+
+    void PrintTo (const UnreadableEntry& entry, std::ostream* os)   { *os << entry.what; }
+
+    class UnreadableEntries  : public ::testing::TestWithParam<UnreadableEntry> {};
+}
+
+TEST_P (UnreadableEntries, AreLeftOutAndTheRestOfTheBlockLoads)
+{
+    const auto& c = GetParam();
+    LumentropePluginInstance source;
+    source.getParams().setAutomatableParam (nullptr, eq1GainL, 3.0f);
+    auto tree = source.getParams().createStateTree();
+    c.damage (tree);
+
+    LumentropePluginInstance target;
+    auto& store = target.getParams();
+    store.setAutomatableParam (nullptr, eq2GainR, -1.0f);
+    store.setNonAutomatableParam (nullptr, meterType, 1);
+    store.getSnapshotBank().setBankValue (eq1GainL, 5.0f, 7);
+    settle (store);
+
+    load (target, blockOf (tree));
+
+    EXPECT_EQ (store.getAutomatableParam (eq1GainL), 3.0f) << c.what;
+    EXPECT_EQ (store.getAutomatableParam (eq2GainR), 0.0f) << c.what;
+    EXPECT_EQ (store.getSnapshotBank().getBankValue (eq1GainL, 7), c.inBankSeven ? 5.0f : 0.0f) << c.what;
+    EXPECT_EQ ((int) store.getNonAutomatableParam (meterType), c.inBankSeven ? 0 : 1) << c.what;
+    EXPECT_FALSE (store.isLoadPending()) << c.what;
+    EXPECT_TRUE (hostWriteIsTaken (target, eq1GainL, 1.0f)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, UnreadableEntries, ::testing::ValuesIn (unreadableEntries));
 
 TEST (StateLoading, ANullBlockOrNegativeSizeChangesNothing)
 {

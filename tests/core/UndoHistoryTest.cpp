@@ -4,6 +4,7 @@
 #include "core/constants/CommandIds.h"
 #include "support/MessageLoop.h"
 #include "support/StateBlocks.h"
+#include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
 
 using namespace lmt::test;
@@ -44,6 +45,17 @@ namespace
         }
 
         bool published (int index)      { return (bool) store.getNonAutomatableParam (index); }
+
+        // EQ1 L gain turned to 3 and then to 5, a second apart, and the second turn undone:
+        // a redo step waits.
+        void turnTwiceAndUndoOnce()
+        {
+            wait (1000);
+            turn (eq1GainL, 3.0f);
+            wait (1000);
+            turn (eq1GainL, 5.0f);
+            command (CommandIds::undo);
+        }
 
         LumentropePluginInstance instance;
         LumentropeParamsManager& store { instance.getParams() };
@@ -115,11 +127,7 @@ TEST (UndoHistory, ChangesWithoutGesturesOnlyUpdateTheCurrentEntry)
 TEST (UndoHistory, ANewGestureAfterAnUndoDropsTheRedoTail)
 {
     Session s;
-    s.wait (1000);
-    s.turn (eq1GainL, 3.0f);
-    s.wait (1000);
-    s.turn (eq1GainL, 5.0f);
-    s.command (CommandIds::undo);
+    s.turnTwiceAndUndoOnce();
     EXPECT_TRUE (s.published (canRedo));
 
     s.wait (1000);
@@ -253,4 +261,180 @@ TEST (UndoHistory, ALoadAddsAnEntryThatUndoCanLeave)
     s.command (CommandIds::undo);
     settle (s.store);
     EXPECT_EQ (s.store.getAutomatableParam (snapshot), 0.0f);
+}
+
+//==============================================================================
+// A gesture that changes no value (a click on a handle, a double click into a value box)
+// leaves the history as it was: no entry, and the steps redo would reach are kept.
+TEST (UndoHistory, AGestureThatChangesNothingLeavesTheHistoryAndItsRedoSteps)
+{
+    Session s;
+    s.turnTwiceAndUndoOnce();
+    ASSERT_TRUE (s.published (canRedo));
+    const auto entries = s.store.getUndoManager().getNumEntries();
+
+    const std::function<void()> unchanging[] =
+    {
+        [&] { s.beginKnob (eq1GainL); s.endKnob (eq1GainL); },                 // a plain click
+        [&] { s.turn (eq1GainL, 3.0f); },                                      // the value it has
+        [&] { s.beginKnob (eq1GainL); s.beginKnob (eq3FreqL); s.endKnob (eq3FreqL); s.endKnob (eq1GainL); },
+    };
+
+    for (const auto& gesture : unchanging)
+    {
+        s.wait (1000);
+        gesture();
+        EXPECT_EQ (s.store.getUndoManager().getNumEntries(), entries);
+        EXPECT_TRUE (s.published (canRedo));
+    }
+
+    s.command (CommandIds::redo);
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 5.0f);
+
+    // A change that follows within the merge window still gets its own entry: the step it
+    // merges into was waiting for it.
+    s.wait (1000);
+    s.beginKnob (eq1GainL);
+    s.endKnob (eq1GainL);
+    s.wait (300);
+    s.turn (eq1GainR, -2.0f);
+    EXPECT_EQ (s.store.getUndoManager().getNumEntries(), entries + 1);
+    s.command (CommandIds::undo);
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainR), 0.0f);
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 5.0f);
+}
+
+namespace
+{
+    std::array<float, 86> liveValues (LumentropeParamsManager& store)
+    {
+        std::array<float, 86> values {};
+
+        for (int i = 0; i < 86; ++i)
+            values[(size_t) i] = store.getAutomatableParam (i);
+
+        return values;
+    }
+
+    // A preset file of another instance's making: every bank different from the defaults,
+    // and bank 6 selected.
+    juce::File writePresetOf (const juce::File& file, float gain)
+    {
+        LumentropePluginInstance other;
+        auto& store = other.getParams();
+
+        for (int bank = 0; bank < 32; ++bank)
+            store.getSnapshotBank().setBankValue (eq3FreqL, 1000.0f + 100.0f * (float) bank, bank);
+
+        store.setAutomatableParam (nullptr, snapshot, 6.0f);
+        settle (store);
+        store.setAutomatableParam (nullptr, eq1GainL, gain);
+        settle (store);
+
+        const auto state = stateOf (other);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (state.getData(), state.getSize());
+        return file;
+    }
+}
+
+// A preset load is one undo step: undo gives back exactly what the user had, unsaved edits,
+// the snapshot selection, the other banks and the preset's name included; redo the preset.
+TEST (UndoHistory, APresetLoadIsOneStepThatUndoTakesBackWhole)
+{
+    const TemporaryHome home;
+    Session s;
+    const auto preset = writePresetOf (home.folder.getChildFile ("P2.kvrp"), 7.5f);
+
+    // Unsaved work: bank 2 selected and edited, bank 5 holding something of its own.
+    s.wait (1000);
+    s.store.setAutomatableParam (&s.knob, snapshot, 2.0f);
+    settle (s.store);
+    s.store.getSnapshotBank().setBankValue (eq1GainR, -4.0f, 5);
+    s.wait (1000);
+    s.turn ((int) AutomatableParamId::EQ3_L_GAIN, -3.9f);
+    settle (s.store);
+    s.store.setNonAutomatableParam (nullptr, (int) NonAutomatableParamId::SELECTED_PRESET, "/presets/P1.kvrp");
+
+    const auto before = liveValues (s.store);
+    const auto banksBefore = s.store.getSnapshotBank().getAllBanks();
+    const auto entries = s.store.getUndoManager().getNumEntries();
+
+    // Loaded right after the edit, well inside the merge window: still a step of its own.
+    s.wait (100);
+    ASSERT_TRUE (s.instance.loadPresetFile (preset).wasOk());
+    settle (s.store);
+    s.store.setNonAutomatableParam (nullptr, (int) NonAutomatableParamId::SELECTED_PRESET, preset.getFullPathName());
+
+    const auto loaded = liveValues (s.store);
+    const auto banksLoaded = s.store.getSnapshotBank().getAllBanks();
+    ASSERT_EQ (loaded[(size_t) snapshot], 6.0f);
+    ASSERT_EQ (loaded[(size_t) eq1GainL], 7.5f);
+    EXPECT_EQ (s.store.getUndoManager().getNumEntries(), entries + 1);
+    EXPECT_TRUE (s.published (canUndo));
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        s.command (CommandIds::undo);
+        settle (s.store);
+        EXPECT_EQ (liveValues (s.store), before);
+        EXPECT_TRUE (s.store.getSnapshotBank().getAllBanks() == banksBefore);
+        EXPECT_EQ (s.store.getNonAutomatableParam ((int) NonAutomatableParamId::SELECTED_PRESET).toString(), "/presets/P1.kvrp");
+        EXPECT_TRUE (s.published (canRedo));
+
+        s.command (CommandIds::redo);
+        settle (s.store);
+        EXPECT_EQ (liveValues (s.store), loaded);
+        EXPECT_TRUE (s.store.getSnapshotBank().getAllBanks() == banksLoaded);
+        EXPECT_EQ (s.store.getNonAutomatableParam ((int) NonAutomatableParamId::SELECTED_PRESET).toString(), preset.getFullPathName());
+    }
+
+    // The undo before the load still reaches the edit before it.
+    s.command (CommandIds::undo);
+    settle (s.store);
+    s.command (CommandIds::undo);
+    settle (s.store);
+    EXPECT_EQ (s.store.getAutomatableParam ((int) AutomatableParamId::EQ3_L_GAIN), 0.0f);
+    EXPECT_EQ (s.store.getAutomatableParam (snapshot), 2.0f);
+
+    // Loading what is already there changes nothing and makes no step.
+    s.command (CommandIds::redo);
+    s.command (CommandIds::redo);
+    settle (s.store);
+    const auto count = s.store.getUndoManager().getNumEntries();
+    s.wait (1000);
+    ASSERT_TRUE (s.instance.loadPresetFile (preset).wasOk());
+    settle (s.store);
+    EXPECT_EQ (s.store.getUndoManager().getNumEntries(), count);
+    EXPECT_EQ (liveValues (s.store), loaded);
+}
+
+// Undo of a load within one bank, and a knob turned right after a load is a step of its own.
+TEST (UndoHistory, AnEditRightAfterALoadUndoesOnItsOwn)
+{
+    const TemporaryHome home;
+    Session s;
+    const auto preset = writePresetOf (home.folder.getChildFile ("P.kvrp"), -6.0f);
+    s.wait (1000);
+    s.store.setAutomatableParam (&s.knob, snapshot, 6.0f);   // the preset's own bank
+    settle (s.store);
+    s.wait (1000);
+    s.turn (eq1GainR, 2.0f);
+    settle (s.store);
+    const auto before = liveValues (s.store);
+
+    ASSERT_TRUE (s.instance.loadPresetFile (preset).wasOk());
+    settle (s.store);
+    const auto loaded = liveValues (s.store);
+    s.wait (100);
+    s.turn (eq3FreqL, 3000.0f);
+    settle (s.store);                               // STEREO: the right channel follows
+
+    s.command (CommandIds::undo);
+    settle (s.store);
+    EXPECT_EQ (liveValues (s.store), loaded);
+    s.command (CommandIds::undo);
+    settle (s.store);
+    EXPECT_EQ (liveValues (s.store), before);
 }

@@ -385,8 +385,12 @@ TEST (ValueTexts, FineUnitTextsOfThePassiveFrequencies)
     }
 
     for (int index = -1; index <= numAutomatableParams; ++index)
+    {
         if (! juce::Array<int> { 53, 54, 59, 60, 63, 64 }.contains (index))
+        {
             EXPECT_TRUE (parameterUnitTextFunctionFor (index) == nullptr) << index;
+        }
+    }
 }
 
 TEST (ValueTexts, HostTextsGoThroughTheSteppedRange)

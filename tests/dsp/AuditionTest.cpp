@@ -29,7 +29,7 @@ TEST (Audition, PassesAudioBitExactWhileNoBandIsAuditioned)
         rig.setParam (P::EQ_MODE, (float) mode);
         rig.setValue (N::AUDITING_OPTION, true);
 
-        auto [in, out] = rig.run (rig.samples (0.3), noise (mode + 1));
+        auto [in, out] = rig.run (rig.samples (0.3), noise ((juce::uint64) mode + 1));
 
         for (int c = 0; c < 2; ++c)
             EXPECT_TRUE (channelsEqual (in, out, c, 0, in.getNumSamples())) << "mode " << mode << " channel " << c;

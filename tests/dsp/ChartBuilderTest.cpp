@@ -103,7 +103,9 @@ TEST_F (BuilderFixture, BinsOnOnePixelShareAColumnThatShowsTheLoudest)
         total += bins[(size_t) c];
 
         if (c > builder->getFirstColumn())
+        {
             ASSERT_GT (columns[(size_t) c].x, columns[(size_t) c - 1].x);
+        }
     }
 
     EXPECT_EQ (total, 4096) << "bins 0..4095 mapped";

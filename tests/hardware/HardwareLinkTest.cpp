@@ -1,6 +1,7 @@
 // The link between real plug-in instances and simulated units, end to end: attaching, the
 // handshake, changes both ways, memories, losing and finding the unit again, and sharing.
 
+#include "support/DamagedInputs.h"
 #include "support/HardwareLinkRig.h"
 #include "support/PresetFixtures.h"
 #include "support/RecordingPresetDialogs.h"
@@ -473,3 +474,71 @@ TEST_F (HardwareLinkTest, ChangesOnBothChannelsAtOnceCloseEveryGestureTheHostHea
     EXPECT_EQ (right.openGestures, 0);
     EXPECT_EQ (left.valuesOutsideGesture, 0);
 }
+
+//==============================================================================
+// A memory setting outside 0..1 (from a damaged state, an old preset, or written straight into
+// the store) must not leave the link waiting for a memory nobody sends: afterwards a knob
+// turned on the unit still reaches the plug-in, and a change in the plug-in the unit.
+namespace
+{
+    struct MemorySettingCase
+    {
+        const char* what;
+        void (*apply) (LumentropePluginInstance&, const juce::File& folder);
+    };
+
+    void loadStateWithMemory (LumentropePluginInstance& instance, const juce::var& memory)
+    {
+        const auto block = blockOf (damaged::withSetting (instance.getParams().createStateTree(), HARDWARE_AB, memory));
+        instance.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    const MemorySettingCase memorySettingCases[] =
+    {
+        { "a state with HARDWARE AB 2",    [] (auto& instance, auto&) { loadStateWithMemory (instance, 2); } },
+        { "a state with HARDWARE AB 0.5",  [] (auto& instance, auto&) { loadStateWithMemory (instance, 0.5); } },
+        { "a state with HARDWARE AB -1",   [] (auto& instance, auto&) { loadStateWithMemory (instance, -1); } },
+        { "a 2_0_0 preset with HARDWARE AB 2", [] (auto& instance, auto& folder)
+          {
+              const auto file = fixtures::write (folder.getChildFile ("old.kvrp"), blockOf (damaged::v200WithSetting (HARDWARE_AB, 2)));
+              instance.getParams().openPresetFile (file);
+          } },
+        { "HARDWARE AB 2 written into the store", [] (auto& instance, auto&) { instance.getParams().setNonAutomatableParam (nullptr, HARDWARE_AB, 2); } },
+    };
+
+    void PrintTo (const MemorySettingCase& c, std::ostream* os)     { *os << c.what; }
+
+    class MemorySettingOutsideItsSteps  : public HardwareLinkTest,
+                                          public ::testing::WithParamInterface<MemorySettingCase> {};
+}
+
+TEST_P (MemorySettingOutsideItsSteps, LeavesTheLinkPassingKnobTurnsBothWays)
+{
+    const auto& c = GetParam();
+    const TemporaryHome home;
+    RecordingPresetDialogs dialogs;
+    auto unit = session->addUnit (34);
+    auto& instance = attachedInstance (*unit);
+    auto& store = instance.getParams();
+
+    c.apply (instance, home.folder);
+    settle (store);
+
+    // The unit uses the memory the plug-in told it, and the two agree on everything.
+    EXPECT_TRUE (pumpUntil ([&] { return unit->getActiveMemory() == settingStep (HARDWARE_AB, store.getNonAutomatableParam (HARDWARE_AB)); }))
+        << c.what;
+    EXPECT_TRUE (pumpUntil ([&] { return instance.getHidBridge()->getLinkState() == LumentropeHidBridge::running
+                                          && differencesBetween (*unit, store).isEmpty()
+                                          && instance.getHidBridge()->isSettled(); }, 4000))
+        << c.what << ": " << differencesBetween (*unit, store);
+
+    unit->turnKnob (eq1GainLeftByte, 170);
+    EXPECT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (EQ1_L_GAIN) == LumentropeHidBridge::makeAutomatableFromHardware (EQ1_L_GAIN) (170); }))
+        << c.what << ": the unit's knob does not reach the plug-in";
+
+    store.setAutomatableParam (nullptr, EQ1_L_GAIN, -4.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return unit->getActiveMemoryReport()[eq1GainLeftByte] == automatableStep (EQ1_L_GAIN, -4.0f); }))
+        << c.what << ": the plug-in's change does not reach the unit";
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, MemorySettingOutsideItsSteps, ::testing::ValuesIn (memorySettingCases));

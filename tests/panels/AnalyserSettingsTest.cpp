@@ -131,6 +131,42 @@ TEST_F (AnalyserSettings, TypedValuesGoThroughTheParserIntoTheKnobsRange)
     }
 }
 
+// The user's path into a value box: a double click opens its editor, keys are typed into it
+// and Return closes it (the display's own run, with the pointer kept on the knob, is in
+// AnalyserSettingsUnderDisplay).
+TEST_F (AnalyserSettings, KeysTypedIntoTheValueBoxAndReturnApplyTheValue)
+{
+    struct Case { int knob; const char* typed; int index; double expected; const char* shown; };
+    const Case cases[] =
+    {
+        { 1, "50", ANALYSER_SPEED, 0.5,   "50%" },
+        { 2, "3",  ANALYSER_SLOPE, 3.0,   "3.0 dB/oct." },
+        { 3, "95", ANALYSER_ZOOM,  -95.0, "95.0 dB" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        auto& k = knob (c.knob);
+        const auto centre = centreOf (k);
+        k.mouseEnter (mouseEvent (k, centre));
+        k.mouseDoubleClick (mouseEvent (k, centre, {}, centre, 2));
+        auto* editor = k.getValueLabel().getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+
+        for (auto character : juce::String (c.typed))
+            editor->keyPressed (juce::KeyPress ((int) character, 0, character));
+
+        ASSERT_EQ (editor->getText(), c.typed);
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpMessages (20);
+
+        EXPECT_FALSE (k.getValueLabel().isBeingEdited());
+        EXPECT_NEAR (stored (c.index), c.expected, 1e-9);
+        EXPECT_EQ (k.getValueLabel().getText(), c.shown);
+    }
+}
+
 TEST_F (AnalyserSettings, ARefusedOrUnchangedTextShowsTheValueAgain)
 {
     WriteCounter zoomWrites (rig.params, ANALYSER_ZOOM);

@@ -148,6 +148,120 @@ TEST_F (AnalyserSettingsUnderDisplay, TheKnobsTakeTheHostsModifierKeys)
     EXPECT_EQ (vst3Knobs[2]->resetModifier, juce::ModifierKeys::ctrlModifier);
 }
 
+namespace
+{
+    // The pointer and the keyboard as the window system hands them to the window: through its
+    // peer, whose events the framework turns into enter, press, double click and key presses.
+    struct WindowInput
+    {
+        explicit WindowInput (juce::Component& w) : window (w) {}
+
+        void pointer (juce::Point<int> screen, juce::ModifierKeys mods)
+        {
+            auto* peer = window.getPeer();
+            ASSERT_NE (peer, nullptr);
+            time += 30;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, window.getLocalPoint (nullptr, screen).toFloat(),
+                                    mods, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        }
+
+        void moveTo (juce::Point<int> screen)
+        {
+            juce::Desktop::setMousePosition (screen);
+            pointer (screen, {});
+        }
+
+        void click (juce::Point<int> screen)
+        {
+            juce::Desktop::setMousePosition (screen);
+            pointer (screen, {});
+            pointer (screen, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+            pointer (screen, {});
+        }
+
+        void doubleClick (juce::Point<int> screen)
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                pointer (screen, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+                pointer (screen, {});
+            }
+        }
+
+        void type (const juce::String& text)
+        {
+            for (auto character : text)
+                window.getPeer()->handleKeyPress (juce::KeyPress ((int) character, 0, character));
+        }
+
+        void press (const juce::KeyPress& key)  { window.getPeer()->handleKeyPress (key); }
+
+        juce::Component& window;
+        juce::int64 time = juce::Time::currentTimeMillis();
+    };
+}
+
+// Typed into a value box with the pointer kept on the knob, as a user does after a double
+// click. Return (the keypad's Enter is the same key to the framework) and a click elsewhere
+// apply the typed value through the parser, a text it refuses shows the value again, and
+// Escape keeps the value. Closing the box's editor sends the knob the pointer's entry again,
+// which must not put the old value's text back before the typed one is read.
+TEST_F (AnalyserSettingsUnderDisplay, TypedValuesAreTakenHoweverTheBoxIsClosedWithThePointerOnTheKnob)
+{
+    setWindowOpen (true);
+    ASSERT_NE (window(), nullptr);
+    pumpMessages (200);
+    WindowInput input (*window());
+
+    enum class Close { returnKey, clickElsewhere, escape };
+    struct Case { int knob; const char* typed; Close close; int index; double expected; const char* shown; };
+    const Case cases[] =
+    {
+        { 1, "50",  Close::returnKey,      ANALYSER_SPEED, 0.5,   "50%" },
+        { 2, "3",   Close::returnKey,      ANALYSER_SLOPE, 3.0,   "3.0 dB/oct." },
+        { 3, "95",  Close::returnKey,      ANALYSER_ZOOM,  -95.0, "95.0 dB" },
+        { 1, "40%", Close::clickElsewhere, ANALYSER_SPEED, 0.4,   "40%" },
+        { 2, "abc", Close::returnKey,      ANALYSER_SLOPE, 3.0,   "3.0 dB/oct." },
+        { 3, "60",  Close::escape,         ANALYSER_ZOOM,  -95.0, "95.0 dB" },
+    };
+
+    // Empty background below the title of RESOLUTION.
+    const auto elsewhere = window()->getContent().localPointToGlobal (juce::Point<int> (window()->getContent().getWidth() - 5, 5));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.typed) + " closed by " + juce::String ((int) c.close));
+        auto& knob = *window()->getContent().getKnobs()[(size_t) c.knob];
+        const auto centre = knob.getScreenBounds().getCentre();
+        input.moveTo (centre);
+        pumpMessages (20);
+        ASSERT_TRUE (knob.isMouseOver());
+
+        input.doubleClick (centre);
+        pumpMessages (20);
+        auto* editor = knob.getValueLabel().getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+
+        // The whole text is selected when the editor opens: typing replaces it.
+        input.type (c.typed);
+        ASSERT_EQ (editor->getText(), c.typed);
+
+        if (c.close == Close::returnKey)
+            input.press (juce::KeyPress (juce::KeyPress::returnKey));
+        else if (c.close == Close::escape)
+            input.press (juce::KeyPress (juce::KeyPress::escapeKey));
+        else
+            input.click (elsewhere);
+
+        pumpMessages (100);
+
+        EXPECT_FALSE (knob.getValueLabel().isBeingEdited());
+        EXPECT_NEAR ((double) rig->nonAutomatable (c.index), c.expected, 1e-9);
+        EXPECT_NEAR (knob.getValue(), c.expected, 1e-9);
+        EXPECT_EQ (knob.getValueLabel().getText(), c.shown);
+    }
+}
+
 TEST (AnalyserSettingsWithoutDisplay, NoWindowOpensAndTheValueFallsBackToFalse)
 {
     // The framework also tries ":0" when DISPLAY is not set.

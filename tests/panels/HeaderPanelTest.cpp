@@ -169,7 +169,9 @@ TEST_F (Header, WhatShowsFollowsTheModeAndTheChannel)
 
         // Outside STEREO the panel shows the boxes of the channel the header shows.
         if (c.mode != 0)
+        {
             EXPECT_EQ (rig.box (true, 2).isVisible(), ! c.slider0);
+        }
     }
 }
 

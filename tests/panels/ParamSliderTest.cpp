@@ -261,12 +261,16 @@ TEST_F (Knobs, TypedTextIsReadAsTheUserMeansIt)
             EXPECT_FLOAT_EQ (rig.automatable (c.index), c.after);
 
         if (! juce::String (c.shown).contains ("kHz"))
+        {
             EXPECT_EQ (k.getLabel().getText(), c.shown);
+        }
 
         EXPECT_EQ (host.count ("begin"), c.written ? 1 : 0);
         EXPECT_EQ (host.count ("end"), c.written ? 1 : 0);
         if (c.written)
+        {
             EXPECT_TRUE (host.isOneGestureHoldingEveryValue());
+        }
     }
 
     EXPECT_EQ (rig.totalGestureDepth(), 0);

@@ -105,7 +105,9 @@ TEST_F (Panel, ToggleVisibilityFollowsModeResonanceAndShelf)
         EXPECT_EQ (box.getKnob (c.knob)->isVisible(), c.knobShown);
 
         if (auto* autoQ = box.getAutoQToggle())
+        {
             EXPECT_EQ (autoQ->isVisible(), c.autoQShown);
+        }
     }
 
     // LOCK only outside STEREO, and then with the state of the lock parameter.
@@ -121,7 +123,9 @@ TEST_F (Panel, ToggleVisibilityFollowsModeResonanceAndShelf)
             EXPECT_EQ (lock->getParentComponent() == &eq (band) && lock->isVisible(), mode != 0) << mode;
 
             if (mode != 0)
+            {
                 EXPECT_EQ (lock->getToggleState(), band == 3);
+            }
         }
     }
 }

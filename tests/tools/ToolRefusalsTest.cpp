@@ -1,5 +1,8 @@
 #include <juce_core/juce_core.h>
+#include "tools/lmt_unit_stub/StubSerials.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Every command in tools/ refuses bad input with a clear message and a non-zero exit, and
 // writes nothing for it. Each tool has one table: arguments, the exit code, and words the
@@ -15,13 +18,19 @@ namespace
 
     juce::File toolsDir()   { return juce::File (LMT_TOOLS_DIR); }
 
-    Outcome run (const juce::String& tool, const juce::StringArray& args, const juce::File& home = {})
+    Outcome run (const juce::String& tool, const juce::StringArray& args, const juce::File& home = {},
+                 const juce::StringArray& environment = {})
     {
         juce::StringArray command;
 
         // A HOME of the test's own, where a tool may touch the preset folders.
+        if (home != juce::File() || ! environment.isEmpty())
+            command.add ("/usr/bin/env");
+
         if (home != juce::File())
-            command.addArray ({ "/usr/bin/env", "HOME=" + home.getFullPathName() });
+            command.add ("HOME=" + home.getFullPathName());
+
+        command.addArray (environment);
 
         command.add (toolsDir().getChildFile (tool).getFullPathName());
         command.addArray (args);
@@ -151,6 +160,135 @@ TEST (ToolRefusals, Analyse)
     });
 }
 
+namespace
+{
+    // A 16-bit mono WAV at 48 kHz whose header promises one second (96000 bytes) of audio and
+    // that holds only the given number of bytes of it.
+    juce::File writeWav (const juce::File& file, int heldBytes)
+    {
+        juce::MemoryOutputStream out;
+        const int promised = 96000;
+        out.write ("RIFF", 4);
+        out.writeInt (36 + promised);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);         // PCM
+        out.writeShort (1);         // mono
+        out.writeInt (48000);
+        out.writeInt (96000);       // bytes per second
+        out.writeShort (2);         // bytes per frame
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt (promised);
+
+        for (int i = 0; i < heldBytes / 2; ++i)
+            out.writeShort ((short) (8000.0 * std::sin (i * 0.13)));
+
+        file.replaceWithData (out.getData(), out.getDataSize());
+        return file;
+    }
+}
+
+// A WAV cut off after its header is no quiet signal: it is refused, naming what is missing.
+TEST (ToolRefusals, AnalyseRefusesAWavShorterThanItsHeaderSays)
+{
+    TemporaryFolder temp;
+    const auto empty = writeWav (temp.folder.getChildFile ("cut.wav"), 0);
+    const auto half = writeWav (temp.folder.getChildFile ("half.wav"), 48000);
+    const auto whole = writeWav (temp.folder.getChildFile ("whole.wav"), 96000);
+
+    expectRefusals ("lmt_analyse", {
+        { { empty.getFullPathName() }, 2, { "cut.wav\" is cut short", "promises 96000 bytes of audio (1.000 s)",
+                                            "holds 0 (0.000 s)", "96000 bytes (1.000 s) are missing" } },
+        { { half.getFullPathName() }, 2, { "half.wav\" is cut short", "48000 bytes (0.500 s) are missing" } },
+    });
+
+    const auto analysed = run ("lmt_analyse", { whole.getFullPathName(), "resolution=8" });
+    EXPECT_EQ (analysed.exitCode, 0) << analysed.output;
+    EXPECT_FALSE (analysed.output.contains ("cut short")) << analysed.output;
+}
+
+// An output path where a folder, or anything else but a file, stands is refused before any
+// work is done: exit 2, the reason, and the folder still there. None is ever deleted.
+TEST (ToolRefusals, NoToolWritesOverAFolderOrAPipe)
+{
+    TemporaryFolder temp;
+    const auto folder = temp.folder.getChildFile ("out.png");
+    const auto fifo = temp.folder.getChildFile ("pipe.png");
+    const auto shots = temp.folder.getChildFile ("shots.png");
+    const auto secondShot = temp.folder.getChildFile ("shots-2.png");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (secondShot.createDirectory().wasOk());
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+
+    const auto folderPath = folder.getFullPathName();
+    const auto fifoPath = fifo.getFullPathName();
+
+    struct Case { juce::String tool; juce::StringArray args; const char* reason; };
+    const Case cases[] =
+    {
+        { "lmt_snapshot", { folderPath }, "is a folder" },
+        { "lmt_snapshot", { shots.getFullPathName(), "shots=2" }, "is a folder" },
+        { "lmt_snapshot", { fifoPath }, "not a regular file" },
+        { "lmt_logo", { "--png", folderPath }, "is a folder" },
+        { "lmt_logo", { "--source", folderPath }, "is a folder" },
+        { "lmt_logo", { "--png", fifoPath }, "not a regular file" },
+        { "lmt_analyse", { "png=" + folderPath }, "is a folder" },
+        { "lmt_analyse", { "png=" + fifoPath }, "not a regular file" },
+        { "lmt_preset", { "--save", folderPath }, "is a folder" },
+        { "lmt_preset", { "--save", fifoPath }, "not a regular file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = c.tool + " " + c.args.joinIntoString (" ");
+        const auto outcome = run (c.tool, c.args, temp.folder);
+        EXPECT_EQ (outcome.exitCode, 2) << what << "\n" << outcome.output;
+        EXPECT_TRUE (outcome.output.contains (c.reason)) << what << "\n" << outcome.output;
+        EXPECT_TRUE (folder.isDirectory()) << what;
+        EXPECT_TRUE (secondShot.isDirectory()) << what;
+        EXPECT_FALSE (shots.exists()) << what;   // refused before the first shot was written
+        EXPECT_FALSE (fifo.existsAsFile() && ! fifo.isSymbolicLink() && fifo.getSize() > 0) << what;
+    }
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0);
+
+    // The analysis views write fixed names into their folder: a folder standing at one of them
+    // stays, and the run says it could not write it.
+    const auto views = temp.folder.getChildFile ("views");
+    ASSERT_TRUE (views.getChildFile ("waveform.png").createDirectory().wasOk());
+    const auto outcome = run ("lmt_analysis_views", { views.getFullPathName() });
+    EXPECT_EQ (outcome.exitCode, 1) << outcome.output;
+    EXPECT_TRUE (outcome.output.contains ("could not write " + views.getChildFile ("waveform.png").getFullPathName()
+                                          + ": it is a folder")) << outcome.output;
+    EXPECT_TRUE (views.getChildFile ("waveform.png").isDirectory());
+    EXPECT_TRUE (views.getChildFile ("wave_outline.png").existsAsFile());
+}
+
+// A link to a preset stays a link: the file it points to is what is written, and keeps its
+// permissions.
+TEST (ToolRefusals, PresetSavesThroughALinkKeepingTheFilesPermissions)
+{
+    TemporaryFolder temp;
+    const auto real = temp.folder.getChildFile ("real.kvrp");
+    const auto link = temp.folder.getChildFile ("link.kvrp");
+    real.replaceWithText ("old");
+    ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0640), 0);
+    ASSERT_EQ (::symlink ("real.kvrp", link.getFullPathName().toRawUTF8()), 0);
+
+    const auto saved = run ("lmt_preset", { "--save", link.getFullPathName(), "19=6.5" }, temp.folder);
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_GT (real.getSize(), 100);
+
+    struct stat info {};
+    ::stat (real.getFullPathName().toRawUTF8(), &info);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+
+    const auto loaded = run ("lmt_preset", { link.getFullPathName() }, temp.folder);
+    EXPECT_TRUE (loaded.output.contains ("19 EQ1 L gain 6.5 +6.5 dB")) << loaded.output;
+}
+
 TEST (ToolRefusals, Response)
 {
     expectHelp ("lmt_response", "Every section starts bypassed");
@@ -266,4 +404,63 @@ TEST (ToolRefusals, LogoAndAnalysisViews)
         { { "a", "b" }, 2, { "expected one output folder" } },
         { { aFile.getFullPathName() }, 2, { "cannot make the folder" } },
     });
+}
+
+//==============================================================================
+TEST (UnitStubSerials, AreDecimalAndAnEntryThatIsNoneIsLeftOutWithAMessage)
+{
+    const struct { const char* list; std::vector<int> serials; std::vector<const char*> refused; } cases[] {
+        { "0042,0099", { 42, 99 }, {} },                 // leading zeros: decimal, not octal
+        { "4660", { 4660 }, {} },
+        { " 7 , 512,", { 7, 512 }, {} },                 // blanks around, a trailing comma
+        { "0,65535", { 0, 65535 }, {} },
+        { "abc,42", { 42 }, { "\"abc\"" } },
+        { "0x10,08", { 8 }, { "\"0x10\"" } },
+        { "-1,65536,4 2", {}, { "\"-1\"", "\"65536\"", "\"4 2\"" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::ostringstream errors;
+        EXPECT_EQ (lmt::stub::parseSerialList (c.list, "LMT_UNIT_STUB_SERIALS", errors), c.serials) << c.list;
+
+        const auto text = errors.str();
+        const auto message = juce::String (text);
+        EXPECT_EQ (std::count (text.begin(), text.end(), '\n'), (long) c.refused.size()) << message;
+
+        for (auto* word : c.refused)
+        {
+            EXPECT_TRUE (message.contains (word)) << c.list << ": " << message;
+            EXPECT_TRUE (message.contains ("LMT_UNIT_STUB_SERIALS")) << message;
+        }
+    }
+
+    EXPECT_EQ (lmt::stub::parseSerial ("0042"), 42);
+    EXPECT_EQ (lmt::stub::parseSerial (""), std::nullopt);
+    EXPECT_EQ (lmt::stub::parseSerial ("42x"), std::nullopt);
+}
+
+TEST (UnitStubSerials, APreloadedStubServesTheUnitsAsWrittenAndSaysWhichItLeftOut)
+{
+    const auto stub = toolsDir().getChildFile ("lmt_unit_stub/liblmt_unit_stub.so");
+
+    if (! stub.existsAsFile())
+        GTEST_SKIP() << "the stand-in unit library is not built here";
+
+    // Any program of the plug-in's opens the HID library when its first instance is made:
+    // the preset tool is the quickest.
+    TemporaryFolder temp;
+    const auto log = temp.folder.getChildFile ("unit.log");
+    const auto asan = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
+    const auto outcome = run ("lmt_preset", { "--save", temp.folder.getChildFile ("p.kvrp").getFullPathName() }, temp.folder,
+                              { "LD_PRELOAD=" + stub.getFullPathName(),
+                                "ASAN_OPTIONS=" + asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0",
+                                "LMT_UNIT_STUB_SERIALS=0042,abc,0099",
+                                "LMT_UNIT_STUB_DENIED=0099,x",
+                                "LMT_UNIT_STUB_LOG=" + log.getFullPathName() });
+
+    EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
+    EXPECT_TRUE (outcome.output.contains ("LMT_UNIT_STUB_SERIALS: \"abc\" is not a serial number")) << outcome.output;
+    EXPECT_TRUE (outcome.output.contains ("LMT_UNIT_STUB_DENIED: \"x\" is not a serial number")) << outcome.output;
+    EXPECT_EQ (juce::StringArray::fromLines (log.loadFileAsString())[0], "units: 42,99");
 }

@@ -7,6 +7,7 @@
 #include "support/ParameterRecorders.h"
 #include "support/RecordingPresetDialogs.h"
 #include "support/TemporaryHome.h"
+#include "core/FolderReveal.h"
 #include "core/KvFileReplace.h"
 #include "core/PresetFiles.h"
 #include "core/constants/CommandIds.h"
@@ -491,11 +492,12 @@ TEST_F (PresetMenu, TheArrowsWalkTheListAsLastRead)
     pumpMessages (20);
     EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
 
-    // Left onto the broken one: it stays on Mix.final, at its place in the list.
+    // Left onto the broken one: stepped past to the one before it, with one warning.
     menu().getPresetPrevButton().triggerClick();
     pumpMessages (20);
-    EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
-    EXPECT_EQ (menu().getPresetIndex(), 2);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Bright");
+    EXPECT_EQ (menu().getPresetIndex(), 0);
+    EXPECT_EQ (dialogs.boxes.size(), 1u);
 
     // From index 1 the left arrow goes to 0, and at 0 loads nothing again.
     rig.setNonAutomatable (SELECTED_PRESET, path ("Broken.kvrp"));
@@ -510,6 +512,141 @@ TEST_F (PresetMenu, TheArrowsWalkTheListAsLastRead)
     EXPECT_TRUE (writes.writes.empty());
 }
 
+// Files that load nothing do not block the arrows: they are stepped past, in the arrow's
+// direction, to the next that loads, and the user is told once.
+TEST_F (PresetMenu, TheArrowsStepPastUnreadablePresetsWarningOnce)
+{
+    getPresetFolder().getChildFile ("Broken2.kvrp").replaceWithText ("not a preset either");
+    menu().refreshPresetList();
+    ASSERT_EQ (menu().getPresetFiles().size(), 5);   // Bright, Broken, Broken2, Mix.final, Zed
+
+    choose ("Bright");
+    rig.params.setAutomatableParam (nullptr, EQ1_L_GAIN, 1.0f);
+
+    menu().getPresetNextButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
+    EXPECT_EQ (menu().getPresetIndex(), 3);
+    EXPECT_EQ (rig.nonAutomatable (SELECTED_PRESET).toString(), path ("Mix.final.kvrp"));
+    EXPECT_FLOAT_EQ (rig.params.getAutomatableParam (EQ1_L_GAIN), -2.0f);
+    ASSERT_EQ (dialogs.boxes.size(), 1u);
+    EXPECT_EQ (dialogs.boxes[0].getTitle(), "The preset file could not be opened.");
+    EXPECT_TRUE (dialogs.boxes[0].getMessage().startsWith ("It could be corrupt"));
+
+    menu().getPresetPrevButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Bright");
+    EXPECT_EQ (dialogs.boxes.size(), 2u);
+
+    // Nothing readable in that direction: the preset stays, still told once.
+    getPresetFolder().getChildFile ("Mix.final.kvrp").replaceWithText ("broken now");
+    getPresetFolder().getChildFile ("Zed.kvrp").replaceWithText ("broken now");
+    const auto selected = rig.nonAutomatable (SELECTED_PRESET);
+    menu().getPresetNextButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Bright");
+    EXPECT_EQ (menu().getPresetIndex(), 0);
+    EXPECT_EQ (rig.nonAutomatable (SELECTED_PRESET), selected);
+    EXPECT_EQ (dialogs.boxes.size(), 3u);
+}
+
+// A preset deleted outside the plug-in says so, and the list is read again.
+TEST_F (PresetMenu, AGonePresetSaysSoAndTheListIsReadAgain)
+{
+    choose ("Bright");
+    ASSERT_TRUE (getPresetFolder().getChildFile ("Broken.kvrp").deleteFile());
+
+    menu().getPresetNextButton().triggerClick();
+    pumpMessages (20);
+    ASSERT_EQ (dialogs.boxes.size(), 1u);
+    EXPECT_EQ (dialogs.boxes[0].getTitle(), "The preset file could not be opened.");
+    EXPECT_EQ (dialogs.boxes[0].getMessage(), path ("Broken.kvrp") + " no longer exists.");
+    EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
+    EXPECT_EQ (menu().getPresetFiles(), (juce::StringArray { path ("Mastering/Bright.kvrp"), path ("Mix.final.kvrp"), path ("Zed.kvrp") }));
+    EXPECT_EQ (menu().getPresetIndex(), 1);
+
+    // Chosen from a menu built before it went: the same words, the list read again, the
+    // current preset kept.
+    const auto presets = menu().createPresetMenu();
+    ASSERT_TRUE (getPresetFolder().getChildFile ("Zed.kvrp").deleteFile());
+    auto* zed = findItem (*presets, "Zed");
+    ASSERT_NE (zed, nullptr);
+    zed->action();
+    pumpMessages (20);
+    ASSERT_EQ (dialogs.boxes.size(), 2u);
+    EXPECT_EQ (dialogs.boxes[1].getMessage(), path ("Zed.kvrp") + " no longer exists.");
+    EXPECT_EQ (menu().getPresetFiles().size(), 2);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
+    EXPECT_EQ (menu().getPresetIndex(), 1);
+}
+
+// The user's unsaved edit survives a preset load: Undo brings it back exactly, Redo the
+// preset, both through the menu bar's buttons.
+TEST_F (PresetMenu, AnArrowLoadIsUndoneWithTheUnsavedEditBeforeIt)
+{
+    juce::uint32 clock = 1000000;
+    rig.params.getUndoManager().setClock ([&clock] { return clock; });
+    const auto live = [this]
+    {
+        std::array<float, 86> values {};
+        for (int i = 0; i < 86; ++i)
+            values[(size_t) i] = rig.params.getAutomatableParam (i);
+        return values;
+    };
+    const auto clickMenu = [this] (int index)
+    {
+        click (*menu().getMenuButton (index));
+        pumpMessages (50);
+    };
+
+    choose ("Bright");
+    clock += 1000;
+    rig.params.beginAutomatableGesture (nullptr, EQ3_L_GAIN);
+    rig.params.setAutomatableParam (nullptr, EQ3_L_GAIN, -3.9f);
+    rig.params.endAutomatableGesture (nullptr, EQ3_L_GAIN);
+    pumpMessages (20);
+    ASSERT_EQ (menu().getPresetButton().getText(), "*Bright");
+    const auto edited = live();
+
+    clock += 1000;
+    menu().getPresetNextButton().triggerClick();   // Broken is stepped past
+    pumpMessages (50);
+    ASSERT_EQ (menu().getPresetButton().getText(), "Mix.final");
+    const auto loaded = live();
+    ASSERT_NE (loaded, edited);
+
+    clickMenu (KvMainMenu::undoButtonIndex);
+    EXPECT_EQ (live(), edited);
+    EXPECT_FLOAT_EQ (rig.params.getAutomatableParam (EQ3_L_GAIN), -3.9f);
+    EXPECT_EQ (menu().getPresetButton().getText(), "*Bright");
+    EXPECT_EQ (menu().getPresetIndex(), 0);
+    EXPECT_TRUE (menu().getMenuButton (KvMainMenu::redoButtonIndex)->isEnabled());
+
+    clickMenu (KvMainMenu::redoButtonIndex);
+    EXPECT_EQ (live(), loaded);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
+    EXPECT_FALSE (menu().getPresetButton().isItalic());
+    EXPECT_EQ (menu().getPresetIndex(), 2);
+}
+
+// "Open preset from file..." shows the preset as loaded, not changed, like a pick from the list.
+TEST_F (PresetMenu, APresetOpenedFromAFileShowsClean)
+{
+    choose ("Open preset from file...");
+    pumpMessages (20);
+    ASSERT_TRUE (dialogs.choose (juce::File (path ("Mix.final.kvrp"))));
+    pumpMessages (50);
+
+    auto& name = menu().getPresetButton();
+    EXPECT_EQ (name.getText(), "Mix.final");
+    EXPECT_FALSE (name.isItalic());
+    EXPECT_TRUE (menu().isPresetClean());
+    EXPECT_FLOAT_EQ (rig.params.getAutomatableParam (EQ1_L_GAIN), -2.0f);
+
+    rig.params.setAutomatableParam (nullptr, EQ2_L_GAIN, 3.0f);
+    EXPECT_EQ (name.getText(), "*Mix.final");
+}
+
 TEST_F (PresetMenu, ANameMissingFromTheFoldersShowsDefault)
 {
     rig.setNonAutomatable (SELECTED_PRESET, "/nowhere/Gone.kvrp");
@@ -520,6 +657,55 @@ TEST_F (PresetMenu, ANameMissingFromTheFoldersShowsDefault)
     menu().getPresetNextButton().triggerClick();
     pumpMessages (20);
     EXPECT_EQ (menu().getPresetButton().getText(), "Bright");
+}
+
+namespace
+{
+    /** PATH set to a folder of this test's own for as long as it exists. */
+    struct ScopedPath
+    {
+        ScopedPath() : previous (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+        {
+            folder.getFile().createDirectory();
+            ::setenv ("PATH", folder.getFile().getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedPath()       { ::setenv ("PATH", previous.toRawUTF8(), 1); }
+
+        /** A program on that PATH that writes its arguments into a file. */
+        juce::File addRecordingProgram (const juce::String& name)
+        {
+            const auto log = folder.getFile().getChildFile (name + ".log");
+            const auto program = folder.getFile().getChildFile (name);
+            program.replaceWithText ("#!/bin/sh\necho \"$@\" > \"" + log.getFullPathName() + "\"\n", false, false, "\n");
+            program.setExecutePermission (true);
+            return log;
+        }
+
+        juce::TemporaryFile folder;
+        juce::String previous;
+    };
+}
+
+TEST_F (PresetMenu, ShowPresetFolderOpensItWhereAProgramCanAndElseSaysWhereItIs)
+{
+    ScopedPath path;
+    const auto folder = getPresetFolder().getFullPathName();
+
+    // Nothing on this system shows folders: a box says where the presets are.
+    ASSERT_FALSE (canRevealFolders());
+    choose ("Show preset folder...");
+    ASSERT_EQ (dialogs.boxes.size(), 1u);
+    EXPECT_EQ (dialogs.boxes[0].getTitle(), "Preset folder");
+    EXPECT_TRUE (dialogs.boxes[0].getMessage().contains (folder)) << dialogs.boxes[0].getMessage();
+    EXPECT_EQ (dialogs.boxes[0].getAssociatedComponent(), rig.editor.get());
+
+    // With xdg-open there, it gets the folder and no box comes.
+    const auto opened = path.addRecordingProgram ("xdg-open");
+    ASSERT_TRUE (canRevealFolders());
+    choose ("Show preset folder...");
+    EXPECT_TRUE (pumpUntil ([&] { return opened.loadFileAsString().trim() == folder; }, 5000)) << opened.loadFileAsString();
+    EXPECT_EQ (dialogs.boxes.size(), 1u);
 }
 
 TEST (PresetMenuFirstStart, AnEmptyListMakesTheDefaultPreset)

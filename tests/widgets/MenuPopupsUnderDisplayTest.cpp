@@ -374,6 +374,39 @@ TEST_F (MenuUnderDisplay, TwoEditorsKeepTheirSelectorsAndPopupsToThemselves)
     EXPECT_FALSE (other.getDeviceSelector().isShowing());
 }
 
+// With no unit known the selector still opens, empty, under the icon; shown inside the editor it
+// is modal to nothing, and a click elsewhere in the editor closes it.
+TEST_F (MenuUnderDisplay, WithNoUnitKnownAClickOnTheUsbIconOpensAnEmptySelectorUnderIt)
+{
+    ASSERT_TRUE (LumentropeHidManager::getInstance()->getConnectionList().empty());
+    ASSERT_EQ (numModal(), 0);
+
+    auto& usb = menu().getUsbButton();
+    usb.mouseDown (mouseEvent (usb, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+    usb.mouseUp (mouseEvent (usb, { 5.0f, 5.0f }));
+    pumpMessages (100);
+
+    auto& popup = menu().getDeviceSelector();
+    ASSERT_TRUE (popup.isShowing()) << "the selector is on screen";
+    EXPECT_EQ (numModal(), 0);
+    EXPECT_EQ (menu().getDeviceMenuLook().rowCount, 0);
+    EXPECT_EQ (findChild<DeviceComponent> (popup), nullptr);
+
+    // Under the icon, inside the editor.
+    const auto area = popup.getScreenBounds();
+    const auto icon = usb.getScreenBounds();
+    const auto viewTop = rig->editor->getView().getScreenBounds().getY();
+    EXPECT_NEAR (area.getY(), juce::jmax (icon.getBottom(), viewTop), 3);
+    EXPECT_GT (area.getRight(), icon.getX());
+    EXPECT_LE (area.getRight(), rig->editor->getScreenBounds().getRight());
+    EXPECT_FALSE (area.isEmpty());
+
+    // A click elsewhere in the editor closes it.
+    clickThroughWindow (menu().getSnapshotNumberButton());
+    EXPECT_FALSE (popup.isShowing());
+    closeEditorAndExpectNothingLeft();
+}
+
 TEST_F (MenuUnderDisplay, AnUnreadablePresetWarnsOverTheEditorAndTheWarningGoesWithIt)
 {
     auto* box = loadAnUnreadablePreset();
@@ -471,6 +504,74 @@ TEST_F (MenuUnderDisplay, JucesOwnSaveDialogListsThePresetsAndSavesTheOneNamed)
     EXPECT_EQ (rig->params.getNonAutomatableParam (SELECTED_PRESET).toString(), mine.getFullPathName());
     EXPECT_EQ (menu().getPresetButton().getText(), "Mine");
     EXPECT_EQ (numModal(), 0);
+}
+
+// JUCE's dialog asks about the name as typed; the preset ending is added afterwards, and the
+// plug-in asks about that file in the dialog's own words. Cancel writes nothing.
+TEST_F (MenuUnderDisplay, JucesOwnSaveDialogAsksBeforeANameWithoutItsEndingOverwritesAPreset)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a native file dialog is installed";
+
+    const juce::File preset (getDefaultPresetFile());
+    ASSERT_TRUE (preset.existsAsFile());
+    juce::MemoryBlock original;
+    preset.loadFileAsData (original);
+    rig->params.setAutomatableParam (nullptr, EQ1_L_GAIN, 3.5f);
+
+    for (const auto* typed : { "Default", "Default.v2" })
+    {
+        SCOPED_TRACE (typed);
+        menu().handleSettingsMenuResult (MainMenu::savePresetToFileItem);
+        ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 2000));
+
+        auto& dialog = *topModal();
+        auto* browser = findChild<juce::FileBrowserComponent> (dialog);
+        ASSERT_NE (browser, nullptr);
+        browser->setFileName (typed);
+        findButton (dialog, browser->getActionVerb())->triggerClick();
+
+        ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (topModal()) != nullptr; }, 2000));
+        auto& question = *topModal();
+        EXPECT_EQ (question.getName(), "File already exists");
+        auto* cancel = findButton (question, "Cancel");
+        ASSERT_NE (cancel, nullptr);
+        ASSERT_NE (findButton (question, "Overwrite"), nullptr);
+        cancel->triggerClick();
+        ASSERT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+
+        juce::MemoryBlock now;
+        preset.loadFileAsData (now);
+        EXPECT_TRUE (now == original);
+    }
+
+    // Overwrite writes it.
+    menu().handleSettingsMenuResult (MainMenu::savePresetToFileItem);
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 2000));
+    auto* browser = findChild<juce::FileBrowserComponent> (*topModal());
+    browser->setFileName ("Default");
+    findButton (*topModal(), browser->getActionVerb())->triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (topModal()) != nullptr; }, 2000));
+    findButton (*topModal(), "Overwrite")->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { juce::MemoryBlock now; preset.loadFileAsData (now); return ! (now == original); }, 2000));
+    EXPECT_EQ (rig->params.getNonAutomatableParam (SELECTED_PRESET).toString(), preset.getFullPathName());
+    EXPECT_EQ (numModal(), 0);
+
+    // Asked, and the editor closed meanwhile: the question goes with it, nothing is written.
+    juce::MemoryBlock written;
+    preset.loadFileAsData (written);
+    rig->params.setAutomatableParam (nullptr, EQ1_L_GAIN, -1.5f);
+    menu().handleSettingsMenuResult (MainMenu::savePresetToFileItem);
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 2000));
+    browser = findChild<juce::FileBrowserComponent> (*topModal());
+    browser->setFileName ("Default");
+    findButton (*topModal(), browser->getActionVerb())->triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (topModal()) != nullptr; }, 2000));
+
+    closeEditorAndExpectNothingLeft();
+    juce::MemoryBlock after;
+    preset.loadFileAsData (after);
+    EXPECT_TRUE (after == written);
 }
 
 TEST_F (MenuUnderDisplay, ClosingTheEditorWithAFileDialogOpenClosesIt)

@@ -4,7 +4,8 @@
 // cables through a control FIFO.
 //
 // Environment:
-//   LMT_UNIT_STUB_SERIALS   serial numbers of the units, comma separated (default "4660")
+//   LMT_UNIT_STUB_SERIALS   serial numbers of the units, decimal (0042 is 42), comma separated
+//                           (default "4660"); an entry that is none is left out, said on stderr
 //   LMT_UNIT_STUB_CONTROL   path of the control FIFO (created when missing; none when unset)
 //   LMT_UNIT_STUB_LOG       file that every command and its outcome, every open ("open SERIAL")
 //                           and close ("close SERIAL") of a unit, and every byte an answer of
@@ -25,6 +26,7 @@
 //   dump FILE               writes the unit's status, memory A and memory B reports as hex
 
 #include "support/SimulatedUnit.h"
+#include "tools/lmt_unit_stub/StubSerials.h"
 
 #include <hidapi.h>
 
@@ -33,6 +35,7 @@
 #include <cstring>
 #include <cwchar>
 #include <fcntl.h>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -123,36 +126,29 @@ namespace
     private:
         Stub()
         {
-            std::string serials = "4660";
+            std::string list = "4660";
 
             if (auto* s = std::getenv ("LMT_UNIT_STUB_SERIALS"); s != nullptr && *s != 0)
-                serials = s;
+                list = s;
 
-            std::stringstream list (serials);
+            // A bad entry is said on stderr: a host started with it would otherwise just
+            // show fewer units, or other ones.
+            std::string served;
 
-            for (std::string item; std::getline (list, item, ',');)
+            for (auto serial : lmt::stub::parseSerialList (list, "LMT_UNIT_STUB_SERIALS", std::cerr))
             {
-                char* end = nullptr;
-                const auto serial = std::strtol (item.c_str(), &end, 0);
-
-                if (end == item.c_str() || serial < 0 || serial > 0xffff)
-                    continue;
-
                 StubUnit u;
-                u.unit = std::make_shared<SimulatedUnit> ((int) serial);
+                u.unit = std::make_shared<SimulatedUnit> (serial);
                 u.path = "/dev/lmt-unit-stub-" + std::to_string (serial);
                 units.push_back (std::move (u));
+                served += (served.empty() ? "" : ",") + std::to_string (serial);
             }
 
             if (auto* d = std::getenv ("LMT_UNIT_STUB_DENIED"); d != nullptr && *d != 0)
-            {
-                std::stringstream denied (d);
-
-                for (std::string item; std::getline (denied, item, ',');)
+                for (auto serial : lmt::stub::parseSerialList (d, "LMT_UNIT_STUB_DENIED", std::cerr))
                     for (auto& u : units)
-                        if (u.unit->getSerialNumber() == std::atoi (item.c_str()))
+                        if (u.unit->getSerialNumber() == serial)
                             u.denied = true;
-            }
 
             if (auto* l = std::getenv ("LMT_UNIT_STUB_LOG"); l != nullptr && *l != 0)
                 logPath = l;
@@ -163,7 +159,7 @@ namespace
                 std::thread ([this] { readControl(); }).detach();
             }
 
-            log ("units: " + serials);
+            log ("units: " + served);
         }
 
         void readControl()
@@ -224,11 +220,11 @@ namespace
 
             if (! command.empty() && command[0] == '@')
             {
-                const auto serial = std::atoi (command.c_str() + 1);
+                const auto serial = lmt::stub::parseSerial (command.substr (1));
                 target = nullptr;
 
                 for (auto& u : units)
-                    if (u.unit->getSerialNumber() == serial)
+                    if (serial && u.unit->getSerialNumber() == *serial)
                         target = &u;
 
                 if (target == nullptr)

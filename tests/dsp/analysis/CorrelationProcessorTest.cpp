@@ -89,7 +89,9 @@ TEST (CorrelationProcessor, CollectsTheNewestCompleteFrameAndFlipsBetweenItsOutp
             const auto a = frame.getSample (0, i - 1), b = frame.getSample (0, i);
             ASSERT_FLOAT_EQ (frame.getSample (1, i), b == 0.0f ? 0.0f : b + 0.5f);
             if (a > 0.0f)
+            {
                 ASSERT_GT (b, a);
+            }
             consecutive = consecutive && b == a + 1.0f;
         }
         completeFrames += consecutive ? 1 : 0;

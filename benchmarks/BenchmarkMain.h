@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tests/support/HeadlessWithoutDisplay.h"
+#include <benchmark/benchmark.h>
+
+/*
+    Every benchmark's main. Started without a display, a benchmark runs headless as the tests
+    do: JUCE would otherwise connect to ":0.0", whatever X server runs there (another user's,
+    on a shared machine), and Xlib ends the process when that server goes away.
+*/
+namespace lmt::bench
+{
+    /** First thing in a benchmark's own main. */
+    inline void stayHeadlessWithoutDisplay()      { lmt::test::stayHeadlessWithoutDisplay(); }
+}
+
+/** In place of BENCHMARK_MAIN(): the same, headless first. */
+#define LMT_BENCHMARK_MAIN()                                                \
+    int main (int argc, char** argv)                                        \
+    {                                                                       \
+        lmt::bench::stayHeadlessWithoutDisplay();                           \
+        ::benchmark::Initialize (&argc, argv);                              \
+                                                                            \
+        if (::benchmark::ReportUnrecognizedArguments (argc, argv))          \
+            return 1;                                                       \
+                                                                            \
+        ::benchmark::RunSpecifiedBenchmarks();                              \
+        ::benchmark::Shutdown();                                            \
+        return 0;                                                           \
+    }                                                                       \
+    static_assert (true, "takes the semicolon after the macro")

@@ -1,0 +1,121 @@
+#include "core/StandaloneSettingsCheck.h"
+#include "core/StateFormat.h"
+
+namespace
+{
+    // The framework's properties file: <PROPERTIES> with one <VALUE name="..." val="..."/>
+    // per setting; a value that is XML itself is the VALUE's child element.
+    const char* const fileTag = "PROPERTIES";
+    const char* const valueTag = "VALUE";
+    const char* const stateName = "filterState";
+
+    // The alphabet of juce::MemoryBlock::toBase64Encoding, which is not the usual one.
+    bool isFrameworkBase64Character (juce::juce_wchar c) noexcept
+    {
+        return c == '.' || c == '+' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    }
+
+    juce::String whyStateUnreadable (const juce::XmlElement& value)
+    {
+        if (value.getFirstChildElement() != nullptr)
+            return "the plug-in's state in it is not text";
+
+        const auto text = value.getStringAttribute ("val");
+
+        if (! StandaloneSettingsCheck::isFrameworkBase64 (text, (size_t) StandaloneSettingsCheck::maxFileBytes))
+            return "the plug-in's state in it is damaged";
+
+        juce::MemoryBlock state;
+        state.fromBase64Encoding (text);
+
+        if (state.isEmpty())
+            return {};
+
+        if (! StateFormat::decode (state.getData(), state.getSize(), false)->appliesAnything())
+            return "the plug-in's state in it cannot be read";
+
+        return {};
+    }
+}
+
+bool StandaloneSettingsCheck::isFrameworkBase64 (const juce::String& text, size_t maxBytes)
+{
+    const auto dot = text.indexOfChar ('.');
+
+    if (dot <= 0 || dot > 9 || ! text.substring (0, dot).containsOnly ("0123456789"))
+        return false;
+
+    const auto numBytes = (size_t) text.substring (0, dot).getLargeIntValue();
+
+    if (numBytes > maxBytes)
+        return false;
+
+    const auto characters = text.getCharPointer() + dot + 1;
+    const auto expected = ((numBytes << 3) + 5) / 6;
+
+    if (characters.length() != expected)
+        return false;
+
+    for (auto c = characters; ! c.isEmpty(); ++c)
+        if (! isFrameworkBase64Character (*c))
+            return false;
+
+    return true;
+}
+
+juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsFile)
+{
+    if (! settingsFile.exists())
+        return {};
+
+    if (settingsFile.isDirectory())
+        return "it is a folder";
+
+    if (settingsFile.getSize() > maxFileBytes)
+        return "it is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MiB";
+
+    juce::MemoryBlock bytes;
+    juce::FileInputStream in (settingsFile);
+
+    if (in.failedToOpen())
+        return "it cannot be opened";
+
+    in.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes + 1);
+
+    if (bytes.isEmpty())
+        return "it is empty";
+
+    if ((juce::int64) bytes.getSize() > maxFileBytes)
+        return "it is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MiB";
+
+    const auto xml = StateFormat::parseXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
+
+    if (xml == nullptr)
+        return "it is not XML the program can read";
+
+    if (! xml->hasTagName (fileTag))
+        return "it holds no settings";
+
+    for (auto* value : xml->getChildWithTagNameIterator (valueTag))
+    {
+        if (value->getStringAttribute ("name") != stateName)
+            continue;
+
+        const auto reason = whyStateUnreadable (*value);
+
+        if (reason.isNotEmpty())
+            return reason;
+    }
+
+    return {};
+}
+
+juce::File StandaloneSettingsCheck::setAside (const juce::File& settingsFile)
+{
+    const auto target = settingsFile.getSiblingFile (settingsFile.getFileName() + ".unreadable").getNonexistentSibling (true);
+
+    if (! settingsFile.moveFileTo (target))
+        return {};
+
+    return target;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/**
+    Stands in front of the VST3 wrapper's component for the host's IComponent::setState.
+
+    JUCE 7.0.5's wrapper reads a trailer of its own off the end of the component state before
+    the plug-in sees a byte: 8 zero bytes, a private tree (the bypass state), the tree's size
+    as an int64, and "JUCEPrivateData". It trusts the size and the tree's counts, so a damaged
+    session could make the host read outside the chunk, recurse until its stack is gone, or
+    spend minutes building a tree. The guard reads the host's stream itself, checks the trailer
+    as the wrapper is going to read it, and hands the wrapper an exact copy when the check
+    passes; a chunk whose trailer the wrapper could not read safely, or one larger than any
+    state of this plug-in, is refused whole and the state stays as it was. Chunks that carry a
+    sound trailer (every one a host saved) load as before, bypass included.
+
+    The guard is what the component answers when it is asked for IComponent (through the
+    processor's VST3 client extensions); every call but setState goes on to the wrapper's
+    component unchanged, and every other interface is the wrapper's own.
+
+    Threads: whichever the host calls on; nothing is shared between calls.
+*/
+struct ComponentStateGuard
+{
+    /** No state of this plug-in comes near it; the chunk is held in memory twice while it loads. */
+    static constexpr size_t maxChunkBytes = 16 * 1024 * 1024;
+
+    /** The identifier of the wrapper's trailer, which ends it. */
+    static constexpr const char* trailerIdentifier = "JUCEPrivateData";
+
+    /** Whether the wrapper can take this chunk apart safely: true for a chunk that does not
+        end in the wrapper's identifier (the wrapper hands it on whole), and for one whose
+        trailer's size fits the chunk and whose private tree is a small tree in the framework's
+        stream form.
+    */
+    static bool isTrailerReadable (const void* data, size_t size);
+
+    /** The answer to the component's queryInterface through the processor's client
+        extensions: for IComponent, a new guard (with one reference) in front of the wrapper's
+        component, found as the processor's play head, which the wrapper is; nothing for any
+        other interface, nor outside the VST3 wrapper. Returns a Steinberg tresult.
+    */
+    static int32_t queryComponent (juce::AudioPlayHead* wrapperPlayHead, const char* interfaceId, void** obj);
+};

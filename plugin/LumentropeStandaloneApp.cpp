@@ -1,0 +1,131 @@
+// The Standalone application: JUCE's own Standalone window and plug-in holder, started by an
+// application that first looks at the settings file the holder is going to read. JUCE's
+// default application hands the file over unchecked, and one damaged value in it stops the
+// program at every start; here a file it cannot read is set aside, the user is told, and
+// the program starts with its defaults.
+
+#include "core/StandaloneSettingsCheck.h"
+
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <iostream>
+
+namespace
+{
+    // Where JUCE's default Standalone keeps its settings, so that users keep theirs.
+    juce::PropertiesFile::Options settingsOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName     = JucePlugin_Name;
+        options.filenameSuffix      = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+       #if JUCE_LINUX || JUCE_BSD
+        options.folderName          = "~/.config";
+       #else
+        options.folderName          = "";
+       #endif
+        return options;
+    }
+
+    juce::String unreadableSettingsMessage (const juce::String& reason, const juce::File& file, const juce::File& setAsideAs)
+    {
+        juce::String message;
+        message << "The settings file " << file.getFullPathName() << " could not be read: " << reason << ".\n\n";
+
+        if (setAsideAs.existsAsFile() || setAsideAs.isDirectory())
+            message << "It has been set aside as " << setAsideAs.getFullPathName()
+                    << ". " << JucePlugin_Name << " starts with its default settings.";
+        else
+            message << "It could not be moved aside either. " << JucePlugin_Name
+                    << " starts with its default settings and keeps no settings until the program is started again.";
+
+        return message;
+    }
+}
+
+class LumentropeStandaloneApp  : public juce::JUCEApplication
+{
+public:
+    LumentropeStandaloneApp()
+    {
+        appProperties.setStorageParameters (settingsOptions());
+    }
+
+    const juce::String getApplicationName() override            { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override         { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override                  { return true; }
+    void anotherInstanceStarted (const juce::String&) override  {}
+
+    void initialise (const juce::String&) override
+    {
+        const auto file = settingsOptions().getDefaultFile();
+        const auto reason = StandaloneSettingsCheck::whyUnreadable (file);
+        juce::PropertySet* settings = nullptr;
+        juce::String message;
+
+        if (reason.isEmpty())
+        {
+            settings = appProperties.getUserSettings();
+        }
+        else
+        {
+            const auto setAsideAs = StandaloneSettingsCheck::setAside (file);
+            message = unreadableSettingsMessage (reason, file, setAsideAs);
+
+            // A file that stayed where it was is not given to the framework at all.
+            if (setAsideAs != juce::File())
+                settings = appProperties.getUserSettings();
+
+            std::cerr << message << std::endl;
+        }
+
+        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(),
+                                                                     juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                                                     settings, false);
+        mainWindow->setVisible (true);
+
+        if (message.isNotEmpty())
+        {
+            juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                              .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                              .withTitle ("The settings could not be read.")
+                                              .withMessage (message)
+                                              .withButton ("OK")
+                                              .withAssociatedComponent (mainWindow.get()),
+                                          nullptr);
+        }
+    }
+
+    void shutdown() override
+    {
+        mainWindow = nullptr;
+        appProperties.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100, []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+};
+
+JUCE_CREATE_APPLICATION_DEFINE (LumentropeStandaloneApp)

@@ -1,0 +1,290 @@
+// The guard in front of JUCE's VST3 component: the host's chunk reaches the wrapper byte for
+// byte when its trailer can be read safely, and never when it cannot.
+
+#include "core/host/ComponentStateGuard.h"
+#include "core/LumentropePluginInstance.h"
+#include "support/Mutation.h"
+#include "support/StateBlocks.h"
+#include "support/WrapperTrailers.h"
+#include <gtest/gtest.h>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field-in-constructor", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
+                                     "-Wextra-semi", "-Wshadow", "-Wdeprecated-declarations", "-Wunused-parameter",
+                                     "-Wsign-conversion", "-Wconversion", "-Wfloat-equal", "-Woverloaded-virtual")
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+using namespace lmt::test;
+using namespace Steinberg;
+
+namespace
+{
+    // The host's stream: a chunk, read in blocks of at most blockBytes; or endless.
+    struct HostStream  : public IBStream
+    {
+        HostStream (juce::MemoryBlock b, int32 block = 4096) : bytes (std::move (b)), blockBytes (block) {}
+        virtual ~HostStream() = default;
+
+        tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+        {
+            if (FUnknownPrivate::iidEqual (queried, IBStream_iid) || FUnknownPrivate::iidEqual (queried, FUnknown_iid))
+            {
+                *obj = static_cast<IBStream*> (this);
+                return kResultOk;
+            }
+
+            *obj = nullptr;
+            return kNoInterface;
+        }
+
+        uint32 PLUGIN_API addRef() override     { return 1; }
+        uint32 PLUGIN_API release() override    { return 1; }
+
+        tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+        {
+            auto count = juce::jmax ((int32) 0, juce::jmin (numBytes, blockBytes));
+
+            if (endless)
+                std::memset (buffer, 7, (size_t) count);
+            else
+            {
+                count = (int32) juce::jmax ((int64) 0, juce::jmin ((int64) count, (int64) bytes.getSize() - position));
+
+                if (count > 0)
+                    std::memcpy (buffer, static_cast<const char*> (bytes.getData()) + position, (size_t) count);
+            }
+
+            position += count;
+            *numBytesRead = count;
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API write (void*, int32, int32*) override    { return kNotImplemented; }
+        tresult PLUGIN_API seek (int64 pos, int32, int64*) override { position = pos; return kResultOk; }
+        tresult PLUGIN_API tell (int64* pos) override               { *pos = position; return kResultOk; }
+
+        juce::MemoryBlock bytes;
+        int32 blockBytes;
+        int64 position = 0;
+        bool endless = false;
+    };
+
+    // The wrapper's component as the guard sees it: an IComponent that is also the
+    // processor's play head, recording what setState reads and counting its references.
+    struct WrapperComponent  : public Vst::IComponent,
+                               public Vst::IAudioProcessor,
+                               public juce::AudioPlayHead
+    {
+        virtual ~WrapperComponent() = default;
+
+        tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+        {
+            if (FUnknownPrivate::iidEqual (queried, Vst::IAudioProcessor_iid))
+                *obj = static_cast<Vst::IAudioProcessor*> (this);
+            else if (FUnknownPrivate::iidEqual (queried, Vst::IComponent_iid) || FUnknownPrivate::iidEqual (queried, FUnknown_iid))
+                *obj = static_cast<Vst::IComponent*> (this);
+            else
+                return (*obj = nullptr, kNoInterface);
+
+            addRef();
+            return kResultOk;
+        }
+
+        uint32 PLUGIN_API addRef() override     { return (uint32) ++references; }
+        uint32 PLUGIN_API release() override    { return (uint32) --references; }
+
+        tresult PLUGIN_API setState (IBStream* state) override
+        {
+            ++setStateCalls;
+            received.reset();
+            int64 size = 0;
+            state->seek (0, IBStream::kIBSeekEnd, &size);
+            state->seek (0, IBStream::kIBSeekSet, nullptr);
+            received.setSize ((size_t) size);
+            int32 read = 0;
+            state->read (received.getData(), (int32) size, &read);
+            return read == (int32) size ? kResultOk : kResultFalse;
+        }
+
+        tresult PLUGIN_API getState (IBStream*) override                                    { return kResultOk; }
+        tresult PLUGIN_API initialize (FUnknown*) override                                  { return kResultOk; }
+        tresult PLUGIN_API terminate() override                                             { return kResultOk; }
+        tresult PLUGIN_API getControllerClassId (TUID) override                             { return kResultOk; }
+        tresult PLUGIN_API setIoMode (Vst::IoMode) override                                 { return kResultOk; }
+        int32 PLUGIN_API getBusCount (Vst::MediaType, Vst::BusDirection) override           { return 1; }
+        tresult PLUGIN_API getBusInfo (Vst::MediaType, Vst::BusDirection, int32, Vst::BusInfo&) override { return kResultOk; }
+        tresult PLUGIN_API getRoutingInfo (Vst::RoutingInfo&, Vst::RoutingInfo&) override   { return kResultOk; }
+        tresult PLUGIN_API activateBus (Vst::MediaType, Vst::BusDirection, int32, TBool) override { return kResultOk; }
+        tresult PLUGIN_API setActive (TBool) override                                       { return kResultOk; }
+
+        tresult PLUGIN_API setBusArrangements (Vst::SpeakerArrangement*, int32, Vst::SpeakerArrangement*, int32) override { return kResultOk; }
+        tresult PLUGIN_API getBusArrangement (Vst::BusDirection, int32, Vst::SpeakerArrangement&) override { return kResultOk; }
+        tresult PLUGIN_API canProcessSampleSize (int32) override                            { return kResultOk; }
+        uint32 PLUGIN_API getLatencySamples() override                                      { return 0; }
+        tresult PLUGIN_API setupProcessing (Vst::ProcessSetup&) override                    { return kResultOk; }
+        tresult PLUGIN_API setProcessing (TBool) override                                   { return kResultOk; }
+        tresult PLUGIN_API process (Vst::ProcessData&) override                             { return kResultOk; }
+        uint32 PLUGIN_API getTailSamples() override                                         { return 0; }
+
+        juce::Optional<PositionInfo> getPosition() const override                           { return {}; }
+
+        int references = 1;
+        int setStateCalls = 0;
+        juce::MemoryBlock received;
+    };
+
+    Vst::IComponent* guardFor (WrapperComponent& wrapper)
+    {
+        void* obj = nullptr;
+        const auto result = ComponentStateGuard::queryComponent (&wrapper, Vst::IComponent_iid, &obj);
+        return result == kResultOk ? static_cast<Vst::IComponent*> (obj) : nullptr;
+    }
+
+    juce::MemoryBlock soundState()
+    {
+        LumentropePluginInstance instance;
+        instance.getParams().setAutomatableParam (nullptr, 19, 4.0f);
+        return stateOf (instance);
+    }
+}
+
+//==============================================================================
+TEST (ComponentStateGuard, SoundChunksReachTheWrapperByteForByte)
+{
+    const auto state = soundState();
+    WrapperComponent wrapper;
+    auto* guard = guardFor (wrapper);
+    ASSERT_NE (guard, nullptr);
+
+    const juce::MemoryBlock sound[] =
+    {
+        trailers::withTrailer (state, trailers::privateTree (true)),
+        trailers::withTrailer (state, trailers::privateTree (false)),
+        trailers::withTrailer (state, {}),
+        state,
+        juce::MemoryBlock ("JUCEPrivateData", 15),      // too short to be taken for a trailer
+        juce::MemoryBlock(),
+    };
+
+    for (const auto& chunk : sound)
+    {
+        HostStream stream (chunk, 1000);
+        stream.position = 77;                           // the guard reads from the start, as the wrapper does
+        EXPECT_EQ (guard->setState (&stream), kResultOk);
+        EXPECT_TRUE (wrapper.received.getSize() == chunk.getSize() && (chunk.isEmpty() || wrapper.received == chunk));
+    }
+
+    EXPECT_EQ (wrapper.setStateCalls, (int) std::size (sound));
+    guard->release();
+}
+
+TEST (ComponentStateGuard, ChunksWithADamagedTrailerNeverReachTheWrapper)
+{
+    const auto state = soundState();
+    WrapperComponent wrapper;
+    auto* guard = guardFor (wrapper);
+    ASSERT_NE (guard, nullptr);
+
+    for (const auto& chunk : trailers::damaged (state))
+    {
+        EXPECT_FALSE (ComponentStateGuard::isTrailerReadable (chunk.bytes.getData(), chunk.bytes.getSize())) << chunk.what;
+        HostStream stream (chunk.bytes);
+        EXPECT_EQ (guard->setState (&stream), kResultFalse) << chunk.what;
+    }
+
+    // A stream that never ends is read no further than any state could be long.
+    HostStream endless ({}, 65536);
+    endless.endless = true;
+    EXPECT_EQ (guard->setState (&endless), kResultFalse);
+    EXPECT_LE (endless.position, (int64) ComponentStateGuard::maxChunkBytes + 65536);
+
+    EXPECT_EQ (wrapper.setStateCalls, 0);
+    guard->release();
+}
+
+// Only IComponent is the guard's: the object keeps the wrapper's identity and every other
+// interface, and the guard holds the wrapper for as long as it lives.
+TEST (ComponentStateGuard, AnswersOnlyForIComponentAndHoldsTheWrapperWhileItLives)
+{
+    WrapperComponent wrapper;
+    auto* guard = guardFor (wrapper);
+    ASSERT_NE (guard, nullptr);
+    EXPECT_EQ (wrapper.references, 2);
+
+    void* obj = nullptr;
+    ASSERT_EQ (guard->queryInterface (Vst::IComponent_iid, &obj), kResultOk);
+    EXPECT_EQ (obj, guard);
+    guard->release();
+
+    ASSERT_EQ (guard->queryInterface (Vst::IAudioProcessor_iid, &obj), kResultOk);
+    EXPECT_EQ (obj, static_cast<Vst::IAudioProcessor*> (&wrapper));
+    wrapper.release();
+
+    ASSERT_EQ (guard->queryInterface (FUnknown_iid, &obj), kResultOk);
+    EXPECT_EQ (obj, static_cast<Vst::IComponent*> (&wrapper));
+    wrapper.release();
+
+    EXPECT_EQ (guard->getBusCount (Vst::kAudio, Vst::kInput), 1);
+    guard->release();
+    EXPECT_EQ (wrapper.references, 1);
+
+    // Nothing for other interfaces, and nothing where the play head is no VST3 component.
+    EXPECT_EQ (ComponentStateGuard::queryComponent (&wrapper, Vst::IAudioProcessor_iid, &obj), kNoInterface);
+    EXPECT_EQ (obj, nullptr);
+    EXPECT_EQ (ComponentStateGuard::queryComponent (nullptr, Vst::IComponent_iid, &obj), kNoInterface);
+    LumentropePluginInstance instance;
+    EXPECT_EQ (instance.queryIAudioProcessor (Vst::IComponent_iid, &obj), kNoInterface);
+}
+
+// Mutated trailers: whatever the guard lets through, the wrapper's own reading of the
+// trailer (its size arithmetic and the private tree) stays inside the chunk and bounded
+// (run under AddressSanitizer for the full count).
+TEST (ComponentStateGuard, MutatedTrailersThatPassAreSafeForTheWrappersReader)
+{
+    const auto state = soundState();
+    const auto seed = trailers::withTrailer ({}, trailers::privateTree (true));
+    const auto inputs = fuzzInputs (4000);
+    juce::Random random (3301);
+    int passed = 0, withTrailer = 0;
+
+    for (int n = 0; n < inputs; ++n)
+    {
+        auto chunk = n % 4 == 0 ? juce::MemoryBlock() : juce::MemoryBlock (state.getData(), (size_t) random.nextInt ((int) state.getSize()));
+        const auto trailer = mutate (seed, random);
+        chunk.append (trailer.getData(), trailer.getSize());
+
+        if (random.nextInt (3) == 0)
+            chunk.append ("JUCEPrivateData", 15);
+
+        if (chunk.isEmpty() || ! ComponentStateGuard::isTrailerReadable (chunk.getData(), chunk.getSize()))
+            continue;
+
+        ++passed;
+
+        // What the wrapper does with it, on a copy of exactly the chunk's size.
+        juce::HeapBlock<char> copy (chunk.getSize());
+        std::memcpy (copy, chunk.getData(), chunk.getSize());
+        auto size = (juce::uint64) chunk.getSize();
+
+        if (size >= 23 && std::memcmp (copy + size - 15, "JUCEPrivateData", 15) == 0)
+        {
+            ++withTrailer;
+            juce::uint64 treeBytes = 0;
+            std::memcpy (&treeBytes, copy + size - 23, 8);
+            size -= treeBytes + 23;
+
+            if (treeBytes > 0)
+                juce::ValueTree::readFromData (copy + size, (size_t) treeBytes);
+
+            size -= 8;
+        }
+
+        ASSERT_LE (size, (juce::uint64) chunk.getSize());
+    }
+
+    std::cout << "[ trailer fuzz ] " << inputs << " mutated trailers, " << passed << " readable, "
+              << withTrailer << " of them read by the wrapper" << std::endl;
+    EXPECT_GT (withTrailer, inputs / 20);
+}
