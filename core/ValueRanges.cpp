@@ -293,13 +293,7 @@ namespace
             case TextKind::kiloHertzOfHz:       return juce::String (roundHalfToEven (value / 1000.0f)) + " kHz";
             case TextKind::kiloHertzRounded:    return juce::String (roundHalfToEven (value * 0.001f)) + " kHz";
 
-            case TextKind::kiloHertzTruncated:
-            {
-                // Whole tens of Hz only, so that 2018 Hz reads 2.01 rather than 2.02.
-                const auto tens = (double) value * 0.1;
-                const auto truncated = std::isfinite (tens) ? (double) (juce::int64) juce::jlimit (-1.0e15, 1.0e15, tens) : 0.0;
-                return juce::String (truncated * 0.01, 2) + " kHz";
-            }
+            case TextKind::kiloHertzTruncated:  return fineKilohertzText (value);
 
             case TextKind::bandwidth:
                 if (value < 0.15f)  return "WIDE";
@@ -394,6 +388,14 @@ Range hostParameterRangeFor (int index)
 }
 
 //==============================================================================
+juce::String fineKilohertzText (float hz)
+{
+    // Whole tens of Hz only, so that 2018 Hz reads 2.01 rather than 2.02.
+    const auto tens = (double) hz * 0.1;
+    const auto truncated = std::isfinite (tens) ? (double) (juce::int64) juce::jlimit (-1.0e15, 1.0e15, tens) : 0.0;
+    return juce::String (truncated * 0.01, 2) + " kHz";
+}
+
 std::function<juce::String (float)> parameterTextFunctionFor (int index)
 {
     return [spec = rowFor (index).text] (float value) { return textOf (spec, value); };

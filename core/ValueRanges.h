@@ -74,6 +74,10 @@ std::function<juce::String (float)> parameterTextFunctionFor (int index);
 /** The same, for callers that hold the store; the text does not depend on it. */
 std::function<juce::String (float)> parameterTextFunctionFor (KvParamsManager* store, int index);
 
+/** The EQ3 and EQ4 frequency text: whole tens of Hz, in kHz with two decimals, so that
+    2018 Hz reads "2.01 kHz" (the unit's frequency less 5 Hz, to two decimals). */
+juce::String fineKilohertzText (float hz);
+
 /** For the passive section's frequencies (53, 54, 59, 60, 63, 64): the ordinary text, or
     with the fine flag one decimal in Hz or kHz. An empty function for every other index.
 */

@@ -1,5 +1,6 @@
 #include "chart/readouts/ReadoutTexts.h"
 
+#include "core/ValueRanges.h"
 #include "panels/ValueTextParser.h"
 #include <cmath>
 
@@ -14,25 +15,13 @@ juce::String ReadoutTexts::withDecimals (float value, int decimals)
     return juce::String (rounded, decimals);
 }
 
-namespace
-{
-    // (v - 5) / 1000 to two decimals, as the parameter panel shows it: 2018 Hz is 2.01 kHz.
-    // Rounded in tens of hertz, where 2020 Hz lies exactly on its half (201.5) and goes up
-    // to 2.02 as it does in the panel, instead of falling below it in kilohertz (2.015).
-    juce::String kilohertzLowered (float v)
-    {
-        const auto hundredths = std::round (((double) v - 5.0) / 10.0);
-        return juce::String (hundredths / 100.0, 2) + " kHz";
-    }
-}
-
 juce::String ReadoutTexts::onChange (Format format, float v)
 {
     switch (format)
     {
         case Format::hertz:
         case Format::hpfHertz:          return juce::String (juce::roundToInt (v)) + " Hz";
-        case Format::kilohertzFine:     return kilohertzLowered (v);
+        case Format::kilohertzFine:     return fineKilohertzText (v);   // as the parameter panel shows it
         case Format::kilohertz:         return juce::String (juce::roundToInt (v / 1000.0f)) + " kHz";
         case Format::gain:              return withDecimals (v, 1) + " dB";
         case Format::bandwidth:         return withDecimals (v, 1) + " BW";
