@@ -24,6 +24,8 @@
 #include "core/ValueRanges.h"
 #include "hardware/platform/HidPlatform.h"
 #include "tests/support/HeadlessWithoutDisplay.h"
+#include "tools/host/ChartGeometry.h"
+#include "tools/host/HeardEdits.h"
 #include "tools/host/NoUnitsPlatform.h"
 #include "tools/host/ProcessThreads.h"
 #include "tools/host/Vst3RunLoopHost.h"
@@ -170,44 +172,6 @@ namespace
     }
 
     //==============================================================================
-    // What one instance's host heard of one parameter: begin, value, end in order.
-    struct Heard
-    {
-        juce::StringArray calls;
-        std::vector<double> values;
-
-        juce::String text() const   { return calls.joinIntoString (", "); }
-
-        bool isOneGesture() const
-        {
-            return calls.size() >= 3 && calls[0] == "begin" && calls.indexOf ("begin", false, 1) < 0
-                     && calls.indexOf ("end") == calls.size() - 1;
-        }
-    };
-
-    Heard heardOf (const std::vector<Call>& calls, juce::int64 id)
-    {
-        Heard heard;
-
-        for (auto& c : calls)
-        {
-            if ((juce::int64) c.parameterId != id)
-                continue;
-
-            switch (c.kind)
-            {
-                case Kind::beginEdit:       heard.calls.add ("begin"); break;
-                case Kind::endEdit:         heard.calls.add ("end"); break;
-                case Kind::performEdit:     heard.calls.add ("value"); heard.values.push_back (c.value); break;
-                case Kind::restartComponent:
-                case Kind::outputChange:
-                default:                    break;
-            }
-        }
-
-        return heard;
-    }
-
     // Calls into the host (begin, value, end) on any parameter, by every instance but one.
     int editsElsewhere (const std::vector<std::vector<Call>>& all, int but)
     {
@@ -397,7 +361,7 @@ namespace
                 pump (500);
 
                 const auto all = takeAll();
-                const auto heard = heardOf (all[(size_t) i], gain);
+                const auto heard = editsOf (all[(size_t) i], gain, false);
                 const auto elsewhere = editsElsewhere (all, i);
 
                 check (heard.isOneGesture() && heard.values.size() >= 7 && elsewhere == 0,
@@ -421,7 +385,7 @@ namespace
 
                 pump (1500);
                 const auto all = takeAll();
-                const auto heard = heardOf (all[(size_t) i], gain);
+                const auto heard = editsOf (all[(size_t) i], gain, false);
                 const auto elsewhere = editsElsewhere (all, i);
 
                 check (heard.text() == "begin, value, value, value, end" && elsewhere == 0,
@@ -451,22 +415,13 @@ namespace
             const auto& e = places[(size_t) i];
             clickAt (e.view (279.0 + 69.0, 542.0 + 20.0));
 
-            constexpr double chartLeft = 120.0, chartTop = 115.0, chartWidth = 1038.0, chartHeight = 379.0;
-            const auto handleX = (double) juce::roundToInt (std::log10 (537.0 / 6.0) * chartWidth / std::log10 (50000.0 / 6.0));
-            const auto handleY = (15.0 - gainDb) * chartHeight / 30.0;
-
-            // The box sits above the handle in the upper half, below it in the lower, inside the chart.
-            const auto boxArea = juce::Rectangle<int> (45, 10, (int) chartWidth - 55, (int) chartHeight - 20);
-            const auto below = juce::roundToInt (handleY) > juce::roundToInt (chartHeight / 2.0);
-            const auto boxLeft = juce::jlimit (boxArea.getX(), boxArea.getRight() - 94, juce::roundToInt (handleX - 47.0));
-            const auto wanted = below ? juce::roundToInt (handleY + 12.5) : juce::roundToInt (handleY - 12.5 - 72.0);
-            const auto boxTop = juce::jlimit (boxArea.getY(), boxArea.getBottom() - 72,
-                                              wanted <= boxArea.getY() ? juce::roundToInt (handleY + 12.5) : wanted);
-
+            using namespace ChartGeometry;
+            const auto handleX = chartX (537.0), handleY = chartY (gainDb);
             const auto handle = e.view (chartLeft + handleX, chartTop + handleY);
             screen->moveTo (handle.x, handle.y);
             pump (300 * slowness);
-            const auto field = e.view (chartLeft + boxLeft + 24.0 + 35.0, chartTop + boxTop + 12.0);
+            const auto fieldPoint = valueFieldOfHandleAt (handleX, handleY);
+            const auto field = e.view (fieldPoint.x, fieldPoint.y);
             screen->moveTo (field.x, field.y);
             pump (300 * slowness);
 
@@ -494,7 +449,7 @@ namespace
             std::vector<std::vector<Call>> all ((size_t) count);
             const auto frequency = host.findParameterId ("EQ2 L frequency");
 
-            for (int tries = 0; tries < 100 && ! heardOf (all[(size_t) i], frequency).calls.contains ("end"); ++tries)
+            for (int tries = 0; tries < 100 && ! editsOf (all[(size_t) i], frequency, false).calls.contains ("end"); ++tries)
             {
                 pump (100);
                 const auto more = takeAll();
@@ -509,7 +464,7 @@ namespace
             for (size_t j = 0; j < rest.size(); ++j)
                 all[j].insert (all[j].end(), rest[j].begin(), rest[j].end());
 
-            const auto heard = heardOf (all[(size_t) i], frequency);
+            const auto heard = editsOf (all[(size_t) i], frequency, false);
             const auto& range = parameterRangeFor (EQ2_L_FREQUENCY);
             const auto expected = (float) range.snapToLegalValue (1000.0);
             const auto typed = heard.values.empty() ? -1.0f : (float) range.convertFrom0to1 (heard.values.back());
@@ -652,13 +607,13 @@ namespace
                 pump (1500);
 
                 const auto all = takeAll();
-                const auto heard = heardOf (all[(size_t) i], id);
+                const auto heard = editsOf (all[(size_t) i], id, false);
                 const auto expected = (double) (1 + i);
                 const auto last = heard.values.empty() ? -100.0 : parameterRangeFor (EQ1_L_GAIN).convertFrom0to1 (heard.values.back());
                 juce::StringArray others;
 
                 for (int j = 0; j < count; ++j)
-                    if (j != i && ! heardOf (all[(size_t) j], id).calls.isEmpty())
+                    if (j != i && ! editsOf (all[(size_t) j], id, false).calls.isEmpty())
                         others.add (name (j));
 
                 check (heard.isOneGesture() && std::abs (last - expected) < 0.05 && others.isEmpty(),
@@ -684,7 +639,7 @@ namespace
             clickAt (places[(size_t) i].view (279.0 + 99.0 + 16.5, 542.0 + 86.0 + 16.5));   // EQ2's AUTO-Q toggle
             parkPointer();
             const auto all = takeAll();
-            const auto heard = heardOf (all[(size_t) i], host.findParameterId ("EQ2 L autoQ"));
+            const auto heard = editsOf (all[(size_t) i], host.findParameterId ("EQ2 L autoQ"), false);
             check (heard.isOneGesture() && heard.values.size() == 1,
                    name (i) + " still takes a click after " + after + " (" + heard.text() + " on EQ2 L autoQ)");
         }

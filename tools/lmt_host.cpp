@@ -30,6 +30,8 @@
 #include "tests/support/HeadlessWithoutDisplay.h"
 #include "tests/support/Mutation.h"
 #include "tests/support/WrapperTrailers.h"
+#include "tools/host/ChartGeometry.h"
+#include "tools/host/HeardEdits.h"
 #include "tools/host/ProcessThreads.h"
 #include "tools/host/Vst3RunLoopHost.h"
 #include "tools/host/X11TestScreen.h"
@@ -1407,72 +1409,12 @@ namespace
         double expected;
     };
 
-    // What the host heard of one parameter since it last asked: begin, value, end in order
-    // (each value with the decimals asked for, one by default), the calls that came off its UI thread (of
-    // any parameter) and when the last end came.
-    struct HeardEdits
-    {
-        juce::StringArray calls;
-        std::vector<double> values;     // normalised, in order
-        int offThread = 0;
-        juce::uint32 endTime = 0;
-
-        juce::String text() const   { return calls.joinIntoString (", "); }
-
-        /** One begin first, one end last, values between. */
-        bool isOneGesture() const
-        {
-            return calls.size() >= 3 && calls[0] == "begin" && calls.indexOf ("begin", false, 1) < 0
-                     && calls.indexOf ("end") == calls.size() - 1;
-        }
-    };
-
-    HeardEdits editsOf (const std::vector<Vst3RunLoopHost::Call>& calls, juce::int64 id, bool withValues, int decimals = 1)
-    {
-        HeardEdits heard;
-
-        for (auto& c : calls)
-        {
-            // Changes the processing hands out arrive on the audio thread by design: they are
-            // not calls into the host.
-            if (c.kind == Vst3RunLoopHost::Call::Kind::outputChange)
-                continue;
-
-            heard.offThread += c.onHostThread ? 0 : 1;
-
-            if ((juce::int64) c.parameterId != id)
-                continue;
-
-            switch (c.kind)
-            {
-                case Vst3RunLoopHost::Call::Kind::beginEdit:    heard.calls.add ("begin"); break;
-                case Vst3RunLoopHost::Call::Kind::endEdit:      heard.calls.add ("end"); heard.endTime = c.timeMs; break;
-                case Vst3RunLoopHost::Call::Kind::performEdit:
-                    heard.calls.add (withValues ? "value " + juce::String (c.value, decimals) : juce::String ("value"));
-                    heard.values.push_back (c.value);
-                    break;
-                case Vst3RunLoopHost::Call::Kind::restartComponent:
-                case Vst3RunLoopHost::Call::Kind::outputChange:
-                default: break;
-            }
-        }
-
-        return heard;
-    }
-
     HeardEdits takeEditsOf (Vst3RunLoopHost& host, juce::int64 id, bool withValues, int decimals = 1)
     {
         return editsOf (host.takeCalls(), id, withValues, decimals);
     }
 
-    // The chart area in the root view, its frequency range and its dB range at GRAPH SCALE 0.
-    constexpr double chartLeft = 120.0, chartTop = 115.0, chartWidth = 1038.0, chartHeight = 379.0;
-    constexpr double lowestHz = 6.0, highestHz = 50000.0, topDb = 15.0;
-
-    double chartX (double hz)       { return (double) juce::roundToInt (std::log10 (hz / lowestHz) * chartWidth / std::log10 (highestHz / lowestHz)); }
-    double chartY (double dB)       { return (topDb - dB) * chartHeight / (2.0 * topDb); }
-    double frequencyAt (double x)   { return lowestHz * std::pow (highestHz / lowestHz, x / chartWidth); }
-    double gainAt (double y)        { return topDb - y / chartHeight * 2.0 * topDb; }
+    using namespace ChartGeometry;
 
     float plainOf (int index, double normalised)
     {
@@ -1530,14 +1472,8 @@ namespace
     // frequency field opens the editor, and typed digits with Return set the frequency.
     void checkTypedValue (X11TestScreen& screen, Vst3RunLoopHost& host, double scale, double top, juce::Point<float> handleValues)
     {
-        const auto handleX = chartX (handleValues.x), handleY = chartY (handleValues.y);
-        const auto boxArea = juce::Rectangle<int> (45, 10, (int) chartWidth - 55, (int) chartHeight - 20);
-        const auto below = juce::roundToInt (handleY) > juce::roundToInt (chartHeight / 2.0);
-        const auto boxLeft = juce::jlimit (boxArea.getX(), boxArea.getRight() - 94, juce::roundToInt (handleX - 47.0));
-        const auto wanted = below ? juce::roundToInt (handleY + 12.5) : juce::roundToInt (handleY - 12.5 - 72.0);
-        const auto boxTop = juce::jlimit (boxArea.getY(), boxArea.getBottom() - 72, wanted <= boxArea.getY() ? juce::roundToInt (handleY + 12.5) : wanted);
-
-        screen.moveTo (juce::roundToInt ((chartLeft + boxLeft + 24.0 + 35.0) * scale), juce::roundToInt (top + (chartTop + boxTop + 12.0) * scale));
+        const auto field = valueFieldOfHandleAt (chartX (handleValues.x), chartY (handleValues.y));
+        screen.moveTo (juce::roundToInt (field.x * scale), juce::roundToInt (top + field.y * scale));
         pump (300);
 
         screen.doubleClickLeft();
