@@ -131,10 +131,21 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsF
     return {};
 }
 
+// The framework reads a value through the set's fallbacks too (the Standalone's user settings
+// fall back on its common settings, which on Linux are the same file).
+static bool holdsValue (const juce::PropertySet& settings, const char* name)
+{
+    for (auto* set = &settings; set != nullptr; set = set->getFallbackPropertySet())
+        if (set->containsKey (name))
+            return true;
+
+    return false;
+}
+
 std::optional<juce::Point<int>> StandaloneSettingsCheck::windowPositionOnScreen (const juce::PropertySet& settings,
                                                                                   const juce::Array<juce::Rectangle<int>>& screens)
 {
-    if (! settings.containsKey (windowXName) || ! settings.containsKey (windowYName))
+    if (! holdsValue (settings, windowXName) || ! holdsValue (settings, windowYName))
         return {};
 
     const auto x = readWholeNumber (settings.getValue (windowXName));
@@ -155,11 +166,12 @@ std::optional<juce::Point<int>> StandaloneSettingsCheck::windowPositionOnScreen 
 bool StandaloneSettingsCheck::dropWindowPositionOffScreen (juce::PropertySet& settings, const juce::Array<juce::Rectangle<int>>& screens)
 {
     if (windowPositionOnScreen (settings, screens).has_value()
-         || (! settings.containsKey (windowXName) && ! settings.containsKey (windowYName)))
+         || (! holdsValue (settings, windowXName) && ! holdsValue (settings, windowYName)))
         return false;
 
-    settings.removeValue (windowXName);
-    settings.removeValue (windowYName);
+    // Set, not removed: a value removed from the set would still be read from its fallback.
+    settings.setValue (windowXName, noWindowPosition);
+    settings.setValue (windowYName, noWindowPosition);
     return true;
 }
 

@@ -38,10 +38,14 @@ struct StandaloneSettingsCheck
     static std::optional<juce::Point<int>> windowPositionOnScreen (const juce::PropertySet& settings,
                                                                     const juce::Array<juce::Rectangle<int>>& screens);
 
-    /** Removes a window position that windowPositionOnScreen does not give, so that the
-        framework centres the window as it does when there is none. The framework reads the
-        numbers unchecked and works with the window's rectangle there: a position far off
-        every screen overflows its arithmetic. Returns whether a position was removed.
+    /** What JUCE 7.0.5's Standalone window reads as no position: it centres the window. */
+    static constexpr int noWindowPosition = -100;
+
+    /** Replaces a window position that windowPositionOnScreen does not give by
+        noWindowPosition, so that the framework centres the window as it does when there is
+        none. The framework reads the numbers unchecked and works with the window's rectangle
+        there: a position far off every screen overflows its arithmetic. Returns whether a
+        position was replaced.
     */
     static bool dropWindowPositionOffScreen (juce::PropertySet& settings, const juce::Array<juce::Rectangle<int>>& screens);
 

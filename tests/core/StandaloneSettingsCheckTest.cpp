@@ -138,9 +138,10 @@ TEST (StandaloneSettings, AFolderOrAnOversizedFileIsUnreadable)
     EXPECT_TRUE (StandaloneSettingsCheck::whyUnreadable (settings.file).startsWith ("it is larger than"));
 }
 
-// The window position the framework's window reads: kept when it lies on a screen, dropped
-// (both numbers) when it lies on none or is no number the framework wrote, so that the
-// window is centred as with none.
+// The window position the framework's window reads: kept when it lies on a screen, replaced
+// (both numbers) by the framework's "no position" when it lies on none or is no number the
+// framework wrote, so that the window is centred as with none. The framework also reads
+// through the set's fallback (the Standalone's common settings, the same file on Linux).
 TEST (StandaloneSettings, AWindowPositionOffEveryScreenIsDropped)
 {
     const juce::Array<juce::Rectangle<int>> screens { juce::Rectangle<int> (0, 0, 1400, 1000), juce::Rectangle<int> (1400, -200, 1920, 1080) };
@@ -160,7 +161,6 @@ TEST (StandaloneSettings, AWindowPositionOffEveryScreenIsDropped)
         { "3319", "-200", true },                 // on the second screen, above the first
         { "1400", "1000", false },                // just off both
         { "-1", "0", false },
-        { "-100", "-100", false },
         { "2147483647", "-2147483648", false },   // overflows the framework's rectangle sums
         { "-2147483648", "10", false },
         { "10", "2147483648", false },            // beyond an int
@@ -173,30 +173,39 @@ TEST (StandaloneSettings, AWindowPositionOffEveryScreenIsDropped)
         { nullptr, "-2147483648", false },
     };
 
-    for (const auto& c : cases)
+    for (auto inFallback : { false, true })
     {
-        const auto what = juce::String (c.x != nullptr ? c.x : "none") + ", " + (c.y != nullptr ? c.y : "none");
-        juce::PropertySet settings;
-        settings.setValue ("filterState", "0.");
-
-        if (c.x != nullptr)
-            settings.setValue ("windowX", c.x);
-
-        if (c.y != nullptr)
-            settings.setValue ("windowY", c.y);
-
-        const auto position = StandaloneSettingsCheck::windowPositionOnScreen (settings, screens);
-        EXPECT_EQ (position.has_value(), c.kept) << what;
-
-        EXPECT_EQ (StandaloneSettingsCheck::dropWindowPositionOffScreen (settings, screens), ! c.kept) << what;
-        EXPECT_EQ (settings.containsKey ("windowX"), c.kept && c.x != nullptr) << what;
-        EXPECT_EQ (settings.containsKey ("windowY"), c.kept && c.y != nullptr) << what;
-        EXPECT_EQ (settings.getValue ("filterState"), "0.") << what;
-
-        if (c.kept)
+        for (const auto& c : cases)
         {
-            EXPECT_EQ (*position, juce::Point<int> (juce::String (c.x).getIntValue(), juce::String (c.y).getIntValue())) << what;
-            EXPECT_EQ (settings.getValue ("windowX"), c.x) << what;
+            const auto what = juce::String (c.x != nullptr ? c.x : "none") + ", " + (c.y != nullptr ? c.y : "none")
+                            + (inFallback ? " in the fallback" : "");
+            juce::PropertySet fallback, settings;
+            settings.setFallbackPropertySet (&fallback);
+            auto& holder = inFallback ? fallback : settings;
+            settings.setValue ("filterState", "0.");
+
+            if (c.x != nullptr)
+                holder.setValue ("windowX", c.x);
+
+            if (c.y != nullptr)
+                holder.setValue ("windowY", c.y);
+
+            const auto position = StandaloneSettingsCheck::windowPositionOnScreen (settings, screens);
+            EXPECT_EQ (position.has_value(), c.kept) << what;
+            EXPECT_EQ (StandaloneSettingsCheck::dropWindowPositionOffScreen (settings, screens), ! c.kept) << what;
+            EXPECT_EQ (settings.getValue ("filterState"), "0.") << what;
+
+            if (c.kept)
+            {
+                EXPECT_EQ (*position, juce::Point<int> (juce::String (c.x).getIntValue(), juce::String (c.y).getIntValue())) << what;
+                EXPECT_EQ (settings.getValue ("windowX"), c.x) << what;
+                EXPECT_EQ (settings.getValue ("windowY"), c.y) << what;
+            }
+            else
+            {
+                EXPECT_EQ (settings.getValue ("windowX"), "-100") << what;
+                EXPECT_EQ (settings.getValue ("windowY"), "-100") << what;
+            }
         }
     }
 
@@ -269,7 +278,7 @@ TEST (StandaloneSettings, MutatedFilesThatPassAreSafeForTheFrameworksReading)
         const juce::Rectangle<int> screen (0, 0, 1400, 1000);
         StandaloneSettingsCheck::dropWindowPositionOffScreen (properties, { screen });
 
-        if (properties.containsKey ("windowX"))
+        if (StandaloneSettingsCheck::windowPositionOnScreen (properties, { screen }).has_value())
             screen.getIntersection ({ properties.getIntValue ("windowX"), properties.getIntValue ("windowY"), 1200, 800 });
     }
 

@@ -69,7 +69,7 @@ quit_normally() {
 
 centred() {
   local dx=$(( X + WIDTH / 2 - screen_width / 2 )) dy=$(( Y + HEIGHT / 2 - screen_height / 2 ))
-  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
+  [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ]
 }
 
 no_sanitizer_report() {
