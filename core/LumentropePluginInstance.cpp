@@ -4,6 +4,7 @@
 #include "core/LumentropePreset.h"
 #include "core/PresetDialogs.h"
 #include "core/PresetFiles.h"
+#include "core/StateFormat.h"
 #include "core/constants/CommandIds.h"
 #include "core/host/ComponentStateGuard.h"
 #include "hardware/LumentropeHidBridge.h"
@@ -77,7 +78,7 @@ void LumentropePluginInstance::setIComponentHandler (Steinberg::FUnknown* handle
 int32_t LumentropePluginInstance::queryIAudioProcessor (const Steinberg::TUID interfaceId, void** obj)
 {
     // The wrapper's component makes itself the processor's play head when it is built.
-    return ComponentStateGuard::queryComponent (getPlayHead(), interfaceId, obj);
+    return ComponentStateGuard::queryComponent (getPlayHead(), interfaceId, obj, &StateFormat::isReadable);
 }
 
 

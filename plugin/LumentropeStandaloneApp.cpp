@@ -81,6 +81,17 @@ public:
             std::cerr << message << std::endl;
         }
 
+        // A window position off every screen is dropped before the window reads it.
+        if (settings != nullptr)
+        {
+            juce::Array<juce::Rectangle<int>> screens;
+
+            for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+                screens.add (display.totalArea);
+
+            StandaloneSettingsCheck::dropWindowPositionOffScreen (*settings, screens);
+        }
+
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(),
                                                                      juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                                                                      settings, false);

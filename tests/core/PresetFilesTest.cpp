@@ -88,6 +88,99 @@ TEST (PresetFolders, ALinkedFolderThatLeadsBackIsNotWalkedForever)
     EXPECT_EQ (relativeTo (folder, found), juce::StringArray ({ "sub/p.kvrp" }));
 }
 
+namespace
+{
+    int countFolders (const PresetFolder& folder)
+    {
+        int count = 1;
+
+        for (const auto& sub : folder.subFolders)
+            count += countFolders (sub);
+
+        return count;
+    }
+
+    void linkFolder (const juce::File& target, const juce::File& link)
+    {
+        ASSERT_TRUE (target.createSymbolicLink (link, false)) << link.getFullPathName();
+    }
+}
+
+// Outside the preset folder, Q and R each hold three links to the other: walked once per way
+// through them, the listing would run to the depth limit (3^16 folders). Each folder is walked
+// once, where the listing meets it first, so each preset shows once.
+TEST (PresetFolders, FoldersThatLinkToEachOtherAreWalkedOnce)
+{
+    const TemporaryHome home;
+    const auto folder = getPresetFolder();
+    const auto q = home.folder.getChildFile ("Q"), r = home.folder.getChildFile ("R");
+    touch (folder.getChildFile ("p.kvrp"));
+    touch (q.getChildFile ("q.kvrp"));
+    touch (r.getChildFile ("r.kvrp"));
+    linkFolder (q, folder.getChildFile ("out"));
+
+    for (auto* name : { "1", "2", "3" })
+    {
+        linkFolder (r, q.getChildFile (juce::String ("r") + name));
+        linkFolder (q, r.getChildFile (juce::String ("q") + name));
+    }
+
+    juce::StringArray found;
+    findPresetFiles (found);
+    EXPECT_EQ (relativeTo (folder, found), juce::StringArray ({ "out/r1/r.kvrp", "out/q.kvrp", "p.kvrp" }));
+
+    // The preset menu's tree: the preset folder, Q and R, nothing more.
+    const auto listed = listPresetFolder (folder);
+    EXPECT_EQ (countFolders (listed), 3);
+    ASSERT_EQ (listed.subFolders.size(), 1u);
+    EXPECT_EQ (listed.subFolders[0].folder, folder.getChildFile ("out"));
+}
+
+// Without any loop: a folder that two links (or a link and its own place) lead to is listed
+// once, at the first of them in listing order; a chain of folders each holding two links to
+// the next is walked once per folder, not once per way down (2^16 ways here).
+TEST (PresetFolders, AFolderSeveralLinksLeadToIsListedOnceWhereItIsMetFirst)
+{
+    const TemporaryHome home;
+    const auto folder = getPresetFolder();
+    touch (folder.getChildFile ("Mine/m.kvrp"));
+    linkFolder (folder.getChildFile ("Mine"), folder.getChildFile ("Favourites"));
+    linkFolder (folder.getChildFile ("Mine"), folder.getChildFile ("Other"));
+
+    const auto chain = home.folder.getChildFile ("chain");
+    constexpr int levels = 16;
+
+    for (int level = 0; level < levels; ++level)
+    {
+        const auto here = chain.getChildFile (juce::String (level));
+        touch (here.getChildFile ("c" + juce::String (level) + ".kvrp"));
+
+        if (level + 1 < levels)
+            for (auto* name : { "a", "b" })
+                linkFolder (chain.getChildFile (juce::String (level + 1)), here.getChildFile (name));
+    }
+
+    linkFolder (chain.getChildFile ("0"), folder.getChildFile ("Z chain"));
+
+    juce::StringArray found;
+    findPresetFiles (found);
+
+    juce::StringArray expected { "Favourites/m.kvrp" };
+    juce::String path = "Z chain/";
+
+    for (int level = 1; level < levels; ++level)
+        path << "a/";
+
+    for (int level = levels - 1; level >= 0; --level)
+    {
+        expected.add (path + "c" + juce::String (level) + ".kvrp");
+        path = path.dropLastCharacters (2);
+    }
+
+    EXPECT_EQ (relativeTo (folder, found), expected);
+    EXPECT_EQ (countFolders (listPresetFolder (folder)), 1 + 1 + levels);
+}
+
 //==============================================================================
 TEST (PresetFileReading, RefusesWhatIsNoFileOrTooLargeWithAReason)
 {
