@@ -107,6 +107,10 @@ namespace
             auto& store = instance->getParams();
             EXPECT_TRUE (waitUntilRunning (*instance));
 
+            // Until the unit has echoed the first push (HARDWARE AB included), what it shows
+            // is taken for its old values still on their way.
+            EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettled(); }));
+
             if (memory != 0)
                 unit.setActiveMemory (memory);
 
