@@ -10,6 +10,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field-in-constructor", "-Wnon-vir
                                      "-Wsign-conversion", "-Wconversion", "-Wfloat-equal", "-Woverloaded-virtual",
                                      "-Wold-style-cast", "-Wcast-qual", "-Wuseless-cast", "-Wextra")
 #include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/vst/ivstattributes.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <public.sdk/source/vst/vsteditcontroller.h>
@@ -165,7 +166,24 @@ namespace
             return connection.disconnect (other);
         }
 
-        tresult PLUGIN_API notify (Vst::IMessage* message) override     { return connection.notify (message); }
+        tresult PLUGIN_API notify (Vst::IMessage* message) override
+        {
+            const auto result = connection.notify (message);
+
+            // A host that connects the two through stand-ins of its own (Ardour) leaves JUCE's
+            // controller to send its address, which the wrapper's component takes as JUCE's
+            // controller class; that class's first base, at the same address, is the SDK's
+            // EditController.
+            Steinberg::int64 address = 0;
+
+            if (message != nullptr && message->getAttributes() != nullptr
+                 && message->getAttributes()->getInt ("JuceVST3EditController", address) == kResultTrue && address != 0)
+            {
+                guard.connectedTo (reinterpret_cast<Vst::EditController*> ((juce::pointer_sized_int) address));
+            }
+
+            return result;
+        }
 
     private:
         // Holding the wrapper's component keeps the processor, and so the guard, alive.
@@ -203,9 +221,13 @@ void ComponentHandlerGuard::dropController()
 void ComponentHandlerGuard::connected (FUnknown* peer)
 {
     // Only the wrapper's own controller, an object of this module, answers with an FObject
-    // that is an EditController.
-    auto* found = FCast<Vst::EditController> (peer);
+    // that is an EditController; a host's stand-in does not.
+    if (auto* found = FCast<Vst::EditController> (peer))
+        connectedTo (found);
+}
 
+void ComponentHandlerGuard::connectedTo (Vst::EditController* found)
+{
     {
         const juce::ScopedLock sl (lock);
 

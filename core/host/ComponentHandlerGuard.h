@@ -19,8 +19,9 @@ namespace Steinberg { class FUnknown; namespace Vst { class EditController; } }
     (HostCallRouter::callHostLater); requests that come before it has gone out are one.
 
     The controller is found through the component's connection point, which the host connects
-    to it: queryConnectionPoint puts a guard in front of the wrapper's. A peer that is not the
-    wrapper's controller (a host's stand-in) changes nothing. The handler is put in when the
+    to it: queryConnectionPoint puts a guard in front of the wrapper's. Where the host connects
+    the two through stand-ins of its own, the controller is found by the message in which it
+    tells the wrapper's component its address. The handler is put in when the
     controller is found, and again whenever the host has handed the controller another one
     since: looked at when the wrapper passes the handler on, when a state comes and when an
     editor opens.
@@ -38,6 +39,7 @@ public:
 
     /** The component was connected to its peer, or disconnected. */
     void connected (Steinberg::FUnknown* peer);
+    void connectedTo (Steinberg::Vst::EditController* wrapperController);
     void disconnected();
 
     /** Puts the plug-in's handler in front of the host's, where the controller calls the

@@ -27,10 +27,10 @@ local function controlOf (proc, param)
 end
 
 -- Two parameters with values of their own in the preset (normalised, as Ardour shows them):
--- EQ1 L gain at +1.0 dB, and EQ3 L frequency.
+-- EQ1 L gain at +1.0 dB, and EQ3 L frequency at steps 64 and 191 of its 256.
 local names = { "EQ1 L gain", "EQ3 L frequency" }
-local saved = { 0.5400, 0.2500 }
-local other = { 0.5800, 0.7500 }
+local saved = { 0.5400, 64 / 255 }
+local other = { 0.5800, 191 / 255 }
 
 local function values (proc, params)
 	local line = {}

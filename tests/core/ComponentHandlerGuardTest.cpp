@@ -18,6 +18,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field-in-constructor", "-Wnon-vir
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
+#include <public.sdk/source/vst/hosting/hostclasses.h>
 #include <public.sdk/source/vst/vsteditcontroller.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
@@ -139,7 +140,7 @@ namespace
     // and the host's handler given to the controller before or after the connection.
     struct Plugin
     {
-        explicit Plugin (LockingHost& host, bool handlerBeforeConnecting)
+        explicit Plugin (LockingHost& host, bool handlerBeforeConnecting, bool throughStandIns = false)
         {
             instance->setPlayHead (&component);
 
@@ -149,8 +150,22 @@ namespace
             void* obj = nullptr;
             EXPECT_EQ (instance->queryIAudioProcessor (Vst::IConnectionPoint_iid, &obj), kResultOk);
             connection = static_cast<Vst::IConnectionPoint*> (obj);
-            connection->connect (static_cast<Vst::IConnectionPoint*> (controller));
-            EXPECT_EQ (component.peer, static_cast<Vst::IConnectionPoint*> (controller));
+            if (throughStandIns)
+            {
+                // The host connects stand-ins of its own; JUCE's controller then sends the
+                // component its address.
+                connection->connect (&standIn);
+                auto* message = new Vst::HostMessage();
+                message->setMessageID ("JuceVST3EditController");
+                message->getAttributes()->setInt ("JuceVST3EditController", (int64) (juce::pointer_sized_int) controller);
+                connection->notify (message);
+                message->release();
+            }
+            else
+            {
+                connection->connect (static_cast<Vst::IConnectionPoint*> (controller));
+                EXPECT_EQ (component.peer, static_cast<Vst::IConnectionPoint*> (controller));
+            }
 
             // The wrapper passes the controller's handler on when the two are connected.
             instance->setIComponentHandler (controller->getComponentHandler());
@@ -181,7 +196,7 @@ namespace
             controller->release();
         }
 
-        WrapperComponent component;
+        WrapperComponent component, standIn;
         std::unique_ptr<LumentropePluginInstance> instance = std::make_unique<LumentropePluginInstance>();
         WrapperController* controller = new WrapperController();
         Vst::IConnectionPoint* connection = nullptr;
@@ -200,20 +215,21 @@ TEST (ComponentHandlerGuard, AHostHoldingItsLockAcrossTheStateHearsEveryValueCha
 {
     struct Case
     {
-        bool handlerBeforeConnecting, fromAnotherThread;
+        bool handlerBeforeConnecting, fromAnotherThread, throughStandIns;
         const char* name;
     };
 
     const Case cases[] {
-        { true, false, "handler given before connecting, state on the UI thread" },
-        { false, false, "handler given after connecting, state on the UI thread" },
-        { true, true, "state from another thread" },
+        { true, false, false, "handler given before connecting, state on the UI thread" },
+        { false, false, false, "handler given after connecting, state on the UI thread" },
+        { true, true, false, "state from another thread" },
+        { true, false, true, "connected through the host's stand-ins" },
     };
 
     for (const auto& c : cases)
     {
         LockingHost host;
-        Plugin plugin (host, c.handlerBeforeConnecting);
+        Plugin plugin (host, c.handlerBeforeConnecting, c.throughStandIns);
         const auto state = stateWithGain (4.0f);
 
         if (c.fromAnotherThread)
