@@ -26,7 +26,8 @@ window="$(lmt_gui_open_plugin_window)" || { echo "FAIL the editor opens (logs in
 
 lmt_gui_lua "lmt_save_preset ('LMT GUI preset', '$parameter', $saved)" 20 > /dev/null
 echo "== saved: $(lmt_gui_value saved) as $(lmt_gui_value uri)"
-lmt_gui_check "Ardour saved the preset as a .vstpreset" '[[ "$(lmt_gui_value uri)" == *.vstpreset* ]] && [ "$(lmt_gui_value saved)" = "$saved" ]'
+lmt_gui_check "Ardour saved the preset as a .vstpreset" \
+  '[[ "$(lmt_gui_value uri)" == VST3-S:* ]] && [ -f "$LMT_GUI_HOME/.vst3/presets/Korvalinder/KV Lumentrope/LMT GUI preset.vstpreset" ] && [ "$(lmt_gui_value saved)" = "$saved" ]'
 
 # Sets the other value, then chooses the preset on the GUI thread and reads Ardour's value a
 # second later.

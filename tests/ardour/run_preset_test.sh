@@ -46,7 +46,8 @@ value() { grep -a "^RESULT $1 " "$out" | head -1 | sed "s/^RESULT $1 *//"; }
 saved="$(value "saved values")"
 grep -a "^RESULT" "$out"
 
-check "the preset was saved as a .vstpreset" '[[ "$(value "preset uri")" == *.vstpreset ]] || ls "$work"/home/.vst3/presets/*/*/*.vstpreset > /dev/null 2>&1'
+check "the preset was saved as a .vstpreset" \
+  '[[ "$(value "preset uri")" == VST3-S:* ]] && [ -f "$work/home/.vst3/presets/Korvalinder/KV Lumentrope/LMT preset.vstpreset" ]'
 check "the values differ before each choice" '[ -n "$saved" ] && [ "$(value "stopped before")" != "$saved" ] && [ "$(value "rolling before")" != "$saved" ]'
 check "the transport rolled" '[ "$(value rolling)" = true ]'
 for state in stopped rolling; do
