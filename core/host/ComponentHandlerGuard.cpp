@@ -87,7 +87,7 @@ public:
     /** The guard goes: requests are passed on as they come from now on. */
     void detach()
     {
-        const std::lock_guard<std::mutex> sl (routerLock);
+        const std::lock_guard<std::recursive_mutex> sl (routerLock);
         router = nullptr;
     }
 
@@ -96,7 +96,7 @@ public:
 private:
     bool deferValuesChanged()
     {
-        const std::lock_guard<std::mutex> sl (routerLock);
+        const std::lock_guard<std::recursive_mutex> sl (routerLock);
 
         if (router == nullptr)
             return false;
@@ -108,16 +108,22 @@ private:
         addRef();
         std::shared_ptr<Handler> self (this, [] (Handler* h) { h->release(); });
 
-        router->callHostLater ([self]
-        {
-            self->valuesChangedPending = false;
-            self->host.restartComponent (Vst::kParamValuesChanged);
-        });
-
+        router->callHostLater ([self] { self->passValuesChangedOn(); });
         return true;
     }
 
-    std::mutex routerLock;
+    void passValuesChangedOn()
+    {
+        // Held across the call, so that a host tearing the plug-in down (it disconnects the
+        // component first, which detaches this) never hears it afterwards.
+        const std::lock_guard<std::recursive_mutex> sl (routerLock);
+        valuesChangedPending = false;
+
+        if (router != nullptr)
+            host.restartComponent (Vst::kParamValuesChanged);
+    }
+
+    std::recursive_mutex routerLock;
     HostCallRouter* router;
     Vst::IComponentHandler& host;
     std::atomic<bool> valuesChangedPending { false };
