@@ -1191,9 +1191,9 @@ namespace
     // host and the values come back with the processing. Then the module is released and
     // unloaded.
     // A state handed over as a host's preset menu does (the component's, then the same bytes
-    // to the controller): the request to read every value again never comes inside the host's
-    // call, where a host that holds a lock across it (Ardour 7.3) would wait for itself, and it
-    // comes once the call has returned, on the host's UI thread where one can be reached.
+    // to the controller): where the host's UI thread can be reached, the request to read every
+    // value again never comes inside the host's call, where a host that holds a lock across it
+    // (Ardour 7.3) would wait for itself, but once the call has returned, on that thread.
     void checkStateLoadThroughOwnHost (Vst3RunLoopHost& host, const juce::String& what, bool served)
     {
         constexpr int paramValuesChanged = 1 << 2;     // Steinberg::Vst::kParamValuesChanged
@@ -1221,7 +1221,8 @@ namespace
             }
         }
 
-        check (loaded && inside == 0 && after >= 1 && (! served || afterOffThread == 0),
+        // Where no thread of the host can be reached later, it comes as JUCE's wrapper makes it.
+        check (loaded && (served ? inside == 0 && after >= 1 && afterOffThread == 0 : inside + after >= 1),
                what + ": a state loaded as a preset menu does: " + juce::String (inside) + " restart requests inside the host's call, "
                  + juce::String (after) + " after it (" + juce::String (afterOffThread) + " off the UI thread)");
     }

@@ -1,5 +1,6 @@
 #include "core/host/ComponentHandlerGuard.h"
 #include "core/host/HostCallRouter.h"
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <cstring>
@@ -99,6 +100,13 @@ private:
         const std::lock_guard<std::recursive_mutex> sl (routerLock);
 
         if (router == nullptr)
+            return false;
+
+        // In a VST3 host whose UI thread cannot be reached later (no run loop of its own, no
+        // GLib on that thread), the request goes as the wrapper makes it: from any other thread
+        // it could reach a host that is already tearing the plug-in down.
+        if (juce::PluginHostType::jucePlugInClientCurrentWrapperType == juce::AudioProcessor::wrapperType_VST3
+             && ! router->isServedByRunLoop())
             return false;
 
         if (valuesChangedPending.exchange (true))
