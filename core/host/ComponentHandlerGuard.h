@@ -16,7 +16,11 @@ namespace Steinberg { class FUnknown; namespace Vst { class EditController; } }
     good. So the controller is given a handler of the plug-in's own in front of the host's:
     every call goes on to the host's handler as it comes, except that request, which goes
     through the host-call routing once the host's call has returned
-    (HostCallRouter::callHostLater); requests that come before it has gone out are one.
+    (HostCallRouter::callHostLater); requests that come before it has gone out are one, and
+    one still waiting when the host disconnects the component is dropped. In a VST3 host
+    whose UI thread no run loop reaches (no run loop offered, no GLib on that thread), the
+    request goes as the wrapper makes it: from any other thread it could reach a host that is
+    tearing the plug-in down.
 
     The controller is found through the component's connection point, which the host connects
     to it: queryConnectionPoint puts a guard in front of the wrapper's. Where the host connects
@@ -33,8 +37,8 @@ class ComponentHandlerGuard
 public:
     explicit ComponentHandlerGuard (HostCallRouter& router);
 
-    /** The controller calls the host's handler directly again; the deferred request that has
-        not gone out yet is dropped. */
+    /** The controller's requests go on to the host as they come from now on; one still
+        waiting is dropped. */
     ~ComponentHandlerGuard();
 
     /** The component was connected to its peer, or disconnected. */
