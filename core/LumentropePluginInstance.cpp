@@ -72,13 +72,20 @@ void LumentropePluginInstance::setIHostApplication (Steinberg::FUnknown* context
 
 void LumentropePluginInstance::setIComponentHandler (Steinberg::FUnknown* handler)
 {
-    hostCallRouter.setComponentHandler (handler);
+    // The run loop is looked for on the host's own handler, whichever the controller holds.
+    hostCallRouter.setComponentHandler (ComponentHandlerGuard::hostHandlerOf (handler));
+    componentHandlerGuard.guardHandler();
 }
 
 int32_t LumentropePluginInstance::queryIAudioProcessor (const Steinberg::TUID interfaceId, void** obj)
 {
     // The wrapper's component makes itself the processor's play head when it is built.
-    return ComponentStateGuard::queryComponent (getPlayHead(), interfaceId, obj, &StateFormat::isReadable);
+    const auto result = ComponentStateGuard::queryComponent (getPlayHead(), interfaceId, obj, &StateFormat::isReadable);
+
+    if (*obj != nullptr)
+        return result;
+
+    return componentHandlerGuard.queryConnectionPoint (getPlayHead(), interfaceId, obj);
 }
 
 
@@ -155,6 +162,10 @@ void LumentropePluginInstance::setStateInformation (const void* data, int sizeIn
 {
     const HostCallRouter::ScopedHostStateLoad stateLoad (hostCallRouter);
 
+    // The controller reports this load to the host while the host's call is still under way
+    // (after this one, when the host hands the controller the same state).
+    componentHandlerGuard.guardHandler();
+
     // The host's UI thread while the message loop runs on the wrapper's own thread: holding
     // the loop's lock lets the load apply at once, so that the values the host reads back
     // right after (setComponentState, on this thread) are the loaded ones, and no call into
@@ -183,6 +194,7 @@ void LumentropePluginInstance::setCurrentProgramStateInformation (const void* da
 juce::AudioProcessorEditor* LumentropePluginInstance::createEditor()
 {
     hostCallRouter.lookForHostRunLoop();
+    componentHandlerGuard.guardHandler();
 
     auto* editor = new LumentropeAudioProcessorEditor (*this, *params);
     editors.add (editor);

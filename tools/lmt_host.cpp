@@ -1311,6 +1311,43 @@ namespace
     // thread, the turn as one gesture around its values; without one nothing is called into the
     // host and the values come back with the processing. Then the module is released and
     // unloaded.
+    // A state handed over as a host's preset menu does (the component's, then the same bytes
+    // to the controller): where the host's UI thread can be reached, the request to read every
+    // value again never comes inside the host's call, where a host that holds a lock across it
+    // (Ardour 7.3) would wait for itself, but once the call has returned, on that thread.
+    void checkStateLoadThroughOwnHost (Vst3RunLoopHost& host, const juce::String& what, bool served)
+    {
+        constexpr int paramValuesChanged = 1 << 2;     // Steinberg::Vst::kParamValuesChanged
+
+        const auto state = host.getState (0);
+        host.takeCalls();
+        const auto loaded = host.setState (0, state);
+        pump (1000);
+
+        int inside = 0, after = 0, afterOffThread = 0;
+
+        for (auto& c : host.takeCalls())
+        {
+            if (c.kind != Vst3RunLoopHost::Call::Kind::restartComponent)
+                continue;
+
+            if (c.insideStateCall)
+            {
+                ++inside;
+            }
+            else if ((juce::roundToInt (c.value) & paramValuesChanged) != 0)
+            {
+                ++after;
+                afterOffThread += c.onHostThread ? 0 : 1;
+            }
+        }
+
+        // Where no thread of the host can be reached later, it comes as JUCE's wrapper makes it.
+        check (loaded && (served ? inside == 0 && after >= 1 && afterOffThread == 0 : inside + after >= 1),
+               what + ": a state loaded as a preset menu does: " + juce::String (inside) + " restart requests inside the host's call, "
+                 + juce::String (after) + " after it (" + juce::String (afterOffThread) + " off the UI thread)");
+    }
+
     void checkUnitKnobThroughOwnHost (const juce::String& path, const StandInUnit& unit, UiLoop loop)
     {
         const auto what = describe (loop);
@@ -1407,6 +1444,7 @@ namespace
                                                    + juce::String ((int) distinct.size()) + " distinct values)");
         }
 
+        checkStateLoadThroughOwnHost (host, what, served);
         host.release();
         elsewhere.reset();
         checkTeardown (host, threadsBefore, what);
