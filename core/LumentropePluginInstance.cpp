@@ -364,7 +364,7 @@ juce::Result LumentropePluginInstance::loadPresetFile (const juce::File& file)
 
 void LumentropePluginInstance::warnPresetNotOpened (const juce::File& file)
 {
-    showPresetMessageBox (file.exists() ? PresetDialogs::couldNotOpenPresetOptions()
+    showPresetMessageBox (file.exists() ? PresetDialogs::couldNotOpenPresetOptions (file)
                                         : PresetDialogs::presetFileGoneOptions (file));
 }
 
@@ -475,6 +475,13 @@ void LumentropePluginInstance::saveHiddenPreset()
 
         const auto file = chosen.withFileExtension (presetFileExtension);
 
+        // A folder is never overwritten: no question, and no advice about the disk.
+        if (file.isDirectory())
+        {
+            showPresetMessageBox (PresetDialogs::folderInTheWayOptions (file));
+            return;
+        }
+
         // The chooser asked about the name as typed; the file written is the one with the
         // preset ending, which may already be there ("Master" for Master.kvrp).
         if (file != chosen && file.exists())
@@ -553,7 +560,8 @@ juce::Result LumentropePluginInstance::writePresetFile (const juce::File& target
     const auto result = KvFileReplace::replaceContent (target, state);
 
     if (result.failed())
-        showPresetMessageBox (PresetDialogs::couldNotSavePresetOptions (result.getErrorMessage()));
+        showPresetMessageBox (target.isDirectory() ? PresetDialogs::folderInTheWayOptions (target)
+                                                   : PresetDialogs::couldNotSavePresetOptions (result.getErrorMessage()));
 
     return result;
 }

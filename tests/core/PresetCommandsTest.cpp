@@ -53,12 +53,13 @@ namespace
             EXPECT_EQ (launch.flags, savePresetChooserFlags);
         }
 
-        void expectCouldNotOpenBox (size_t boxes)
+        void expectCouldNotOpenBox (size_t boxes, const juce::File& file)
         {
             ASSERT_EQ (dialogs.boxes.size(), boxes);
             EXPECT_EQ (dialogs.boxes.back().getTitle(), "The preset file could not be opened.");
             EXPECT_EQ (dialogs.boxes.back().getMessage(), "It could be corrupt, from another Korvalinder plug-in, "
-                                                          "or it was written by an incompatible version of this plug-in.");
+                                                          "or it was written by an incompatible version of this plug-in.\n\n"
+                                                          + file.getFullPathName());
             EXPECT_EQ (dialogs.boxes.back().getIconType(), juce::MessageBoxIconType::WarningIcon);
             ASSERT_EQ (dialogs.boxes.back().getNumButtons(), 1);
             EXPECT_EQ (dialogs.boxes.back().getButtonText (0), "OK");
@@ -168,6 +169,40 @@ TEST_F (PresetCommands, SaveAsAsksBeforeOverwritingThePresetTheTypedNameBecomes)
     EXPECT_EQ (dialogs.questions.size(), 3u);
     EXPECT_TRUE (presetFolder().getChildFile ("New.kvrp").existsAsFile());
     EXPECT_TRUE (dialogs.boxes.empty());
+}
+
+// A folder named as the preset would be is never taken for a file: no question about
+// overwriting it, and a warning that says a folder is in the way (not that the disk is full).
+TEST_F (PresetCommands, SaveAsWhereAFolderStandsSaysSoAndWritesNothing)
+{
+    const auto folder = presetFolder().getChildFile ("Folder.kvrp");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("inside.txt").replaceWithText ("kept"));
+    const auto before = selectedPreset();
+
+    for (const auto* typed : { "Folder", "Folder.kvrp", "Folder.txt" })
+    {
+        SCOPED_TRACE (typed);
+        const auto boxes = dialogs.boxes.size();
+        run (PresetCommandIds::saveHiddenPreset);
+        ASSERT_TRUE (dialogs.choose (presetFolder().getChildFile (typed)));
+
+        EXPECT_FALSE (dialogs.isQuestionOpen());
+        ASSERT_EQ (dialogs.boxes.size(), boxes + 1);
+        const auto& box = dialogs.boxes.back();
+        EXPECT_EQ (box.getTitle(), "The preset file could not be saved.");
+        EXPECT_EQ (box.getMessage(), "There's already a folder called: " + folder.getFullPathName()
+                                       + "\n\nChoose another name for the preset; the folder is left as it is.");
+        EXPECT_EQ (box.getIconType(), juce::MessageBoxIconType::WarningIcon);
+        ASSERT_EQ (box.getNumButtons(), 1);
+        EXPECT_EQ (box.getButtonText (0), "OK");
+        EXPECT_FALSE (box.getMessage().contains ("disk"));
+    }
+
+    EXPECT_TRUE (dialogs.questions.empty());
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (folder.getChildFile ("inside.txt").loadFileAsString(), "kept");
+    EXPECT_EQ (selectedPreset(), before);
 }
 
 // An answer that comes after the instance has gone writes nothing.
@@ -505,7 +540,7 @@ TEST_P (UnreadablePresets, ShowTheWarningAndChangeNothing)
 
     EXPECT_TRUE (result.failed());
     EXPECT_TRUE (result.getErrorMessage().contains (bad.why)) << result.getErrorMessage();
-    expectCouldNotOpenBox (1);
+    expectCouldNotOpenBox (1, file);
     EXPECT_FALSE (store.isPresetLoading());
     EXPECT_FALSE (store.isLoadPending());
     EXPECT_FALSE (instance->isPresetLoaded());
@@ -515,7 +550,7 @@ TEST_P (UnreadablePresets, ShowTheWarningAndChangeNothing)
     // The same through the load dialog: the file is not recorded as the selected preset.
     run (PresetCommandIds::loadHiddenPreset);
     ASSERT_TRUE (dialogs.choose (file));
-    expectCouldNotOpenBox (2);
+    expectCouldNotOpenBox (2, file);
     EXPECT_EQ (selectedPreset().toString(), "Default");
     EXPECT_TRUE (stateOf (*instance) == before);
 }
@@ -548,7 +583,7 @@ TEST_F (PresetCommands, FilesThatAreNoPresetsAreRefusedWithAReason)
         EXPECT_TRUE (result.getErrorMessage().contains (why)) << result.getErrorMessage();
     }
 
-    expectCouldNotOpenBox (3);
+    expectCouldNotOpenBox (3, large);
 }
 
 //==============================================================================

@@ -429,10 +429,10 @@ TEST (FileReplacement, WhatIsNoRegularFileIsRefusedAndNothingIsWritten)
 //==============================================================================
 TEST (PresetDialogs, TheWarningBoxesAreThePluginsOwn)
 {
-    const auto open = PresetDialogs::couldNotOpenPresetOptions();
+    const auto open = PresetDialogs::couldNotOpenPresetOptions (juce::File ("/x/Broken.kvrp"));
     EXPECT_EQ (open.getTitle(), "The preset file could not be opened.");
     EXPECT_EQ (open.getMessage(), "It could be corrupt, from another Korvalinder plug-in, or it was written by an "
-                                  "incompatible version of this plug-in.");
+                                  "incompatible version of this plug-in.\n\n/x/Broken.kvrp");
     EXPECT_EQ (open.getIconType(), juce::MessageBoxIconType::WarningIcon);
     ASSERT_EQ (open.getNumButtons(), 1);
     EXPECT_EQ (open.getButtonText (0), "OK");
