@@ -9,8 +9,9 @@ namespace
     const char* const valueTag = "VALUE";
 }
 
-StandaloneSettingsFile::StandaloneSettingsFile (const juce::File& file, int millisecondsBeforeSavingToUse)
-    : properties (file, optionsFor()),
+StandaloneSettingsFile::StandaloneSettingsFile (const juce::File& fileToUse, int millisecondsBeforeSavingToUse)
+    : file (fileToUse),
+      properties (readableOrNone (fileToUse), optionsFor()),
       millisecondsBeforeSaving (millisecondsBeforeSavingToUse)
 {
     properties.addChangeListener (this);
@@ -33,6 +34,11 @@ juce::PropertiesFile::Options StandaloneSettingsFile::optionsFor()
     options.millisecondsBeforeSaving = -1;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     return options;
+}
+
+juce::File StandaloneSettingsFile::readableOrNone (const juce::File& target)
+{
+    return KvFileReplace::checkTarget (target).wasOk() ? target : juce::File();
 }
 
 juce::String StandaloneSettingsFile::toText (juce::PropertySet& settings)

@@ -21,7 +21,8 @@ class StandaloneSettingsFile  : private juce::ChangeListener,
                                 private juce::Timer
 {
 public:
-    /** Reads the settings the file holds (none when there is no file yet). */
+    /** Reads the settings the file holds (none when there is no file yet, or when what stands
+        there is no regular file: a pipe would block the reading). */
     explicit StandaloneSettingsFile (const juce::File& file, int millisecondsBeforeSaving = 3000);
 
     /** Writes what changed since the last write. */
@@ -30,7 +31,7 @@ public:
     /** What the Standalone window reads and writes. */
     juce::PropertySet& getSettings() noexcept                   { return properties; }
 
-    const juce::File& getFile() const noexcept                  { return properties.getFile(); }
+    const juce::File& getFile() const noexcept                  { return file; }
 
     /** Whether anything changed since the last write. */
     bool needsToBeSaved() const                                 { return properties.needsToBeSaved(); }
@@ -52,7 +53,9 @@ private:
     void timerCallback() override;
 
     static juce::PropertiesFile::Options optionsFor();
+    static juce::File readableOrNone (const juce::File&);
 
+    const juce::File file;
     juce::PropertiesFile properties;
     const int millisecondsBeforeSaving;
 

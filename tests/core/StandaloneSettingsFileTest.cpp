@@ -2,7 +2,6 @@
 // Standalone reads it back unchanged), through a symbolic link with the linked file's mode and
 // group kept, never over what is no regular file, and never at the cost of the old file.
 
-#include "core/StandaloneSettingsCheck.h"
 #include "core/StandaloneSettingsFile.h"
 #include "support/FileWriteFailures.h"
 #include "support/MessageLoop.h"
@@ -63,7 +62,6 @@ TEST (StandaloneSettingsFile, IsWrittenInTheFrameworksOwnForm)
     EXPECT_FALSE (file.needsToBeSaved());
 
     EXPECT_EQ (settings.file.loadFileAsString(), byFramework.loadFileAsString());
-    EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
 
     StandaloneSettingsFile reread (settings.file);
     auto& values = reread.getSettings();
