@@ -1,4 +1,5 @@
 #include "core/StandaloneSettingsCheck.h"
+#include "core/KvFileReplace.h"
 #include "core/StateFormat.h"
 
 #include <limits>
@@ -91,6 +92,10 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsF
 
     if (settingsFile.isDirectory())
         return "it is a folder";
+
+    // A pipe would stop the program before its window opens, waiting for a writer.
+    if (KvFileReplace::checkTarget (settingsFile).failed())
+        return "it is not a regular file";
 
     if (settingsFile.getSize() > maxFileBytes)
         return "it is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MiB";

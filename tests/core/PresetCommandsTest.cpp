@@ -5,6 +5,7 @@
 #include "core/StateFormat.h"
 #include "support/FileWriteFailures.h"
 #include "support/HardwareLinkRig.h"
+#include "support/LinkShapes.h"
 #include "support/PresetFixtures.h"
 #include "support/RecordingPresetDialogs.h"
 #include "support/StateBlocks.h"
@@ -386,6 +387,44 @@ TEST_F (PresetCommands, SaveKeepsAPresetsLinkModeAndGroupAndRefusesWhatIsNoFile)
     EXPECT_TRUE (dialogs.boxes.back().getMessage().contains ("not a regular file")) << dialogs.boxes.back().getMessage();
     ::stat (pipe.getFullPathName().toRawUTF8(), &info);
     EXPECT_TRUE (S_ISFIFO (info.st_mode));
+}
+
+// The preset folder kept on a shared drive through a link, its presets links of every shape:
+// "Save" and "Save as" write the file the kernel reaches through them (a relative link's ".."
+// from its real folder), and nothing appears beside the preset folder.
+TEST_F (PresetCommands, SaveWritesWhereTheKernelFollowsTheLinks)
+{
+    const LinkShapes shapes (home.folder.getChildFile ("drive"));
+    ASSERT_TRUE (presetFolder().getParentDirectory().createDirectory().wasOk());
+    ASSERT_EQ (::symlink (shapes.root.getChildFile ("mnt/shared/presets").getFullPathName().toRawUTF8(),
+                          presetFolder().getFullPathName().toRawUTF8()), 0);
+    float gain = 1.0f;
+
+    for (const auto& c : shapes.cases())
+    {
+        SCOPED_TRACE (c.what);
+        const auto preset = presetFolder().getChildFile (c.path.getFileName());
+        select (preset.getFullPathName());
+        store.setAutomatableParam (nullptr, EQ3_L_GAIN, gain += 0.5f);
+        pumpMessages (20);
+        const auto state = stateOf (*instance);
+        run (PresetCommandIds::overrideCurrentPreset);
+
+        EXPECT_TRUE (contentOf (c.written) == state);
+        EXPECT_TRUE (preset.isSymbolicLink());
+        EXPECT_EQ (selectedPreset().toString(), preset.getFullPathName());
+    }
+
+    store.setAutomatableParam (nullptr, EQ3_L_GAIN, -3.0f);
+    pumpMessages (20);
+    const auto state = stateOf (*instance);
+    run (PresetCommandIds::saveHiddenPreset);
+    ASSERT_TRUE (dialogs.choose (presetFolder().getChildFile ("Master.kvrp")));
+    EXPECT_TRUE (contentOf (shapes.root.getChildFile ("mnt/shared/library/Master.kvrp")) == state);
+
+    EXPECT_TRUE (dialogs.boxes.empty());
+    EXPECT_EQ (presetFolder().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (shapes.topLevelNames(), juce::StringArray ({ "Presets", "mnt", "other" }));
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 #include "core/PresetDialogs.h"
 #include "core/PresetFiles.h"
 #include "support/FileWriteFailures.h"
+#include "support/LinkShapes.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -345,6 +346,42 @@ TEST (FileReplacement, ASymbolicLinkIsFollowedAndStaysALink)
 
     // Nothing left beside the files: no temporary, no stray copy.
     EXPECT_EQ (namesIn (home.folder.getChildFile ("presets")), juce::StringArray ({ "made.kvrp", "real.kvrp" }));
+}
+
+// Links are followed as the kernel follows them: a relative target counts from the folder the
+// link really lies in, also when the path reaches it through a linked folder. The file the
+// kernel names gets the content, every link stays a link, and nothing appears where the path
+// as written would have led (a "library" folder beside "Presets").
+TEST (FileReplacement, LinksAreFollowedAsTheKernelFollowsThem)
+{
+    const TemporaryHome home;
+    const LinkShapes shapes (home.folder.getChildFile ("root"));
+    const juce::MemoryBlock data ("new bytes", 9);
+
+    for (const auto& c : shapes.cases())
+    {
+        SCOPED_TRACE (c.what);
+        juce::File followed;
+        ASSERT_TRUE (KvFileReplace::resolveLinks (c.path, followed).wasOk());
+        EXPECT_EQ (followed.getFullPathName(), c.written.getFullPathName());
+        EXPECT_TRUE (KvFileReplace::checkTarget (c.path).wasOk());
+
+        const auto result = KvFileReplace::replaceContent (c.path, data);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_TRUE (S_ISLNK (statOf (c.path, false).st_mode));
+        EXPECT_TRUE (S_ISREG (statOf (c.written, false).st_mode));
+        EXPECT_EQ (c.written.loadFileAsString(), "new bytes");
+    }
+
+    EXPECT_EQ (shapes.topLevelNames(), juce::StringArray ({ "Presets", "mnt", "other" }));
+    EXPECT_EQ (namesIn (shapes.root.getChildFile ("mnt/shared/library")),
+               juce::StringArray ({ "Absolute.kvrp", "Chain.kvrp", "Master.kvrp", "New.kvrp" }));
+
+    // A link to a folder, however it is written, is refused before anything is written.
+    const auto toFolder = shapes.root.getChildFile ("Presets/Folder.kvrp");
+    ASSERT_TRUE (makeLink ("../library/", toFolder));
+    EXPECT_TRUE (KvFileReplace::replaceContent (toFolder, data).failed());
+    EXPECT_TRUE (shapes.root.getChildFile ("mnt/shared/library").isDirectory());
 }
 
 TEST (FileReplacement, AReplacedFileKeepsItsPermissionsGroupAndOwner)

@@ -8,6 +8,7 @@
 #include "support/Mutation.h"
 #include "support/StateBlocks.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace lmt::test;
 
@@ -136,6 +137,11 @@ TEST (StandaloneSettings, AFolderOrAnOversizedFileIsUnreadable)
     }
 
     EXPECT_TRUE (StandaloneSettingsCheck::whyUnreadable (settings.file).startsWith ("it is larger than"));
+    settings.file.deleteFile();
+
+    // Reading a pipe would wait for a writer before the window ever opens.
+    ASSERT_EQ (::mkfifo (settings.file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "it is not a regular file");
 }
 
 // The window position the framework's window reads: kept when it lies on a screen, replaced
