@@ -1,6 +1,7 @@
 #include "widgets/KorvalinderLookAndFeel.h"
 #include "core/constants/Fonts.h"
 #include "core/constants/Palette.h"
+#include <juce_audio_processors/juce_audio_processors.h>
 
 KorvalinderLookAndFeel::KorvalinderLookAndFeel()
     : bold (juce::Typeface::createSystemTypefaceFor (Fonts::latoBoldData().data, Fonts::latoBoldData().size))
@@ -51,24 +52,109 @@ namespace
 {
     // Modal state is one for the whole process: the framework's box blocks every editor of every
     // plug-in instance until it is answered. This one blocks only the editor it is shown over
-    // (and everything, as the framework's does, when it is shown over none).
+    // (and everything, as the framework's does, when it is shown over none), and lives inside
+    // that editor, so that it hides and comes back with the editor's window (a host may hide
+    // the window instead of closing the editor).
     class EditorAlertWindow  : public juce::AlertWindow
     {
     public:
         EditorAlertWindow (const juce::String& title, const juce::String& message,
                            juce::MessageBoxIconType iconType, juce::Component* over)
             : juce::AlertWindow (title, message, iconType, over),
-              editor (over != nullptr ? over->getTopLevelComponent() : nullptr)
+              editor (over != nullptr ? over->getTopLevelComponent() : nullptr),
+              home (homeFor (over))
         {
         }
 
+        // The framework asks only the topmost box whether an event may pass: that one answers
+        // for every box open, so that a box keeps its own editor waiting while another
+        // instance's box shows above it.
         bool canModalEventBeSentToComponent (const juce::Component* target) override
         {
-            return editor != nullptr && target != nullptr && target->getTopLevelComponent() != editor.getComponent();
+            return editor != nullptr && target != nullptr && findBoxBlocking (*target) == nullptr;
+        }
+
+        // A press or key in an editor that waits for its box brings that box forward in its
+        // editor; no other instance's window is raised or given the focus.
+        void inputAttemptWhenModal() override
+        {
+            auto* target = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+
+            if (target == nullptr)
+                target = juce::Component::getCurrentlyFocusedComponent();
+
+            if (auto* box = target != nullptr ? findBoxBlocking (*target) : nullptr)
+            {
+                if (box->isShowing())
+                    box->toFront (true);
+
+                return;
+            }
+
+            if (editor == nullptr)
+                juce::AlertWindow::inputAttemptWhenModal();
+        }
+
+        // The framework sends keys typed into a waiting editor to the topmost box, which may be
+        // another instance's: only keys typed into this box answer it.
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+            if (editor != nullptr && focused != this && ! isParentOf (focused))
+                return true;
+
+            return juce::AlertWindow::keyPressed (key);
+        }
+
+        // Made a window of its own, as the framework makes it; moved into its editor as it
+        // shows, centred there, before its window ever appears.
+        void visibilityChanged() override
+        {
+            if (isVisible() && isOnDesktop() && home != nullptr && home->getPeer() != nullptr)
+            {
+                removeFromDesktop();
+                home->addChildComponent (this);
+                setBounds (getBounds().withCentre (home->getLocalBounds().getCentre())
+                                      .constrainedWithin (home->getLocalBounds()));
+            }
+
+            juce::AlertWindow::visibilityChanged();
         }
 
     private:
-        juce::Component::SafePointer<juce::Component> editor;
+        // Whether this box keeps target waiting: target lies in this box's editor, not in the box.
+        bool blocks (const juce::Component& target) const
+        {
+            return editor != nullptr && target.getTopLevelComponent() == editor.getComponent()
+                && &target != this && ! isParentOf (&target);
+        }
+
+        static EditorAlertWindow* findBoxBlocking (const juce::Component& target)
+        {
+            auto& modal = *juce::ModalComponentManager::getInstance();
+
+            for (int i = 0; i < modal.getNumModalComponents(); ++i)
+                if (auto* box = dynamic_cast<EditorAlertWindow*> (modal.getModalComponent (i)))
+                    if (box->blocks (target))
+                        return box;
+
+            return nullptr;
+        }
+
+        // The plug-in's editor that the box is shown over, if any.
+        static juce::Component* homeFor (juce::Component* over)
+        {
+            if (over == nullptr)
+                return nullptr;
+
+            if (auto* ownEditor = dynamic_cast<juce::AudioProcessorEditor*> (over))
+                return ownEditor;
+
+            return over->findParentComponentOfClass<juce::AudioProcessorEditor>();
+        }
+
+        juce::Component::SafePointer<juce::Component> editor, home;
     };
 }
 
