@@ -30,6 +30,9 @@ public:
     // Safe from inside this object's own callbacks.
     void stop()
     {
+        if (! std::exchange (watching, false))
+            return;
+
         stopTimer();
         juce::Desktop::getInstance().removeGlobalMouseListener (this);
 
@@ -71,6 +74,7 @@ private:
     InPlacePopupMenu& popup;
     juce::Component::SafePointer<juce::Component> editor;
     PopupDismissal rules;
+    bool watching = true;
 };
 
 //==============================================================================
