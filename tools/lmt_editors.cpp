@@ -742,28 +742,20 @@ namespace
             check (boxShare (centre (0), plain0) < 0.2 && boxShare (centre (1), box1) < 0.2 && editsElsewhere (all, -1) == 0,
                    "Escape in " + name (0) + " answers its own question NO, changing nothing, and " + name (1) + "'s stays");
 
-            // The host hides the second editor's window: its box goes with it, and comes back.
+            // The host hides the second editor's window: its box goes with it, answered "no", and
+            // no window of its own is left.
             screen->setMapped (hostWindows[1], false);
             pump (400);
-            const auto hidden = centre (1);
             const auto floatingWhileHidden = floating();
             screen->setMapped (hostWindows[1], true);
-            pump (600);
-            check (boxShare (hidden, box1) > 0.8 && floatingWhileHidden == 0 && boxShare (centre (1), box1) < 0.2,
-                   name (1) + "'s question goes when the host hides its window (" + juce::String (floatingWhileHidden)
-                     + " windows of its own left) and comes back with it");
-
-            // Still waiting there: a click is not taken, then Escape answers it.
-            takeAll();
-            clickAt (autoQ (1));
-            screen->pressKey ("Escape");
             parkPointer();
-            pump (400);
+            pump (600);
             all = takeAll();
             const auto after = boxShare (centre (1), plain1);
-            check (after < 0.2 && editsElsewhere (all, -1) == 0,
-                   name (1) + "'s question, back, still keeps its editor waiting until Escape answers it NO (" + juce::String (editsElsewhere (all, -1))
-                     + " host calls; " + percent (after) + " of its middle differs from before it asked)");
+            check (after < 0.2 && floatingWhileHidden == 0 && editsElsewhere (all, -1) == 0,
+                   name (1) + "'s question goes with its window when the host hides it, answered no (" + juce::String (floatingWhileHidden)
+                     + " windows of its own left; " + percent (after) + " of its middle differs from before it asked, host calls: "
+                     + juce::String (editsElsewhere (all, -1)) + ")");
 
             checkEditorStillWorks (0, "its question was answered");
             checkEditorStillWorks (1, "its question was answered");

@@ -53,8 +53,8 @@ namespace
     // Modal state is one for the whole process: the framework's box blocks every editor of every
     // plug-in instance until it is answered. This one blocks only the editor it is shown over
     // (and everything, as the framework's does, when it is shown over none), and lives inside
-    // that editor, so that it hides and comes back with the editor's window (a host may hide
-    // the window instead of closing the editor).
+    // that editor, so that it never floats alone when a host hides the editor's window instead
+    // of closing the editor: it goes with the window, answered as "Cancel" or "no".
     class EditorAlertWindow  : public juce::AlertWindow
     {
     public:
@@ -108,10 +108,12 @@ namespace
         }
 
         // Made a window of its own, as the framework makes it; moved into its editor as it
-        // shows, centred there, before its window ever appears.
+        // shows, centred there, before its window ever appears. The framework dismisses a modal
+        // box that stops showing (with 0, "Cancel" or "no"): so it does when the host hides the
+        // editor's window, and a box over an editor not on screen stays a window of its own.
         void visibilityChanged() override
         {
-            if (isVisible() && isOnDesktop() && home != nullptr && home->getPeer() != nullptr)
+            if (isVisible() && isOnDesktop() && home != nullptr && home->getPeer() != nullptr && home->isShowing())
             {
                 removeFromDesktop();
                 home->addChildComponent (this);

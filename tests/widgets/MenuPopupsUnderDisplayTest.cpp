@@ -15,6 +15,8 @@
 #include "core/constants/CommandIds.h"
 #include "widgets/DeviceComponent.h"
 #include "widgets/KorvalinderLookAndFeel.h"
+#include "panels/HeaderPanelView.h"
+#include "panels/ChannelMode.h"
 
 #include <gtest/gtest.h>
 
@@ -726,9 +728,10 @@ TEST_F (MenuUnderDisplay, TheChannelModeQuestionAskedInTwoEditorsWaitsInEach)
     EXPECT_FLOAT_EQ (second.params.getAutomatableParam (EQ_MODE), 0.0f);
 }
 
-// A host may hide an editor's window instead of closing the editor: its box goes with it and comes
-// back with it, still waiting for its answer; no window of its own is left on the screen.
-TEST_F (MenuUnderDisplay, AMessageBoxHidesAndComesBackWithItsEditorsWindow)
+// A host may hide an editor's window instead of closing the editor: its box goes with it, answered
+// as "Cancel" or "no" (the framework dismisses a modal box that stops showing), and no window of
+// its own is left on the screen. The channel-mode question answered so changes nothing.
+TEST_F (MenuUnderDisplay, AMessageBoxGoesWithItsEditorsWindowAnsweredNo)
 {
     const juce::Component::SafePointer<juce::Component> box (loadAnUnreadablePreset());
     ASSERT_NE (box, nullptr);
@@ -737,21 +740,25 @@ TEST_F (MenuUnderDisplay, AMessageBoxHidesAndComesBackWithItsEditorsWindow)
     EXPECT_EQ (rig->editor->getLocalBounds().getCentre(), box->getBounds().getCentre()) << "centred over its editor";
 
     rig->editor->setVisible (false);
-    pumpMessages (100);
-    EXPECT_TRUE (box != nullptr && ! box->isShowing());
-    EXPECT_TRUE (box != nullptr && box->isCurrentlyModal());
+    EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
 
     for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
         EXPECT_FALSE (juce::Desktop::getInstance().getComponent (i)->isShowing()) << "a window left on the screen";
 
     rig->editor->setVisible (true);
-    pumpMessages (100);
-    ASSERT_NE (box, nullptr);
-    EXPECT_TRUE (box->isShowing());
-    EXPECT_TRUE (box->isCurrentlyModal());
+    pumpMessages (50);
 
-    dynamic_cast<juce::AlertWindow*> (box.getComponent())->triggerButtonClick ("OK");
+    auto& mode = rig->editor->getView().getHeader().getChannelMode();
+    clickThroughWindow (mode.getModeButton (2));
+    ASSERT_NE (mode.getConfirmationWindow(), nullptr);
+    rig->editor->setVisible (false);
     EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+    rig->editor->setVisible (true);
+    pumpMessages (50);
+    EXPECT_FLOAT_EQ (rig->params.getAutomatableParam (EQ_MODE), 0.0f);
+    EXPECT_TRUE (mode.getModeButton (0).getToggleState());
+    clickThroughWindow (menu().getBButton());
+    EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 1) << "the editor takes input again";
 }
 
 // The product's message box is the framework's, laid out alike: same size, same buttons with
