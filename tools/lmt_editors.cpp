@@ -15,8 +15,7 @@
 //     does: at Escape, at a press in another editor or in a window of the host's own, and when
 //     the host hides its editor's window;
 //   - a message box over one editor keeps that editor waiting while another instance shows one
-//     (a click in it reaches nothing), lies inside its editor, goes when the host hides the
-//     editor's window and comes back with it, and is answered in its own editor only;
+//     (a click in it reaches nothing), and is answered in its own editor only;
 //   - a session reopened (the state given back to an instance) closes no gesture it never opened;
 //   - editors closed in either order and an instance released while another's editor is open
 //     leave the others working; every host heard every gesture it was told of begun and ended;
@@ -693,15 +692,14 @@ namespace
         // The channel-mode question in the first two editors.
         void checkMessageBoxesStayWithTheirEditors()
         {
-            const auto title = std::string ("You are about to change channel mode.");
             const auto centre = [this] (int i)
             {
                 const auto c = places[(size_t) i].area().getCentre();
                 return screen->grab (c.x - 120, c.y - 40, 240, 80);
             };
-            const auto floating = [&] { return (int) screen->findWindowsNamed (title).size(); };
             const auto autoQ = [this] (int i) { return places[(size_t) i].view (279.0 + 99.0 + 16.5, 542.0 + 86.0 + 16.5); };
-            const auto msButton = [this] (int i) { return places[(size_t) i].view (189.0, 52.0); };
+            // M/S in the first editor, DUAL in the second (header's mode buttons, design units).
+            const auto msButton = [this] (int i) { return places[(size_t) i].view (i == 0 ? 189.0 : 234.0, 52.0); };
 
             // The box's grey lies close to the chart's: any visible change counts. A box covers the whole
             // middle; without it, the middle differs in a few pixels at most (the pointer's traces).
@@ -720,10 +718,10 @@ namespace
             pump (300);
             const auto box1 = centre (1);
 
-            check (boxShare (plain0, box0) > 0.8 && boxShare (plain1, box1) > 0.8 && floating() == 0,
-                   "M/S in " + name (0) + " and then in " + name (1) + " asks in each editor, inside it ("
+            check (boxShare (plain0, box0) > 0.8 && boxShare (plain1, box1) > 0.8,
+                   "M/S in " + name (0) + " and then DUAL in " + name (1) + " asks over each editor ("
                      + percent (boxShare (plain0, box0)) + " and " + percent (boxShare (plain1, box1))
-                     + " of their middles changed; " + juce::String (floating()) + " windows of their own)");
+                     + " of their middles changed)");
 
             // The first editor waits for its box although the second box came later.
             takeAll();
@@ -742,20 +740,17 @@ namespace
             check (boxShare (centre (0), plain0) < 0.2 && boxShare (centre (1), box1) < 0.2 && editsElsewhere (all, -1) == 0,
                    "Escape in " + name (0) + " answers its own question NO, changing nothing, and " + name (1) + "'s stays");
 
-            // The host hides the second editor's window: its box goes with it, answered "no", and
-            // no window of its own is left.
-            screen->setMapped (hostWindows[1], false);
-            pump (400);
-            const auto floatingWhileHidden = floating();
-            screen->setMapped (hostWindows[1], true);
+            // The second answered in its own editor: a click there brings it forward, Escape answers it.
+            takeAll();
+            clickAt (autoQ (1));
+            screen->pressKey ("Escape");
             parkPointer();
-            pump (600);
+            pump (400);
             all = takeAll();
             const auto after = boxShare (centre (1), plain1);
-            check (after < 0.2 && floatingWhileHidden == 0 && editsElsewhere (all, -1) == 0,
-                   name (1) + "'s question goes with its window when the host hides it, answered no (" + juce::String (floatingWhileHidden)
-                     + " windows of its own left; " + percent (after) + " of its middle differs from before it asked, host calls: "
-                     + juce::String (editsElsewhere (all, -1)) + ")");
+            check (after < 0.2 && editsElsewhere (all, -1) == 0,
+                   name (1) + "'s question keeps its editor waiting until Escape there answers it NO (" + juce::String (editsElsewhere (all, -1))
+                     + " host calls; " + percent (after) + " of its middle differs from before it asked)");
 
             checkEditorStillWorks (0, "its question was answered");
             checkEditorStillWorks (1, "its question was answered");
@@ -882,8 +877,8 @@ int main (int argc, char** argv)
         "click on its USB icon, opens and closes its own analyser settings window, and that CONNECT in each\n"
         "takes a unit of its own whose knob reaches that instance only; that a selector opened at the USB icon\n"
         "closes at Escape, at a press in another editor or in a window of the host's own and when the host hides\n"
-        "the editor's window; that a message box keeps its own editor waiting while another instance shows one,\n"
-        "goes and comes back with its editor's window and is answered there only; then that a reopened session closes no\n"
+        "the editor's window; that a message box keeps its own editor waiting while another instance shows one\n"
+        "and is answered there only; then that a reopened session closes no\n"
         "gesture it never opened, that editors closed in any order and a released instance leave the others\n"
         "working, that every gesture was begun and ended once, and that no thread is left once all is let go.\n"
         "Prints PASS or FAIL per check; exits with 1 when any fails, 2 on bad arguments.");

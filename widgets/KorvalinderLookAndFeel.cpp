@@ -1,7 +1,6 @@
 #include "widgets/KorvalinderLookAndFeel.h"
 #include "core/constants/Fonts.h"
 #include "core/constants/Palette.h"
-#include <juce_audio_processors/juce_audio_processors.h>
 
 KorvalinderLookAndFeel::KorvalinderLookAndFeel()
     : bold (juce::Typeface::createSystemTypefaceFor (Fonts::latoBoldData().data, Fonts::latoBoldData().size))
@@ -52,17 +51,14 @@ namespace
 {
     // Modal state is one for the whole process: the framework's box blocks every editor of every
     // plug-in instance until it is answered. This one blocks only the editor it is shown over
-    // (and everything, as the framework's does, when it is shown over none), and lives inside
-    // that editor, so that it never floats alone when a host hides the editor's window instead
-    // of closing the editor: it goes with the window, answered as "Cancel" or "no".
+    // (and everything, as the framework's does, when it is shown over none).
     class EditorAlertWindow  : public juce::AlertWindow
     {
     public:
         EditorAlertWindow (const juce::String& title, const juce::String& message,
                            juce::MessageBoxIconType iconType, juce::Component* over)
             : juce::AlertWindow (title, message, iconType, over),
-              editor (over != nullptr ? over->getTopLevelComponent() : nullptr),
-              home (homeFor (over))
+              editor (over != nullptr ? over->getTopLevelComponent() : nullptr)
         {
         }
 
@@ -107,23 +103,6 @@ namespace
             return juce::AlertWindow::keyPressed (key);
         }
 
-        // Made a window of its own, as the framework makes it; moved into its editor as it
-        // shows, centred there, before its window ever appears. The framework dismisses a modal
-        // box that stops showing (with 0, "Cancel" or "no"): so it does when the host hides the
-        // editor's window, and a box over an editor not on screen stays a window of its own.
-        void visibilityChanged() override
-        {
-            if (isVisible() && isOnDesktop() && home != nullptr && home->getPeer() != nullptr && home->isShowing())
-            {
-                removeFromDesktop();
-                home->addChildComponent (this);
-                setBounds (getBounds().withCentre (home->getLocalBounds().getCentre())
-                                      .constrainedWithin (home->getLocalBounds()));
-            }
-
-            juce::AlertWindow::visibilityChanged();
-        }
-
     private:
         // Whether this box keeps target waiting: target lies in this box's editor, not in the box.
         bool blocks (const juce::Component& target) const
@@ -144,19 +123,7 @@ namespace
             return nullptr;
         }
 
-        // The plug-in's editor that the box is shown over, if any.
-        static juce::Component* homeFor (juce::Component* over)
-        {
-            if (over == nullptr)
-                return nullptr;
-
-            if (auto* ownEditor = dynamic_cast<juce::AudioProcessorEditor*> (over))
-                return ownEditor;
-
-            return over->findParentComponentOfClass<juce::AudioProcessorEditor>();
-        }
-
-        juce::Component::SafePointer<juce::Component> editor, home;
+        juce::Component::SafePointer<juce::Component> editor;
     };
 }
 

@@ -668,11 +668,8 @@ TEST_F (MenuUnderDisplay, EachEditorWaitsForItsOwnBoxWhileAnotherInstanceShowsOn
     ASSERT_NE (secondBox, nullptr);
     ASSERT_NE (secondBox.getComponent(), firstBox.getComponent());
 
-    // Each box lies inside its own editor.
-    EXPECT_EQ (firstBox->getParentComponent(), rig->editor.get());
-    EXPECT_EQ (secondBox->getParentComponent(), second.editor.get());
-    EXPECT_FALSE (firstBox->isOnDesktop());
     EXPECT_TRUE (firstBox->isShowing());
+    EXPECT_TRUE (secondBox->isShowing());
 
     clickThroughWindow (menu().getBButton());
     clickThroughWindow (otherMenu.getBButton());
@@ -715,8 +712,6 @@ TEST_F (MenuUnderDisplay, TheChannelModeQuestionAskedInTwoEditorsWaitsInEach)
     clickThroughWindow (secondMode.getModeButton (1));
     ASSERT_NE (secondMode.getConfirmationWindow(), nullptr) << "the second editor takes its own click while the first asks";
 
-    EXPECT_TRUE (rig->editor->isParentOf (firstMode.getConfirmationWindow()));
-    EXPECT_TRUE (second.editor->isParentOf (secondMode.getConfirmationWindow()));
     EXPECT_TRUE (firstMode.getConfirmationWindow()->isShowing());
     EXPECT_TRUE (secondMode.getConfirmationWindow()->isShowing());
 
@@ -726,39 +721,6 @@ TEST_F (MenuUnderDisplay, TheChannelModeQuestionAskedInTwoEditorsWaitsInEach)
     EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
     EXPECT_FLOAT_EQ (rig->params.getAutomatableParam (EQ_MODE), 0.0f);
     EXPECT_FLOAT_EQ (second.params.getAutomatableParam (EQ_MODE), 0.0f);
-}
-
-// A host may hide an editor's window instead of closing the editor: its box goes with it, answered
-// as "Cancel" or "no" (the framework dismisses a modal box that stops showing), and no window of
-// its own is left on the screen. The channel-mode question answered so changes nothing.
-TEST_F (MenuUnderDisplay, AMessageBoxGoesWithItsEditorsWindowAnsweredNo)
-{
-    const juce::Component::SafePointer<juce::Component> box (loadAnUnreadablePreset());
-    ASSERT_NE (box, nullptr);
-    EXPECT_TRUE (box->isShowing());
-    EXPECT_FALSE (box->isOnDesktop());
-    EXPECT_EQ (rig->editor->getLocalBounds().getCentre(), box->getBounds().getCentre()) << "centred over its editor";
-
-    rig->editor->setVisible (false);
-    EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
-
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        EXPECT_FALSE (juce::Desktop::getInstance().getComponent (i)->isShowing()) << "a window left on the screen";
-
-    rig->editor->setVisible (true);
-    pumpMessages (50);
-
-    auto& mode = rig->editor->getView().getHeader().getChannelMode();
-    clickThroughWindow (mode.getModeButton (2));
-    ASSERT_NE (mode.getConfirmationWindow(), nullptr);
-    rig->editor->setVisible (false);
-    EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
-    rig->editor->setVisible (true);
-    pumpMessages (50);
-    EXPECT_FLOAT_EQ (rig->params.getAutomatableParam (EQ_MODE), 0.0f);
-    EXPECT_TRUE (mode.getModeButton (0).getToggleState());
-    clickThroughWindow (menu().getBButton());
-    EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 1) << "the editor takes input again";
 }
 
 // The product's message box is the framework's, laid out alike: same size, same buttons with
