@@ -1,6 +1,7 @@
 #include "panels/ChannelMode.h"
 #include "core/ParameterTables.h"
 #include "widgets/KvAutomatableGesture.h"
+#include <juce_audio_processors/juce_audio_processors.h>
 
 const char* const ChannelMode::confirmationTitle = "You are about to change channel mode.";
 const char* const ChannelMode::confirmationMessage = "Do you wanto to proceed?";
@@ -94,7 +95,7 @@ void ChannelMode::confirmModeChange (int buttonIndex)
                             .withMessage (confirmationMessage)
                             .withButton ("YES")
                             .withButton ("NO")
-                            .withAssociatedComponent (getTopLevelComponent());
+                            .withAssociatedComponent (editorOrWindow());
 
     juce::AlertWindow::showAsync (options, [safe, newMode] (int result)
     {
@@ -105,6 +106,15 @@ void ChannelMode::confirmModeChange (int buttonIndex)
     // The window just shown is the topmost modal component.
     confirmation = juce::ModalComponentManager::getInstance()->getModalComponent (0);
     repaint();
+}
+
+// The editor the question is shown inside (the top-level window where there is none).
+juce::Component* ChannelMode::editorOrWindow()
+{
+    if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
+        return editor;
+
+    return getTopLevelComponent();
 }
 
 void ChannelMode::modeChangeConfirmed (int result, int newMode)

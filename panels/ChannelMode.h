@@ -9,8 +9,8 @@
     SELECTED CHANNEL is written again so that everything that follows it re-applies it for
     the new mode. Any other answer puts the buttons back.
 
-    The confirmation window closes with the control: an answer given after the editor
-    has gone would have nothing to change.
+    The confirmation is shown inside the editor and closes with the control: an answer given
+    after the editor has gone would have nothing to change.
 
     Threads: message thread.
 */
@@ -39,6 +39,8 @@ public:
     static const char* const confirmationMessage;
 
 private:
+    juce::Component* editorOrWindow();
+
     juce::OwnedArray<HeaderButton> modeButtons;
     juce::Component::SafePointer<juce::Component> confirmation;
 

@@ -11,6 +11,11 @@
 //   - CONNECT in one editor, held across a second, while the others' selectors show, takes that
 //     unit for that instance only, until every instance holds a unit of its own; each unit's knob
 //     then reaches its own instance's host and no other;
+//   - once no instance asks any more, a selector opened at the USB icon closes as a popup menu
+//     does: at Escape, at a press in another editor or in a window of the host's own, and when
+//     the host hides its editor's window;
+//   - a message box over one editor keeps that editor waiting while another instance shows one
+//     (a click in it reaches nothing), and is answered in its own editor only;
 //   - a session reopened (the state given back to an instance) closes no gesture it never opened;
 //   - editors closed in either order and an instance released while another's editor is open
 //     leave the others working; every host heard every gesture it was told of begun and ended;
@@ -148,8 +153,9 @@ namespace
 
     juce::Point<int> connectButton (const EditorPlace& e, int row)     { return e.view (1192.0, 24.0 * row + 13.0); }
 
-    // The share of pixels that differ clearly between two grabs of the same area.
-    double differingShare (const std::vector<unsigned int>& a, const std::vector<unsigned int>& b)
+    // The share of pixels that differ clearly (by more than threshold in a colour) between two
+    // grabs of the same area.
+    double differingShare (const std::vector<unsigned int>& a, const std::vector<unsigned int>& b, int threshold = 24)
     {
         if (a.empty() || a.size() != b.size())
             return 0.0;
@@ -160,7 +166,7 @@ namespace
         {
             for (int shift : { 0, 8, 16 })
             {
-                if (std::abs ((int) ((a[i] >> shift) & 0xff) - (int) ((b[i] >> shift) & 0xff)) > 24)
+                if (std::abs ((int) ((a[i] >> shift) & 0xff) - (int) ((b[i] >> shift) & 0xff)) > threshold)
                 {
                     ++differing;
                     break;
@@ -170,6 +176,8 @@ namespace
 
         return (double) differing / (double) a.size();
     }
+
+    juce::String percent (double share)     { return juce::String (share * 100.0, 1) + " %"; }
 
     //==============================================================================
     // Calls into the host (begin, value, end) on any parameter, by every instance but one.
@@ -229,6 +237,8 @@ namespace
             checkAnalyserWindows();
             checkConnectingOneByOne();
             checkUnitKnobsReachTheirOwnInstance();
+            checkSelectorClosesAsAPopupMenu();
+            checkMessageBoxesStayWithTheirEditors();
             checkReopenedSession();
             checkClosingAndReleasingInAnyOrder();
             checkGesturesBalanced();
@@ -268,6 +278,7 @@ namespace
                 place.x = (i % 2) * 1200;
                 place.y = (i / 2) * 700;
                 const auto window = screen->createWindow (1190, 690, place.x, place.y);
+                hostWindows.push_back (window);
                 const bool opened = host.openEditor (i, window, place.width, place.height);
                 check (opened && place.width > 0 && place.height > 0,
                        "editor " + juce::String (i + 1) + " opens in its own window (" + juce::String (place.width) + "x"
@@ -623,6 +634,129 @@ namespace
         }
 
         //==============================================================================
+        // Every instance holds a unit now and none asks for its selector: it shows only when the
+        // user clicks the USB icon, and each way of closing it is seen alone.
+        void checkSelectorClosesAsAPopupMenu()
+        {
+            const auto& e = places[0];
+            const auto other = places[1];
+
+            // A window of the host's own, in the gap between the editors' columns.
+            const auto hostWindow = juce::Rectangle<int> (1191, 10, 8, 600);
+            screen->createWindow (hostWindow.getWidth(), hostWindow.getHeight(), hostWindow.getX(), hostWindow.getY());
+            parkPointer();
+            pump (300);
+            const auto without = grabSelector (0, count);
+
+            struct Closer
+            {
+                const char* name;
+                std::function<void()> act;
+            };
+
+            const Closer closers[] {
+                { "Escape", [&] { screen->moveTo (e.view (600.0, 300.0).x, e.view (600.0, 300.0).y); pump (100); screen->pressKey ("Escape"); } },
+                { "a press in another editor", [&] { clickAt (other.bar (layout.snapshotNumber.x, layout.snapshotNumber.y)); } },
+                { "a press in a window of the host's own", [&] { clickAt (hostWindow.getCentre()); } },
+                { "the host hiding the editor's window", [&]
+                  {
+                      screen->setMapped (hostWindows[0], false);
+                      pump (400);
+                      screen->setMapped (hostWindows[0], true);
+                  } },
+            };
+
+            for (const auto& closer : closers)
+            {
+                clickAt (e.bar (layout.usb.x, layout.usb.y));
+                parkPointer();
+                pump (200);
+                const auto shown = differingShare (grabSelector (0, count), without);
+
+                takeAll();
+                closer.act();
+                parkPointer();
+                pump (400);
+                const auto left = differingShare (grabSelector (0, count), without);
+                const auto all = takeAll();
+                const auto heard = editsElsewhere (all, -1);
+
+                check (shown > 0.05 && left < 0.01 && heard == 0,
+                       name (0) + "'s selector, opened at its USB icon, closes at " + closer.name + " (" + juce::String (shown * 100.0, 1)
+                         + " % of its area differed while it showed, " + juce::String (left * 100.0, 1) + " % after; host calls: "
+                         + juce::String (heard) + ")");
+            }
+        }
+
+        //==============================================================================
+        // The channel-mode question in the first two editors.
+        void checkMessageBoxesStayWithTheirEditors()
+        {
+            const auto centre = [this] (int i)
+            {
+                const auto c = places[(size_t) i].area().getCentre();
+                return screen->grab (c.x - 120, c.y - 40, 240, 80);
+            };
+            const auto autoQ = [this] (int i) { return places[(size_t) i].view (279.0 + 99.0 + 16.5, 542.0 + 86.0 + 16.5); };
+            // M/S in the first editor, DUAL in the second (header's mode buttons, design units).
+            const auto msButton = [this] (int i) { return places[(size_t) i].view (i == 0 ? 189.0 : 234.0, 52.0); };
+
+            // The box's grey lies close to the chart's: any visible change counts. A box covers the whole
+            // middle; without it, the middle differs in a few pixels at most (the pointer's traces).
+            const auto boxShare = [] (const std::vector<unsigned int>& a, const std::vector<unsigned int>& b) { return differingShare (a, b, 6); };
+
+            parkPointer();
+            const auto plain0 = centre (0), plain1 = centre (1);
+            takeAll();
+
+            clickAt (msButton (0));
+            parkPointer();
+            pump (300);
+            const auto box0 = centre (0);
+            clickAt (msButton (1));
+            parkPointer();
+            pump (300);
+            const auto box1 = centre (1);
+
+            check (boxShare (plain0, box0) > 0.8 && boxShare (plain1, box1) > 0.8,
+                   "M/S in " + name (0) + " and then DUAL in " + name (1) + " asks over each editor ("
+                     + percent (boxShare (plain0, box0)) + " and " + percent (boxShare (plain1, box1))
+                     + " of their middles changed)");
+
+            // The first editor waits for its box although the second box came later.
+            takeAll();
+            clickAt (autoQ (0));
+            auto all = takeAll();
+            check (editsElsewhere (all, -1) == 0 && boxShare (centre (1), box1) < 0.2,
+                   "a click in " + name (0) + " while both ask reaches nothing (" + juce::String (editsElsewhere (all, -1))
+                     + " host calls) and leaves " + name (1) + "'s question as it is");
+
+            // That click brought the first box forward in its editor: Escape there answers it NO,
+            // and only it.
+            screen->pressKey ("Escape");
+            parkPointer();
+            pump (400);
+            all = takeAll();
+            check (boxShare (centre (0), plain0) < 0.2 && boxShare (centre (1), box1) < 0.2 && editsElsewhere (all, -1) == 0,
+                   "Escape in " + name (0) + " answers its own question NO, changing nothing, and " + name (1) + "'s stays");
+
+            // The second answered in its own editor: a click there brings it forward, Escape answers it.
+            takeAll();
+            clickAt (autoQ (1));
+            screen->pressKey ("Escape");
+            parkPointer();
+            pump (400);
+            all = takeAll();
+            const auto after = boxShare (centre (1), plain1);
+            check (after < 0.2 && editsElsewhere (all, -1) == 0,
+                   name (1) + "'s question keeps its editor waiting until Escape there answers it NO (" + juce::String (editsElsewhere (all, -1))
+                     + " host calls; " + percent (after) + " of its middle differs from before it asked)");
+
+            checkEditorStillWorks (0, "its question was answered");
+            checkEditorStillWorks (1, "its question was answered");
+        }
+
+        //==============================================================================
         // As a host reopening a session: the first instance gets its own state back.
         void checkReopenedSession()
         {
@@ -654,6 +788,7 @@ namespace
             // The second one opens again, and the first closes while it is open.
             {
                 const auto window = screen->createWindow (1190, 690, places[1].x, places[1].y);
+                hostWindows[1] = window;
                 auto& place = places[1];
                 check (host.openEditor (1, window, place.width, place.height), name (1) + " opens again");
                 pump (1000);
@@ -721,6 +856,7 @@ namespace
         std::unique_ptr<X11TestScreen> screen;
         Vst3RunLoopHost host;
         std::vector<EditorPlace> places;
+        std::vector<unsigned long> hostWindows;
         std::vector<std::vector<Call>> history;
         std::vector<std::vector<unsigned int>> selectorsShown, selectorsAfterUsbClick;
     };
@@ -739,7 +875,10 @@ int main (int argc, char** argv)
         "server it checks that every editor shows its own device selector, takes drags, wheel notches and typed\n"
         "values for its own instance only while the others ask for their selectors, reopens its selector at a\n"
         "click on its USB icon, opens and closes its own analyser settings window, and that CONNECT in each\n"
-        "takes a unit of its own whose knob reaches that instance only; then that a reopened session closes no\n"
+        "takes a unit of its own whose knob reaches that instance only; that a selector opened at the USB icon\n"
+        "closes at Escape, at a press in another editor or in a window of the host's own and when the host hides\n"
+        "the editor's window; that a message box keeps its own editor waiting while another instance shows one\n"
+        "and is answered there only; then that a reopened session closes no\n"
         "gesture it never opened, that editors closed in any order and a released instance leave the others\n"
         "working, that every gesture was begun and ended once, and that no thread is left once all is let go.\n"
         "Prints PASS or FAIL per check; exits with 1 when any fails, 2 on bad arguments.");

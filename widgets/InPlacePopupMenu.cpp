@@ -1,26 +1,43 @@
 #include "widgets/InPlacePopupMenu.h"
+#include "widgets/NativeWindowState.h"
+#include "widgets/PopupDismissal.h"
 
 //==============================================================================
-// Presses anywhere in the popup's editor (its parent's top-level component) that are not on
-// the popup close it; the press itself is left to go where it was going.
-class InPlacePopupMenu::OutsidePresses  : private juce::MouseListener
+// What closes the popup besides its owner: a press on any component of the process that is not
+// the popup (its own editor's, another instance's, another window's), Escape in its editor, and,
+// from what the system says, a press outside the editor's window or the window going out of
+// sight. A press is left to go where it was going.
+class InPlacePopupMenu::Dismissal  : private juce::MouseListener,
+                                     private juce::KeyListener,
+                                     private juce::Timer
 {
 public:
-    OutsidePresses (InPlacePopupMenu& p, juce::Component& top) : popup (p), editor (&top)
+    Dismissal (InPlacePopupMenu& p, juce::Component& top) : popup (p), editor (&top)
     {
-        top.addMouseListener (this, true);
+        juce::Desktop::getInstance().addGlobalMouseListener (this);
+        top.addKeyListener (this);
+
+        const auto pointer = NativeWindowState::queryPointer (top);
+        rules.start (! pointer || pointer->buttonDown);
+        startTimer (20);
     }
 
-    ~OutsidePresses() override
+    ~Dismissal() override
     {
         stop();
     }
 
-    // Safe from inside this listener's own callback.
+    // Safe from inside this object's own callbacks.
     void stop()
     {
+        if (! std::exchange (watching, false))
+            return;
+
+        stopTimer();
+        juce::Desktop::getInstance().removeGlobalMouseListener (this);
+
         if (editor != nullptr)
-            editor->removeMouseListener (this);
+            editor->removeKeyListener (this);
 
         editor = nullptr;
     }
@@ -32,8 +49,32 @@ private:
             popup.close();
     }
 
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        if (key != juce::KeyPress (juce::KeyPress::escapeKey))
+            return false;
+
+        popup.close();
+        return true;
+    }
+
+    void timerCallback() override
+    {
+        // An editor with no window (drawn off screen) is never judged by one.
+        if (editor == nullptr || editor->getPeer() == nullptr)
+            return;
+
+        const auto pointer = NativeWindowState::queryPointer (*editor);
+        const bool viewable = editor->isShowing() && NativeWindowState::isWindowViewable (*editor);
+
+        if (rules.shouldClose (pointer && pointer->buttonDown, ! pointer || pointer->insideWindow, viewable))
+            popup.close();
+    }
+
     InPlacePopupMenu& popup;
     juce::Component::SafePointer<juce::Component> editor;
+    PopupDismissal rules;
+    bool watching = true;
 };
 
 //==============================================================================
@@ -56,10 +97,14 @@ juce::PopupMenu::Options InPlacePopupMenu::options() const
 }
 
 void InPlacePopupMenu::show (const juce::PopupMenu& menu, juce::LookAndFeel& look, juce::Component& parent,
-                             juce::Rectangle<int> targetArea, int standardItemHeight, std::function<void()> whenClosed)
+                             juce::Rectangle<int> targetArea, int standardItemHeight, std::function<void()> whenClosed,
+                             int passThroughMs)
 {
     close();
-    outsidePresses.reset();
+
+    // The last watch may be what is closing the popup now: it goes a turn later.
+    if (dismissal != nullptr)
+        juce::MessageManager::callAsync ([old = std::exchange (dismissal, nullptr)] {});
 
     setLookAndFeel (&look);
     parent.addChildComponent (this);
@@ -116,7 +161,8 @@ void InPlacePopupMenu::show (const juce::PopupMenu& menu, juce::LookAndFeel& loo
 
     onClosed = std::move (whenClosed);
     open = true;
-    outsidePresses = std::make_unique<OutsidePresses> (*this, *parent.getTopLevelComponent());
+    passThroughUntil = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, passThroughMs);
+    dismissal = std::make_shared<Dismissal> (*this, *parent.getTopLevelComponent());
     setVisible (true);
     toFront (false);
 }
@@ -127,7 +173,7 @@ void InPlacePopupMenu::close()
         return;
 
     open = false;
-    outsidePresses->stop();
+    dismissal->stop();
     setVisible (false);
 
     // The rows are the menu's: they leave this component now and are kept alive a turn longer.
@@ -168,4 +214,9 @@ void InPlacePopupMenu::paint (juce::Graphics& g)
         g.reduceClipRegion (row.area);
         look.drawPopupMenuItemWithOptions (g, row.area, false, row.item, opts);
     }
+}
+
+bool InPlacePopupMenu::hitTest (int, int)
+{
+    return (juce::int32) (juce::Time::getMillisecondCounter() - passThroughUntil) >= 0;
 }

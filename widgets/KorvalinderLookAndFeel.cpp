@@ -62,12 +62,67 @@ namespace
         {
         }
 
+        // The framework asks only the topmost box whether an event may pass: that one answers
+        // for every box open, so that a box keeps its own editor waiting while another
+        // instance's box shows above it.
         bool canModalEventBeSentToComponent (const juce::Component* target) override
         {
-            return editor != nullptr && target != nullptr && target->getTopLevelComponent() != editor.getComponent();
+            return editor != nullptr && target != nullptr && findBoxBlocking (*target) == nullptr;
+        }
+
+        // A press or key in an editor that waits for its box brings that box forward in its
+        // editor; no other instance's window is raised or given the focus.
+        void inputAttemptWhenModal() override
+        {
+            auto* target = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+
+            if (target == nullptr)
+                target = juce::Component::getCurrentlyFocusedComponent();
+
+            if (auto* box = target != nullptr ? findBoxBlocking (*target) : nullptr)
+            {
+                if (box->isShowing())
+                    box->toFront (true);
+
+                return;
+            }
+
+            if (editor == nullptr)
+                juce::AlertWindow::inputAttemptWhenModal();
+        }
+
+        // The framework sends keys typed into a waiting editor to the topmost box, which may be
+        // another instance's: only keys typed into this box answer it.
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+            if (editor != nullptr && focused != this && ! isParentOf (focused))
+                return true;
+
+            return juce::AlertWindow::keyPressed (key);
         }
 
     private:
+        // Whether this box keeps target waiting: target lies in this box's editor, not in the box.
+        bool blocks (const juce::Component& target) const
+        {
+            return editor != nullptr && target.getTopLevelComponent() == editor.getComponent()
+                && &target != this && ! isParentOf (&target);
+        }
+
+        static EditorAlertWindow* findBoxBlocking (const juce::Component& target)
+        {
+            auto& modal = *juce::ModalComponentManager::getInstance();
+
+            for (int i = 0; i < modal.getNumModalComponents(); ++i)
+                if (auto* box = dynamic_cast<EditorAlertWindow*> (modal.getModalComponent (i)))
+                    if (box->blocks (target))
+                        return box;
+
+            return nullptr;
+        }
+
         juce::Component::SafePointer<juce::Component> editor;
     };
 }

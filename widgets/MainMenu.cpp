@@ -2,6 +2,7 @@
 #include "widgets/DeviceComponent.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
 #include "widgets/MenuBarIcons.h"
+#include "widgets/NativeWindowState.h"
 #include "core/FolderReveal.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
@@ -347,14 +348,19 @@ bool MainMenu::commandReceived (const KvCommand& command)
     // A press being made, on the selector's own CONNECT or anywhere else, is not cut short by
     // a fresh selector replacing the rows under it: the instance's request waits for the release.
     if (isMouseButtonHeld())
+    {
+        selectorAfterRelease.request = true;
         selectorAfterRelease.startTimer (50);
+    }
     else
-        openDeviceSelector();
+    {
+        showDeviceSelector (SelectorRequest::instance);
+    }
 
     return true;
 }
 
-bool MainMenu::isMouseButtonHeld()
+bool MainMenu::isMouseButtonHeld() const
 {
     // As the framework has handled the pointer so far, not as the system has it now: a release
     // the system already made but the framework has not yet delivered still holds, or the rows
@@ -363,16 +369,22 @@ bool MainMenu::isMouseButtonHeld()
         if (source.isDragging())
             return true;
 
-    return false;
+    // And as the system has it: a press it made that the framework has not yet delivered.
+    const auto pointer = NativeWindowState::queryPointer (*this);
+    return pointer && pointer->buttonDown;
 }
 
 void MainMenu::SelectorAfterRelease::timerCallback()
 {
-    if (isMouseButtonHeld())
+    if (menu.isMouseButtonHeld())
         return;
 
     stopTimer();
-    menu.openDeviceSelector();
+
+    if (std::exchange (request, false))
+        menu.showDeviceSelector (SelectorRequest::instance);
+    else if (std::exchange (rows, false))
+        menu.showDeviceSelector (SelectorRequest::freshRows);
 }
 
 //==============================================================================
@@ -757,8 +769,23 @@ void MainMenu::closeDeviceSelector()
 
 void MainMenu::openDeviceSelector()
 {
-    ++deviceSelectorRequests;
-    selectorAfterRelease.stopTimer();
+    showDeviceSelector (SelectorRequest::user);
+}
+
+void MainMenu::showDeviceSelector (SelectorRequest request)
+{
+    // Fresh rows are for a selector that shows; a request made since brings them anyway.
+    if (request == SelectorRequest::freshRows && ! deviceSelector.isOpen())
+        return;
+
+    if (request != SelectorRequest::freshRows)
+    {
+        ++deviceSelectorRequests;
+        selectorAfterRelease.stopTimer();
+        selectorAfterRelease.request = selectorAfterRelease.rows = false;
+    }
+
+    const bool appears = ! deviceSelector.isOpen();
 
     // A new request closes the selector shown and opens a fresh one. Only this menu's own:
     // it is shown inside this editor, not as a popup window, so that an instance asking for it
@@ -773,6 +800,7 @@ void MainMenu::openDeviceSelector()
 
     deviceMenu->setLookAndFeel (&deviceMenuLook);
     fillDeviceMenu (*deviceMenu);
+    shownDeviceRows = deviceRowsNow();
 
     auto* parent = popupParent();
 
@@ -784,6 +812,10 @@ void MainMenu::openDeviceSelector()
     const auto& usb = getUsbButton();
     const auto target = parent->getLocalArea (&usb, usb.getLocalBounds());
 
+    // The instance asks every second: a selector that appears by itself, over what the user
+    // was about to press, lets that press through.
+    const auto passThrough = appears && request == SelectorRequest::instance ? selectorPassThroughMs : 0;
+
     deviceSelector.show (*deviceMenu, deviceMenuLook, *parent, target, 37, [this]
     {
         deviceMenuLook.rowCount = 0;
@@ -791,7 +823,25 @@ void MainMenu::openDeviceSelector()
 
         if (! reopeningDeviceSelector)
             busySerialNumber = -1;
-    });
+    }, passThrough);
+}
+
+// What the rows show, as text: the selector is rebuilt when this changes while it shows.
+juce::String MainMenu::deviceRowsNow() const
+{
+    LumentropeHidManager::ConnectionList units;
+
+    if (auto* manager = LumentropeHidManager::getExistingInstance())
+        units = manager->getConnectionList();
+
+    auto* ownBridge = static_cast<HidDevice::Listener*> (instance.getHidBridge());
+    juce::String rows;
+
+    for (const auto& unit : units)
+        rows << juce::String (unit.serialNumber) << ":" << (int) unit.status << ":" << (int) (unit.listener != nullptr && unit.listener == ownBridge)
+             << ":" << unit.openFailure.reason << ";";
+
+    return rows + juce::String (busySerialNumber);
 }
 
 void MainMenu::connectDevice (juce::int64 serialNumber)
@@ -818,4 +868,19 @@ void MainMenu::connectionListChanged()
 {
     if (auto* manager = LumentropeHidManager::getInstance())
         getUsbButton().setDeviceCount ((int) manager->getConnectionList().size());
+
+    // A selector that shows never lists units as they were: a unit taken, let go, added or
+    // gone, here or by another instance, rebuilds its rows (once a held press is released).
+    if (! deviceSelector.isOpen() || deviceRowsNow() == shownDeviceRows)
+        return;
+
+    if (isMouseButtonHeld())
+    {
+        selectorAfterRelease.rows = true;
+        selectorAfterRelease.startTimer (50);
+    }
+    else
+    {
+        showDeviceSelector (SelectorRequest::freshRows);
+    }
 }

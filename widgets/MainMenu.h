@@ -122,6 +122,10 @@ public:
     /** Closes the device selector if it shows. */
     void closeDeviceSelector();
 
+    /** How long presses on a selector that appeared by the instance's own request go to what
+        lies beneath it: the press was aimed at what showed there a moment before. */
+    static constexpr int selectorPassThroughMs = 300;
+
     /** Closes every popup of this menu, and no other instance's: the device selector and the
         settings, preset and "Paste" popups. */
     void closePopups();
@@ -186,22 +190,29 @@ private:
     int presetIndex = 0;
     bool presetClean = false;
 
-    // The selector the instance asked for while a mouse button was held, opened on its release.
+    // The selector the instance asked for, or fresh rows for the one shown, while a mouse
+    // button was held: made on its release.
     struct SelectorAfterRelease  : public juce::Timer
     {
         explicit SelectorAfterRelease (MainMenu& m) : menu (m) {}
         void timerCallback() override;
 
         MainMenu& menu;
+        bool request = false, rows = false;
     };
 
-    static bool isMouseButtonHeld();
+    enum class SelectorRequest { user, instance, freshRows };
+
+    bool isMouseButtonHeld() const;
+    void showDeviceSelector (SelectorRequest);
+    juce::String deviceRowsNow() const;
 
     KvAutomatableGesture snapshotGesture;
     SelectorAfterRelease selectorAfterRelease;
     InPlacePopupMenu deviceSelector;
     int deviceSelectorRequests = 0;
     bool reopeningDeviceSelector = false;
+    juce::String shownDeviceRows;
     juce::int64 busySerialNumber = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainMenu)

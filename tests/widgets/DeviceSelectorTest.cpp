@@ -180,10 +180,12 @@ TEST_F (DeviceSelector, ConnectOnAUnitAnotherInstanceTookKeepsTheCurrentUnitAndS
     ASSERT_TRUE (first.connectToDevice (21));
     ASSERT_TRUE (waitUntilRunning (first));
 
-    // The selector was opened with 22 free; a second instance takes it meanwhile.
+    // The selector was opened with 22 free; a second instance takes it meanwhile. The selector
+    // rebuilds its rows once it hears of it: the click came first, on the row as it was.
     auto* stale = rowOf (menu, 22);
     ASSERT_NE (stale, nullptr);
     ASSERT_TRUE (stale->selectable);
+    const juce::ReferenceCountedObjectPtr<juce::PopupMenu::CustomComponent> clickedRow (stale);
     auto& second = addInstance();
     ASSERT_TRUE (second.connectToDevice (22));
     ASSERT_TRUE (waitUntilRunning (second));

@@ -6,6 +6,7 @@
 // editors open, each one's selector and popups are its own.
 
 #include "support/EditorRig.h"
+#include "support/HardwareLinkRig.h"
 #include "support/MouseEvents.h"
 #include "support/SimulatedHidSession.h"
 #include "support/TemporaryHome.h"
@@ -14,6 +15,8 @@
 #include "core/constants/CommandIds.h"
 #include "widgets/DeviceComponent.h"
 #include "widgets/KorvalinderLookAndFeel.h"
+#include "panels/HeaderPanelView.h"
+#include "panels/ChannelMode.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,37 @@ namespace
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 juce::Time::currentTimeMillis());
     }
+
+    // The pointer at a point of the screen, through the window of the component given.
+    void pointerAtThroughWindow (juce::Component& window, juce::Point<int> screenPoint, bool held)
+    {
+        auto* peer = window.getPeer();
+        ASSERT_NE (peer, nullptr);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (screenPoint.toFloat()),
+                                held ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    }
+
+    // A key typed into a window, where nothing inside it has the keyboard focus.
+    void keyThroughWindow (juce::Component& window, int keyCode)
+    {
+        juce::Component::unfocusAllComponents();
+        auto* peer = window.getPeer();
+        ASSERT_NE (peer, nullptr);
+        peer->handleKeyPress (juce::KeyPress (keyCode));
+    }
+
+    // Every press on a component of the process, as the component it reached.
+    struct PressRecorder  : juce::MouseListener
+    {
+        PressRecorder()             { juce::Desktop::getInstance().addGlobalMouseListener (this); }
+        ~PressRecorder() override   { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
+
+        void mouseDown (const juce::MouseEvent& e) override     { pressed = e.eventComponent; }
+
+        juce::Component* pressed = nullptr;
+    };
 
     // A press and release there.
     void clickThroughWindow (juce::Component& target)
@@ -317,7 +351,7 @@ TEST_F (MenuUnderDisplay, ARequestWhileAPressIsHeldWaitsForItsRelease)
 
 // Two instances with their editors open in one process: each one's selector and popups are its
 // own. Opening, reopening and closing one's leaves the other's as they are, and so does closing
-// one editor.
+// one editor; only a press, wherever it lands, closes both selectors, as it closes popup menus.
 TEST_F (MenuUnderDisplay, TwoEditorsKeepTheirSelectorsAndPopupsToThemselves)
 {
     EditorRig second;
@@ -343,12 +377,16 @@ TEST_F (MenuUnderDisplay, TwoEditorsKeepTheirSelectorsAndPopupsToThemselves)
         EXPECT_TRUE (other.getDeviceSelector().isShowing()) << i;
     }
 
-    // A press in one editor closes its own selector only.
+    // A press in one editor closes its own selector, and the other's as a popup menu closes at a
+    // press elsewhere; each opens again on its own.
     clickThroughWindow (other.getSnapshotNumberButton());
     EXPECT_FALSE (other.getDeviceSelector().isShowing());
-    EXPECT_TRUE (menu().getDeviceSelector().isShowing());
+    EXPECT_FALSE (menu().getDeviceSelector().isShowing());
+    menu().openDeviceSelector();
     other.openDeviceSelector();
     pumpMessages (20);
+    EXPECT_TRUE (menu().getDeviceSelector().isShowing());
+    EXPECT_TRUE (other.getDeviceSelector().isShowing());
 
     // The settings popups, one each: closing one menu's popups leaves the other's open.
     menu().showSettingsMenu();
@@ -407,6 +445,175 @@ TEST_F (MenuUnderDisplay, WithNoUnitKnownAClickOnTheUsbIconOpensAnEmptySelectorU
     closeEditorAndExpectNothingLeft();
 }
 
+// It closes as a popup menu does: at Escape in its editor, at a press in another instance's
+// editor or in another window, and when its editor's window is hidden. A press that closes it
+// still does what it was meant for, and nothing reaches its own editor.
+TEST_F (MenuUnderDisplay, TheSelectorClosesAtEscapeAPressElsewhereAndWhenItsWindowHides)
+{
+    EditorRig second;
+    second.params.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
+    rig->params.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
+    showBeside (second);
+    session->addUnit (42);
+    session->addUnit (512);
+    ASSERT_TRUE (pumpUntil ([] { return LumentropeHidManager::getInstance()->getConnectionList().size() == 2; }));
+
+    // A window of another kind, as a host's own.
+    juce::TextButton hostButton ("Host");
+    int hostClicks = 0;
+    hostButton.onClick = [&] { ++hostClicks; };
+    hostButton.setSize (120, 40);
+    hostButton.addToDesktop (0);
+    hostButton.setTopLeftPosition (0, rig->editor->getScreenBounds().getBottom() + 20);
+    hostButton.setVisible (true);
+    pumpMessages (50);
+
+    struct Closer
+    {
+        const char* name;
+        std::function<void()> act;
+        std::function<bool()> pressArrived;
+    };
+
+    const Closer closers[] {
+        { "Escape in its editor", [&] { keyThroughWindow (*rig->editor, juce::KeyPress::escapeKey); }, nullptr },
+        { "a press in another instance's editor", [&] { clickThroughWindow (second.editor->getMainMenu().getBButton()); },
+          [&] { return (int) second.params.getNonAutomatableParam (HARDWARE_AB) == 1; } },
+        { "a press in another window", [&] { clickThroughWindow (hostButton); }, [&] { return hostClicks == 1; } },
+        { "its editor's window hidden and shown again", [&]
+          {
+              rig->editor->setVisible (false);
+              pumpMessages (200);
+              rig->editor->setVisible (true);
+          }, nullptr },
+    };
+
+    auto& popup = menu().getDeviceSelector();
+
+    for (const auto& closer : closers)
+    {
+        SCOPED_TRACE (closer.name);
+        menu().openDeviceSelector();
+        pumpMessages (50);
+        ASSERT_TRUE (popup.isShowing());
+
+        closer.act();
+        EXPECT_TRUE (pumpUntil ([&] { return ! popup.isOpen(); }, 1000));
+        EXPECT_FALSE (popup.isShowing());
+        EXPECT_EQ (menu().getDeviceMenuLook().rowCount, 0);
+
+        if (closer.pressArrived != nullptr)
+        {
+            EXPECT_TRUE (closer.pressArrived()) << "the press still does what it was meant for";
+        }
+
+        EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0) << "nothing reached its own editor";
+        EXPECT_TRUE (second.editor->getMainMenu().getDeviceSelector().getParentComponent() == nullptr
+                     || ! second.editor->getMainMenu().getDeviceSelector().isOpen());
+    }
+
+    // Another key leaves it open, and so does a selector of the other editor closing.
+    menu().openDeviceSelector();
+    second.editor->getMainMenu().openDeviceSelector();
+    pumpMessages (50);
+    keyThroughWindow (*rig->editor, 'a');
+    second.editor->getMainMenu().closeDeviceSelector();
+    pumpMessages (100);
+    EXPECT_TRUE (popup.isShowing());
+}
+
+// The instance asks for its selector every second while it cannot choose a unit, and it shows
+// over the OUTPUT knob: a press that comes as it appears was aimed at what showed there, and
+// reaches it (closing the selector). Left to show, the selector takes presses as its own.
+TEST_F (MenuUnderDisplay, ASelectorThatAppearsByItselfLetsAPressAimedBeneathItThrough)
+{
+    rig->params.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
+    session->addUnit (42);
+    session->addUnit (512);
+    ASSERT_TRUE (pumpUntil ([] { return LumentropeHidManager::getInstance()->getConnectionList().size() == 2; }));
+
+    auto& popup = menu().getDeviceSelector();
+    menu().openDeviceSelector();
+    pumpMessages (50);
+    const auto spot = popup.getScreenBounds().getCentre();
+    menu().closeDeviceSelector();
+    pumpMessages (50);
+    auto* beneath = rig->editor->getComponentAt (rig->editor->getLocalPoint (nullptr, spot));
+    ASSERT_NE (beneath, nullptr);
+
+    PressRecorder recorder;
+    const auto press = [&]
+    {
+        pointerAtThroughWindow (*rig->editor, spot, false);
+        pointerAtThroughWindow (*rig->editor, spot, true);
+        pumpMessages (20);
+        pointerAtThroughWindow (*rig->editor, spot, false);
+        pumpMessages (50);
+    };
+
+    rig->instance.postCommand (makeCommand (CommandIds::showDeviceSelector));
+    ASSERT_TRUE (pumpUntil ([&] { return popup.isOpen(); }, 1000));
+    press();
+    EXPECT_EQ (recorder.pressed, beneath) << "the press reaches what lay there";
+    EXPECT_FALSE (popup.isOpen());
+
+    // Asked again, and left to show past the moment.
+    rig->instance.postCommand (makeCommand (CommandIds::showDeviceSelector));
+    ASSERT_TRUE (pumpUntil ([&] { return popup.isOpen(); }, 1000));
+    pumpMessages (MainMenu::selectorPassThroughMs + 100);
+    press();
+    EXPECT_TRUE (recorder.pressed == &popup || popup.isParentOf (recorder.pressed)) << "the press is the selector's";
+    EXPECT_TRUE (popup.isOpen());
+
+    // Opened again by the instance while it shows, its rows stay where they are and keep
+    // taking presses.
+    rig->instance.postCommand (makeCommand (CommandIds::showDeviceSelector));
+    pumpMessages (50);
+    recorder.pressed = nullptr;
+    press();
+    EXPECT_TRUE (recorder.pressed == &popup || popup.isParentOf (recorder.pressed));
+    EXPECT_TRUE (popup.isOpen());
+}
+
+// A selector that shows never lists units as they were: a unit plugged in, taken by another
+// instance or gone rebuilds its rows, without a request of its own.
+TEST_F (MenuUnderDisplay, TheSelectorsRowsFollowTheUnitsWhileItShows)
+{
+    rig->params.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
+    auto first = session->addUnit (42);
+    ASSERT_TRUE (pumpUntil ([] { return LumentropeHidManager::getInstance()->getConnectionList().size() == 1; }));
+
+    menu().openDeviceSelector();
+    pumpMessages (50);
+    auto& popup = menu().getDeviceSelector();
+    const auto requests = menu().getNumDeviceSelectorRequests();
+    EXPECT_EQ (menu().getDeviceMenuLook().rowCount, 1);
+
+    session->addUnit (512);
+    EXPECT_TRUE (pumpUntil ([&] { return menu().getDeviceMenuLook().rowCount == 2; }, 3000)) << "a unit plugged in";
+    EXPECT_TRUE (popup.isShowing());
+
+    // Taken by another instance: its row loses its CONNECT.
+    auto other = makeInstance();
+    ASSERT_TRUE (pumpUntil ([] {
+        for (auto& unit : LumentropeHidManager::getInstance()->getConnectionList())
+            if (unit.serialNumber == 42 && unit.status == LumentropeHidManager::available)
+                return true;
+        return false; }));
+    ASSERT_TRUE (other->connectToDevice (42));
+    EXPECT_TRUE (pumpUntil ([&] {
+        for (auto* child : popup.getChildren())
+            if (auto* row = dynamic_cast<DeviceComponent*> (child); row != nullptr && ! row->getButton().isVisible())
+                return true;
+        return false; }, 3000)) << "a unit another instance took";
+
+    session->unplug (first);
+    EXPECT_TRUE (pumpUntil ([&] { return menu().getDeviceMenuLook().rowCount == 1; }, 5000)) << "a unit gone";
+    EXPECT_TRUE (popup.isShowing());
+    EXPECT_EQ (menu().getNumDeviceSelectorRequests(), requests);
+    other.reset();
+}
+
 TEST_F (MenuUnderDisplay, AnUnreadablePresetWarnsOverTheEditorAndTheWarningGoesWithIt)
 {
     auto* box = loadAnUnreadablePreset();
@@ -440,6 +647,80 @@ TEST_F (MenuUnderDisplay, AMessageBoxOverOneEditorLeavesAnotherInstancesEditorFr
     EXPECT_TRUE (openBox != nullptr && openBox->isCurrentlyModal()) << "another editor's closing leaves it open";
 
     closeEditorAndExpectNothingLeft();
+}
+
+// Two instances each show a box over their editors: each editor waits for its own box's answer,
+// whichever box came last, and keys typed in one editor answer no other's box.
+TEST_F (MenuUnderDisplay, EachEditorWaitsForItsOwnBoxWhileAnotherInstanceShowsOne)
+{
+    EditorRig second;
+    showBeside (second);
+    auto& otherMenu = second.editor->getMainMenu();
+
+    const juce::Component::SafePointer<juce::Component> firstBox (loadAnUnreadablePreset());
+    ASSERT_NE (firstBox, nullptr);
+
+    const auto broken = getPresetFolder().getChildFile ("Broken.kvrp");
+    otherMenu.refreshPresetList();
+    EXPECT_FALSE (otherMenu.loadPreset (broken.getFullPathName()));
+    pumpMessages (50);
+    const juce::Component::SafePointer<juce::Component> secondBox (topModal());
+    ASSERT_NE (secondBox, nullptr);
+    ASSERT_NE (secondBox.getComponent(), firstBox.getComponent());
+
+    EXPECT_TRUE (firstBox->isShowing());
+    EXPECT_TRUE (secondBox->isShowing());
+
+    clickThroughWindow (menu().getBButton());
+    clickThroughWindow (otherMenu.getBButton());
+    EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0) << "the first editor waits for its box";
+    EXPECT_EQ ((int) second.params.getNonAutomatableParam (HARDWARE_AB), 0) << "the second editor waits for its box";
+
+    // Escape typed into the first editor with nothing there focused: the framework hands it to the
+    // topmost box, the second instance's, which does not take it as its answer.
+    keyThroughWindow (*rig->editor, juce::KeyPress::escapeKey);
+    pumpMessages (50);
+    EXPECT_TRUE (secondBox != nullptr && secondBox->isCurrentlyModal()) << "another instance's box is not answered";
+
+    // The second box answered: the first editor still waits for its own.
+    dynamic_cast<juce::AlertWindow*> (secondBox.getComponent())->triggerButtonClick ("OK");
+    ASSERT_TRUE (pumpUntil ([&] { return secondBox == nullptr || ! secondBox->isCurrentlyModal(); }, 2000));
+    clickThroughWindow (menu().getBButton());
+    clickThroughWindow (otherMenu.getBButton());
+    EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0);
+    EXPECT_EQ ((int) second.params.getNonAutomatableParam (HARDWARE_AB), 1);
+
+    if (firstBox != nullptr && firstBox->isCurrentlyModal())
+        dynamic_cast<juce::AlertWindow*> (firstBox.getComponent())->triggerButtonClick ("OK");
+
+    ASSERT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+    clickThroughWindow (menu().getBButton());
+    EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 1);
+}
+
+// The channel-mode question, asked by a click in each of two editors: each lies in its own editor
+// and keeps only that one waiting.
+TEST_F (MenuUnderDisplay, TheChannelModeQuestionAskedInTwoEditorsWaitsInEach)
+{
+    EditorRig second;
+    showBeside (second);
+    auto& firstMode = rig->editor->getView().getHeader().getChannelMode();
+    auto& secondMode = second.editor->getView().getHeader().getChannelMode();
+
+    clickThroughWindow (firstMode.getModeButton (1));
+    ASSERT_NE (firstMode.getConfirmationWindow(), nullptr);
+    clickThroughWindow (secondMode.getModeButton (1));
+    ASSERT_NE (secondMode.getConfirmationWindow(), nullptr) << "the second editor takes its own click while the first asks";
+
+    EXPECT_TRUE (firstMode.getConfirmationWindow()->isShowing());
+    EXPECT_TRUE (secondMode.getConfirmationWindow()->isShowing());
+
+    // NO in each: nothing changes.
+    dynamic_cast<juce::AlertWindow*> (secondMode.getConfirmationWindow())->triggerButtonClick ("NO");
+    dynamic_cast<juce::AlertWindow*> (firstMode.getConfirmationWindow())->triggerButtonClick ("NO");
+    EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+    EXPECT_FLOAT_EQ (rig->params.getAutomatableParam (EQ_MODE), 0.0f);
+    EXPECT_FLOAT_EQ (second.params.getAutomatableParam (EQ_MODE), 0.0f);
 }
 
 // The product's message box is the framework's, laid out alike: same size, same buttons with

@@ -59,6 +59,16 @@ unsigned long X11TestScreen::createWindow (int width, int height, int x, int y)
     return (unsigned long) window;
 }
 
+void X11TestScreen::setMapped (unsigned long window, bool mapped)
+{
+    if (mapped)
+        XMapWindow (impl->display, (Window) window);
+    else
+        XUnmapWindow (impl->display, (Window) window);
+
+    impl->flush();
+}
+
 std::vector<unsigned int> X11TestScreen::grab (int x, int y, int width, int height)
 {
     auto* d = impl->display;

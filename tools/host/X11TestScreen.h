@@ -27,6 +27,10 @@ public:
         its X window id. */
     unsigned long createWindow (int width, int height, int x = 0, int y = 0);
 
+    /** Hides (unmaps) or shows again (maps) a window made by createWindow, as a host hides a
+        plug-in's window instead of closing its editor. */
+    void setMapped (unsigned long window, bool mapped);
+
     /** The screen's pixels in that area, row by row, each 0xRRGGBB. */
     std::vector<unsigned int> grab (int x, int y, int width, int height);
 

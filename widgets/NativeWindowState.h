@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <optional>
+
+/**
+    What the windowing system says about a component's window and the pointer, beyond what the
+    framework delivers to the process's own components: a host hides a plug-in's window by
+    hiding a window of its own around it, and a press in the host's own windows reaches no
+    component of the plug-in.
+
+    Threads: message thread.
+*/
+namespace NativeWindowState
+{
+    /** The system's pointer as it is now, next to the component's window. */
+    struct Pointer
+    {
+        bool buttonDown = false;        // any mouse button, wherever the pointer is
+        bool insideWindow = false;      // over the component's own window
+    };
+
+    /** Asks the system; empty where it cannot be asked (no display, no window). */
+    std::optional<Pointer> queryPointer (const juce::Component& component);
+
+    /** Whether the component's window can be seen: it is mapped and so is every window around
+        it. True where the system cannot be asked. */
+    bool isWindowViewable (const juce::Component& component);
+}
