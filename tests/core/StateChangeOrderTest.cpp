@@ -55,7 +55,7 @@ namespace
         return stateOf (other);
     }
 
-    enum class Op { undo, redo, presetLoad, hostState, hostStateFromThread, snapshotStep };
+    enum class Op { undo, redo, presetLoad, hostState, hostStateFromThread, snapshotStep, edit };
 
     const char* nameOf (Op op)
     {
@@ -67,6 +67,7 @@ namespace
             case Op::hostState:             return "host";
             case Op::hostStateFromThread:   return "hostFromThread";
             case Op::snapshotStep:          return "snapshot";
+            case Op::edit:                  return "edit";
         }
 
         return "?";
@@ -109,6 +110,10 @@ namespace
                 case Op::undo:          store.commandReceived (KvCommand (CommandIds::undo)); break;
                 case Op::redo:          store.commandReceived (KvCommand (CommandIds::redo)); break;
                 case Op::snapshotStep:  turn (snapshot, (float) ((juce::roundToInt (store.getAutomatableParam (snapshot)) + 4) % 32)); break;
+
+                // A knob turned in the editor: in STEREO mode its repeat on the other channel
+                // is a message still on its way when the next change comes in the same turn.
+                case Op::edit:          turn (eq2GainL, store.getAutomatableParam (eq2GainL) + 3.5f); break;
 
                 case Op::presetLoad:
                     // As the preset menu does: opened as a preset, then named.
@@ -171,6 +176,12 @@ namespace
     struct Interleaving
     {
         std::vector<Op> ops;
+
+        // Whether undo and redo walk the same history as the steps made one turn apart. A
+        // knob's STEREO repeat still on its way when a whole state comes is dropped (the state
+        // replaces both channels), so there the step before the state holds the turned side
+        // alone; every step must still be consistent.
+        bool historyAsApart = true;
     };
 
     // Each row runs in one turn of the message loop. An undo or redo right after another one
@@ -194,7 +205,22 @@ namespace
         { { Op::undo, Op::presetLoad, Op::undo } },
         { { Op::presetLoad, Op::undo, Op::hostState, Op::undo } },
         { { Op::hostStateFromThread, Op::undo, Op::presetLoad, Op::redo } },
+        { { Op::edit, Op::presetLoad }, false },
+        { { Op::edit, Op::hostState }, false },
+        { { Op::edit, Op::undo }, false },
     };
+
+    void expectWalkedAlike (Session& together, Session& apart, const Interleaving& row, const juce::String& where)
+    {
+        if (row.historyAsApart)
+        {
+            expectSame (together, apart, where);
+            return;
+        }
+
+        SCOPED_TRACE (where.toStdString());
+        together.expectConsistent();
+    }
 
     juce::String describe (const Interleaving& row)
     {
@@ -253,7 +279,7 @@ TEST_P (StateChangeOrder, InOneTurnEndsAsOneAfterAnother)
         apart.run (Op::undo);
         settle (together.store);
         settle (apart.store);
-        expectSame (together, apart, "undo " + juce::String (step));
+        expectWalkedAlike (together, apart, row, "undo " + juce::String (step));
         ASSERT_LT (step, 40);
     }
 
@@ -263,7 +289,7 @@ TEST_P (StateChangeOrder, InOneTurnEndsAsOneAfterAnother)
         apart.run (Op::redo);
         settle (together.store);
         settle (apart.store);
-        expectSame (together, apart, "redo " + juce::String (step));
+        expectWalkedAlike (together, apart, row, "redo " + juce::String (step));
         ASSERT_LT (step, 40);
     }
 }
