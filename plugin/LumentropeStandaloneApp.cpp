@@ -11,6 +11,7 @@
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+#include "plugin/LumentropeStandaloneWindow.h"
 
 #include <iostream>
 
@@ -91,9 +92,9 @@ public:
             StandaloneSettingsCheck::dropWindowPositionOffScreen (*settings, screens);
         }
 
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(),
-                                                                     juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                                                                     settings, false);
+        mainWindow = std::make_unique<LumentropeStandaloneWindow> (getApplicationName(),
+                                                                    juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                                                    settings, false);
         mainWindow->setVisible (true);
 
         if (message.isNotEmpty())
@@ -154,7 +155,7 @@ private:
     }
 
     std::unique_ptr<StandaloneSettingsFile> settingsFile;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<LumentropeStandaloneWindow> mainWindow;
 
     // A logout, a shutdown, `kill` or Ctrl-C quits as the system's own request does: the
     // plug-in's state and the settings are saved on the message thread first.
