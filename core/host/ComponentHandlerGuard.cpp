@@ -1,5 +1,6 @@
 #include "core/host/ComponentHandlerGuard.h"
 #include "core/host/HostCallRouter.h"
+#include "core/host/HostObjectReferences.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -26,23 +27,7 @@ namespace
 
     bool sameIid (const TUID a, const TUID b)   { return std::memcmp (a, b, sizeof (TUID)) == 0; }
 
-    struct References
-    {
-        uint32 add() noexcept   { return ++count; }
-
-        template <typename Owner>
-        uint32 release (Owner* owner)
-        {
-            const auto left = --count;
-
-            if (left == 0)
-                delete owner;
-
-            return left;
-        }
-
-        std::atomic<uint32> count { 1 };
-    };
+    using References = HostObjectReferences;
 }
 
 //==============================================================================

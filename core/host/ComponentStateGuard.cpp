@@ -1,5 +1,6 @@
 #include "core/host/ComponentStateGuard.h"
 #include "core/ValueTreeStreamValidator.h"
+#include "core/host/HostObjectReferences.h"
 
 #include <atomic>
 #include <cstring>
@@ -37,24 +38,7 @@ namespace
     }
 
     //==============================================================================
-    // The count of an object made here, which is deleted with its last reference.
-    struct References
-    {
-        uint32 add() noexcept   { return ++count; }
-
-        template <typename Owner>
-        uint32 release (Owner* owner)
-        {
-            const auto left = --count;
-
-            if (left == 0)
-                delete owner;
-
-            return left;
-        }
-
-        std::atomic<uint32> count { 1 };
-    };
+    using References = HostObjectReferences;
 
     //==============================================================================
     // The chunk handed on to the wrapper: read-only, sized, seekable.
