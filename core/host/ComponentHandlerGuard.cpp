@@ -107,12 +107,19 @@ private:
 
     void passValuesChangedOn()
     {
-        // Held across the call, so that a host tearing the plug-in down (it disconnects the
-        // component first, which detaches this) never hears it afterwards.
-        const std::lock_guard<std::recursive_mutex> sl (routerLock);
-        valuesChangedPending = false;
+        // A host tearing the plug-in down disconnects the component first, which detaches
+        // this, so it never hears the request afterwards. The lock is not held across the
+        // call: the host may take a lock of its own there that it also holds while it calls
+        // in here from another thread (a state load), and the two would wait for each other.
+        bool attached = false;
 
-        if (router != nullptr)
+        {
+            const std::lock_guard<std::recursive_mutex> sl (routerLock);
+            valuesChangedPending = false;
+            attached = router != nullptr;
+        }
+
+        if (attached)
             host.restartComponent (Vst::kParamValuesChanged);
     }
 
