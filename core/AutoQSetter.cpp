@@ -23,7 +23,6 @@ static_assert (sizeof (autoQStepForGainStep) / sizeof (int) == eqGainStepsTenthD
 AutoQSetter::AutoQSetter (KvParamsManager& m, int gain, int q, int autoQ)
     : manager (&m), gainIndex (gain), qIndex (q), autoQIndex (autoQ)
 {
-    addActionListener (this);
     manager->addAutomatableListener (this, gainIndex, true);
     manager->addAutomatableListener (this, autoQIndex, false);
 }
@@ -32,7 +31,6 @@ AutoQSetter::~AutoQSetter()
 {
     manager->removeAutomatableListener (this, autoQIndex);
     manager->removeAutomatableListener (this, gainIndex);
-    removeActionListener (this);
 }
 
 float AutoQSetter::bandwidthForGain (float gainDb)
@@ -45,7 +43,7 @@ float AutoQSetter::bandwidthForGain (float gainDb)
 
 void AutoQSetter::post (int type, int index, float value)
 {
-    sendActionMessage (LinkMessage::make (type, index, value));
+    postToSelf (LinkMessage::make (type, index, value), type == LinkMessage::setValue);
 }
 
 void AutoQSetter::automatableParamChangedBy (void* source, int index, float value)
@@ -100,7 +98,7 @@ void AutoQSetter::automatableParamGestureChangedBy (void*, int index, bool start
     post (LinkMessage::endGesture, qIndex, 0.0f);
 }
 
-void AutoQSetter::actionListenerCallback (const juce::String& message)
+void AutoQSetter::carryOut (const juce::String& message)
 {
     if (armed.load())
         LinkMessage::apply (*manager, asSource(), message);

@@ -2,10 +2,12 @@
 #include "core/AutoQSetter.h"
 #include "core/EngageParameterLinker.h"
 #include "core/KvDawParameter.h"
+#include "core/ParameterSource.h"
 #include "core/ParameterTables.h"
 #include "core/PresetFileLoader.h"
 #include "core/ValueRanges.h"
 #include "core/constants/CommandIds.h"
+#include <algorithm>
 
 namespace
 {
@@ -97,6 +99,8 @@ LumentropeParamsManager::LumentropeParamsManager (LumentropePluginInstance* inst
     for (const auto& band : autoQBands)
         autoQSetters.add (new AutoQSetter (*this, band[0], band[1], band[2]));
 
+    undoManager.setFollowers ([this] (void* source) { return isRepeaterSource (source); });
+
     publishState();
 }
 
@@ -180,6 +184,9 @@ void LumentropeParamsManager::setAutomatableParam (void* source, int index, floa
 
     if (index == snapshotIndex)
     {
+        // A channel's repeat still on its way was made in the bank being left.
+        carryOutPostedRepeats();
+
         // One gesture per bank application, however many selections arrive before it runs:
         // it closes the gesture once.
         if (! snapshotGestureOpen)
@@ -208,6 +215,31 @@ void LumentropeParamsManager::setAutomatableParam (void* source, int index, floa
     record.setValue (source, snapped);
     snapshotBank.setValue (index, snapped);
     statePublisher.triggerAsyncUpdate();
+}
+
+// A change the user starts (the editor, the unit's knobs) comes after whatever came before it
+// in the same turn: the channel repeats still on their way, a load from another thread, the
+// bank application of an undo or load. Those are finished first, so that the change is not
+// written over by them and the history sees it as a step of its own.
+void LumentropeParamsManager::beginAutomatableGesture (void* source, int index)
+{
+    if (source != nullptr && ! carryingOutRepeats && ! applyingWholeSetting && isAutomatableIndex (index))
+    {
+        const auto kind = ParameterSource::kindOf (*this, index, source);
+
+        const auto isLinker = std::any_of (linkers.begin(), linkers.end(), [source] (StereoParameterLinker* linker)
+                                           { return source == static_cast<void*> (static_cast<AutomatableParamListener*> (linker)); });
+
+        if (kind != ParameterSource::Kind::host && kind != ParameterSource::Kind::autoQ && ! isLinker)
+        {
+            carryOutPostedRepeats();
+
+            if (undoManager.isRestoring() || loadsBankPending || hasPendingStateLoads())
+                finishEarlierStateChanges();
+        }
+    }
+
+    KvParamsManager::beginAutomatableGesture (source, index);
 }
 
 void LumentropeParamsManager::setNonAutomatableParam (NonAutomatableParamListener* source, int index, juce::var value)
@@ -303,6 +335,8 @@ void LumentropeParamsManager::restoreHistoryEntry (bool redo)
     if (undoManager.isRestoring())
         return;
 
+    carryOutPostedRepeats();
+
     // A load or snapshot change that came before the command is finished first: the
     // history moves from the state the user sees.
     finishEarlierStateChanges();
@@ -377,6 +411,8 @@ void LumentropeParamsManager::paste (bool toAllBanks)
 {
     if (! snapshotBank.isClipboardValid())
         return;
+
+    carryOutPostedRepeats();
 
     for (int i = 0; i < snapshotIndex; ++i)
     {
@@ -684,9 +720,10 @@ void LumentropeParamsManager::loadPresetState (const void* data, int size)
         return;
     }
 
-    // The step starts from the state the user sees, loads still on their way included. The
-    // mark of this load survives the bank application of the one before.
+    // The step starts from the state the user sees, loads still on their way and channel
+    // repeats included. The mark of this load survives the bank application of the one before.
     const auto opening = presetLoading;
+    carryOutPostedRepeats();
     applyPendingStateLoads();
     finishPendingBankApplication (false);
     presetLoading = opening;
@@ -703,6 +740,7 @@ void LumentropeParamsManager::applyHostState (const StateFormat::LoadedState& st
         return;
     }
 
+    carryOutPostedRepeats();
     finishPendingBankApplication (false);
 
     // The first state of a fresh instance is where its history starts: there is nothing
@@ -739,6 +777,35 @@ void LumentropeParamsManager::finishEarlierStateChanges()
     finishPendingBankApplication (true);
 }
 
+// The linkers' and auto-Q setters' changes still on their way, carried out now in the setting
+// they were made for. Carrying one out may post a bandwidth for a repeated gain: the setters
+// come after the linkers.
+void LumentropeParamsManager::carryOutPostedRepeats()
+{
+    if (carryingOutRepeats)
+        return;
+
+    const juce::ScopedValueSetter<bool> carrying (carryingOutRepeats, true);
+
+    for (auto* linker : linkers)
+        linker->carryOutPostedNow();
+
+    for (auto* setter : autoQSetters)
+        setter->carryOutPostedNow();
+}
+
+// A linker or an auto-Q setter, as the source it names when it writes.
+bool LumentropeParamsManager::isRepeaterSource (const void* source) const
+{
+    const auto names = [source] (auto* repeater)
+    {
+        return source == static_cast<const void*> (static_cast<const AutomatableParamListener*> (repeater));
+    };
+
+    return source != nullptr
+        && (std::any_of (linkers.begin(), linkers.end(), names) || std::any_of (autoQSetters.begin(), autoQSetters.end(), names));
+}
+
 // A load replaces everything the bank application of a load before it would repeat, so that
 // one may stay pending: one SNAPSHOT gesture covers both.
 void LumentropeParamsManager::finishPendingBankApplication (bool evenALoads)
@@ -770,6 +837,8 @@ juce::Result LumentropeParamsManager::openPresetFile (const juce::File& file, bo
 //==============================================================================
 void LumentropeParamsManager::resetToDefaults()
 {
+    carryOutPostedRepeats();
+
     const auto reset = [this] (int index)
     {
         beginAutomatableGesture (nullptr, index);

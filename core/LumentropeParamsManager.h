@@ -40,6 +40,7 @@ public:
     ~LumentropeParamsManager() override;
 
     void setAutomatableParam (void* source, int index, float value) override;
+    void beginAutomatableGesture (void* source, int index) override;
     void setNonAutomatableParam (NonAutomatableParamListener* source, int index, juce::var value) override;
 
     /** Applies the live snapshot bank after SNAPSHOT changed. */
@@ -150,6 +151,8 @@ private:
     void applyHostState (const StateFormat::LoadedState& state);
     void applyAsOneStep (const std::function<void()>& change);
     void finishEarlierStateChanges();
+    void carryOutPostedRepeats();
+    bool isRepeaterSource (const void* source) const;
     void finishPendingBankApplication (bool evenALoads);
     void applyPendingStateLoads();
     void selectAndApplyLoadedBank();
@@ -178,6 +181,9 @@ private:
 
     // The bank application waiting is a load's.
     bool loadsBankPending = false;
+
+    // The linkers' and auto-Q setters' changes still on their way are being carried out.
+    bool carryingOutRepeats = false;
 
     // A whole setting is being written (load, bank application): its own EQ MODE must not
     // copy the previously live channel over the setting's other channel.

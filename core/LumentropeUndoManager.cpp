@@ -77,16 +77,19 @@ void LumentropeUndoManager::automatableParamGestureChanged (int paramIndex, bool
         return;
     }
 
-    const auto time = (juce::int64) now();
-
-    // A new step; it becomes an entry at its first change (commitPendingStep).
-    if (gestureDepth == 0 && ! insideStep && (separateNextGesture || time - lastGestureTime > mergeWindowMs))
+    if (! followerGesture)
     {
-        pendingStep = true;
-        separateNextGesture = false;
-    }
+        const auto time = (juce::int64) now();
 
-    lastGestureTime = time;
+        // A new step; it becomes an entry at its first change (commitPendingStep).
+        if (gestureDepth == 0 && ! insideStep && (separateNextGesture || time - lastGestureTime > mergeWindowMs))
+        {
+            pendingStep = true;
+            separateNextGesture = false;
+        }
+
+        lastGestureTime = time;
+    }
 
     if (starting)
     {
@@ -103,6 +106,17 @@ void LumentropeUndoManager::automatableParamGestureChanged (int paramIndex, bool
     }
 
     publish();
+}
+
+void LumentropeUndoManager::automatableParamGestureChangedBy (void* source, int paramIndex, bool starting)
+{
+    const juce::ScopedValueSetter<bool> following (followerGesture, isFollower != nullptr && isFollower (source));
+    AutomatableParamListener::automatableParamGestureChangedBy (source, paramIndex, starting);
+}
+
+void LumentropeUndoManager::setFollowers (std::function<bool (void*)> isFollowerSource)
+{
+    isFollower = std::move (isFollowerSource);
 }
 
 LumentropeUndoManager::OtherSide* LumentropeUndoManager::undo()

@@ -41,6 +41,12 @@ public:
 
     void automatableParamChanged (int paramIndex, float value) override;
     void automatableParamGestureChanged (int paramIndex, bool starting) override;
+    void automatableParamGestureChangedBy (void* source, int paramIndex, bool starting) override;
+
+    /** Names the writers whose gestures only follow another change (a channel's repeat on the
+        other channel, the bandwidth AUTO Q sets): they join the step of the change they
+        follow, however late their message arrives, and never open one of their own. */
+    void setFollowers (std::function<bool (void* source)> isFollowerSource);
 
     /** Move the cursor one entry; when that crosses a whole-state load, the state kept on
         its other side comes back, for the store to swap with its own; else null. */
@@ -99,6 +105,8 @@ private:
     // restore is pending still balances it.
     std::bitset<numValues> countedGestures;
     std::function<juce::uint32()> clock;
+    std::function<bool (void*)> isFollower;
+    bool followerGesture = false;
 
     JUCE_DECLARE_NON_COPYABLE (LumentropeUndoManager)
 };

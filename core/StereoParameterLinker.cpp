@@ -10,7 +10,6 @@ StereoParameterLinker::StereoParameterLinker (KvParamsManager& m, int left, int 
     manager->addAutomatableListener (this, leftIndex, true);
     manager->addAutomatableListener (this, rightIndex, true);
     manager->addAutomatableListener (this, (int) AutomatableParamId::EQ_MODE, false);
-    addActionListener (this);
 }
 
 StereoParameterLinker::~StereoParameterLinker()
@@ -18,7 +17,6 @@ StereoParameterLinker::~StereoParameterLinker()
     manager->removeAutomatableListener (this, leftIndex);
     manager->removeAutomatableListener (this, rightIndex);
     manager->removeAutomatableListener (this, (int) AutomatableParamId::EQ_MODE);
-    removeActionListener (this);
 }
 
 bool StereoParameterLinker::isStereoMode (float eqModeValue) noexcept
@@ -38,16 +36,7 @@ void StereoParameterLinker::postValueToPartner (int index, float value)
     const auto partner = partnerOf (index);
 
     if (partner >= 0)
-    {
-        ++valuesPosted;
-        sendActionMessage (LinkMessage::make (LinkMessage::setValue, partner, value));
-    }
-}
-
-bool StereoParameterLinker::arrivedValueIsCurrent() noexcept
-{
-    ++valuesArrived;
-    return (std::int32_t) (valuesArrived - valuesStaleUpTo.load()) > 0;
+        postToSelf (LinkMessage::make (LinkMessage::setValue, partner, value), true);
 }
 
 void StereoParameterLinker::automatableParamChangedBy (void* source, int index, float value)
@@ -91,21 +80,17 @@ void StereoParameterLinker::automatableParamGestureChangedBy (void* source, int 
     // The end of a repeated gesture is repeated whoever closes it: the store names the writer
     // whose end closed the gesture, which need not be the one that opened it (a handle's drag
     // opens the bandwidth's gesture, the auto-Q setter's nested one closes it last).
-    sendActionMessage (LinkMessage::make (starting ? LinkMessage::beginGesture : LinkMessage::endGesture, partnerOf (index), 0.0f));
+    postToSelf (LinkMessage::make (starting ? LinkMessage::beginGesture : LinkMessage::endGesture, partnerOf (index), 0.0f), false);
 }
 
-void StereoParameterLinker::actionListenerCallback (const juce::String& message)
+void StereoParameterLinker::carryOut (const juce::String& message)
 {
+    if (! armed.load())
+        return;
+
     int type = 0, index = -1;
     float value = 0.0f;
     const auto parsed = LinkMessage::parse (message, type, index, value);
-
-    // Every value repeat is counted as it arrives, also the ones dropped.
-    if (parsed && type == LinkMessage::setValue && ! arrivedValueIsCurrent())
-        return;
-
-    if (! armed.load())
-        return;
 
     if (parsed
          && (type == LinkMessage::beginGesture || type == LinkMessage::endGesture)

@@ -1,27 +1,25 @@
 #pragma once
 
 #include "core/KvParamsManager.h"
+#include "core/PostedRepeats.h"
 #include <atomic>
-#include <cstdint>
 
 /**
     In STEREO mode, repeats a change of one channel's control on the other channel's copy.
     The repeat is a message the linker posts to itself, carried out once the change that
-    caused it has been handled. Value changes from the host, the unit and the auto-Q
-    setters are not repeated; change gestures are, except the auto-Q setters'.
+    caused it has been handled, or earlier when a whole-state change comes first (see
+    PostedRepeats). Value changes from the host, the unit and the auto-Q setters are not
+    repeated; change gestures are, except the auto-Q setters'.
 
     Threads: message thread (listener calls and posted messages); armed and active are
     atomics because the store flips them around whole-setting writes.
 */
-class StereoParameterLinker  : public juce::ActionListener,
-                               public juce::ActionBroadcaster,
+class StereoParameterLinker  : public PostedRepeats,
                                public KvParamsManager::AutomatableParamListener
 {
 public:
     StereoParameterLinker (KvParamsManager& manager, int leftIndex, int rightIndex);
     ~StereoParameterLinker() override;
-
-    void actionListenerCallback (const juce::String& message) override;
 
     void automatableParamChangedBy (void* source, int index, float value) override;
     void automatableParamGestureChangedBy (void* source, int index, bool starting) override;
@@ -33,7 +31,7 @@ public:
     void setArmed (bool shouldBeArmed) noexcept
     {
         if (! shouldBeArmed)
-            valuesStaleUpTo.store (valuesPosted.load());
+            dropPostedValues();
 
         armed.exchange (shouldBeArmed);
     }
@@ -54,6 +52,9 @@ protected:
 
     static bool isStereoMode (float eqModeValue) noexcept;
 
+    void carryOut (const juce::String& message) override;
+    bool mayCarryOut() const noexcept override      { return armed.load(); }
+
     KvParamsManager* manager;
     const int leftIndex, rightIndex;
     std::atomic<bool> armed { true };
@@ -61,15 +62,6 @@ protected:
 
 private:
     int partnerOf (int index) const noexcept;
-
-    /** Counts a value repeat as it arrives (in the order they were posted); false for one
-        posted before the last disarming. */
-    bool arrivedValueIsCurrent() noexcept;
-
-    // Value repeats posted, the count posted when the linker was last disarmed, and the
-    // count arrived (message thread only).
-    std::atomic<std::uint32_t> valuesPosted { 0 }, valuesStaleUpTo { 0 };
-    std::uint32_t valuesArrived = 0;
 
     // The repeated gesture this linker opened on each side (left, right) and has not closed.
     bool openedGesture[2] = { false, false };

@@ -20,7 +20,10 @@
 #include "core/PresetDialogs.h"
 #include "core/ValueRanges.h"
 #include "core/KvDawParameter.h"
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace
@@ -199,6 +202,40 @@ namespace
         return 0;
     }
 
+    // A path given here names what the kernel opens: a ".." after a linked folder leads out of
+    // the folder the link points to. juce::File takes ".." away as text, together with the
+    // linked folder's name before it, and the preset would be read or written somewhere else.
+    juce::Result fileFromArgument (const juce::String& text, juce::File& file)
+    {
+        const auto cwd = juce::File::getCurrentWorkingDirectory();
+        file = cwd.getChildFile (text);
+
+        if (! juce::StringArray::fromTokens (text, "/", "").contains (".."))
+            return juce::Result::ok();
+
+        const auto absolute = text.startsWithChar ('/') ? text : cwd.getFullPathName() + "/" + text;
+        const auto slash = absolute.lastIndexOfChar ('/');
+        auto name = absolute.substring (slash + 1);
+        auto folder = absolute.substring (0, juce::jmax (1, slash));
+
+        // A path that ends in a folder's name ("..", ".") is that folder.
+        if (name.isEmpty() || name == "." || name == "..")
+        {
+            folder = absolute;
+            name = {};
+        }
+
+        char* real = ::realpath (folder.toRawUTF8(), nullptr);
+
+        if (real == nullptr)
+            return juce::Result::fail ("cannot reach the folder of " + text + " (" + juce::String (std::strerror (errno)) + ")");
+
+        const juce::File realFolder (juce::String::fromUTF8 (real));
+        std::free (real);
+        file = name.isEmpty() ? realFolder : realFolder.getChildFile (name);
+        return juce::Result::ok();
+    }
+
     int load (const juce::File& file, ConsoleDialogs& dialogs)
     {
         LumentropePluginInstance instance;
@@ -243,18 +280,22 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
     int status = 2;
+    const auto saving = args.size() >= 2 && args[0] == "--save";
+    const auto loading = args.size() == 1 && ! args[0].startsWith ("-");
+    juce::File file;
 
-    if (args.size() >= 2 && args[0] == "--save")
-        status = save (cwd.getChildFile (args[1]), juce::StringArray (args.begin() + 2, args.size() - 2));
-    else if (args.size() == 1 && ! args[0].startsWith ("-"))
-        status = load (cwd.getChildFile (args[0]), dialogs);
-    else
+    if (! saving && ! loading)
     {
         std::cerr << "lmt_preset: expected FILE, or --save OUT.kvrp [INDEX=VALUE ...]\n\n";
         printUsage (std::cerr);
     }
+    else if (const auto reached = fileFromArgument (args[saving ? 1 : 0], file); reached.failed())
+        std::cerr << "lmt_preset: " << reached.getErrorMessage() << std::endl;
+    else if (saving)
+        status = save (file, juce::StringArray (args.begin() + 2, args.size() - 2));
+    else
+        status = load (file, dialogs);
 
     juce::DeletedAtShutdown::deleteAll();
     return status;

@@ -4,6 +4,7 @@
 #include "core/KvDawParameter.h"
 #include "core/StereoParameterLinker.h"
 #include "core/ParameterTables.h"
+#include "core/constants/CommandIds.h"
 #include "support/MessageLoop.h"
 #include "support/StateBlocks.h"
 #include <gtest/gtest.h>
@@ -163,6 +164,40 @@ TEST (ChannelLinkers, AMessageArrivingAfterTheLinkersWereDisarmedIsDropped)
     pumpMessages (30);
     store.setLinkersArmed (true);
     EXPECT_EQ (store.getAutomatableParam (eq2FreqR), defaultValueFor (eq2FreqR));
+}
+
+// A repeat and the bandwidth AUTO Q sets belong to the change that caused them, however late
+// their messages arrive (a message loop held up for seconds): undo takes all of it back in
+// one step, and never leaves one channel changed and the other not.
+TEST (ChannelLinkers, RepeatsArrivingLateUndoWithTheChangeTheyFollow)
+{
+    LumentropePluginInstance instance;
+    auto& store = instance.getParams();
+    juce::uint32 clock = 1000000;
+    store.getUndoManager().setClock ([&clock] { return clock; });
+    Editor editor (store);
+
+    clock += 1000;
+    editor.turn (eq1AutoQL, 1.0f);
+    settle (store);
+    const auto entriesBefore = store.getUndoManager().getNumEntries();
+    const auto bandwidthBefore = store.getAutomatableParam (eq1QR);
+
+    clock += 1000;
+    editor.turn (eq1GainL, 6.0f);
+    clock += 5000;
+    settle (store);
+
+    ASSERT_EQ (store.getAutomatableParam (eq1GainR), 6.0f);
+    ASSERT_EQ (store.getAutomatableParam (eq1QL), AutoQSetter::bandwidthForGain (6.0f));
+    EXPECT_EQ (store.getUndoManager().getNumEntries(), entriesBefore + 1);
+
+    store.commandReceived (KvCommand (CommandIds::undo));
+    settle (store);
+    EXPECT_EQ (store.getAutomatableParam (eq1GainL), defaultValueFor (eq1GainL));
+    EXPECT_EQ (store.getAutomatableParam (eq1GainR), defaultValueFor (eq1GainR));
+    EXPECT_EQ (store.getAutomatableParam (eq1QR), bandwidthBefore);
+    EXPECT_EQ (store.getAutomatableParam (eq1AutoQL), 1.0f);
 }
 
 //==============================================================================

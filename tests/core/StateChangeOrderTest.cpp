@@ -18,6 +18,7 @@ namespace
 {
     constexpr int eq1GainL = (int) AutomatableParamId::EQ1_L_GAIN;
     constexpr int eq2GainL = (int) AutomatableParamId::EQ2_L_GAIN;
+    constexpr int eq2AutoQL = (int) AutomatableParamId::EQ2_L_AUTOQ;
     constexpr int eq3FreqL = (int) AutomatableParamId::EQ3_L_FREQUENCY;
     constexpr int eq4GainR = (int) AutomatableParamId::EQ4_R_GAIN;
     constexpr int snapshot = (int) AutomatableParamId::SNAPSHOT;
@@ -55,7 +56,7 @@ namespace
         return stateOf (other);
     }
 
-    enum class Op { undo, redo, presetLoad, hostState, hostStateFromThread, snapshotStep, edit };
+    enum class Op { undo, redo, presetLoad, hostState, hostStateFromThread, snapshotStep, edit, autoQEdit };
 
     const char* nameOf (Op op)
     {
@@ -68,6 +69,7 @@ namespace
             case Op::hostStateFromThread:   return "hostFromThread";
             case Op::snapshotStep:          return "snapshot";
             case Op::edit:                  return "edit";
+            case Op::autoQEdit:             return "autoQEdit";
         }
 
         return "?";
@@ -113,7 +115,15 @@ namespace
 
                 // A knob turned in the editor: in STEREO mode its repeat on the other channel
                 // is a message still on its way when the next change comes in the same turn.
-                case Op::edit:          turn (eq2GainL, store.getAutomatableParam (eq2GainL) + 3.5f); break;
+                // The value is the knob's own, not one worked out from the store meanwhile.
+                case Op::edit:          turn (eq2GainL, 4.5f); break;
+
+                // AUTO Q switched on and the gain turned: the bandwidth it chooses is a message
+                // on its way too, and so is each one's repeat on the other channel.
+                case Op::autoQEdit:
+                    turn (eq2AutoQL, 1.0f);
+                    turn (eq2GainL, -6.0f);
+                    break;
 
                 case Op::presetLoad:
                     // As the preset menu does: opened as a preset, then named.
@@ -173,60 +183,49 @@ namespace
         b.expectConsistent();
     }
 
-    struct Interleaving
-    {
-        std::vector<Op> ops;
-
-        // Whether undo and redo walk the same history as the steps made one turn apart. A
-        // knob's STEREO repeat still on its way when a whole state comes is dropped (the state
-        // replaces both channels), so there the step before the state holds the turned side
-        // alone; every step must still be consistent.
-        bool historyAsApart = true;
-    };
+    using Interleaving = std::vector<Op>;
 
     // Each row runs in one turn of the message loop. An undo or redo right after another one
     // that waits for its bank application does nothing by design, so no row has two in a row.
     const Interleaving interleavings[] =
     {
-        { { Op::undo, Op::presetLoad } },
-        { { Op::undo, Op::hostState } },
-        { { Op::undo, Op::hostStateFromThread } },
-        { { Op::presetLoad, Op::undo } },
-        { { Op::hostState, Op::undo } },
-        { { Op::hostStateFromThread, Op::undo } },
-        { { Op::presetLoad, Op::hostState } },
-        { { Op::hostState, Op::presetLoad } },
-        { { Op::hostStateFromThread, Op::presetLoad } },
-        { { Op::presetLoad, Op::hostStateFromThread } },
-        { { Op::hostStateFromThread, Op::hostState } },
-        { { Op::snapshotStep, Op::presetLoad } },
-        { { Op::snapshotStep, Op::undo } },
-        { { Op::snapshotStep, Op::hostState } },
-        { { Op::undo, Op::presetLoad, Op::undo } },
-        { { Op::presetLoad, Op::undo, Op::hostState, Op::undo } },
-        { { Op::hostStateFromThread, Op::undo, Op::presetLoad, Op::redo } },
-        { { Op::edit, Op::presetLoad }, false },
-        { { Op::edit, Op::hostState }, false },
-        { { Op::edit, Op::undo }, false },
+        { Op::undo, Op::presetLoad },
+        { Op::undo, Op::hostState },
+        { Op::undo, Op::hostStateFromThread },
+        { Op::presetLoad, Op::undo },
+        { Op::hostState, Op::undo },
+        { Op::hostStateFromThread, Op::undo },
+        { Op::presetLoad, Op::hostState },
+        { Op::hostState, Op::presetLoad },
+        { Op::hostStateFromThread, Op::presetLoad },
+        { Op::presetLoad, Op::hostStateFromThread },
+        { Op::hostStateFromThread, Op::hostState },
+        { Op::snapshotStep, Op::presetLoad },
+        { Op::snapshotStep, Op::undo },
+        { Op::snapshotStep, Op::hostState },
+        { Op::undo, Op::presetLoad, Op::undo },
+        { Op::presetLoad, Op::undo, Op::hostState, Op::undo },
+        { Op::hostStateFromThread, Op::undo, Op::presetLoad, Op::redo },
+        { Op::undo, Op::snapshotStep, Op::hostStateFromThread, Op::undo },
+        { Op::undo, Op::snapshotStep },
+        { Op::undo, Op::edit },
+        { Op::presetLoad, Op::edit },
+        { Op::hostStateFromThread, Op::edit },
+        { Op::edit, Op::presetLoad },
+        { Op::edit, Op::hostState },
+        { Op::edit, Op::hostStateFromThread },
+        { Op::edit, Op::undo },
+        { Op::edit, Op::snapshotStep },
+        { Op::autoQEdit, Op::presetLoad },
+        { Op::autoQEdit, Op::undo },
+        { Op::autoQEdit, Op::snapshotStep },
     };
-
-    void expectWalkedAlike (Session& together, Session& apart, const Interleaving& row, const juce::String& where)
-    {
-        if (row.historyAsApart)
-        {
-            expectSame (together, apart, where);
-            return;
-        }
-
-        SCOPED_TRACE (where.toStdString());
-        together.expectConsistent();
-    }
 
     juce::String describe (const Interleaving& row)
     {
         juce::StringArray names;
 
-        for (auto op : row.ops)
+        for (auto op : row)
             names.add (nameOf (op));
 
         return names.joinIntoString ("_");
@@ -260,10 +259,10 @@ TEST_P (StateChangeOrder, InOneTurnEndsAsOneAfterAnother)
     apart.prepare();
     expectSame (together, apart, "prepared");
 
-    for (auto op : row.ops)
+    for (auto op : row)
         together.run (op);
 
-    for (auto op : row.ops)
+    for (auto op : row)
     {
         apart.run (op);
         ASSERT_TRUE (settle (apart.store));
@@ -279,7 +278,7 @@ TEST_P (StateChangeOrder, InOneTurnEndsAsOneAfterAnother)
         apart.run (Op::undo);
         settle (together.store);
         settle (apart.store);
-        expectWalkedAlike (together, apart, row, "undo " + juce::String (step));
+        expectSame (together, apart, "undo " + juce::String (step));
         ASSERT_LT (step, 40);
     }
 
@@ -289,7 +288,7 @@ TEST_P (StateChangeOrder, InOneTurnEndsAsOneAfterAnother)
         apart.run (Op::redo);
         settle (together.store);
         settle (apart.store);
-        expectWalkedAlike (together, apart, row, "redo " + juce::String (step));
+        expectSame (together, apart, "redo " + juce::String (step));
         ASSERT_LT (step, 40);
     }
 }

@@ -108,11 +108,12 @@ TEST (UndoHistory, GesturesCloserThanTheMergeWindowUndoTogether)
     s.turn (eq1GainR, -2.0f);
 
     s.command (CommandIds::undo);
-    EXPECT_EQ (s.store.getAutomatableParam (eq1GainR), 0.0f);
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainR), 3.0f);   // the left turn's repeat (STEREO)
     EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 3.0f);
 
     s.command (CommandIds::undo);
     EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 0.0f);
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainR), 0.0f);
     EXPECT_EQ (s.store.getAutomatableParam (eq3FreqL), defaultValueFor (eq3FreqL));
 }
 
@@ -136,8 +137,10 @@ TEST (UndoHistory, ANewGestureAfterAnUndoDropsTheRedoTail)
     EXPECT_FALSE (s.published (canRedo));
     EXPECT_EQ (s.store.getUndoManager().getNumEntries(), 3);
 
+    // The redo step that gave 5 is gone; the left channel holds the right one's repeat (STEREO).
     s.command (CommandIds::redo);
-    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 3.0f);
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 1.0f);
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainR), 1.0f);
 }
 
 TEST (UndoHistory, UndoAcrossASnapshotChangeSelectsTheBankWithItsCurrentContents)
@@ -301,7 +304,7 @@ TEST (UndoHistory, AGestureThatChangesNothingLeavesTheHistoryAndItsRedoSteps)
     s.turn (eq1GainR, -2.0f);
     EXPECT_EQ (s.store.getUndoManager().getNumEntries(), entries + 1);
     s.command (CommandIds::undo);
-    EXPECT_EQ (s.store.getAutomatableParam (eq1GainR), 0.0f);
+    EXPECT_EQ (s.store.getAutomatableParam (eq1GainR), 5.0f);   // the left turn's repeat, from before
     EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 5.0f);
 }
 

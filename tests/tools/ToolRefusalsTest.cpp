@@ -311,6 +311,23 @@ TEST (ToolRefusals, PresetSavesWhereTheKernelFollowsTheLinks)
     }
 
     EXPECT_EQ (shapes.topLevelNames(), juce::StringArray ({ "Presets", "mnt", "other" }));
+
+    // A ".." typed after the linked folder leads out of the folder it links to, as the kernel
+    // takes it: the save lands in mnt/shared, and a load reads the library's file.
+    const auto typed = shapes.root.getFullPathName() + "/Presets/../Typed.kvrp";
+    const auto saved = run ("lmt_preset", { "--save", typed, "19=-4.5" }, temp.folder);
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    EXPECT_GT (shapes.root.getChildFile ("mnt/shared/Typed.kvrp").getSize(), 100);
+    EXPECT_TRUE (saved.output.contains (shapes.root.getChildFile ("mnt/shared/Typed.kvrp").getFullPathName())) << saved.output;
+    EXPECT_EQ (shapes.topLevelNames(), juce::StringArray ({ "Presets", "mnt", "other" }));
+
+    const auto loaded = run ("lmt_preset", { shapes.root.getFullPathName() + "/Presets/../Typed.kvrp" }, temp.folder);
+    EXPECT_TRUE (loaded.output.contains ("19 EQ1 L gain -4.5 -4.5 dB")) << loaded.output;
+
+    const auto nowhere = run ("lmt_preset", { "--save", shapes.root.getFullPathName() + "/Presets/missing/../x.kvrp" }, temp.folder);
+    EXPECT_EQ (nowhere.exitCode, 2);
+    EXPECT_TRUE (nowhere.output.contains ("cannot reach the folder of")) << nowhere.output;
+    EXPECT_EQ (shapes.topLevelNames(), juce::StringArray ({ "Presets", "mnt", "other" }));
 }
 
 TEST (ToolRefusals, Response)
