@@ -11,7 +11,8 @@ screen_height=1000
 # COUNT is how many arguments the test takes: 1 (the Standalone) or 2 (and the preset tool);
 # TOOLS the commands it needs besides xvfb-run and xdotool. With --help or too few arguments
 # it prints the test's leading comment; otherwise the test runs again under xvfb-run, where
-# this sets app (and tool), work (a new temporary folder), failed, pid and main.
+# this sets app (and tool), work (a new temporary folder), home (a HOME in it, with its .config
+# folder) and settings (the program's settings file there), failed, pid and main.
 standalone_test_begin() {
   local count="$1" needs="$2" command
   shift 2
@@ -40,6 +41,9 @@ standalone_test_begin() {
   app="$1"
   tool="${2:-}"
   work="$(mktemp -d)"
+  home="$work/home"
+  settings="$home/.config/KV Lumentrope.settings"
+  mkdir -p "$home/.config"
   failed=0
   failures=0
   pid=

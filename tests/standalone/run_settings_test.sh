@@ -15,9 +15,6 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 standalone_test_begin 2 "xwininfo perl" "$@"
 
-home="$work/home"
-settings="$home/.config/KV Lumentrope.settings"
-
 alert_shown() {
   xwininfo -root -tree | grep -q '"The settings could not be read."'
 }
@@ -36,8 +33,6 @@ quit_normally() {
 
   close_normally 10
 }
-
-mkdir -p "$home/.config"
 
 echo "== a settings file the program wrote"
 start_standalone

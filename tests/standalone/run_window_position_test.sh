@@ -14,9 +14,6 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 standalone_test_begin 1 "" "$@"
 
-home="$work/home"
-settings="$home/.config/KV Lumentrope.settings"
-
 # Starts the Standalone; X, Y, WIDTH and HEIGHT are then its window's place and size.
 start() {
   start_standalone && eval "$(xdotool getwindowgeometry --shell "$main")"
@@ -41,8 +38,6 @@ saved_position_on_screen() {
 write_position() {
   printf '<PROPERTIES><VALUE name="windowX" val="%s"/><VALUE name="windowY" val="%s"/></PROPERTIES>' "$1" "$2" > "$settings"
 }
-
-mkdir -p "$home/.config"
 
 echo "== a position on the screen"
 write_position 124 132
