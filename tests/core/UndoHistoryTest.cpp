@@ -345,17 +345,23 @@ namespace
 {
     constexpr int selectedPreset = (int) NonAutomatableParamId::SELECTED_PRESET;
 
-    // The user's unsaved work (bank 2 selected and edited, bank 5 holding something of its own,
-    // a preset's name), then right after it, well inside the merge window, a whole state that
-    // `load` gives: bank 6 selected, EQ1 L gain at 7.5, `loadedName` as the preset's name. It is
-    // one step of its own: undo gives back every value, every snapshot bank and the name from
-    // before it, redo the loaded state, twice over; two more undos reach the edit before it.
-    // `loaded` gets the values right after the load.
-    void expectAWholeStateAfterAnEditToBeOneStep (Session& s, const std::function<bool()>& load,
+    // The user's unsaved work (bank 2 selected, in a gesture as the menu bar's arrows do or
+    // without one as a click in the snapshot strip does, and edited; bank 5 holding something of
+    // its own; a preset's name), then right after it, well inside the merge window, a whole
+    // state that `load` gives: bank 6 selected, EQ1 L gain at 7.5, `loadedName` as the preset's
+    // name. It is one step of its own: undo gives back every value, every snapshot bank and the
+    // name from before it, redo the loaded state, twice over; two more undos reach the edit
+    // before it. `loaded` gets the values right after the load.
+    void expectAWholeStateAfterAnEditToBeOneStep (Session& s, bool bankChosenInAGesture, const std::function<bool()>& load,
                                                   const juce::String& loadedName, std::array<float, 86>& loaded)
     {
         s.wait (1000);
-        s.turn (snapshot, 2.0f);
+
+        if (bankChosenInAGesture)
+            s.turn (snapshot, 2.0f);
+        else
+            s.store.setAutomatableParam (&s.knob, snapshot, 2.0f);
+
         settle (s.store);
         s.store.getSnapshotBank().setBankValue (eq1GainR, -4.0f, 5);
         s.wait (1000);
@@ -425,7 +431,8 @@ TEST (UndoHistory, APresetLoadIsOneStepThatUndoTakesBackWhole)
     };
 
     std::array<float, 86> loaded {};
-    ASSERT_NO_FATAL_FAILURE (expectAWholeStateAfterAnEditToBeOneStep (s, loadThePreset, preset.getFullPathName(), loaded));
+    ASSERT_NO_FATAL_FAILURE (expectAWholeStateAfterAnEditToBeOneStep (s, false, loadThePreset,
+                                                                      preset.getFullPathName(), loaded));
 
     // Loading what is already there changes nothing and makes no step.
     s.command (CommandIds::redo);
@@ -524,7 +531,8 @@ TEST (UndoHistory, AHostStateAfterAnEditIsOneStepThatUndoTakesBackWhole)
         };
 
         std::array<float, 86> loaded {};
-        ASSERT_NO_FATAL_FAILURE (expectAWholeStateAfterAnEditToBeOneStep (s, giveTheHostsState, "/presets/Other.kvrp", loaded));
+        ASSERT_NO_FATAL_FAILURE (expectAWholeStateAfterAnEditToBeOneStep (s, true, giveTheHostsState,
+                                                                          "/presets/Other.kvrp", loaded));
 
         // Further back, past the edit before it: the session as it was opened.
         s.command (CommandIds::undo);
