@@ -8,19 +8,14 @@
 -- LMT_KNOB_STEPS (comma separated raw steps, default "135,145").
 -- Lines starting with "RESULT " are what the runner checks.
 
-local dir = os.getenv ("LMT_SESSION_DIR")
+local lmt = dofile ((debug.getinfo (1, "S").source:match ("^@(.*)/") or ".") .. "/headless.lua")
+local wait, result = lmt.wait, lmt.result
+
 local fifo = os.getenv ("LMT_UNIT_STUB_CONTROL")
 local modeName = os.getenv ("LMT_AUTOMATION_MODE") or "Touch"
 local paramName = os.getenv ("LMT_PARAMETER") or "EQ1 L gain"
 local knobByte = os.getenv ("LMT_KNOB_BYTE") or "11"
 local steps = os.getenv ("LMT_KNOB_STEPS") or "135,145"
-
--- Waits while Ardour runs; the preloaded shim services the UI run loop meanwhile.
-local function wait (seconds)
-	ARDOUR.LuaAPI.wait_for_process_callback (1, math.floor (seconds * 1000))
-end
-
-local function result (line) print ("RESULT " .. line); io.stdout:flush () end
 
 local function send (command)
 	local f = assert (io.open (fifo, "w"))
@@ -32,12 +27,7 @@ local modes = { Off = ARDOUR.AutoState.Off, Touch = ARDOUR.AutoState.Touch, Writ
                 Latch = ARDOUR.AutoState.Latch, Play = ARDOUR.AutoState.Play }
 
 local function findParameter (proc)
-	local plugin = proc:to_insert ():plugin (0)
-	for i = 0, plugin:parameter_count () - 1 do
-		local _, ok = plugin:nth_parameter (i, true)
-		if ok and plugin:parameter_label (i) == paramName then return i end
-	end
-	return -1
+	return lmt.findParameter (proc:to_insert ():plugin (0), paramName)
 end
 
 local function listOf (proc, param)
@@ -49,16 +39,10 @@ local function listOf (proc, param)
 	return table.concat (line, " ")
 end
 
--- Each phase keeps its references to Ardour's objects in locals of its own function, so that
--- they are collected before the session goes: Ardour 7.3 crashes when Lua lets go of a track
--- while the session is being destroyed.
+-- Each phase keeps its references to Ardour's objects in locals of its own function (see
+-- headless.lua).
 local function record ()
-	local tracks = Session:new_audio_track (2, 2, nil, 1, "Master feed", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-	local track = tracks:front ()
-
-	local proc = ARDOUR.LuaAPI.new_plugin (Session, "KV Lumentrope", ARDOUR.PluginType.VST3, "")
-	assert (not proc:isnil (), "plug-in not found")
-	assert (track:add_processor_by_index (proc, 0, nil, true) == 0, "plug-in not inserted")
+	local proc = lmt.addPlugin ()
 
 	local param = findParameter (proc)
 	assert (param >= 0, "no parameter named " .. paramName)
@@ -67,7 +51,7 @@ local function record ()
 	-- The plug-in looks for its unit once a second.
 	wait (3)
 
-	local ac = proc:to_insert ():to_automatable ():automation_control (Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, param), false)
+	local ac = lmt.controlOf (proc, param)
 	assert (not ac:isnil ())
 	result (string.format ("value before %.4f", ac:get_value ()))
 	ac:set_automation_state (modes[modeName])
@@ -98,23 +82,9 @@ local function record ()
 end
 
 local function reread ()
-	for r in Session:get_routes ():iter () do
-		if not r:to_track ():isnil () then
-			local proc = r:nth_plugin (0)
-			assert (not proc:isnil (), "plug-in missing after reopening")
-			result ("reopened " .. listOf (proc, findParameter (proc)))
-		end
-	end
+	lmt.eachReopenedPlugin (function (proc)
+		result ("reopened " .. listOf (proc, findParameter (proc)))
+	end)
 end
 
-assert (AudioEngine:set_backend ("None (Dummy)", "", ""))
-assert (create_session (dir, "lmt", 48000), "session not created")
-record ()
-collectgarbage ()
-close_session ()
-
-assert (load_session (dir, "lmt"), "session did not reopen")
-reread ()
-collectgarbage ()
-close_session ()
-result ("done")
+lmt.run (record, reread)

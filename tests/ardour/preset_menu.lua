@@ -6,25 +6,8 @@
 -- Environment: LMT_SESSION_DIR (new, empty). Lines starting with "RESULT " are what the runner
 -- checks.
 
-local dir = os.getenv ("LMT_SESSION_DIR")
-
-local function wait (seconds)
-	ARDOUR.LuaAPI.wait_for_process_callback (1, math.floor (seconds * 1000))
-end
-
-local function result (line) print ("RESULT " .. line); io.stdout:flush () end
-
-local function findParameter (plugin, name)
-	for i = 0, plugin:parameter_count () - 1 do
-		local _, ok = plugin:nth_parameter (i, true)
-		if ok and plugin:parameter_label (i) == name then return i end
-	end
-	return -1
-end
-
-local function controlOf (proc, param)
-	return proc:to_insert ():to_automatable ():automation_control (Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, param), false)
-end
+local lmt = dofile ((debug.getinfo (1, "S").source:match ("^@(.*)/") or ".") .. "/headless.lua")
+local wait, result, controlOf = lmt.wait, lmt.result, lmt.controlOf
 
 -- Two parameters with values of their own in the preset (normalised, as Ardour shows them):
 -- EQ1 L gain at +1.0 dB, and EQ3 L frequency at steps 64 and 191 of its 256.
@@ -63,17 +46,12 @@ local function choose (proc, plugin, params, label, state)
 end
 
 local function session ()
-	local tracks = Session:new_audio_track (2, 2, nil, 1, "Master feed", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-	local track = tracks:front ()
-
-	local proc = ARDOUR.LuaAPI.new_plugin (Session, "KV Lumentrope", ARDOUR.PluginType.VST3, "")
-	assert (not proc:isnil (), "plug-in not found")
-	assert (track:add_processor_by_index (proc, 0, nil, true) == 0, "plug-in not inserted")
+	local proc = lmt.addPlugin ()
 	local plugin = proc:to_insert ():plugin (0)
 
 	local params = {}
 	for k, name in ipairs (names) do
-		params[k] = findParameter (plugin, name)
+		params[k] = lmt.findParameter (plugin, name)
 		assert (params[k] >= 0, "no parameter named " .. name)
 	end
 
@@ -99,27 +77,13 @@ local function session ()
 end
 
 local function reread ()
-	for r in Session:get_routes ():iter () do
-		if not r:to_track ():isnil () then
-			local proc = r:nth_plugin (0)
-			assert (not proc:isnil (), "plug-in missing after reopening")
-			local plugin = proc:to_insert ():plugin (0)
-			local params = {}
-			for k, name in ipairs (names) do params[k] = findParameter (plugin, name) end
-			wait (1)
-			result ("reopened " .. values (proc, params))
-		end
-	end
+	lmt.eachReopenedPlugin (function (proc)
+		local plugin = proc:to_insert ():plugin (0)
+		local params = {}
+		for k, name in ipairs (names) do params[k] = lmt.findParameter (plugin, name) end
+		wait (1)
+		result ("reopened " .. values (proc, params))
+	end)
 end
 
-assert (AudioEngine:set_backend ("None (Dummy)", "", ""))
-assert (create_session (dir, "lmt", 48000), "session not created")
-session ()
-collectgarbage ()
-close_session ()
-
-assert (load_session (dir, "lmt"), "session did not reopen")
-reread ()
-collectgarbage ()
-close_session ()
-result ("done")
+lmt.run (session, reread)

@@ -13,20 +13,11 @@
 # kept when a check fails.
 set -uo pipefail
 
-build="$(cd "${1:?usage: run_automation_test.sh BUILD_DIR [MODE...]}" && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/headless.sh"
+headless_begin "${1:-}" "run_automation_test.sh BUILD_DIR [MODE...]"
 shift
 modes=("$@")
 [ ${#modes[@]} -gt 0 ] || modes=(Off Touch Latch Write)
-
-here="$(cd "$(dirname "$0")" && pwd)"
-bundle="$(ls -d "$build"/plugin/KvLumentrope_artefacts/*/VST3/"KV Lumentrope.vst3" 2>/dev/null | head -1)"
-stub="$build/tools/lmt_unit_stub/liblmt_unit_stub.so"
-shim="$build/tests/liblmt_ardour_lua_shim.so"
-
-for f in "$bundle" "$stub" "$shim"; do
-  [ -e "$f" ] || { echo "missing: $f (build first)"; exit 2; }
-done
-command -v ardour7-lua > /dev/null || { echo "ardour7-lua not installed"; exit 2; }
 
 # Knob steps 135 and 145 of the 251-step gain table are +1.0 and +2.0 dB, which the host
 # sees as normalised 0.54 and 0.58; the knob starts at 0 dB (0.5).
@@ -34,25 +25,9 @@ first=0.5400
 second=0.5800
 
 work="$(mktemp -d /tmp/lmt-ardour-test.XXXXXX)"
-failed=0
-
-check() {
-  if eval "$2"; then echo "PASS $1"; else echo "FAIL $1"; failed=1; fi
-}
 
 for mode in "${modes[@]}"; do
-  dir="$work/$mode"
-  mkdir -p "$dir/home/.vst3"
-  cp -r "$bundle" "$dir/home/.vst3/"
-
-  HOME="$dir/home" LMT_SESSION_DIR="$dir/session" LMT_AUTOMATION_MODE="$mode" \
-  LMT_UNIT_STUB_CONTROL="$dir/unit.fifo" LMT_UNIT_STUB_LOG="$dir/unit.log" LMT_UNIT_STUB_SERIALS=4660 \
-  DISPLAY="${DISPLAY:-:}" LD_PRELOAD="$stub:$shim" \
-    timeout 180 ardour7-lua "$here/automation_turn.lua" > "$dir/ardour.log" 2>&1
-  rc=$?
-
-  out="$dir/ardour.log"
-  value() { grep -a "^RESULT $1" "$out" | head -1 | sed "s/^RESULT $1 *//"; }
+  headless_ardour "$work/$mode" 180 automation_turn.lua LMT_AUTOMATION_MODE="$mode"
   list="$(value list)"
   reopened="$(value reopened)"
 
@@ -83,10 +58,4 @@ for mode in "${modes[@]}"; do
   esac
 done
 
-if [ $failed -eq 0 ]; then
-  rm -rf "$work"
-  echo "all Ardour checks passed"
-else
-  echo "Ardour checks failed; logs in $work"
-fi
-exit $failed
+headless_end "Ardour"

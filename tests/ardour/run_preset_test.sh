@@ -13,36 +13,12 @@
 # kept when a check fails.
 set -uo pipefail
 
-build="$(cd "${1:?usage: run_preset_test.sh BUILD_DIR}" && pwd)"
-here="$(cd "$(dirname "$0")" && pwd)"
-bundle="$(ls -d "$build"/plugin/KvLumentrope_artefacts/*/VST3/"KV Lumentrope.vst3" 2>/dev/null | head -1)"
-stub="$build/tools/lmt_unit_stub/liblmt_unit_stub.so"
-shim="$build/tests/liblmt_ardour_lua_shim.so"
-
-for f in "$bundle" "$stub" "$shim"; do
-  [ -e "$f" ] || { echo "missing: $f (build first)"; exit 2; }
-done
-command -v ardour7-lua > /dev/null || { echo "ardour7-lua not installed"; exit 2; }
+source "$(dirname "${BASH_SOURCE[0]}")/headless.sh"
+headless_begin "${1:-}" "run_preset_test.sh BUILD_DIR"
 
 work="$(mktemp -d /tmp/lmt-ardour-preset.XXXXXX)"
-failed=0
 
-check() {
-  if eval "$2"; then echo "PASS $1"; else echo "FAIL $1"; failed=1; fi
-}
-
-mkdir -p "$work/home/.vst3"
-cp -r "$bundle" "$work/home/.vst3/"
-
-# A choice that never returns ends the run here, not the suite.
-HOME="$work/home" LMT_SESSION_DIR="$work/session" \
-LMT_UNIT_STUB_CONTROL="$work/unit.fifo" LMT_UNIT_STUB_LOG="$work/unit.log" LMT_UNIT_STUB_SERIALS=4660 \
-DISPLAY="${DISPLAY:-:}" LD_PRELOAD="$stub:$shim" \
-  timeout 120 ardour7-lua "$here/preset_menu.lua" > "$work/ardour.log" 2>&1
-rc=$?
-
-out="$work/ardour.log"
-value() { grep -a "^RESULT $1 " "$out" | head -1 | sed "s/^RESULT $1 *//"; }
+headless_ardour "$work" 120 preset_menu.lua
 saved="$(value "saved values")"
 grep -a "^RESULT" "$out"
 
@@ -57,10 +33,4 @@ done
 check "the reopened session holds the preset's values" '[ "$(value reopened)" = "$saved" ]'
 check "Ardour exits normally" '[ $rc -eq 0 ] && grep -aq "^RESULT done" "$out"'
 
-if [ $failed -eq 0 ]; then
-  rm -rf "$work"
-  echo "all Ardour preset checks passed"
-else
-  echo "Ardour preset checks failed (exit status $rc); logs in $work"
-fi
-exit $failed
+headless_end "Ardour preset" "(exit status $rc)"

@@ -6,6 +6,8 @@
 #include "support/StateBlocks.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
+#include <array>
+#include <functional>
 #include <thread>
 
 using namespace lmt::test;
@@ -342,6 +344,76 @@ namespace
     }
 }
 
+namespace
+{
+    constexpr int selectedPreset = (int) NonAutomatableParamId::SELECTED_PRESET;
+
+    // The user's unsaved work (bank 2 selected, in a gesture as the menu bar's arrows do or
+    // without one as a click in the snapshot strip does, and edited; bank 5 holding something of
+    // its own; a preset's name), then right after it, well inside the merge window, a whole
+    // state that `load` gives: bank 6 selected, EQ1 L gain at 7.5, `loadedName` as the preset's
+    // name. It is one step of its own: undo gives back every value, every snapshot bank and the
+    // name from before it, redo the loaded state, twice over; two more undos reach the edit
+    // before it. `loaded` gets the values right after the load.
+    void expectAWholeStateAfterAnEditToBeOneStep (Session& s, bool bankChosenInAGesture, const std::function<bool()>& load,
+                                                  const juce::String& loadedName, std::array<float, 86>& loaded)
+    {
+        s.wait (1000);
+
+        if (bankChosenInAGesture)
+            s.turn (snapshot, 2.0f);
+        else
+            s.store.setAutomatableParam (&s.knob, snapshot, 2.0f);
+
+        settle (s.store);
+        s.store.getSnapshotBank().setBankValue (eq1GainR, -4.0f, 5);
+        s.wait (1000);
+        s.turn ((int) AutomatableParamId::EQ3_L_GAIN, -3.9f);
+        settle (s.store);
+        s.store.setNonAutomatableParam (nullptr, selectedPreset, "/presets/P1.kvrp");
+
+        const auto before = liveValues (s.store);
+        const auto banksBefore = s.store.getSnapshotBank().getAllBanks();
+        const auto entries = s.store.getUndoManager().getNumEntries();
+
+        s.wait (100);
+        ASSERT_TRUE (load());
+        ASSERT_TRUE (settle (s.store));
+
+        loaded = liveValues (s.store);
+        const auto banksLoaded = s.store.getSnapshotBank().getAllBanks();
+        ASSERT_EQ (loaded[(size_t) snapshot], 6.0f);
+        ASSERT_EQ (loaded[(size_t) eq1GainL], 7.5f);
+        ASSERT_EQ (s.store.getNonAutomatableParam (selectedPreset).toString(), loadedName);
+        EXPECT_EQ (s.store.getUndoManager().getNumEntries(), entries + 1);
+        EXPECT_TRUE (s.published (canUndo));
+
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE (round);
+            s.command (CommandIds::undo);
+            settle (s.store);
+            EXPECT_EQ (liveValues (s.store), before);
+            EXPECT_TRUE (s.store.getSnapshotBank().getAllBanks() == banksBefore);
+            EXPECT_EQ (s.store.getNonAutomatableParam (selectedPreset).toString(), "/presets/P1.kvrp");
+            EXPECT_TRUE (s.published (canRedo));
+
+            s.command (CommandIds::redo);
+            settle (s.store);
+            EXPECT_EQ (liveValues (s.store), loaded);
+            EXPECT_TRUE (s.store.getSnapshotBank().getAllBanks() == banksLoaded);
+            EXPECT_EQ (s.store.getNonAutomatableParam (selectedPreset).toString(), loadedName);
+        }
+
+        s.command (CommandIds::undo);
+        settle (s.store);
+        s.command (CommandIds::undo);
+        settle (s.store);
+        EXPECT_EQ (s.store.getAutomatableParam ((int) AutomatableParamId::EQ3_L_GAIN), 0.0f);
+        EXPECT_EQ (s.store.getAutomatableParam (snapshot), 2.0f);
+    }
+}
+
 // A preset load is one undo step: undo gives back exactly what the user had, unsaved edits,
 // the snapshot selection, the other banks and the preset's name included; redo the preset.
 TEST (UndoHistory, APresetLoadIsOneStepThatUndoTakesBackWhole)
@@ -350,57 +422,20 @@ TEST (UndoHistory, APresetLoadIsOneStepThatUndoTakesBackWhole)
     Session s;
     const auto preset = writePresetOf (home.folder.getChildFile ("P2.kvrp"), 7.5f);
 
-    // Unsaved work: bank 2 selected and edited, bank 5 holding something of its own.
-    s.wait (1000);
-    s.store.setAutomatableParam (&s.knob, snapshot, 2.0f);
-    settle (s.store);
-    s.store.getSnapshotBank().setBankValue (eq1GainR, -4.0f, 5);
-    s.wait (1000);
-    s.turn ((int) AutomatableParamId::EQ3_L_GAIN, -3.9f);
-    settle (s.store);
-    s.store.setNonAutomatableParam (nullptr, (int) NonAutomatableParamId::SELECTED_PRESET, "/presets/P1.kvrp");
-
-    const auto before = liveValues (s.store);
-    const auto banksBefore = s.store.getSnapshotBank().getAllBanks();
-    const auto entries = s.store.getUndoManager().getNumEntries();
-
-    // Loaded right after the edit, well inside the merge window: still a step of its own.
-    s.wait (100);
-    ASSERT_TRUE (s.instance.loadPresetFile (preset).wasOk());
-    settle (s.store);
-    s.store.setNonAutomatableParam (nullptr, (int) NonAutomatableParamId::SELECTED_PRESET, preset.getFullPathName());
-
-    const auto loaded = liveValues (s.store);
-    const auto banksLoaded = s.store.getSnapshotBank().getAllBanks();
-    ASSERT_EQ (loaded[(size_t) snapshot], 6.0f);
-    ASSERT_EQ (loaded[(size_t) eq1GainL], 7.5f);
-    EXPECT_EQ (s.store.getUndoManager().getNumEntries(), entries + 1);
-    EXPECT_TRUE (s.published (canUndo));
-
-    for (int round = 0; round < 2; ++round)
+    // The editor names the preset once the load is done.
+    const auto loadThePreset = [&]
     {
-        SCOPED_TRACE (round);
-        s.command (CommandIds::undo);
-        settle (s.store);
-        EXPECT_EQ (liveValues (s.store), before);
-        EXPECT_TRUE (s.store.getSnapshotBank().getAllBanks() == banksBefore);
-        EXPECT_EQ (s.store.getNonAutomatableParam ((int) NonAutomatableParamId::SELECTED_PRESET).toString(), "/presets/P1.kvrp");
-        EXPECT_TRUE (s.published (canRedo));
+        if (! s.instance.loadPresetFile (preset).wasOk())
+            return false;
 
-        s.command (CommandIds::redo);
         settle (s.store);
-        EXPECT_EQ (liveValues (s.store), loaded);
-        EXPECT_TRUE (s.store.getSnapshotBank().getAllBanks() == banksLoaded);
-        EXPECT_EQ (s.store.getNonAutomatableParam ((int) NonAutomatableParamId::SELECTED_PRESET).toString(), preset.getFullPathName());
-    }
+        s.store.setNonAutomatableParam (nullptr, selectedPreset, preset.getFullPathName());
+        return true;
+    };
 
-    // The undo before the load still reaches the edit before it.
-    s.command (CommandIds::undo);
-    settle (s.store);
-    s.command (CommandIds::undo);
-    settle (s.store);
-    EXPECT_EQ (s.store.getAutomatableParam ((int) AutomatableParamId::EQ3_L_GAIN), 0.0f);
-    EXPECT_EQ (s.store.getAutomatableParam (snapshot), 2.0f);
+    std::array<float, 86> loaded {};
+    ASSERT_NO_FATAL_FAILURE (expectAWholeStateAfterAnEditToBeOneStep (s, false, loadThePreset,
+                                                                      preset.getFullPathName(), loaded));
 
     // Loading what is already there changes nothing and makes no step.
     s.command (CommandIds::redo);
@@ -484,7 +519,6 @@ TEST (UndoHistory, AHostStateAfterAnEditIsOneStepThatUndoTakesBackWhole)
     {
         SCOPED_TRACE (fromHostThread ? "on the host's thread" : "on the message thread");
         Session s;
-        constexpr int selected = (int) NonAutomatableParamId::SELECTED_PRESET;
 
         // The session being opened starts the history: nothing to undo.
         const auto session = hostStateOf (4, 2.0f, "/presets/Session.kvrp");
@@ -493,57 +527,17 @@ TEST (UndoHistory, AHostStateAfterAnEditIsOneStepThatUndoTakesBackWhole)
         ASSERT_EQ (s.store.getAutomatableParam (snapshot), 4.0f);
         EXPECT_FALSE (s.published (canUndo));
 
-        // Unsaved work: bank 2 selected and edited, bank 5 holding something of its own.
-        s.wait (1000);
-        s.turn (snapshot, 2.0f);
-        settle (s.store);
-        s.store.getSnapshotBank().setBankValue (eq1GainR, -4.0f, 5);
-        s.wait (1000);
-        s.turn ((int) AutomatableParamId::EQ3_L_GAIN, -3.9f);
-        settle (s.store);
-        s.store.setNonAutomatableParam (nullptr, selected, "/presets/P1.kvrp");
-
-        const auto before = liveValues (s.store);
-        const auto banksBefore = s.store.getSnapshotBank().getAllBanks();
-        const auto entries = s.store.getUndoManager().getNumEntries();
-
-        // Right after the edit, well inside the merge window: still a step of its own.
-        s.wait (100);
-        giveHostState (s.instance, hostStateOf (6, 7.5f, "/presets/Other.kvrp"), fromHostThread);
-        ASSERT_TRUE (settle (s.store));
-
-        const auto loaded = liveValues (s.store);
-        const auto banksLoaded = s.store.getSnapshotBank().getAllBanks();
-        ASSERT_EQ (loaded[(size_t) snapshot], 6.0f);
-        ASSERT_EQ (loaded[(size_t) eq1GainL], 7.5f);
-        ASSERT_EQ (s.store.getNonAutomatableParam (selected).toString(), "/presets/Other.kvrp");
-        EXPECT_EQ (s.store.getUndoManager().getNumEntries(), entries + 1);
-        EXPECT_TRUE (s.published (canUndo));
-
-        for (int round = 0; round < 2; ++round)
+        const auto giveTheHostsState = [&]
         {
-            SCOPED_TRACE (round);
-            s.command (CommandIds::undo);
-            settle (s.store);
-            EXPECT_EQ (liveValues (s.store), before);
-            EXPECT_TRUE (s.store.getSnapshotBank().getAllBanks() == banksBefore);
-            EXPECT_EQ (s.store.getNonAutomatableParam (selected).toString(), "/presets/P1.kvrp");
-            EXPECT_TRUE (s.published (canRedo));
+            giveHostState (s.instance, hostStateOf (6, 7.5f, "/presets/Other.kvrp"), fromHostThread);
+            return true;
+        };
 
-            s.command (CommandIds::redo);
-            settle (s.store);
-            EXPECT_EQ (liveValues (s.store), loaded);
-            EXPECT_TRUE (s.store.getSnapshotBank().getAllBanks() == banksLoaded);
-            EXPECT_EQ (s.store.getNonAutomatableParam (selected).toString(), "/presets/Other.kvrp");
-        }
+        std::array<float, 86> loaded {};
+        ASSERT_NO_FATAL_FAILURE (expectAWholeStateAfterAnEditToBeOneStep (s, true, giveTheHostsState,
+                                                                          "/presets/Other.kvrp", loaded));
 
-        // Further back: the edit before it, and the session as it was opened.
-        s.command (CommandIds::undo);
-        settle (s.store);
-        s.command (CommandIds::undo);
-        settle (s.store);
-        EXPECT_EQ (s.store.getAutomatableParam ((int) AutomatableParamId::EQ3_L_GAIN), 0.0f);
-        EXPECT_EQ (s.store.getAutomatableParam (snapshot), 2.0f);
+        // Further back, past the edit before it: the session as it was opened.
         s.command (CommandIds::undo);
         settle (s.store);
         EXPECT_EQ (s.store.getAutomatableParam (snapshot), 4.0f);

@@ -91,6 +91,14 @@ TEST (HidMirrorState, AValueWithNoFieldNeverWaits)
 namespace
 {
     constexpr int memoryA = 0, memoryB = 1;
+
+    // The unit showed 8 in that memory, and 5, set for it, has been written into it.
+    void writeFiveOverEight (HidMirrorState& state, int memory)
+    {
+        state.received (8, memory);
+        state.setPending (5, memory);
+        ASSERT_EQ (state.takeForWrite (false, memory), 5);
+    }
 }
 
 TEST (HidMirrorState, AWriteTheOtherMemoryTookIsForgottenAndThisMemorysValueApplied)
@@ -135,9 +143,7 @@ TEST (HidMirrorState, AWriteTheOtherMemoryTookIsForgottenAndThisMemorysValueAppl
 TEST (HidMirrorState, OnlyTheMemoryWrittenToConfirmsAWrite)
 {
     HidMirrorState state;
-    state.received (8, memoryA);
-    state.setPending (5, memoryA);
-    ASSERT_EQ (state.takeForWrite (false, memoryA), 5);
+    ASSERT_NO_FATAL_FAILURE (writeFiveOverEight (state, memoryA));
     EXPECT_EQ (state.getSentMemory(), memoryA);
 
     // B shows the very step written: it is B's own, not the echo.
@@ -155,9 +161,7 @@ TEST (HidMirrorState, AResendForAMemoryNoLongerActiveNeverGoesOut)
 {
     // The timer queued the resend just after B's report had forgotten the write.
     HidMirrorState state;
-    state.received (8, memoryA);
-    state.setPending (5, memoryA);
-    ASSERT_EQ (state.takeForWrite (false, memoryA), 5);
+    ASSERT_NO_FATAL_FAILURE (writeFiveOverEight (state, memoryA));
     ASSERT_EQ (state.confirmationTick(), HidMirrorState::Tick::keepWaiting);
     ASSERT_EQ (state.getPendingMemory(), memoryA);
 
@@ -173,9 +177,7 @@ TEST (HidMirrorState, AResendForAMemoryNoLongerActiveNeverGoesOut)
 TEST (HidMirrorState, AValueSetAfterTheSwitchGoesIntoTheNewMemory)
 {
     HidMirrorState state;
-    state.received (8, memoryA);
-    state.setPending (5, memoryA);
-    ASSERT_EQ (state.takeForWrite (false, memoryA), 5);
+    ASSERT_NO_FATAL_FAILURE (writeFiveOverEight (state, memoryA));
     state.setPending (6, memoryB);
 
     // B's report forgets A's write but keeps B's, which wins over B's old value.
@@ -215,9 +217,7 @@ TEST (HidMirrorState, AStatusFieldsWriteIsTheSameInEitherMemory)
 TEST (HidMirrorState, ALostAnswerIsStillWrittenAgainIntoItsOwnMemory)
 {
     HidMirrorState state;
-    state.received (8, memoryB);
-    state.setPending (5, memoryB);
-    ASSERT_EQ (state.takeForWrite (false, memoryB), 5);
+    ASSERT_NO_FATAL_FAILURE (writeFiveOverEight (state, memoryB));
     EXPECT_EQ (state.received (8, memoryB), HidMirrorState::Received::ignored);
 
     EXPECT_EQ (state.confirmationTick(), HidMirrorState::Tick::keepWaiting);
@@ -266,6 +266,21 @@ namespace
             pumpMessages (10);
         }
 
+        /** The first write goes out and the unit answers with the store's 0 dB. */
+        void startFromTheUnitsAnswer()
+        {
+            ASSERT_TRUE (mirror->writeIfPending (report.data()));
+            unitSends (step (0.0f));
+        }
+
+        /** The unit echoes the value: nothing waits any more and the store holds it. */
+        void unitConfirms (float value)
+        {
+            unitSends (step (value));
+            EXPECT_TRUE (mirror->isSettled());
+            EXPECT_EQ (store.getAutomatableParam (index), value);
+        }
+
         static constexpr int index = EQ1_L_GAIN;
         static constexpr int byte = 11;
         SimulatedHidSession session;
@@ -280,8 +295,7 @@ namespace
 
 TEST_F (HidMirrorTest, AStoreChangeGoesOutOnceAndTheOldValueOnTheWayIsIgnored)
 {
-    ASSERT_TRUE (mirror->writeIfPending (report.data()));
-    unitSends (step (0.0f));
+    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
     ASSERT_TRUE (mirror->isSettled());
 
     store.setAutomatableParam (nullptr, index, 3.0f);
@@ -293,15 +307,12 @@ TEST_F (HidMirrorTest, AStoreChangeGoesOutOnceAndTheOldValueOnTheWayIsIgnored)
     unitSends (step (-1.0f));
     EXPECT_EQ (store.getAutomatableParam (index), 3.0f);
 
-    unitSends (step (3.0f));
-    EXPECT_TRUE (mirror->isSettled());
-    EXPECT_EQ (store.getAutomatableParam (index), 3.0f);
+    unitConfirms (3.0f);
 }
 
 TEST_F (HidMirrorTest, AValueTheUnitAlreadyHoldsIsConfirmedByTheTimerWithoutAResend)
 {
-    ASSERT_TRUE (mirror->writeIfPending (report.data()));
-    unitSends (step (0.0f));
+    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
 
     store.setAutomatableParam (nullptr, index, 1.0f);
     store.setAutomatableParam (nullptr, index, 0.0f);
@@ -314,8 +325,7 @@ TEST_F (HidMirrorTest, AValueTheUnitAlreadyHoldsIsConfirmedByTheTimerWithoutARes
 
 TEST_F (HidMirrorTest, AStoreChangeToTheSameValueMarksNothing)
 {
-    ASSERT_TRUE (mirror->writeIfPending (report.data()));
-    unitSends (step (0.0f));
+    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
     ASSERT_TRUE (mirror->isSettled());
 
     store.setAutomatableParam (nullptr, index, 2.0f);
@@ -327,8 +337,7 @@ TEST_F (HidMirrorTest, AStoreChangeToTheSameValueMarksNothing)
 
 TEST_F (HidMirrorTest, APlugInChangeWaitingToGoOutWinsOverAUnitChangeOnBothSides)
 {
-    ASSERT_TRUE (mirror->writeIfPending (report.data()));
-    unitSends (step (0.0f));
+    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
 
     // The user and the unit change the same control at the same moment.
     store.setAutomatableParam (nullptr, index, 6.0f);
@@ -337,15 +346,12 @@ TEST_F (HidMirrorTest, APlugInChangeWaitingToGoOutWinsOverAUnitChangeOnBothSides
 
     ASSERT_TRUE (mirror->writeIfPending (report.data()));
     EXPECT_EQ (report[byte], step (6.0f));
-    unitSends (step (6.0f));
-    EXPECT_TRUE (mirror->isSettled());
-    EXPECT_EQ (store.getAutomatableParam (index), 6.0f);
+    unitConfirms (6.0f);
 }
 
 TEST_F (HidMirrorTest, AUnitChangeStillOnItsWayWhenAPlugInChangeIsConfirmedIsDropped)
 {
-    ASSERT_TRUE (mirror->writeIfPending (report.data()));
-    unitSends (step (0.0f));
+    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
 
     // The unit's change reaches the HID thread, but the message thread is busy: before it
     // applies it, the user's change goes out and the unit confirms it.
@@ -364,8 +370,7 @@ TEST_F (HidMirrorTest, AGestureOpenWhenTheMirrorGoesIsClosed)
     GestureCounter host;
     store.getHostParameter (index)->addListener (&host);
 
-    ASSERT_TRUE (mirror->writeIfPending (report.data()));
-    unitSends (step (0.0f));
+    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
     unitSends (step (5.0f));
     ASSERT_TRUE (pumpUntil ([&] { return mirror->isGestureActive(); }));
     EXPECT_EQ (host.begins, 1);
@@ -477,8 +482,7 @@ TEST_F (HidMirrorTest, AGestureLastsItsFullTimeAfterTheMessageLoopStalled)
     struct Ticker  : public juce::Timer { void timerCallback() override {} } ticker;
     ticker.startTimer (5);
 
-    ASSERT_TRUE (mirror->writeIfPending (report.data()));
-    unitSends (step (0.0f));
+    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
     pumpMessages (50);
 
     mirror->hardwareValueReceived (step (5.0f));

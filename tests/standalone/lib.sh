@@ -1,0 +1,199 @@
+# What the Standalone's tests share: the re-run under xvfb-run, the checks and their summary,
+# the program started with a HOME of its own and its window waited for, its close button, and
+# the plug-in's state in its settings file. A test sources this file, then calls
+# standalone_test_begin with its arguments and standalone_test_end when it is done.
+
+# The virtual display the tests run on.
+screen_width=1400
+screen_height=1000
+
+# standalone_test_begin COUNT "TOOLS" "$@"
+# COUNT is how many arguments the test takes: 1 (the Standalone) or 2 (and the preset tool);
+# TOOLS the commands it needs besides xvfb-run and xdotool. With --help or too few arguments
+# it prints the test's leading comment; otherwise the test runs again under xvfb-run, where
+# this sets app (and tool), work (a new temporary folder), home (a HOME in it, with its .config
+# folder) and settings (the program's settings file there), failed, pid and main.
+standalone_test_begin() {
+  local count="$1" needs="$2" command
+  shift 2
+
+  if [ $# -lt "$count" ] || [ "$1" = "--help" ]; then
+    awk 'NR > 1 && /^#/ { sub (/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
+    [ "${1:-}" = "--help" ] && exit 0 || exit 2
+  fi
+
+  for command in xvfb-run xdotool $needs; do
+    command -v "$command" > /dev/null || { echo "$command is not installed"; exit 2; }
+  done
+
+  if [ "${LMT_STANDALONE_TEST_INNER:-}" != 1 ]; then
+    local paths=("$(realpath "$1")")
+    [ -x "${paths[0]}" ] || { echo "no Standalone at $1"; exit 2; }
+
+    if [ "$count" -ge 2 ]; then
+      paths+=("$(realpath "$2")")
+      [ -x "${paths[1]}" ] || { echo "no preset tool at $2"; exit 2; }
+    fi
+
+    LMT_STANDALONE_TEST_INNER=1 exec xvfb-run -a -s "-screen 0 ${screen_width}x${screen_height}x24 -noreset" bash "$0" "${paths[@]}"
+  fi
+
+  app="$1"
+  tool="${2:-}"
+  work="$(mktemp -d)"
+  home="$work/home"
+  settings="$home/.config/KV Lumentrope.settings"
+  mkdir -p "$home/.config"
+  failed=0
+  failures=0
+  pid=
+  main=
+}
+
+# Removes the work folder when every check passed (keeps it, with its screenshots, otherwise)
+# and exits with the outcome.
+standalone_test_end() {
+  if [ "$failed" = 0 ]; then
+    rm -rf "$work"
+    echo "all passed"
+  else
+    echo "kept in $work"
+  fi
+
+  exit "$failed"
+}
+
+# check NAME CONDITION: a condition that fails is counted, the screen is kept beside the logs
+# (named after the check) and the check fails too.
+check() {
+  if eval "$2"; then
+    echo "PASS $1"
+  else
+    echo "FAIL $1"
+    failed=1
+    failures=$(( failures + 1 ))
+    screenshot "fail-$failures-$(printf '%s' "$1" | tr -c 'A-Za-z0-9' '-' | cut -c 1-60)"
+    return 1
+  fi
+}
+
+# The whole screen into the work folder, where imagemagick is installed.
+screenshot() {
+  command -v import > /dev/null && import -window root "$work/$1.png" 2> /dev/null
+}
+
+running() {
+  kill -0 "$pid" 2> /dev/null
+}
+
+# wait_for CONDITION [TENTHS]: waits (up to 20 s by default) until the condition holds.
+wait_for() {
+  for _ in $(seq 1 "${2:-200}"); do eval "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+# launch_standalone [LOG_FOLDER]: starts the Standalone with HOME at $home, its output in the
+# folder given (the work folder by default), and waits up to 30 s for its window. Sets pid, and
+# main to the window (empty, and fails, when none came).
+launch_standalone() {
+  local logs="${1:-$work}"
+  HOME="$home" "$app" > "$logs/out.txt" 2> "$logs/err.txt" &
+  pid=$!
+  main="$(timeout 30 xdotool search --sync --onlyvisible --name '^KV Lumentrope$' 2> /dev/null | head -1)"
+  [ -n "$main" ]
+}
+
+# The same, then gives the editor the time to come up.
+start_standalone() {
+  launch_standalone "$@" && sleep 2
+}
+
+# ended [SECONDS]: waits (20 s by default) for the program to end by itself and gives its exit
+# status; one still running then is killed, and this fails.
+ended() {
+  wait_for '! running' "$(( ${1:-20} * 10 ))" || { kill -KILL "$pid"; wait "$pid" 2> /dev/null; return 1; }
+  wait "$pid"
+}
+
+# close_normally [SECONDS]: the close button, near the window's top right corner, which saves
+# the state and the settings and quits; then as ended. With no window to click, the program is
+# killed and this fails.
+close_normally() {
+  local X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
+  eval "$(xdotool getwindowgeometry --shell "$main" 2> /dev/null)"
+  [ -n "$WIDTH" ] || { kill -KILL "$pid" 2> /dev/null; wait "$pid" 2> /dev/null; return 1; }
+  xdotool mousemove $(( X + WIDTH - 12 )) $(( Y + 12 )) click 1
+  ended "$@"
+}
+
+# Turns the first EQ band's gain in the parameter panel with the mouse wheel, as a user does.
+KNOB_X=195
+KNOB_FROM_BOTTOM=22
+turn_a_knob() {
+  local X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
+  eval "$(xdotool getwindowgeometry --shell "$main" 2> /dev/null)"
+  [ -n "$WIDTH" ] || return 1
+  xdotool mousemove $(( X + KNOB_X )) $(( Y + HEIGHT - KNOB_FROM_BOTTOM ))
+  sleep 0.3
+  for _ in 1 2 3 4 5 6; do xdotool click 4; sleep 0.1; done
+  sleep 1.5
+}
+
+# setting NAME FILE: the value of one setting in a properties file.
+setting() {
+  perl -ne 'print "$1\n" if /<VALUE name="'"$1"'" val="([^"]*)"/' "$2"
+}
+
+# A file's bytes in the framework's Base64 form (juce::MemoryBlock::toBase64Encoding), as a
+# settings file holds the plug-in's state: the size, a dot, then six bits at a time from the
+# lowest bit up, in the framework's own alphabet.
+framework_base64() {
+  perl -e '
+    local $/; my @b = unpack ("C*", <STDIN>);
+    my $alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    my $out = scalar (@b) . ".";
+    for (my $c = 0; $c < int ((@b * 8 + 5) / 6); ++$c) {
+      my $v = 0;
+      for my $k (0 .. 5) { my $p = $c * 6 + $k; $v |= 1 << $k if int ($p / 8) < @b && ($b[int ($p / 8)] >> ($p % 8)) & 1; }
+      $out .= substr ($alphabet, $v, 1);
+    }
+    print $out;' < "$1"
+}
+
+# settings_holding_state PRESET_FILE: a settings file whose plug-in state is that file's bytes.
+settings_holding_state() {
+  printf '<PROPERTIES><VALUE name="filterState" val="%s"/></PROPERTIES>' "$(framework_base64 "$1")"
+}
+
+# saved_state_to SETTINGS_FILE PRESET_FILE: the plug-in's state in a settings file, decoded
+# from the framework's Base64 form and written to a preset file.
+saved_state_to() {
+  local encoded
+  encoded="$(setting filterState "$1")"
+  [ -n "$encoded" ] || return 1
+  printf '%s' "$encoded" | perl -e '
+    my ($size, $chars) = (<STDIN> =~ /^(\d+)\.(.*)$/s) or exit 1;
+    my $alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    my @bytes = (0) x $size;
+    my $bit = 0;
+    for my $c (split //, $chars) {
+      my $v = index ($alphabet, $c);
+      for my $k (0 .. 5) {
+        my $p = $bit + $k;
+        last if int ($p / 8) >= $size;
+        $bytes[int ($p / 8)] |= 1 << ($p % 8) if ($v >> $k) & 1;
+      }
+      $bit += 6;
+    }
+    print pack ("C*", @bytes);' > "$2"
+}
+
+# The values the preset tool prints for a preset file.
+values_of() {
+  HOME="$work" "$tool" "$1"
+}
+
+# The values of the plug-in's state in a settings file.
+state_values() {
+  saved_state_to "$1" "$work/state.kvrp" && values_of "$work/state.kvrp"
+}
