@@ -1,6 +1,7 @@
 #include "widgets/KorvalinderLookAndFeel.h"
 #include "core/constants/Fonts.h"
 #include "core/constants/Palette.h"
+#include "widgets/NativeWindowState.h"
 
 KorvalinderLookAndFeel::KorvalinderLookAndFeel()
     : bold (juce::Typeface::createSystemTypefaceFor (Fonts::latoBoldData().data, Fonts::latoBoldData().size))
@@ -52,7 +53,13 @@ namespace
     // Modal state is one for the whole process: the framework's box blocks every editor of every
     // plug-in instance until it is answered. This one blocks only the editor it is shown over
     // (and everything, as the framework's does, when it is shown over none).
-    class EditorAlertWindow  : public juce::AlertWindow
+    //
+    // A host may hide an editor's window instead of closing the editor: the box, a window of its
+    // own, goes with it and comes back with it, still waiting for its answer. The framework
+    // dismisses a modal box that stops showing, so only the box's native window is hidden; the
+    // box stays visible to the framework.
+    class EditorAlertWindow  : public juce::AlertWindow,
+                               private juce::Timer
     {
     public:
         EditorAlertWindow (const juce::String& title, const juce::String& message,
@@ -60,6 +67,36 @@ namespace
             : juce::AlertWindow (title, message, iconType, over),
               editor (over != nullptr ? over->getTopLevelComponent() : nullptr)
         {
+        }
+
+        ~EditorAlertWindow() override
+        {
+            stopTimer();
+        }
+
+        void visibilityChanged() override
+        {
+            juce::AlertWindow::visibilityChanged();
+
+            if (isVisible() && editor != nullptr)
+            {
+                followEditor();
+                startTimer (20);
+            }
+            else
+            {
+                stopTimer();
+                hiddenWithEditor = false;
+            }
+        }
+
+        // The framework maps a modal box's window again when it brings modal boxes forward.
+        void broughtToFront() override
+        {
+            juce::AlertWindow::broughtToFront();
+
+            if (hiddenWithEditor)
+                NativeWindowState::setWindowMapped (*this, false);
         }
 
         // The framework asks only the topmost box whether an event may pass: that one answers
@@ -81,7 +118,7 @@ namespace
 
             if (auto* box = target != nullptr ? findBoxBlocking (*target) : nullptr)
             {
-                if (box->isShowing())
+                if (box->isShowing() && ! box->hiddenWithEditor)
                     box->toFront (true);
 
                 return;
@@ -104,6 +141,42 @@ namespace
         }
 
     private:
+        void timerCallback() override
+        {
+            followEditor();
+        }
+
+        // Hides the box's window while its editor's window cannot be seen, shows it again on top
+        // when it can.
+        void followEditor()
+        {
+            if (getPeer() == nullptr)
+                return;
+
+            // An editor gone leaves its box on the screen, as the framework's own box stays.
+            const bool editorViewable = editor == nullptr
+                                     || (editor->isShowing() && NativeWindowState::isWindowViewable (*editor));
+
+            if (! editorViewable)
+            {
+                if (! hiddenWithEditor || NativeWindowState::isWindowMapped (*this))
+                {
+                    if (hasKeyboardFocus (true))
+                        giveAwayKeyboardFocus();
+
+                    NativeWindowState::setWindowMapped (*this, false);
+                }
+
+                hiddenWithEditor = true;
+            }
+            else if (hiddenWithEditor)
+            {
+                hiddenWithEditor = false;
+                NativeWindowState::setWindowMapped (*this, true);
+                repaint();
+            }
+        }
+
         // Whether this box keeps target waiting: target lies in this box's editor, not in the box.
         bool blocks (const juce::Component& target) const
         {
@@ -124,6 +197,7 @@ namespace
         }
 
         juce::Component::SafePointer<juce::Component> editor;
+        bool hiddenWithEditor = false;
     };
 }
 

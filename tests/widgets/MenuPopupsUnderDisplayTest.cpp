@@ -15,10 +15,12 @@
 #include "core/constants/CommandIds.h"
 #include "widgets/DeviceComponent.h"
 #include "widgets/KorvalinderLookAndFeel.h"
+#include "widgets/NativeWindowState.h"
 #include "panels/HeaderPanelView.h"
 #include "panels/ChannelMode.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace lmt::test;
 
@@ -721,6 +723,83 @@ TEST_F (MenuUnderDisplay, TheChannelModeQuestionAskedInTwoEditorsWaitsInEach)
     EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
     EXPECT_FLOAT_EQ (rig->params.getAutomatableParam (EQ_MODE), 0.0f);
     EXPECT_FLOAT_EQ (second.params.getAutomatableParam (EQ_MODE), 0.0f);
+}
+
+// A host may hide an editor's window instead of closing the editor, unmapping a window of its own
+// around it: the box over the editor goes with it, still waiting, and comes back with it, where
+// its editor still waits for it and it still answers there. Cases: the channel-mode question
+// and a preset warning.
+TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> ask;
+        const char* answer;
+        std::function<bool()> answered;
+    };
+
+    auto& mode = rig->editor->getView().getHeader().getChannelMode();
+
+    const Case cases[] = {
+        { "the channel-mode question", [&] { clickThroughWindow (mode.getModeButton (1)); }, "YES",
+          [&] { return juce::roundToInt (rig->params.getAutomatableParam (EQ_MODE)) == 1; } },
+        { "a preset warning", [&] { loadAnUnreadablePreset(); }, "OK", [] { return numModal() == 0; } },
+    };
+
+    // The host's window, the editor inside it as a host embeds it.
+    juce::Component host;
+    host.setBounds (0, 0, rig->editor->getWidth() + 40, rig->editor->getHeight() + 40);
+    host.addToDesktop (0);
+    host.setVisible (true);
+    pumpMessages (50);
+    ASSERT_NE (host.getPeer(), nullptr);
+    rig->editor->removeFromDesktop();
+    rig->editor->setTopLeftPosition (20, 20);
+    rig->editor->addToDesktop (0, host.getPeer()->getNativeHandle());
+    rig->editor->setVisible (true);
+    pumpMessages (50);
+    ASSERT_TRUE (pumpUntil ([&] { return NativeWindowState::isWindowViewable (*rig->editor); }, 2000));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.ask();
+        const juce::Component::SafePointer<juce::Component> box (topModal());
+        ASSERT_NE (box, nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return NativeWindowState::isWindowViewable (*box); }, 2000));
+
+        NativeWindowState::setWindowMapped (host, false);
+        EXPECT_TRUE (pumpUntil ([&] { return ! NativeWindowState::isWindowViewable (*rig->editor)
+                                             && box != nullptr && ! NativeWindowState::isWindowMapped (*box); }, 2000))
+            << "the box's window goes with its editor's";
+        pumpMessages (200);
+        ASSERT_NE (box, nullptr) << "the box waits for its answer";
+        EXPECT_TRUE (box->isCurrentlyModal());
+        EXPECT_FALSE (NativeWindowState::isWindowMapped (*box)) << "it stays hidden";
+        EXPECT_FALSE (c.answered());
+
+        // The framework brings modal boxes forward when one of its windows comes to the front.
+        juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (false);
+        pumpMessages (100);
+        EXPECT_FALSE (NativeWindowState::isWindowMapped (*box)) << "brought forward, it stays hidden";
+
+        NativeWindowState::setWindowMapped (host, true);
+        EXPECT_TRUE (pumpUntil ([&] { return box != nullptr && NativeWindowState::isWindowViewable (*box); }, 2000))
+            << "the box comes back with its editor's window";
+        ASSERT_NE (box, nullptr);
+        EXPECT_TRUE (box->isCurrentlyModal());
+
+        clickThroughWindow (menu().getBButton());
+        EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0) << "its editor still waits for it";
+
+        auto* button = findButton (*box, c.answer);
+        ASSERT_NE (button, nullptr);
+        clickThroughWindow (*button);
+        EXPECT_TRUE (pumpUntil ([&] { return numModal() == 0 && c.answered(); }, 2000)) << "answered in the box";
+    }
+
+    rig->editor->removeFromDesktop();
 }
 
 // The product's message box is the framework's, laid out alike: same size, same buttons with
