@@ -3,7 +3,9 @@
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <cstdio>
+ #include <cstdlib>
  #include <cstring>
+ #include <string>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -25,23 +27,103 @@ namespace KvFileReplace
         // Deeper than any real chain: a loop of links ends here instead of running forever.
         constexpr int maxLinkDepth = 40;
 
-        // The file a path names once its symbolic links are followed (relative ones from the
-        // link's own folder). A link that points nowhere yet gives the path it points to.
-        juce::Result followLinks (const juce::File& target, juce::File& followed)
+       #if ! JUCE_WINDOWS
+        juce::String lastError()    { return juce::String (std::strerror (errno)); }
+
+        // The path one symbolic link points to, as the kernel reads it: a relative target
+        // counts from the folder the link really lies in, so its ".." is that folder's parent
+        // even when the link was reached through a linked folder. (The framework's
+        // getLinkedTarget applies ".." to the path as written, which names another place.)
+        juce::Result readLink (const juce::File& original, const juce::File& link, juce::File& pointsTo)
         {
-            followed = target;
+            const auto text = link.getNativeLinkedTarget();
 
-            for (int depth = 0; depth < maxLinkDepth; ++depth)
+            if (text.isEmpty())
+                return failure (original, "its symbolic link cannot be read (" + lastError() + ")");
+
+            std::string joined;
+
+            if (text.startsWithChar ('/'))
             {
-                if (! followed.isSymbolicLink())
-                    return juce::Result::ok();
+                joined = text.toStdString();
+            }
+            else
+            {
+                char* folder = ::realpath (link.getParentDirectory().getFullPathName().toRawUTF8(), nullptr);
 
-                followed = followed.getLinkedTarget();
+                if (folder == nullptr)
+                    return failure (original, "the folder of its symbolic link cannot be reached (" + lastError() + ")");
+
+                joined = std::string (folder) + "/" + text.toStdString();
+                std::free (folder);
             }
 
-            return failure (target, "its symbolic links lead round in a loop");
+            // The kernel walks the folders on the way (links in the target, "..") as it goes;
+            // the last name is kept as written, since it may be a link itself or not exist yet.
+            // Folders still to be made are taken as written from the last one that exists.
+            auto folder = joined;
+            std::string rest;
+
+            for (bool last = true;; last = false)
+            {
+                const auto slash = folder.find_last_of ('/');
+                const auto name = folder.substr (slash + 1);
+                folder = slash == 0 ? std::string ("/") : folder.substr (0, slash);
+
+                if (name.empty() && ! last)
+                    continue;   // "a//b" is "a/b"
+
+                if (name.empty() || name == "." || name == "..")
+                {
+                    if (last)
+                        return failure (original, "its symbolic link points to a folder, not a file; nothing was written");
+
+                    errno = ENOENT;   // as the kernel says for ".." after a folder that is missing
+                    return failure (original, "where its symbolic link points cannot be reached (" + lastError() + ")");
+                }
+
+                rest = last ? name : name + "/" + rest;
+
+                if (char* real = ::realpath (folder.c_str(), nullptr))
+                {
+                    pointsTo = juce::File (juce::String::fromUTF8 (real)).getChildFile (juce::String::fromUTF8 (rest.c_str()));
+                    std::free (real);
+                    return juce::Result::ok();
+                }
+
+                if (errno != ENOENT)
+                    return failure (original, "where its symbolic link points cannot be reached (" + lastError() + ")");
+            }
+        }
+       #endif
+    }
+
+    juce::Result resolveLinks (const juce::File& target, juce::File& followed)
+    {
+        followed = target;
+
+        for (int depth = 0; depth < maxLinkDepth; ++depth)
+        {
+            if (! followed.isSymbolicLink())
+                return juce::Result::ok();
+
+           #if JUCE_WINDOWS
+            followed = followed.getLinkedTarget();
+           #else
+            juce::File next;
+
+            if (auto read = readLink (target, followed, next); read.failed())
+                return read;
+
+            followed = next;
+           #endif
         }
 
+        return failure (target, "its symbolic links lead round in a loop");
+    }
+
+    namespace
+    {
         // What stands where the bytes would go, once links are followed.
         struct Destination
         {
@@ -53,8 +135,6 @@ namespace KvFileReplace
         };
 
        #if ! JUCE_WINDOWS
-        juce::String lastError()    { return juce::String (std::strerror (errno)); }
-
         // The new file takes the old one's group and permissions (and its owner where the
         // process may give it); a file whose group cannot be kept is not replaced.
         juce::Result keepAttributes (const juce::File& target, const juce::File& temporary, const struct stat& old)
@@ -79,7 +159,7 @@ namespace KvFileReplace
             if (target == juce::File())
                 return juce::Result::fail ("no file was given");
 
-            if (auto followed = followLinks (target, destination.file); followed.failed())
+            if (auto followed = resolveLinks (target, destination.file); followed.failed())
                 return followed;
 
             const auto folderRefusal = failure (target, "it is a folder, not a file; nothing was written");

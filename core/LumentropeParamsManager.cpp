@@ -188,6 +188,9 @@ void LumentropeParamsManager::setAutomatableParam (void* source, int index, floa
             KvParamsManager::beginAutomatableGesture (nullptr, snapshotIndex);
         }
 
+        if (! presetLoading)
+            presetModified = true;
+
         record.setValue (source, snapped);
         snapshotBank.setValue (snapshotIndex, snapped);
         statePublisher.triggerAsyncUpdate();
@@ -199,6 +202,9 @@ void LumentropeParamsManager::setAutomatableParam (void* source, int index, floa
         return;
     }
 
+    if (! presetLoading)
+        presetModified = true;
+
     record.setValue (source, snapped);
     snapshotBank.setValue (index, snapped);
     statePublisher.triggerAsyncUpdate();
@@ -206,6 +212,10 @@ void LumentropeParamsManager::setAutomatableParam (void* source, int index, floa
 
 void LumentropeParamsManager::setNonAutomatableParam (NonAutomatableParamListener* source, int index, juce::var value)
 {
+    // A preset chosen, saved or loaded is shown as it is on disk.
+    if (index == (int) NonAutomatableParamId::SELECTED_PRESET)
+        presetModified = false;
+
     KvParamsManager::setNonAutomatableParam (source, index, value);
 
     if (isSavedNonAutomatableParam (index))
@@ -237,6 +247,9 @@ void LumentropeParamsManager::handleAsyncUpdate()
 {
     const auto bank = snapshotBank.getCurrentBank();
 
+    // The bank holds both channels: a repeat of one onto the other would arrive after
+    // whatever comes next (a load in the same turn) and overwrite it.
+    setLinkersArmed (false);
     applyingWholeSetting = true;
 
     for (int i = 0; i < snapshotIndex; ++i)
@@ -257,6 +270,7 @@ void LumentropeParamsManager::handleAsyncUpdate()
         undoManager.finishRestore();
 
     presetLoading = false;
+    loadsBankPending = false;
     supersedeHostWrites();
 }
 
@@ -286,6 +300,13 @@ bool LumentropeParamsManager::commandReceived (const KvCommand& command)
 
 void LumentropeParamsManager::restoreHistoryEntry (bool redo)
 {
+    if (undoManager.isRestoring())
+        return;
+
+    // A load or snapshot change that came before the command is finished first: the
+    // history moves from the state the user sees.
+    finishEarlierStateChanges();
+
     const auto current = undoManager.getCurrentIndex();
 
     if (undoManager.isRestoring() || (redo ? current + 1 >= undoManager.getNumEntries() : current <= 0))
@@ -294,7 +315,7 @@ void LumentropeParamsManager::restoreHistoryEntry (bool redo)
     auto* otherSide = redo ? undoManager.redo() : undoManager.undo();
 
     if (otherSide != nullptr)
-        swapWithOtherSide (*otherSide, redo);
+        swapWithOtherSide (*otherSide);
 
     const auto entryBank = juce::roundToInt ((double) undoManager.getEntryValue (snapshotIndex));
 
@@ -326,25 +347,27 @@ void LumentropeParamsManager::restoreHistoryEntry (bool redo)
     undoManager.finishRestore();
     setLinkersArmed (true);
 
-    if (otherSide != nullptr && redo)
+    if (otherSide != nullptr)
         presetLoading = false;
 
     supersedeHostWrites();
 }
 
-// Crossing a preset load: the banks and the preset name from its other side come back (the
-// values follow from the entry), and what stood here is kept for the way back. A redo brings
-// the preset back as it was loaded, so its writes do not mark it as changed.
-void LumentropeParamsManager::swapWithOtherSide (LumentropeUndoManager::OtherSide& otherSide, bool redo)
+// Crossing a whole-state load: the banks and the preset name from its other side come back
+// (the values follow from the entry), and what stood here is kept for the way back. A preset
+// that was unchanged on that side comes back unchanged: the restore's writes do not mark it.
+void LumentropeParamsManager::swapWithOtherSide (LumentropeUndoManager::OtherSide& otherSide)
 {
     snapshotBank.swapAllBanks (otherSide.banks);
 
     constexpr int selectedPresetIndex = (int) NonAutomatableParamId::SELECTED_PRESET;
     auto selected = getNonAutomatableParam (selectedPresetIndex);
     std::swap (selected, otherSide.selectedPreset);
+    const auto restoredModified = std::exchange (otherSide.presetModified, presetModified);
     setNonAutomatableParam (nullptr, selectedPresetIndex, selected);
+    presetModified = restoredModified;
 
-    if (redo)
+    if (! restoredModified)
         presetLoading = true;
 
     statePublisher.triggerAsyncUpdate();
@@ -476,7 +499,13 @@ void LumentropeParamsManager::loadState (const void* data, int size, bool fromPr
     if (mayWriteStore())
     {
         applyPendingStateLoads();
-        applyLoadedState (*loaded);
+
+        // A preset's block: the preset loader makes the undo step around it.
+        if (fromPresetFile)
+            applyLoadedState (*loaded);
+        else
+            applyHostState (*loaded);
+
         return;
     }
 
@@ -531,7 +560,7 @@ void LumentropeParamsManager::applyPendingStateLoads()
 
         {
             const juce::ScopedValueSetter<bool> held (applyingHeldLoad, next->selectsBank);
-            applyLoadedState (*next);
+            applyHostState (*next);
         }
 
         publishState();
@@ -625,6 +654,7 @@ void LumentropeParamsManager::selectAndApplyLoadedBank()
     // Taken even when equal (the latch is set): opens the SNAPSHOT gesture and triggers the
     // bank application, which clears the latch and arms the linkers again.
     setAutomatableParam (nullptr, snapshotIndex, snapshotBank.getBankValue (snapshotIndex, bank));
+    loadsBankPending = isUpdatePending();
 }
 
 // Written on the message thread, only when it differs; a saved serial number never
@@ -654,17 +684,70 @@ void LumentropeParamsManager::loadPresetState (const void* data, int size)
         return;
     }
 
-    // The step starts from the state the user sees, loads still on their way included.
+    // The step starts from the state the user sees, loads still on their way included. The
+    // mark of this load survives the bank application of the one before.
+    const auto opening = presetLoading;
     applyPendingStateLoads();
+    finishPendingBankApplication (false);
+    presetLoading = opening;
 
+    applyAsOneStep ([&] { loadState (data, size, true); });
+}
+
+// A state from the host, on the message thread.
+void LumentropeParamsManager::applyHostState (const StateFormat::LoadedState& state)
+{
+    if (! state.appliesAnything())
+    {
+        applyLoadedState (state);
+        return;
+    }
+
+    finishPendingBankApplication (false);
+
+    // The first state of a fresh instance is where its history starts: there is nothing
+    // of the user's to go back to.
+    const auto startsHistory = ! hostStateGiven && undoManager.getNumEntries() == 1;
+    hostStateGiven = true;
+
+    if (startsHistory)
+        applyLoadedState (state);
+    else
+        applyAsOneStep ([&] { applyLoadedState (state); });
+}
+
+// The entry before the change keeps what it replaced besides the live values; no entry is
+// made when it changed nothing.
+void LumentropeParamsManager::applyAsOneStep (const std::function<void()>& change)
+{
     auto replaced = std::make_unique<LumentropeUndoManager::OtherSide>();
     replaced->banks = snapshotBank.getAllBanks();
     replaced->selectedPreset = getNonAutomatableParam ((int) NonAutomatableParamId::SELECTED_PRESET);
+    replaced->presetModified = presetModified;
 
     undoManager.beginStep();
-    loadState (data, size, true);
+    change();
     const auto changed = snapshotBank.getAllBanks() != replaced->banks;
     undoManager.endStep (changed, std::move (replaced));
+}
+
+// Loads from other threads still on their way, then a bank application still pending (a
+// snapshot change, a restore across banks, a load): run now, in the order they came.
+void LumentropeParamsManager::finishEarlierStateChanges()
+{
+    applyPendingStateLoads();
+    finishPendingBankApplication (true);
+}
+
+// A load replaces everything the bank application of a load before it would repeat, so that
+// one may stay pending: one SNAPSHOT gesture covers both.
+void LumentropeParamsManager::finishPendingBankApplication (bool evenALoads)
+{
+    if (! isUpdatePending() || (loadsBankPending && ! evenALoads))
+        return;
+
+    cancelPendingUpdate();
+    handleAsyncUpdate();
 }
 
 juce::Result LumentropeParamsManager::openPresetFile (const juce::File& file, bool warnOnFailure)

@@ -7,6 +7,7 @@
 #include "core/StateFormat.h"
 #include "core/ThreadBarierNonAutomatableParameter.h"
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -97,8 +98,20 @@ public:
     /** Loads a preset file's block as one undo step: undo brings back everything it
         replaced (the live values, every snapshot bank and the selected preset), redo the
         preset. Message thread; elsewhere it is a plain load.
+
+        A state from the host (loadState with fromPresetFile false) is such a step too, once
+        it is applied on the message thread, except the first one a fresh instance is given
+        (a session being opened), which starts the history.
+
+        Whole-state changes and undo or redo are applied in the order they arrive: each one
+        first finishes what an earlier one left for later (loads from other threads, the
+        bank application), so that none is applied over half of another.
     */
     void loadPresetState (const void* data, int size);
+
+    /** Whether an automatable value changed since SELECTED PRESET was last written, other
+        than by a preset load (the preset menu's "*"). */
+    bool isPresetModified() const noexcept          { return presetModified; }
 
     /** The readers for callers that already hold a block or tree; message thread. */
     bool loadLegacyV090State (const void* data, int size);
@@ -131,9 +144,13 @@ private:
     void paste (bool toAllBanks);
     bool isHostParameterOf (void* source, int index) const;
     void restoreHistoryEntry (bool redo);
-    void swapWithOtherSide (LumentropeUndoManager::OtherSide& otherSide, bool redo);
+    void swapWithOtherSide (LumentropeUndoManager::OtherSide& otherSide);
 
     void applyLoadedState (const StateFormat::LoadedState& state);
+    void applyHostState (const StateFormat::LoadedState& state);
+    void applyAsOneStep (const std::function<void()>& change);
+    void finishEarlierStateChanges();
+    void finishPendingBankApplication (bool evenALoads);
     void applyPendingStateLoads();
     void selectAndApplyLoadedBank();
     void applySavedSetting (const StateFormat::Setting& setting);
@@ -150,10 +167,17 @@ private:
     juce::OwnedArray<StereoParameterLinker> linkers;
     juce::OwnedArray<AutoQSetter> autoQSetters;
     bool presetLoading = false;
+    bool presetModified = false;
     std::atomic<bool> loadPending { false };
+
+    // A state from the host has been applied: the next one is an undo step of its own.
+    bool hostStateGiven = false;
 
     // The SNAPSHOT gesture the store opened for a bank application still waits to be closed.
     bool snapshotGestureOpen = false;
+
+    // The bank application waiting is a load's.
+    bool loadsBankPending = false;
 
     // A whole setting is being written (load, bank application): its own EQ MODE must not
     // copy the previously live channel over the setting's other channel.

@@ -4,6 +4,7 @@
 #include "core/LumentropePreset.h"
 #include "core/PresetDialogs.h"
 #include "core/PresetFiles.h"
+#include "core/StateFormat.h"
 #include "core/constants/CommandIds.h"
 #include "core/host/ComponentStateGuard.h"
 #include "hardware/LumentropeHidBridge.h"
@@ -71,13 +72,20 @@ void LumentropePluginInstance::setIHostApplication (Steinberg::FUnknown* context
 
 void LumentropePluginInstance::setIComponentHandler (Steinberg::FUnknown* handler)
 {
-    hostCallRouter.setComponentHandler (handler);
+    // The run loop is looked for on the host's own handler, whichever the controller holds.
+    hostCallRouter.setComponentHandler (ComponentHandlerGuard::hostHandlerOf (handler));
+    componentHandlerGuard.guardHandler();
 }
 
 int32_t LumentropePluginInstance::queryIAudioProcessor (const Steinberg::TUID interfaceId, void** obj)
 {
     // The wrapper's component makes itself the processor's play head when it is built.
-    return ComponentStateGuard::queryComponent (getPlayHead(), interfaceId, obj);
+    const auto result = ComponentStateGuard::queryComponent (getPlayHead(), interfaceId, obj, &StateFormat::isReadable);
+
+    if (*obj != nullptr)
+        return result;
+
+    return componentHandlerGuard.queryConnectionPoint (getPlayHead(), interfaceId, obj);
 }
 
 
@@ -154,6 +162,10 @@ void LumentropePluginInstance::setStateInformation (const void* data, int sizeIn
 {
     const HostCallRouter::ScopedHostStateLoad stateLoad (hostCallRouter);
 
+    // The controller reports this load to the host while the host's call is still under way
+    // (after this one, when the host hands the controller the same state).
+    componentHandlerGuard.guardHandler();
+
     // The host's UI thread while the message loop runs on the wrapper's own thread: holding
     // the loop's lock lets the load apply at once, so that the values the host reads back
     // right after (setComponentState, on this thread) are the loaded ones, and no call into
@@ -182,6 +194,7 @@ void LumentropePluginInstance::setCurrentProgramStateInformation (const void* da
 juce::AudioProcessorEditor* LumentropePluginInstance::createEditor()
 {
     hostCallRouter.lookForHostRunLoop();
+    componentHandlerGuard.guardHandler();
 
     auto* editor = new LumentropeAudioProcessorEditor (*this, *params);
     editors.add (editor);
@@ -351,7 +364,7 @@ juce::Result LumentropePluginInstance::loadPresetFile (const juce::File& file)
 
 void LumentropePluginInstance::warnPresetNotOpened (const juce::File& file)
 {
-    showPresetMessageBox (file.exists() ? PresetDialogs::couldNotOpenPresetOptions()
+    showPresetMessageBox (file.exists() ? PresetDialogs::couldNotOpenPresetOptions (file)
                                         : PresetDialogs::presetFileGoneOptions (file));
 }
 
@@ -462,6 +475,13 @@ void LumentropePluginInstance::saveHiddenPreset()
 
         const auto file = chosen.withFileExtension (presetFileExtension);
 
+        // A folder is never overwritten: no question, and no advice about the disk.
+        if (file.isDirectory())
+        {
+            showPresetMessageBox (PresetDialogs::folderInTheWayOptions (file));
+            return;
+        }
+
         // The chooser asked about the name as typed; the file written is the one with the
         // preset ending, which may already be there ("Master" for Master.kvrp).
         if (file != chosen && file.exists())
@@ -540,7 +560,8 @@ juce::Result LumentropePluginInstance::writePresetFile (const juce::File& target
     const auto result = KvFileReplace::replaceContent (target, state);
 
     if (result.failed())
-        showPresetMessageBox (PresetDialogs::couldNotSavePresetOptions (result.getErrorMessage()));
+        showPresetMessageBox (target.isDirectory() ? PresetDialogs::folderInTheWayOptions (target)
+                                                   : PresetDialogs::couldNotSavePresetOptions (result.getErrorMessage()));
 
     return result;
 }

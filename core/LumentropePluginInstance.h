@@ -5,6 +5,7 @@
 #include "core/LumentropeParamsManager.h"
 #include "core/PresetFileLoader.h"
 #include "core/ThreadBarierNonAutomatableParameter.h"
+#include "core/host/ComponentHandlerGuard.h"
 #include "core/host/HostCallRouter.h"
 #include "dsp/analyser/KvFftProcessor.h"
 #include "dsp/audition/LMT_DspAuditionEqManager.h"
@@ -59,7 +60,9 @@ public:
 
     /** The VST3 wrapper's component asked for an interface (any thread): for IComponent it
         answers with a guard that checks the host's state chunk before the wrapper takes it
-        apart (ComponentStateGuard). */
+        apart (ComponentStateGuard); for IConnectionPoint with one through which the edit
+        controller is found, so that its requests to read every value again reach the host
+        only after the host's call (ComponentHandlerGuard). */
     int32_t queryIAudioProcessor (const Steinberg::TUID interfaceId, void** obj) override;
 
     /** Looks again for a host run loop (host's UI thread): some hosts offer theirs only once
@@ -67,6 +70,7 @@ public:
     void lookForHostRunLoop()       { hostCallRouter.lookForHostRunLoop(); }
 
     const HostCallRouter& getHostCallRouter() const noexcept    { return hostCallRouter; }
+    const ComponentHandlerGuard& getComponentHandlerGuard() const noexcept  { return componentHandlerGuard; }
 
     LumentropeParamsManager& getParams() const noexcept     { return *params; }
 
@@ -161,6 +165,7 @@ private:
 
     LumentropeParamsManager* params = nullptr;
     HostCallRouter hostCallRouter;
+    ComponentHandlerGuard componentHandlerGuard { hostCallRouter };
     LumentropeHidManager* hidManager = nullptr;
     std::unique_ptr<LumentropeHidBridge> hidBridge;
     ThreadBarierNonAutomatableParameter isConnectedBarrier;

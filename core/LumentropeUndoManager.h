@@ -14,9 +14,10 @@
     redo move a cursor through those settings, and the store writes them back. Whether
     undo and redo are possible is published in CAN UNDO and CAN REDO.
 
-    A preset load is one step of its own (beginStep, endStep): its entry keeps what the
-    load replaced beyond the live values (every snapshot bank and the selected preset),
-    which the store swaps back in when undo or redo crosses the load.
+    A preset load, and a state from the host once the instance has a history of its own,
+    is one step of its own (beginStep, endStep): its entry keeps what the load replaced
+    beyond the live values (every snapshot bank, the selected preset and whether that had
+    been changed), which the store swaps back in when undo or redo crosses the load.
 
     Threads: message thread (it listens to the store and is driven by the store's commands).
 */
@@ -32,6 +33,7 @@ public:
     {
         SnapshotBank::Banks banks {};
         juce::var selectedPreset;
+        bool presetModified = false;
     };
 
     explicit LumentropeUndoManager (KvParamsManager& owner, int mergeWindowMs = 500, int capacity = 33);

@@ -119,13 +119,23 @@ PresetDialogs::ScopedStandIn::~ScopedStandIn()
     standIn = previous;
 }
 
-juce::MessageBoxOptions PresetDialogs::couldNotOpenPresetOptions()
+juce::MessageBoxOptions PresetDialogs::couldNotOpenPresetOptions (const juce::File& file)
 {
     return juce::MessageBoxOptions()
                .withIconType (juce::MessageBoxIconType::WarningIcon)
                .withTitle ("The preset file could not be opened.")
                .withMessage ("It could be corrupt, from another Korvalinder plug-in, or it was written by "
-                             "an incompatible version of this plug-in.")
+                             "an incompatible version of this plug-in.\n\n" + file.getFullPathName())
+               .withButton ("OK");
+}
+
+juce::MessageBoxOptions PresetDialogs::folderInTheWayOptions (const juce::File& folder)
+{
+    return juce::MessageBoxOptions()
+               .withIconType (juce::MessageBoxIconType::WarningIcon)
+               .withTitle ("The preset file could not be saved.")
+               .withMessage ("There's already a folder called: " + folder.getFullPathName()
+                               + "\n\nChoose another name for the preset; the folder is left as it is.")
                .withButton ("OK");
 }
 

@@ -82,14 +82,18 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedStandIn)
     };
 
-    /** The warning shown when a preset file loads nothing. */
-    static juce::MessageBoxOptions couldNotOpenPresetOptions();
+    /** The warning shown when a preset file loads nothing; it names the file, which the
+        preset arrows may have stepped past. */
+    static juce::MessageBoxOptions couldNotOpenPresetOptions (const juce::File& file);
 
     /** The warning shown when a listed preset file is no longer there. */
     static juce::MessageBoxOptions presetFileGoneOptions (const juce::File& file);
 
     /** The warning shown when a preset file could not be written, with the reason. */
     static juce::MessageBoxOptions couldNotSavePresetOptions (const juce::String& reason);
+
+    /** The warning shown when a preset would be saved where a folder stands. */
+    static juce::MessageBoxOptions folderInTheWayOptions (const juce::File& folder);
 
     /** The file dialog's own question before a file is overwritten, in its words. */
     static juce::MessageBoxOptions overwriteQuestionOptions (const juce::File& file);

@@ -1,6 +1,9 @@
 #include "core/PresetFiles.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
 
 namespace PresetCommandIds
 {
@@ -16,8 +19,7 @@ const char* const presetFileExtension = ".kvrp";
 
 namespace
 {
-    // Deeper than any folder a user makes by hand; it ends the walk through linked folders
-    // that lead back into themselves.
+    // Deeper than any folder a user makes by hand.
     constexpr int maxFolderDepth = 16;
 
     juce::File documentsChild (const char* path)
@@ -34,40 +36,68 @@ namespace
         });
     }
 
-    // A linked folder that points at the folder holding it, or above, would be walked forever.
-    bool leadsBackUp (const juce::File& folder, const juce::File& parent)
+    // A folder as the file system knows it, whatever path or link led to it.
+    struct FolderIdentity
     {
-        if (! folder.isSymbolicLink())
-            return false;
+        dev_t device;
+        ino_t inode;
 
-        const auto target = folder.getLinkedTarget();
-        return target == parent || parent.isAChildOf (target);
+        bool operator< (const FolderIdentity& other) const noexcept
+        {
+            return device != other.device ? device < other.device : inode < other.inode;
+        }
+    };
+
+    std::optional<FolderIdentity> identityOf (const juce::File& folder)
+    {
+        struct stat info {};
+
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+            return {};
+
+        return FolderIdentity { info.st_dev, info.st_ino };
     }
 
-    PresetFolder list (const juce::File& folder, int depth)
+    // Each folder is walked once, however many links lead to it: links that lead back up, or
+    // two folders that link to each other, would otherwise be walked until the depth limit,
+    // once per way through them. The first way in listing order shows it.
+    class Walk
     {
-        PresetFolder result { folder, {}, {} };
+    public:
+        // Nothing when the folder was walked already (or is no folder).
+        std::optional<PresetFolder> list (const juce::File& folder, int depth)
+        {
+            if (depth > maxFolderDepth)
+                return PresetFolder { folder, {}, {} };
 
-        if (depth > maxFolderDepth || ! folder.isDirectory())
+            const auto identity = identityOf (folder);
+
+            if (! identity.has_value() || ! visited.insert (*identity).second)
+                return {};
+
+            PresetFolder result { folder, {}, {} };
+
+            auto folders = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false);
+            sortByPath (folders);
+
+            for (const auto& sub : folders)
+                if (auto listed = list (sub, depth + 1))
+                    result.subFolders.push_back (std::move (*listed));
+
+            // Hidden files are left out: half-written presets wait in hidden files beside them.
+            auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false);
+            sortByPath (files);
+
+            for (const auto& file : files)
+                if (isPresetFileName (file.getFileName()))
+                    result.files.add (file);
+
             return result;
+        }
 
-        auto folders = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false);
-        sortByPath (folders);
-
-        for (const auto& sub : folders)
-            if (! leadsBackUp (sub, folder))
-                result.subFolders.push_back (list (sub, depth + 1));
-
-        // Hidden files are left out: half-written presets wait in hidden files beside them.
-        auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false);
-        sortByPath (files);
-
-        for (const auto& file : files)
-            if (isPresetFileName (file.getFileName()))
-                result.files.add (file);
-
-        return result;
-    }
+    private:
+        std::set<FolderIdentity> visited;
+    };
 
     void flatten (const PresetFolder& folder, juce::StringArray& out)
     {
@@ -108,7 +138,7 @@ void collectPresetFiles (juce::File folder, juce::StringArray& out)
 
 PresetFolder listPresetFolder (const juce::File& folder)
 {
-    return list (folder, 0);
+    return Walk().list (folder, 0).value_or (PresetFolder { folder, {}, {} });
 }
 
 bool PresetFolder::holdsPresets() const

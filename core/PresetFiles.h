@@ -54,7 +54,9 @@ struct PresetFolder
     bool holdsPresets() const;
 };
 
-/** The preset folders and files under folder (hidden ones and links back up left out). */
+/** The preset folders and files under folder, hidden ones left out. A folder that links
+    lead to more than once (also from below itself) is listed once, where it is met first.
+*/
 PresetFolder listPresetFolder (const juce::File& folder);
 
 /** Appends the preset files under folder: each sub-folder's files (depth first) before the

@@ -1,5 +1,8 @@
 #include "core/StandaloneSettingsCheck.h"
+#include "core/KvFileReplace.h"
 #include "core/StateFormat.h"
+
+#include <limits>
 
 namespace
 {
@@ -8,6 +11,8 @@ namespace
     const char* const fileTag = "PROPERTIES";
     const char* const valueTag = "VALUE";
     const char* const stateName = "filterState";
+    const char* const windowXName = "windowX";
+    const char* const windowYName = "windowY";
 
     // The alphabet of juce::MemoryBlock::toBase64Encoding, which is not the usual one.
     bool isFrameworkBase64Character (juce::juce_wchar c) noexcept
@@ -35,6 +40,23 @@ namespace
             return "the plug-in's state in it cannot be read";
 
         return {};
+    }
+
+    // A whole number as juce::String (int) writes it: an optional minus and decimal digits,
+    // within an int.
+    std::optional<int> readWholeNumber (const juce::String& text)
+    {
+        const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+
+        if (digits.isEmpty() || digits.length() > 10 || ! digits.containsOnly ("0123456789"))
+            return {};
+
+        const auto value = text.getLargeIntValue();
+
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            return {};
+
+        return (int) value;
     }
 }
 
@@ -70,6 +92,10 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsF
 
     if (settingsFile.isDirectory())
         return "it is a folder";
+
+    // A pipe would stop the program before its window opens, waiting for a writer.
+    if (KvFileReplace::checkTarget (settingsFile).failed())
+        return "it is not a regular file";
 
     if (settingsFile.getSize() > maxFileBytes)
         return "it is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MiB";
@@ -108,6 +134,50 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsF
     }
 
     return {};
+}
+
+// The framework reads a value through the set's fallbacks too (the Standalone's user settings
+// fall back on its common settings, which on Linux are the same file).
+static bool holdsValue (const juce::PropertySet& settings, const char* name)
+{
+    for (auto* set = &settings; set != nullptr; set = set->getFallbackPropertySet())
+        if (set->containsKey (name))
+            return true;
+
+    return false;
+}
+
+std::optional<juce::Point<int>> StandaloneSettingsCheck::windowPositionOnScreen (const juce::PropertySet& settings,
+                                                                                  const juce::Array<juce::Rectangle<int>>& screens)
+{
+    if (! holdsValue (settings, windowXName) || ! holdsValue (settings, windowYName))
+        return {};
+
+    const auto x = readWholeNumber (settings.getValue (windowXName));
+    const auto y = readWholeNumber (settings.getValue (windowYName));
+
+    if (! x.has_value() || ! y.has_value())
+        return {};
+
+    const juce::Point<int> position (*x, *y);
+
+    for (const auto& screen : screens)
+        if (screen.contains (position))
+            return position;
+
+    return {};
+}
+
+bool StandaloneSettingsCheck::dropWindowPositionOffScreen (juce::PropertySet& settings, const juce::Array<juce::Rectangle<int>>& screens)
+{
+    if (windowPositionOnScreen (settings, screens).has_value()
+         || (! holdsValue (settings, windowXName) && ! holdsValue (settings, windowYName)))
+        return false;
+
+    // Set, not removed: a value removed from the set would still be read from its fallback.
+    settings.setValue (windowXName, noWindowPosition);
+    settings.setValue (windowYName, noWindowPosition);
+    return true;
 }
 
 juce::File StandaloneSettingsCheck::setAside (const juce::File& settingsFile)

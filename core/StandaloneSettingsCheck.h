@@ -1,6 +1,8 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+#include <optional>
 
 /**
     The Standalone application's settings file, looked at before the framework reads it.
@@ -28,6 +30,24 @@ struct StandaloneSettingsCheck
         most maxBytes bytes, exactly as the framework writes it.
     */
     static bool isFrameworkBase64 (const juce::String& text, size_t maxBytes);
+
+    /** The window position the settings hold ("windowX" and "windowY"), when both are
+        whole numbers as the framework writes them and the point lies on one of the screens
+        (areas in the framework's logical coordinates); nothing otherwise.
+    */
+    static std::optional<juce::Point<int>> windowPositionOnScreen (const juce::PropertySet& settings,
+                                                                    const juce::Array<juce::Rectangle<int>>& screens);
+
+    /** What JUCE 7.0.5's Standalone window reads as no position: it centres the window. */
+    static constexpr int noWindowPosition = -100;
+
+    /** Replaces a window position that windowPositionOnScreen does not give by
+        noWindowPosition, so that the framework centres the window as it does when there is
+        none. The framework reads the numbers unchecked and works with the window's rectangle
+        there: a position far off every screen overflows its arithmetic. Returns whether a
+        position was replaced.
+    */
+    static bool dropWindowPositionOffScreen (juce::PropertySet& settings, const juce::Array<juce::Rectangle<int>>& screens);
 
     /** Moves the file to a name beside it that is not taken ("... .unreadable") and gives
         that file back; a file that does not exist once this returns when it could not be moved.

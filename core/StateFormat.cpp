@@ -477,6 +477,11 @@ std::unique_ptr<StateFormat::LoadedState> StateFormat::decode (const void* data,
     return state;
 }
 
+bool StateFormat::isReadable (const void* data, size_t size)
+{
+    return decode (data, size, false)->isTree();
+}
+
 void StateFormat::decodeTree (const juce::ValueTree& tree, bool fromPresetFile, LoadedState& result)
 {
     if (decodeTreeV200 (tree, result) || ! tree.hasType (currentRootType))

@@ -80,6 +80,11 @@ public:
     /** Reads a block of any of the three formats. */
     static std::unique_ptr<LoadedState> decode (const void* data, size_t size, bool fromPresetFile);
 
+    /** Whether the block is a state of one of the three formats: what a host may hand over
+        as this plug-in's state. A block cut short or damaged before its end is none.
+    */
+    static bool isReadable (const void* data, size_t size);
+
     /** The 0.9.0 XML block; false when the block is not one (nothing is filled then). */
     static bool decodeLegacyV090 (const void* data, size_t size, LoadedState& result);
 

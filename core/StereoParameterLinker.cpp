@@ -38,7 +38,16 @@ void StereoParameterLinker::postValueToPartner (int index, float value)
     const auto partner = partnerOf (index);
 
     if (partner >= 0)
+    {
+        ++valuesPosted;
         sendActionMessage (LinkMessage::make (LinkMessage::setValue, partner, value));
+    }
+}
+
+bool StereoParameterLinker::arrivedValueIsCurrent() noexcept
+{
+    ++valuesArrived;
+    return (std::int32_t) (valuesArrived - valuesStaleUpTo.load()) > 0;
 }
 
 void StereoParameterLinker::automatableParamChangedBy (void* source, int index, float value)
@@ -87,13 +96,18 @@ void StereoParameterLinker::automatableParamGestureChangedBy (void* source, int 
 
 void StereoParameterLinker::actionListenerCallback (const juce::String& message)
 {
+    int type = 0, index = -1;
+    float value = 0.0f;
+    const auto parsed = LinkMessage::parse (message, type, index, value);
+
+    // Every value repeat is counted as it arrives, also the ones dropped.
+    if (parsed && type == LinkMessage::setValue && ! arrivedValueIsCurrent())
+        return;
+
     if (! armed.load())
         return;
 
-    int type = 0, index = -1;
-    float value = 0.0f;
-
-    if (LinkMessage::parse (message, type, index, value)
+    if (parsed
          && (type == LinkMessage::beginGesture || type == LinkMessage::endGesture)
          && (index == leftIndex || index == rightIndex))
     {

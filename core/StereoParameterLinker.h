@@ -2,6 +2,7 @@
 
 #include "core/KvParamsManager.h"
 #include <atomic>
+#include <cstdint>
 
 /**
     In STEREO mode, repeats a change of one channel's control on the other channel's copy.
@@ -25,7 +26,18 @@ public:
     void automatableParamChangedBy (void* source, int index, float value) override;
     void automatableParamGestureChangedBy (void* source, int index, bool starting) override;
 
-    void setArmed (bool shouldBeArmed) noexcept     { armed.exchange (shouldBeArmed); }
+    /** Disarming (at the start of a whole-state write: a load, an undo, a bank) also drops
+        every value repeat already posted: it would land after the write and overwrite what
+        the write gave the other channel. Gesture repeats still arrive, so that each begin
+        keeps its end. */
+    void setArmed (bool shouldBeArmed) noexcept
+    {
+        if (! shouldBeArmed)
+            valuesStaleUpTo.store (valuesPosted.load());
+
+        armed.exchange (shouldBeArmed);
+    }
+
     bool isArmed() const noexcept                   { return armed.load(); }
 
     void setActive (bool stereoMode, bool linkedEngage) noexcept    { active.exchange (stereoMode || linkedEngage); }
@@ -49,6 +61,15 @@ protected:
 
 private:
     int partnerOf (int index) const noexcept;
+
+    /** Counts a value repeat as it arrives (in the order they were posted); false for one
+        posted before the last disarming. */
+    bool arrivedValueIsCurrent() noexcept;
+
+    // Value repeats posted, the count posted when the linker was last disarmed, and the
+    // count arrived (message thread only).
+    std::atomic<std::uint32_t> valuesPosted { 0 }, valuesStaleUpTo { 0 };
+    std::uint32_t valuesArrived = 0;
 
     // The repeated gesture this linker opened on each side (left, right) and has not closed.
     bool openedGesture[2] = { false, false };

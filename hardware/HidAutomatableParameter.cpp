@@ -30,9 +30,9 @@ HidAutomatableParameter::~HidAutomatableParameter()
 }
 
 //==============================================================================
-void HidAutomatableParameter::hardwareValueReceived (int rawValue)
+void HidAutomatableParameter::hardwareValueReceived (int rawValue, int memory)
 {
-    switch (raw.received (rawValue))
+    switch (raw.received (rawValue, memory))
     {
         case HidMirrorState::Received::changed:     triggerAsyncUpdate(); break;
         case HidMirrorState::Received::confirmed:   stopTimer (confirmationTimerId); break;
@@ -41,9 +41,15 @@ void HidAutomatableParameter::hardwareValueReceived (int rawValue)
     }
 }
 
-bool HidAutomatableParameter::writeIfPending (juce::uint8* report)
+bool HidAutomatableParameter::writeIfPending (juce::uint8* report, int memory)
 {
-    return writeTaken (report, raw.takeForWrite (false));
+    // A value left for the memory that is no longer active never goes into this one; the
+    // store then shows again what this memory holds. (Its own report, which would say so,
+    // may have been passed over as unchanged.)
+    if (raw.forgetOtherMemory (memory) && raw.offerCurrentAgain())
+        triggerAsyncUpdate();
+
+    return writeTaken (report, raw.takeForWrite (false, memory));
 }
 
 void HidAutomatableParameter::write (juce::uint8* report)
@@ -63,7 +69,7 @@ bool HidAutomatableParameter::writeTaken (juce::uint8* report, int rawValue)
 
 void HidAutomatableParameter::setValue (float value)
 {
-    raw.setPending (toHardware (value));
+    raw.setPending (toHardware (value), memoryNow());
 }
 
 void HidAutomatableParameter::automatableParamChanged (int, float value)
@@ -72,7 +78,12 @@ void HidAutomatableParameter::automatableParamChanged (int, float value)
         return;
 
     lastValue = value;
-    raw.setPending (toHardware (value));
+    raw.setPending (toHardware (value), memoryNow());
+}
+
+void HidAutomatableParameter::followMemory (std::function<int()> f)
+{
+    activeMemory = std::move (f);
 }
 
 //==============================================================================
@@ -94,6 +105,16 @@ void HidAutomatableParameter::handleAsyncUpdate()
     if (raw.hasWriteUnderWay() || ! raw.receivedIsCurrent())
         return;
 
+    const auto value = fromHardware (raw.getReceived());
+
+    // What a memory's report brings after a switch may be what the store holds already: the
+    // host hears no gesture that changes nothing.
+    if (value == manager->getAutomatableParam (index))
+    {
+        lastValue = value;
+        return;
+    }
+
     stopTimer (gestureEndTimerId);
     const auto now = juce::Time::currentTimeMillis();
     const auto delay = gestureEndDelayMs (gestureActive, now, lastChangeTimeMs);
@@ -109,7 +130,7 @@ void HidAutomatableParameter::handleAsyncUpdate()
     gestureEndDueMs = now + endDelay;
     startTimer (gestureEndTimerId, endDelay);
 
-    lastValue = fromHardware (raw.getReceived());
+    lastValue = value;
     manager->setAutomatableParam (asSource(), index, lastValue);
 }
 

@@ -38,13 +38,25 @@ public:
                              FromHardware fromHardware, ToHardware toHardware, Writer writer);
     ~HidAutomatableParameter() override;
 
-    virtual void hardwareValueReceived (int raw);
-    virtual bool writeIfPending (juce::uint8* report);
+    /** A raw value from a report of that memory (0 A, 1 B); anyMemory for a field that is
+        the same in both. */
+    virtual void hardwareValueReceived (int raw, int memory = HidMirrorState::anyMemory);
+
+    /** Writes the pending value into an answer to a report of that memory, if it is for it. */
+    virtual bool writeIfPending (juce::uint8* report, int memory = HidMirrorState::anyMemory);
     virtual void write (juce::uint8* report);
     virtual void setValue (float value);
     virtual float getValue() const                  { return lastValue; }
 
     void automatableParamChanged (int index, float value) override;
+
+    /** Ties each value the store gives the mirror to the unit's memory that is active then
+        (0 A, 1 B), as the function tells it from any thread. Set before the mirror joins its
+        index's listeners; without it, values are for any memory. */
+    void followMemory (std::function<int()> activeMemory);
+
+    /** Makes the write under way one for that memory: the whole state is pushed into it. */
+    void adoptMemory (int memory) noexcept          { raw.adoptMemory (memory); }
 
     int getIndex() const noexcept                   { return index; }
     const HidMirrorState& getRawState() const noexcept { return raw; }
@@ -68,6 +80,7 @@ private:
     /** Writes a value taken from the mirror state and waits for its echo; false for none. */
     bool writeTaken (juce::uint8* report, int rawValue);
     void* asSource() noexcept       { return static_cast<KvParamsManager::AutomatableParamListener*> (this); }
+    int memoryNow() const           { return activeMemory != nullptr ? activeMemory() : HidMirrorState::anyMemory; }
 
     KvParamsManager* manager;
     const int index;
@@ -83,6 +96,7 @@ private:
     FromHardware fromHardware;
     ToHardware toHardware;
     Writer writer;
+    std::function<int()> activeMemory;
 
     JUCE_DECLARE_NON_COPYABLE (HidAutomatableParameter)
 };

@@ -51,7 +51,12 @@ void HidNonAutomatableParameter::nonAutomatableParamChanged (int, juce::var valu
 
 void HidNonAutomatableParameter::setPendingFrom (const juce::var& value)
 {
-    raw.setPending (toHardware ((double) value));
+    raw.setPending (toHardware ((double) value), memoryNow());
+}
+
+void HidNonAutomatableParameter::followMemory (std::function<int()> f)
+{
+    activeMemory = std::move (f);
 }
 
 // The integer is the raw step the unit is sent for the value, so that a value outside the
@@ -63,9 +68,9 @@ void HidNonAutomatableParameter::setHeld (const juce::var& value)
 }
 
 //==============================================================================
-void HidNonAutomatableParameter::hardwareValueReceived (int rawValue)
+void HidNonAutomatableParameter::hardwareValueReceived (int rawValue, int memory)
 {
-    switch (raw.received (rawValue))
+    switch (raw.received (rawValue, memory))
     {
         case HidMirrorState::Received::changed:     triggerAsyncUpdate(); break;
         case HidMirrorState::Received::confirmed:   stopTimer(); break;
@@ -74,9 +79,13 @@ void HidNonAutomatableParameter::hardwareValueReceived (int rawValue)
     }
 }
 
-bool HidNonAutomatableParameter::writeIfPending (juce::uint8* report)
+bool HidNonAutomatableParameter::writeIfPending (juce::uint8* report, int memory)
 {
-    const auto rawValue = raw.takeForWrite (false);
+    // As for the automatable mirror: a value left for the other memory never goes into this one.
+    if (raw.forgetOtherMemory (memory) && raw.offerCurrentAgain())
+        triggerAsyncUpdate();
+
+    const auto rawValue = raw.takeForWrite (false, memory);
 
     if (rawValue < 0)
         return false;

@@ -37,9 +37,20 @@ public:
 
     void nonAutomatableParamChanged (int index, juce::var value) override;
 
-    void hardwareValueReceived (int raw);
-    bool writeIfPending (juce::uint8* report);
+    /** A raw value from a report of that memory (0 A, 1 B); anyMemory for a status field. */
+    void hardwareValueReceived (int raw, int memory = HidMirrorState::anyMemory);
+
+    /** Writes the pending value into an answer to a report of that memory, if it is for it. */
+    bool writeIfPending (juce::uint8* report, int memory = HidMirrorState::anyMemory);
     void setPendingFrom (const juce::var& value);
+
+    /** For a setting of each memory: ties each value the store gives the mirror to the
+        memory active then (0 A, 1 B), as the function tells it from any thread. Set before
+        the mirror's first listener call; without it, values are for any memory. */
+    void followMemory (std::function<int()> activeMemory);
+
+    /** Makes the write under way one for that memory: the whole state is pushed into it. */
+    void adoptMemory (int memory) noexcept          { raw.adoptMemory (memory); }
 
     juce::var getHeldValue() const                  { return heldValue; }
     int getHeldInteger() const noexcept             { return heldInteger.load(); }
@@ -52,6 +63,7 @@ private:
     void handleAsyncUpdate() override;
     void timerCallback() override;
     void setHeld (const juce::var& value);
+    int memoryNow() const           { return activeMemory != nullptr ? activeMemory() : HidMirrorState::anyMemory; }
 
     KvParamsManager* manager;
     const int index;
@@ -61,6 +73,7 @@ private:
     std::function<float (int)> fromHardware;
     std::function<int (double)> toHardware;
     Writer writer;
+    std::function<int()> activeMemory;
 
     JUCE_DECLARE_NON_COPYABLE (HidNonAutomatableParameter)
 };

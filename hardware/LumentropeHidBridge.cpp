@@ -88,6 +88,8 @@ LumentropeHidBridge::LumentropeHidBridge (LumentropePluginInstance& o, Lumentrop
                                                                  makeAutomatableFromHardware (index),
                                                                  makeAutomatableToHardware (index),
                                                                  makeAutomatableWriter (index));
+        // Each value goes to the memory active when it is set: it must never reach the other.
+        mirror->followMemory ([this] { return memoryHeldActive(); });
         params.addAutomatableListener (mirror.get(), index, true);
         mirror->setValue (params.getAutomatableParam (index));
         automatableMirrors.push_back (std::move (mirror));
@@ -100,9 +102,16 @@ LumentropeHidBridge::LumentropeHidBridge (LumentropePluginInstance& o, Lumentrop
         auto mirror = makeNonAutomatableMirror (naIndex, makeNonAutomatableFromHardware (naIndex),
                                                 makeNonAutomatableToHardware (naIndex), makeNonAutomatableWriter (naIndex));
 
+        if (HidReportLayout::nonAutomatableField (naIndex).report == HidReportField::Report::memory)
+            mirror->followMemory ([this] { return memoryHeldActive(); });
+
         // The mirror already takes the store's value as pending; the initial call also makes
         // it the value held (HARDWARE AB's tells the HID thread which memory is active).
         params.addNonAutomatableListener (mirror.get(), naIndex);
+
+        if (naIndex == HARDWARE_AB)
+            memorySetting.store (mirror.get());
+
         settingMirrors.push_back (std::move (mirror));
     }
 
@@ -137,6 +146,7 @@ LumentropeHidBridge::~LumentropeHidBridge()
     }
 
     levelMirrors.clear();
+    memorySetting.store (nullptr);
     settingMirrors.clear();
     isConnectedBarrier.reset();
     automatableMirrors.clear();
@@ -225,14 +235,22 @@ void LumentropeHidBridge::revertHardwareSettings()
 }
 
 //==============================================================================
-bool LumentropeHidBridge::writePendingMemoryChanges (juce::uint8* report)
+bool LumentropeHidBridge::writePendingMemoryChanges (juce::uint8* report, int memory)
 {
     auto wrote = false;
 
     for (int index = 0; index <= lastWrittenAutomatable; ++index)
-        wrote = automatableMirrors[(size_t) index]->writeIfPending (report) || wrote;
+        wrote = automatableMirrors[(size_t) index]->writeIfPending (report, memory) || wrote;
 
-    return setting (SELECTED_CHANNEL).writeIfPending (report) || wrote;
+    return setting (SELECTED_CHANNEL).writeIfPending (report, memory) || wrote;
+}
+
+void LumentropeHidBridge::adoptMemoryWrites (int memory) noexcept
+{
+    for (int index = 0; index <= lastWrittenAutomatable; ++index)
+        automatableMirrors[(size_t) index]->adoptMemory (memory);
+
+    setting (SELECTED_CHANNEL).adoptMemory (memory);
 }
 
 bool LumentropeHidBridge::writePendingStatusChanges (juce::uint8* report)
@@ -252,12 +270,14 @@ void LumentropeHidBridge::applyMemoryReport (const juce::uint8* report)
     if (incoming == lastAppliedMemory)
         return;
 
+    const auto memory = memoryOfKind (incoming.getKind());
+
     for (const auto& ref : HidReportLayout::memoryApplyOrder())
     {
         if (ref.nonAutomatable)
-            setting (ref.index).hardwareValueReceived (HidReportLayout::readField (report, HidReportLayout::nonAutomatableField (ref.index)));
+            setting (ref.index).hardwareValueReceived (HidReportLayout::readField (report, HidReportLayout::nonAutomatableField (ref.index)), memory);
         else
-            automatableMirrors[(size_t) ref.index]->hardwareValueReceived (HidReportLayout::readField (report, HidReportLayout::automatableField (ref.index)));
+            automatableMirrors[(size_t) ref.index]->hardwareValueReceived (HidReportLayout::readField (report, HidReportLayout::automatableField (ref.index)), memory);
     }
 
     lastAppliedMemory = incoming;
@@ -287,6 +307,20 @@ int LumentropeHidBridge::activeMemoryKind (int memoryBit) const noexcept
 int LumentropeHidBridge::activeMemoryKindNow() const noexcept
 {
     return activeMemoryKind (setting (HARDWARE_AB).getHeldInteger());
+}
+
+int LumentropeHidBridge::memoryHeldActive() const noexcept
+{
+    const auto* mirror = memorySetting.load();
+    const auto memoryBit = mirror != nullptr ? mirror->getHeldInteger() : -1;
+    return memoryBit == 0 || memoryBit == 1 ? memoryBit : HidMirrorState::anyMemory;
+}
+
+int LumentropeHidBridge::memoryOfKind (int kind) noexcept
+{
+    if (kind == (int) HidReportKind::memoryA)   return 0;
+    if (kind == (int) HidReportKind::memoryB)   return 1;
+    return HidMirrorState::anyMemory;
 }
 
 int LumentropeHidBridge::savedMemoryKind() const noexcept
@@ -388,7 +422,8 @@ void LumentropeHidBridge::reportReceived (const juce::uint8* data, int size, juc
             if (kind == activeMemoryKindNow())
             {
                 HidReport push;
-                writePendingMemoryChanges (push.data());
+                adoptMemoryWrites (memoryOfKind (kind));
+                writePendingMemoryChanges (push.data(), memoryOfKind (kind));
                 answer (push, kind, reply, replySize);
                 moveState (state, running);
             }
@@ -408,7 +443,7 @@ void LumentropeHidBridge::reportReceived (const juce::uint8* data, int size, juc
                 applyMemoryReport (data);
                 auto echo = incoming;
 
-                if (writePendingMemoryChanges (echo.data()))
+                if (writePendingMemoryChanges (echo.data(), memoryOfKind (kind)))
                     answer (echo, kind, reply, replySize);
             }
             break;
@@ -434,9 +469,12 @@ void LumentropeHidBridge::reportReceived (const juce::uint8* data, int size, juc
 
             if (kind == activeMemoryKindNow())
             {
+                // The loaded state goes into the memory it selects, whichever was active when
+                // each of its values was set.
                 auto echo = incoming;
+                adoptMemoryWrites (memoryOfKind (kind));
 
-                if (writePendingMemoryChanges (echo.data()))
+                if (writePendingMemoryChanges (echo.data(), memoryOfKind (kind)))
                     answer (echo, kind, reply, replySize);
 
                 moveState (state, running);

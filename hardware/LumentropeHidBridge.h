@@ -77,8 +77,12 @@ public:
         nothing until the unit's own reports have been seen. */
     void revertHardwareSettings();
 
-    bool writePendingMemoryChanges (juce::uint8* report);
+    /** Writes every pending memory value into the report; with a memory (0 A, 1 B), only
+        values for that memory, the report being an answer to its report. */
+    bool writePendingMemoryChanges (juce::uint8* report, int memory = HidMirrorState::anyMemory);
     bool writePendingStatusChanges (juce::uint8* report);
+
+    /** Hands a memory report's fields to their mirrors, as values of the memory its kind names. */
     void applyMemoryReport (const juce::uint8* report);
     void applyStatusReport (const juce::uint8* report);
 
@@ -114,6 +118,16 @@ private:
     int activeMemoryKind (int memoryBit) const noexcept;
     int activeMemoryKindNow() const noexcept;
 
+    /** The memory the plug-in holds active (0 A, 1 B) as HARDWARE AB's mirror holds it, for
+        tying the values the store hands the memory mirrors to it; any thread. */
+    int memoryHeldActive() const noexcept;
+
+    /** The memory (0 A, 1 B) that a memory report of that kind describes. */
+    static int memoryOfKind (int kind) noexcept;
+
+    /** A whole state pushed into that memory: every memory write under way is for it. */
+    void adoptMemoryWrites (int memory) noexcept;
+
     /** The memory the unit had active in the status report kept at attaching (HID thread). */
     int savedMemoryKind() const noexcept;
     bool moveState (int from, LinkState to) noexcept;
@@ -129,6 +143,10 @@ private:
     std::unique_ptr<ThreadBarierNonAutomatableParameter> isConnectedBarrier;
     std::vector<std::unique_ptr<HidNonAutomatableParameter>> settingMirrors;
     std::vector<std::unique_ptr<HidNonAutomatableParameter>> levelMirrors;
+
+    // HARDWARE AB's mirror once it holds the store's value; read by the memory mirrors on
+    // whichever thread sets their parameters.
+    std::atomic<const HidNonAutomatableParameter*> memorySetting { nullptr };
     std::atomic<int> linkState { waitStatus };
     HidReport savedStatus, savedMemory, lastAppliedMemory;
     std::atomic<int> revertStep { idle };

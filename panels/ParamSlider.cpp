@@ -241,7 +241,13 @@ ParamSlider::ParamSlider (KvParamsManager& p, int index, juce::Colour colour)
     }
     else
     {
-        onValueChange = [this] { gesture.set ((float) getValue()); };
+        // The store keeps the nearest of the unit's steps: the text is that value's, as the
+        // chart, the host and saved states show it, not the pointer's in-between value.
+        onValueChange = [this]
+        {
+            gesture.set ((float) getValue());
+            label.setText (valueText (params.getAutomatableParam (parameterIndex)), juce::dontSendNotification);
+        };
     }
 }
 

@@ -4,11 +4,14 @@
 // program at every start; here a file it cannot read is set aside, the user is told, and
 // the program starts with its defaults.
 
+#include "core/QuitSignalWatcher.h"
 #include "core/StandaloneSettingsCheck.h"
+#include "core/StandaloneSettingsFile.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+#include "plugin/LumentropeStandaloneWindow.h"
 
 #include <iostream>
 
@@ -48,10 +51,7 @@ namespace
 class LumentropeStandaloneApp  : public juce::JUCEApplication
 {
 public:
-    LumentropeStandaloneApp()
-    {
-        appProperties.setStorageParameters (settingsOptions());
-    }
+    LumentropeStandaloneApp() = default;
 
     const juce::String getApplicationName() override            { return JucePlugin_Name; }
     const juce::String getApplicationVersion() override         { return JucePlugin_VersionString; }
@@ -67,7 +67,7 @@ public:
 
         if (reason.isEmpty())
         {
-            settings = appProperties.getUserSettings();
+            settings = &openSettings (file);
         }
         else
         {
@@ -76,14 +76,25 @@ public:
 
             // A file that stayed where it was is not given to the framework at all.
             if (setAsideAs != juce::File())
-                settings = appProperties.getUserSettings();
+                settings = &openSettings (file);
 
             std::cerr << message << std::endl;
         }
 
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(),
-                                                                     juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                                                                     settings, false);
+        // A window position off every screen is dropped before the window reads it.
+        if (settings != nullptr)
+        {
+            juce::Array<juce::Rectangle<int>> screens;
+
+            for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+                screens.add (display.totalArea);
+
+            StandaloneSettingsCheck::dropWindowPositionOffScreen (*settings, screens);
+        }
+
+        mainWindow = std::make_unique<LumentropeStandaloneWindow> (getApplicationName(),
+                                                                    juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                                                    settings, false);
         mainWindow->setVisible (true);
 
         if (message.isNotEmpty())
@@ -100,8 +111,15 @@ public:
 
     void shutdown() override
     {
+        // However the program ends, the plug-in's state is kept with the other settings.
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+
+        if (settingsFile != nullptr)
+            if (auto saved = settingsFile->saveIfNeeded(); saved.failed())
+                reportUnsavedSettings (saved.getErrorMessage());
     }
 
     void systemRequestedQuit() override
@@ -124,8 +142,24 @@ public:
     }
 
 private:
-    juce::ApplicationProperties appProperties;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    juce::PropertySet& openSettings (const juce::File& file)
+    {
+        settingsFile = std::make_unique<StandaloneSettingsFile> (file);
+        settingsFile->onWriteFailed = reportUnsavedSettings;
+        return settingsFile->getSettings();
+    }
+
+    static void reportUnsavedSettings (const juce::String& reason)
+    {
+        std::cerr << "The settings could not be saved: " << reason << std::endl;
+    }
+
+    std::unique_ptr<StandaloneSettingsFile> settingsFile;
+    std::unique_ptr<LumentropeStandaloneWindow> mainWindow;
+
+    // A logout, a shutdown, `kill` or Ctrl-C quits as the system's own request does: the
+    // plug-in's state and the settings are saved on the message thread first.
+    QuitSignalWatcher quitSignals { [this] (int) { systemRequestedQuit(); } };
 };
 
 JUCE_CREATE_APPLICATION_DEFINE (LumentropeStandaloneApp)

@@ -4,7 +4,8 @@
 // audio thread, the editor opened while processing and opened and closed a hundred times
 // while another thread processes, two instances' editors closed in either order, state
 // round trips, component chunks with sound, damaged and mutated trailers of JUCE's wrapper
-// (the bypass state), preset files loaded through the host, one device manager (one HID thread)
+// (the bypass state) and with plug-in parts cut short, damaged or missing (refused whole),
+// preset files loaded through the host, one device manager (one HID thread)
 // shared by every instance of the module in the process, the validators' state
 // restoration (host writes on their way when a state is set), states taken on another
 // thread while parameters are automated, and, once JUCE's hosting let the module go, that no
@@ -28,6 +29,7 @@
 #include "hardware/platform/HidPlatform.h"
 #include "tools/host/NoUnitsPlatform.h"
 #include "tests/support/HeadlessWithoutDisplay.h"
+#include "tests/support/HostStream.h"
 #include "tests/support/Mutation.h"
 #include "tests/support/WrapperTrailers.h"
 #include "tools/host/ChartGeometry.h"
@@ -37,6 +39,13 @@
 #include "tools/host/X11TestScreen.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field-in-constructor", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
+                                     "-Wextra-semi", "-Wshadow", "-Wdeprecated-declarations", "-Wunused-parameter",
+                                     "-Wsign-conversion", "-Wconversion", "-Wfloat-equal", "-Woverloaded-virtual")
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <atomic>
 #include <chrono>
 #include <dlfcn.h>
@@ -765,6 +774,118 @@ namespace
 
         check (inRange && stateOf (*damaged).getSize() > 100000, "200 mutated trailers leave the host up and every value in range");
     }
+
+    //==============================================================================
+    // The host's own call, IComponent::setState, whose result JUCE's hosting drops. The
+    // wrapper applies the trailer's bypass before the plug-in sees its part: a chunk whose
+    // part the plug-in cannot read is refused whole, with a failure result, the state and
+    // the bypass as they were; a sound chunk loads whole, bypass included.
+    juce::MemoryBlock componentChunkOf (juce::AudioPluginInstance& plugin)
+    {
+        const auto block = stateOf (plugin);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        juce::MemoryBlock chunk;
+
+        if (xml != nullptr)
+            chunk.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
+
+        return chunk;
+    }
+
+    Steinberg::tresult setComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& chunk)
+    {
+        Steinberg::Vst::IComponent* component = nullptr;
+        withVst3Client (plugin, [&] (const auto& client) { component = client.getIComponentPtr(); });
+
+        if (component == nullptr)
+            return Steinberg::kNotInitialized;
+
+        lmt::test::HostStream stream (chunk);
+        return component->setState (&stream);
+    }
+
+    void checkUnreadablePluginParts (juce::VST3PluginFormat& format, const juce::String& path)
+    {
+        auto sound = load (format, path, 48000.0, 512);
+        auto damaged = load (format, path, 48000.0, 512);
+
+        if (sound == nullptr || damaged == nullptr || damaged->getBypassParameter() == nullptr)
+        {
+            check (false, "loads two instances with the wrapper's Bypass for the plug-in part checks");
+            return;
+        }
+
+        LumentropePluginInstance writer;
+        writer.getParams().setAutomatableParam (nullptr, 27, 5.5f);     // EQ2 L gain
+        writer.getParams().setAutomatableParam (nullptr, 85, 6.0f);     // snapshot 7
+        pump (50);
+        juce::MemoryBlock plain;
+        writer.getStateInformation (plain);
+
+        const auto soundChunk = trailers::withTrailer (plain, trailers::privateTree (true));
+        const auto soundResult = setComponentState (*sound, soundChunk);
+        pump (100);
+        check (soundResult == Steinberg::kResultOk && componentChunkOf (*sound) == soundChunk,
+               "a sound chunk with bypass on loads whole through IComponent::setState: the state and the bypass");
+
+        damaged->getParameters()[19]->setValue (0.3f);
+        pump (100);
+        const auto before = stateOf (*damaged);
+        const auto chunkBefore = componentChunkOf (*damaged);
+        int refused = 0, cases = 0;
+
+        for (const auto& part : trailers::unreadableStates (plain))
+        {
+            for (auto withTrailer : { false, true })
+            {
+                const auto chunk = withTrailer ? trailers::withTrailer (part.bytes, trailers::privateTree (true)) : part.bytes;
+                const auto result = setComponentState (*damaged, chunk);
+                pump (20);
+                const auto asItWas = stateOf (*damaged) == before && componentChunkOf (*damaged) == chunkBefore
+                                      && bypassOf (*damaged) == 0.0f;
+                ++cases;
+
+                if (result != Steinberg::kResultOk && asItWas)
+                    ++refused;
+                else
+                    std::cout << "  " << part.what << (withTrailer ? ", with a trailer (bypass on)" : "")
+                              << ": result " << result << (asItWas ? "" : ", the state or the bypass changed") << std::endl;
+            }
+        }
+
+        check (cases == 16 && refused == cases,
+               "a chunk whose plug-in part is cut, damaged or missing, with or without a trailer with bypass on, "
+               "is refused with a failure result and changes neither the state nor the bypass ("
+                 + juce::String (refused) + " of " + juce::String (cases) + ")");
+
+        // Mutated chunks: each one refused changes nothing, bypass included.
+        juce::Random random (4040);
+        int mutatedRefused = 0, mutatedChanged = 0;
+
+        for (int n = 0; n < 300; ++n)
+        {
+            const auto current = componentChunkOf (*damaged);
+            const auto result = setComponentState (*damaged, lmt::test::mutate (soundChunk, random));
+            pump (result == Steinberg::kResultOk ? 30 : 5);
+
+            if (result == Steinberg::kResultOk)
+                continue;
+
+            ++mutatedRefused;
+
+            if (componentChunkOf (*damaged) != current)
+                ++mutatedChanged;
+        }
+
+        check (mutatedRefused > 0 && mutatedChanged == 0,
+               "300 mutated chunks: the " + juce::String (mutatedRefused) + " refused ones change neither the state nor the bypass");
+
+        // The same instance still loads a sound chunk afterwards.
+        const auto afterwards = setComponentState (*damaged, soundChunk);
+        pump (100);
+        check (afterwards == Steinberg::kResultOk && componentChunkOf (*damaged) == soundChunk,
+               "after the refused chunks a sound chunk loads whole");
+    }
 }
 
 namespace
@@ -1190,6 +1311,43 @@ namespace
     // thread, the turn as one gesture around its values; without one nothing is called into the
     // host and the values come back with the processing. Then the module is released and
     // unloaded.
+    // A state handed over as a host's preset menu does (the component's, then the same bytes
+    // to the controller): where the host's UI thread can be reached, the request to read every
+    // value again never comes inside the host's call, where a host that holds a lock across it
+    // (Ardour 7.3) would wait for itself, but once the call has returned, on that thread.
+    void checkStateLoadThroughOwnHost (Vst3RunLoopHost& host, const juce::String& what, bool served)
+    {
+        constexpr int paramValuesChanged = 1 << 2;     // Steinberg::Vst::kParamValuesChanged
+
+        const auto state = host.getState (0);
+        host.takeCalls();
+        const auto loaded = host.setState (0, state);
+        pump (1000);
+
+        int inside = 0, after = 0, afterOffThread = 0;
+
+        for (auto& c : host.takeCalls())
+        {
+            if (c.kind != Vst3RunLoopHost::Call::Kind::restartComponent)
+                continue;
+
+            if (c.insideStateCall)
+            {
+                ++inside;
+            }
+            else if ((juce::roundToInt (c.value) & paramValuesChanged) != 0)
+            {
+                ++after;
+                afterOffThread += c.onHostThread ? 0 : 1;
+            }
+        }
+
+        // Where no thread of the host can be reached later, it comes as JUCE's wrapper makes it.
+        check (loaded && (served ? inside == 0 && after >= 1 && afterOffThread == 0 : inside + after >= 1),
+               what + ": a state loaded as a preset menu does: " + juce::String (inside) + " restart requests inside the host's call, "
+                 + juce::String (after) + " after it (" + juce::String (afterOffThread) + " off the UI thread)");
+    }
+
     void checkUnitKnobThroughOwnHost (const juce::String& path, const StandInUnit& unit, UiLoop loop)
     {
         const auto what = describe (loop);
@@ -1286,6 +1444,7 @@ namespace
                                                    + juce::String ((int) distinct.size()) + " distinct values)");
         }
 
+        checkStateLoadThroughOwnHost (host, what, served);
         host.release();
         elsewhere.reset();
         checkTeardown (host, threadsBefore, what);
@@ -1757,6 +1916,8 @@ int main (int argc, char** argv)
     checkStateRoundTrips (format, path);
     pump (50);
     checkWrapperTrailers (format, path);
+    pump (50);
+    checkUnreadablePluginParts (format, path);
     pump (50);
     checkPresetFiles (format, path);
     pump (50);

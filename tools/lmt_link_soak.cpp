@@ -1,18 +1,23 @@
 // Soaks the link between the built .vst3 and a unit while other threads keep every core busy:
 // JUCE's VST3 hosting, audio processed on a thread of its own in real time, the stand-in unit
 // preloaded and reporting every 40 ms. Round after round a thread of the host writes "EQ2 R
-// frequency" to a new step, and every few rounds the unit's cable is pulled and plugged back in.
-// It measures how long the unit takes to hold each written step, and how long a replugged unit
-// takes to be attached again (the plug-in's first answer after opening it).
+// frequency" to a new step, every few rounds the unit's cable is pulled and plugged back in,
+// and every few rounds the A/B switch on the unit's front panel is pressed, 0 to 30 ms after
+// the unit took the host's latest write. It measures how long the unit takes to hold each
+// written step, and how long a replugged unit takes to be attached again (the plug-in's first
+// answer after opening it).
 //
-//   lmt_link_soak [--rounds N] [--replug-every K] [--load-threads T] <path to KV Lumentrope.vst3>
+//   lmt_link_soak [--rounds N] [--replug-every K] [--switch-every S] [--load-threads T]
+//                 <path to KV Lumentrope.vst3>
 //
 // with LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so.
 //
 // Checked: every replugged unit attached again within 3 s, every host write on the unit within
-// the resend time (1000 ms) plus one report (40 ms), and every write made while the unit was
-// away on it with the push once it is attached again. Prints PASS or FAIL per check and the
-// slowest times; exits with 1 when a check fails.
+// the resend time (1000 ms) plus one report (40 ms), every write made while the unit was
+// away on it with the push once it is attached again, every write after a switch in the memory
+// switched to, and no memory ever given a value that was written for the other: the host
+// writes steps of its own to each memory, and every byte an answer changes is checked.
+// Prints PASS or FAIL per check and the slowest times; exits with 1 when a check fails.
 
 #include "core/KvDawParameter.h"
 #include "core/LumentropePluginInstance.h"
@@ -24,6 +29,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -35,6 +41,7 @@ namespace
     constexpr int resendIntervalMs = 1000;
     constexpr int writeLimitMs = resendIntervalMs + reportIntervalMs;
     constexpr int attachLimitMs = 3000;
+    constexpr int switchSettleMs = 8 * reportIntervalMs;
     constexpr int memoryByteOfEq2RightFrequency = 13 + 28;
 
     void pump (int ms)
@@ -42,11 +49,13 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
 
-    // The stand-in unit: commands through its FIFO, and its log read as it grows.
+    // The stand-in unit: commands through its FIFO, and its log read as it grows. Every line
+    // read is also shown to everyLine, when set.
     struct StandInUnit
     {
         juce::File fifo, log;
         juce::int64 readUpTo = 0;
+        std::function<void (const juce::String&)> everyLine;
 
         void send (const juce::String& line) const
         {
@@ -78,6 +87,9 @@ namespace
                     const auto line = juce::String::fromUTF8 (data + lineStart, (int) (i - lineStart));
                     lineStart = i + 1;
 
+                    if (everyLine != nullptr)
+                        everyLine (line);
+
                     if (matches (line))
                     {
                         readUpTo += (juce::int64) lineStart;
@@ -87,19 +99,46 @@ namespace
 
                 readUpTo += (juce::int64) lineStart;
 
-                if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
+                if (timeoutMs <= 0 || juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
                     return -1;
 
                 pump (2);
             }
         }
 
-        void skipToEnd()    { readUpTo = log.getSize(); }
+        // Reads past every line written so far.
+        void skipToEnd()    { waitFor ([] (const juce::String&) { return false; }, 0); }
     };
+
+    // The step each memory holds for EQ2 R frequency, from the stand-in's dump of its reports.
+    bool readMemoryBytes (StandInUnit& unit, int (&held)[2])
+    {
+        const auto file = juce::File::createTempFile (".dump");
+        unit.send ("dump " + file.getFullPathName());
+        const auto dumped = unit.waitFor ([] (const juce::String& l) { return l.startsWith ("dump "); }, 5000) >= 0;
+        juce::StringArray lines;
+        lines.addLines (file.loadFileAsString());
+        file.deleteFile();
+
+        if (! dumped || lines.size() < 3)
+            return false;
+
+        for (int memory = 0; memory < 2; ++memory)
+        {
+            const auto bytes = juce::StringArray::fromTokens (lines[1 + memory], " ", {});
+
+            if (bytes.size() != HidReport::size)
+                return false;
+
+            held[memory] = bytes[memoryByteOfEq2RightFrequency].getHexValue32();
+        }
+
+        return true;
+    }
 
     struct Options
     {
-        int rounds = 200, replugEvery = 10, loadThreads = (int) std::max (1u, std::thread::hardware_concurrency());
+        int rounds = 200, replugEvery = 10, switchEvery = 4, loadThreads = (int) std::max (1u, std::thread::hardware_concurrency());
         juce::String path;
     };
 
@@ -120,6 +159,7 @@ namespace
 
             if (arg == "--rounds")                  { if (! number (options.rounds, 1)) { error = "--rounds takes a number of 1 or more"; return false; } }
             else if (arg == "--replug-every")       { if (! number (options.replugEvery, 1)) { error = "--replug-every takes a number of 1 or more"; return false; } }
+            else if (arg == "--switch-every")       { if (! number (options.switchEvery, 0)) { error = "--switch-every takes a number (0: never)"; return false; } }
             else if (arg == "--load-threads")       { if (! number (options.loadThreads, 0)) { error = "--load-threads takes a number"; return false; } }
             else if (arg.startsWith ("-"))          { error = "unknown option " + arg; return false; }
             else if (options.path.isEmpty())        options.path = juce::File::getCurrentWorkingDirectory().getChildFile (arg).getFullPathName();
@@ -230,32 +270,73 @@ namespace
         Load load (options.loadThreads);
         juce::Random random (23);
 
-        auto writeNewStep = [&] (int previous)
+        // Each memory gets steps of its own (even ones for A, odd ones for B), none of them
+        // what either memory held before, so a step found in a memory it was not written for
+        // can only have been carried there.
+        const auto defaultStep = toUnit (reference.getParams().getAutomatableParam (index));
+        std::vector<int> stepsFor[2];
+
+        for (int raw = 1; raw <= 40; ++raw)
+            if (toUnit (fromUnit (raw)) == raw && raw != defaultStep)
+                stepsFor[raw % 2 == 0 ? 0 : 1].push_back (raw);
+
+        int held[2] {};
+
+        if (! readMemoryBytes (unit, held))
+        {
+            std::cout << "FAIL reads the unit's memories" << std::endl;
+            return 1;
+        }
+
+        auto memoryLetter = [] (int memory) { return juce::String (memory == 0 ? "A" : "B"); };
+        auto stepLine = [&] (int memory, int s) { return "set 4660 " + memoryLetter (memory) + " " + juce::String (memoryByteOfEq2RightFrequency) + " " + juce::String (s); };
+        int crossedWrites = 0, checkedWrites = 0;
+
+        unit.everyLine = [&] (const juce::String& line)
+        {
+            const auto words = juce::StringArray::fromTokens (line, " ", {});
+
+            if (words.size() != 5 || words[0] != "set" || words[3] != juce::String (memoryByteOfEq2RightFrequency)
+                || (words[2] != "A" && words[2] != "B"))
+                return;
+
+            const auto memory = words[2] == "A" ? 0 : 1;
+            const auto& others = stepsFor[1 - memory];
+            ++checkedWrites;
+
+            if (std::find (others.begin(), others.end(), words[4].getIntValue()) != others.end())
+            {
+                ++crossedWrites;
+                std::cout << "  memory " << memoryLetter (memory) << " took step " << words[4] << ", written for memory "
+                          << memoryLetter (1 - memory) << std::endl;
+            }
+        };
+
+        // A new step for the memory active, written as the host does: from a thread of its own.
+        auto writeNewStep = [&] (int memory)
         {
             for (;;)
             {
-                const auto wanted = random.nextInt (juce::Range<int> (0, 40));
-                const auto expected = toUnit (fromUnit (wanted));
+                const auto expected = stepsFor[memory][(size_t) random.nextInt ((int) stepsFor[memory].size())];
 
-                if (expected == previous)
+                if (expected == held[memory])
                     continue;
 
-                const auto normalised = referenceParameter->normalisedPositionOf (fromUnit (wanted));
+                const auto normalised = referenceParameter->normalisedPositionOf (fromUnit (expected));
                 unit.skipToEnd();
                 std::thread ([hostParameter, normalised] { hostParameter->setValue (normalised); }).join();
+                held[memory] = expected;
                 return expected;
             }
         };
 
-        auto stepLine = [] (int s)  { return "set 4660 A " + juce::String (memoryByteOfEq2RightFrequency) + " " + juce::String (s); };
         std::vector<int> writeTimes, attachTimes;
-        int lateWrites = 0, lateAttaches = 0, lostWhileAway = 0, step = -1;
+        int lateWrites = 0, lateAttaches = 0, lostWhileAway = 0, switches = 0, active = 0, step = -1;
 
         for (int round = 1; round <= options.rounds; ++round)
         {
-            // A new step, written as the host does: from a thread of its own.
-            step = writeNewStep (step);
-            const auto setLine = stepLine (step);
+            step = writeNewStep (active);
+            const auto setLine = stepLine (active, step);
             const auto took = unit.waitFor ([&setLine] (const juce::String& l) { return l == setLine; }, 5000);
             writeTimes.push_back (took < 0 ? 5000 : took);
 
@@ -264,6 +345,27 @@ namespace
                 ++lateWrites;
                 std::cout << "  round " << round << ": the write of step " << step << " reached the unit "
                           << (took < 0 ? juce::String ("not within 5 s") : "after " + juce::String (took) + " ms") << std::endl;
+            }
+
+            if (options.switchEvery > 0 && round % options.switchEvery == 0)
+            {
+                // A hand presses A/B on the unit while the write's echo may still be on its way.
+                const int delays[] { 0, 2, 5, 10, 20, 30 };
+                pump (delays[random.nextInt ((int) std::size (delays))]);
+                active = 1 - active;
+                unit.send ("ab " + memoryLetter (active));
+
+                // JUCE's hosting never shows the host a value the plug-in changes off the host's
+                // thread, so the soak cannot watch the plug-in take the new memory's values: it
+                // gives it a few reports' time, and the next write must then land in the new
+                // memory within the usual time.
+                for (int waited = 0; waited < switchSettleMs; waited += 10)
+                {
+                    unit.skipToEnd();
+                    pump (10);
+                }
+
+                ++switches;
             }
 
             if (round % options.replugEvery == 0)
@@ -275,7 +377,7 @@ namespace
                 pump (gaps[random.nextInt ((int) std::size (gaps))]);
 
                 // The host writes while the unit is away: the push after attaching carries it.
-                step = writeNewStep (step);
+                step = writeNewStep (active);
                 unit.send ("plug");
                 const auto attached = unit.waitFor ([] (const juce::String& l) { return l.startsWith ("answered "); }, 10000);
                 attachTimes.push_back (attached < 0 ? 10000 : attached);
@@ -287,7 +389,7 @@ namespace
                               << (attached < 0 ? juce::String ("not within 10 s") : "after " + juce::String (attached) + " ms") << std::endl;
                 }
 
-                const auto pushed = unit.waitFor ([&] (const juce::String& l) { return l == stepLine (step); }, reportIntervalMs * 5);
+                const auto pushed = unit.waitFor ([&] (const juce::String& l) { return l == stepLine (active, step); }, reportIntervalMs * 5);
 
                 if (pushed < 0)
                 {
@@ -295,6 +397,19 @@ namespace
                     std::cout << "  round " << round << ": the step written while the unit was away was not pushed when it came back" << std::endl;
                 }
             }
+        }
+
+        // A write carried into the other memory would be sent again after the resend time.
+        pump (resendIntervalMs + 4 * reportIntervalMs);
+        unit.skipToEnd();
+        int heldAtEnd[2] {};
+        const auto readAtEnd = readMemoryBytes (unit, heldAtEnd);
+
+        if (! readAtEnd || heldAtEnd[0] != held[0] || heldAtEnd[1] != held[1])
+        {
+            ++crossedWrites;
+            std::cout << "  the memories hold steps " << heldAtEnd[0] << " (A) and " << heldAtEnd[1] << " (B), the host wrote "
+                      << held[0] << " and " << held[1] << " last" << std::endl;
         }
 
         plugin->releaseResources();
@@ -312,7 +427,10 @@ namespace
         std::cout << (lostWhileAway == 0 ? "PASS " : "FAIL ") << "every host write made while the unit was away is on it with the push after "
                   << "attaching (" << lostWhileAway << " missing)" << std::endl;
 
-        return lateWrites == 0 && lateAttaches == 0 && lostWhileAway == 0 ? 0 : 1;
+        std::cout << (crossedWrites == 0 ? "PASS " : "FAIL ") << "no memory ever took a step written for the other ("
+                  << checkedWrites << " steps taken, " << switches << " switches on the unit, " << crossedWrites << " carried over)" << std::endl;
+
+        return lateWrites == 0 && lateAttaches == 0 && lostWhileAway == 0 && crossedWrites == 0 ? 0 : 1;
     }
 }
 
@@ -320,14 +438,15 @@ int main (int argc, char** argv)
 {
     lmt::test::stayHeadlessWithoutDisplay();
 
-    const juce::String usage ("usage: lmt_link_soak [--rounds N] [--replug-every K] [--load-threads T] <path to .vst3>\n"
+    const juce::String usage ("usage: lmt_link_soak [--rounds N] [--replug-every K] [--switch-every S] [--load-threads T] <path to .vst3>\n"
                               "With the stand-in unit preloaded (LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so),\n"
                               "loads the bundle through JUCE's VST3 hosting, processes audio on a thread of its own and keeps\n"
                               "T threads busy (default: one a core) while, N rounds long (default 200), a host thread writes\n"
-                              "\"EQ2 R frequency\" and every K rounds (default 10) the unit is unplugged and plugged back.\n"
+                              "\"EQ2 R frequency\", every K rounds (default 10) the unit is unplugged and plugged back, and\n"
+                              "every S rounds (default 4; 0 never) A/B is pressed on the unit 0-30 ms after it took a write.\n"
                               "Checks that every write reaches the unit within 1040 ms, every replugged unit is attached\n"
-                              "within 3 s, and a write made while the unit was away reaches it with the push after\n"
-                              "attaching; exits with 1 when one does not.");
+                              "within 3 s, a write made while the unit was away reaches it with the push after attaching,\n"
+                              "and no memory ever takes a value written for the other; exits with 1 when one does not.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
@@ -366,7 +485,7 @@ int main (int argc, char** argv)
         // the stand-in, as it would in a host.
         HidPlatform::setDefault (std::make_shared<NoUnitsPlatform>());
 
-        StandInUnit unit { fifo, log };
+        StandInUnit unit { fifo, log, 0, {} };
         result = run (options, unit);
         juce::DeletedAtShutdown::deleteAll();
     }

@@ -305,39 +305,33 @@ void MainMenu::nonAutomatableParamChanged (int index, juce::var value)
             presetButton.setModified (false);
 
             if (presetFiles.isEmpty())
-            {
                 findPresetFiles (presetFiles);
 
-                if (presetFiles.isEmpty())
-                {
-                    presetIndex = -1;
-                    presetButton.setText ("Default");
-                    break;
-                }
-            }
-
             const auto path = value.toString();
+            juce::String name ("Default");
+            presetIndex = -1;
 
-            if (path != "Default")
+            if (path != "Default" && juce::File::isAbsolutePath (path))
             {
-                auto found = presetFiles.indexOf (juce::File (path).getFullPathName());
+                const juce::File file (path);
+                auto found = presetFiles.indexOf (file.getFullPathName());
 
-                if (found < 0)
+                if (found < 0 && ! presetFiles.isEmpty())
                 {
                     findPresetFiles (presetFiles);
-                    found = presetFiles.indexOf (juce::File (path).getFullPathName());
+                    found = presetFiles.indexOf (file.getFullPathName());
                 }
 
                 if (found >= 0)
-                {
                     presetIndex = found;
-                    presetButton.setText (presetDisplayName (path));
-                    break;
-                }
+
+                // A file outside the list (opened from a file, or named by a session) is
+                // still the one "Save" writes, so the user sees its name.
+                if (found >= 0 || isSavedByName (file))
+                    name = presetDisplayName (path);
             }
 
-            presetIndex = -1;
-            presetButton.setText ("Default");
+            presetButton.setText (name);
             break;
         }
 
@@ -544,6 +538,12 @@ void MainMenu::pasteClicked()
 juce::String MainMenu::presetDisplayName (const juce::String& path)
 {
     return juce::File (path).getFileNameWithoutExtension();
+}
+
+bool MainMenu::isSavedByName (const juce::File& file)
+{
+    return file.existsAsFile()
+        || (file.hasFileExtension (presetFileExtension) && file.isAChildOf (getPresetFolder()) && ! file.isDirectory());
 }
 
 void MainMenu::refreshPresetList()

@@ -102,6 +102,10 @@ public:
     /** The name a preset is listed under: its file name without the last extension. */
     static juce::String presetDisplayName (const juce::String& path);
 
+    /** Whether SELECTED PRESET naming this file shows its name rather than "Default": a file
+        that is there, or a preset of the preset folder that "Save" makes again. */
+    static bool isSavedByName (const juce::File& file);
+
     //==============================================================================
     // Device selector
 

@@ -1,5 +1,6 @@
 #include "core/host/ComponentStateGuard.h"
 #include "core/ValueTreeStreamValidator.h"
+#include "core/host/HostObjectReferences.h"
 
 #include <atomic>
 #include <cstring>
@@ -37,24 +38,7 @@ namespace
     }
 
     //==============================================================================
-    // The count of an object made here, which is deleted with its last reference.
-    struct References
-    {
-        uint32 add() noexcept   { return ++count; }
-
-        template <typename Owner>
-        uint32 release (Owner* owner)
-        {
-            const auto left = --count;
-
-            if (left == 0)
-                delete owner;
-
-            return left;
-        }
-
-        std::atomic<uint32> count { 1 };
-    };
+    using References = HostObjectReferences;
 
     //==============================================================================
     // The chunk handed on to the wrapper: read-only, sized, seekable.
@@ -179,7 +163,12 @@ namespace
     class Guard  : public Vst::IComponent
     {
     public:
-        explicit Guard (Vst::IComponent& wrapperComponent) : component (wrapperComponent)  { component.addRef(); }
+        Guard (Vst::IComponent& wrapperComponent, ComponentStateGuard::StateCheck stateCheck)
+            : component (wrapperComponent), isStateReadable (stateCheck)
+        {
+            component.addRef();
+        }
+
         virtual ~Guard()                                                                    { component.release(); }
 
         // Only IComponent is the guard's; the object's identity (FUnknown) and every other
@@ -227,7 +216,7 @@ namespace
 
             juce::MemoryBlock chunk;
 
-            if (! readWholeStream (*state, chunk) || ! ComponentStateGuard::isTrailerReadable (chunk.getData(), chunk.getSize()))
+            if (! readWholeStream (*state, chunk) || ! ComponentStateGuard::isChunkLoadable (chunk.getData(), chunk.getSize(), isStateReadable))
                 return kResultFalse;
 
             auto* copy = new ChunkStream (std::move (chunk));
@@ -238,6 +227,7 @@ namespace
 
     private:
         Vst::IComponent& component;
+        const ComponentStateGuard::StateCheck isStateReadable;
         References references;
     };
 }
@@ -267,7 +257,39 @@ bool ComponentStateGuard::isTrailerReadable (const void* data, size_t size)
     return ValueTreeStreamValidator::measure (tree, (size_t) treeBytes, privateTreeLimits()) > 0;
 }
 
-int32_t ComponentStateGuard::queryComponent (juce::AudioPlayHead* wrapperPlayHead, const char* interfaceId, void** obj)
+size_t ComponentStateGuard::pluginStateBytes (const void* data, size_t size)
+{
+    if (data == nullptr || size < smallestTrailer)
+        return size;
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (std::memcmp (bytes + size - identifierBytes, trailerIdentifier, identifierBytes) != 0)
+        return size;
+
+    const auto treeBytes = (juce::uint64) juce::ByteOrder::littleEndianInt64 (bytes + size - smallestTrailer);
+    const auto trailerBytes = (juce::uint64) (smallestTrailer + leadingZeroBytes);
+
+    if (size < trailerBytes || treeBytes > size - trailerBytes)
+        return 0;
+
+    return (size_t) (size - trailerBytes - treeBytes);
+}
+
+bool ComponentStateGuard::isChunkLoadable (const void* data, size_t size, StateCheck isStateReadable)
+{
+    if (! isTrailerReadable (data, size))
+        return false;
+
+    // The wrapper applies the trailer's bypass before the plug-in sees its part, and cannot
+    // take it back: a part the plug-in cannot read would leave the bypass of one state over
+    // the values of another.
+    const auto stateBytes = pluginStateBytes (data, size);
+    return stateBytes > 0 && isStateReadable != nullptr && isStateReadable (data, stateBytes);
+}
+
+int32_t ComponentStateGuard::queryComponent (juce::AudioPlayHead* wrapperPlayHead, const char* interfaceId, void** obj,
+                                             StateCheck isStateReadable)
 {
     *obj = nullptr;
 
@@ -279,6 +301,6 @@ int32_t ComponentStateGuard::queryComponent (juce::AudioPlayHead* wrapperPlayHea
     if (component == nullptr)
         return kNoInterface;
 
-    *obj = static_cast<Vst::IComponent*> (new Guard (*component));
+    *obj = static_cast<Vst::IComponent*> (new Guard (*component, isStateReadable));
     return kResultOk;
 }

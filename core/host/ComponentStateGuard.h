@@ -9,11 +9,14 @@
     the plug-in sees a byte: 8 zero bytes, a private tree (the bypass state), the tree's size
     as an int64, and "JUCEPrivateData". It trusts the size and the tree's counts, so a damaged
     session could make the host read outside the chunk, recurse until its stack is gone, or
-    spend minutes building a tree. The guard reads the host's stream itself, checks the trailer
-    as the wrapper is going to read it, and hands the wrapper an exact copy when the check
-    passes; a chunk whose trailer the wrapper could not read safely, or one larger than any
-    state of this plug-in, is refused whole and the state stays as it was. Chunks that carry a
-    sound trailer (every one a host saved) load as before, bypass included.
+    spend minutes building a tree. It also applies the bypass from the trailer whether or not
+    the plug-in can read its own part, and reports success either way. The guard reads the
+    host's stream itself, checks the trailer as the wrapper is going to read it and the
+    plug-in's part with the plug-in's own reader, and hands the wrapper an exact copy when
+    both pass. A chunk whose trailer the wrapper could not read safely, whose plug-in part is
+    missing or cannot be read, or one larger than any state of this plug-in, is refused whole:
+    the host is told it failed, and the state and the bypass stay as they were. Chunks that
+    carry a readable state (every one a host saved) load as before, bypass included.
 
     The guard is what the component answers when it is asked for IComponent (through the
     processor's VST3 client extensions); every call but setState goes on to the wrapper's
@@ -29,6 +32,9 @@ struct ComponentStateGuard
     /** The identifier of the wrapper's trailer, which ends it. */
     static constexpr const char* trailerIdentifier = "JUCEPrivateData";
 
+    /** Whether the plug-in can read a state block: the part of the chunk the wrapper hands on. */
+    using StateCheck = bool (*) (const void* data, size_t size);
+
     /** Whether the wrapper can take this chunk apart safely: true for a chunk that does not
         end in the wrapper's identifier (the wrapper hands it on whole), and for one whose
         trailer's size fits the chunk and whose private tree is a small tree in the framework's
@@ -36,10 +42,23 @@ struct ComponentStateGuard
     */
     static bool isTrailerReadable (const void* data, size_t size);
 
+    /** How many bytes from the chunk's start the wrapper hands to the plug-in: the whole
+        chunk when it carries no trailer, none when the trailer leaves nothing. For a chunk
+        whose trailer is readable.
+    */
+    static size_t pluginStateBytes (const void* data, size_t size);
+
+    /** Whether the chunk loads whole: a readable trailer (or none), and a plug-in part that
+        is there and that isStateReadable reads.
+    */
+    static bool isChunkLoadable (const void* data, size_t size, StateCheck isStateReadable);
+
     /** The answer to the component's queryInterface through the processor's client
         extensions: for IComponent, a new guard (with one reference) in front of the wrapper's
-        component, found as the processor's play head, which the wrapper is; nothing for any
-        other interface, nor outside the VST3 wrapper. Returns a Steinberg tresult.
+        component, found as the processor's play head, which the wrapper is, that loads the
+        chunks isChunkLoadable passes with isStateReadable; nothing for any other interface,
+        nor outside the VST3 wrapper. Returns a Steinberg tresult.
     */
-    static int32_t queryComponent (juce::AudioPlayHead* wrapperPlayHead, const char* interfaceId, void** obj);
+    static int32_t queryComponent (juce::AudioPlayHead* wrapperPlayHead, const char* interfaceId, void** obj,
+                                   StateCheck isStateReadable);
 };

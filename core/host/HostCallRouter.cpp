@@ -1,5 +1,6 @@
 #include "core/host/HostCallRouter.h"
 #include <map>
+#include <vector>
 #include <utility>
 
 //==============================================================================
@@ -47,6 +48,21 @@ public:
         pending.erase (&parameter);
     }
 
+    /** Message thread: a call into the host, made from this thread at once, whether the
+        processor runs or not. */
+    void pushCall (std::function<void()> call)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            calls.push_back (std::move (call));
+        }
+
+        if (! isThreadRunning())
+            startThread();
+
+        notify();
+    }
+
     /** Any thread; returns once no announcement is under way. */
     void setProcessing (bool isProcessing)
     {
@@ -63,6 +79,8 @@ private:
     {
         while (! threadShouldExit())
         {
+            std::vector<std::function<void()>> callsNow;
+
             {
                 const juce::ScopedLock sl (lock);
 
@@ -73,14 +91,22 @@ private:
 
                     pending.clear();
                 }
+
+                callsNow.swap (calls);
             }
 
-            wait (-1);
+            // Outside the lock: the host may take its own locks meanwhile.
+            for (auto& call : callsNow)
+                call();
+
+            if (callsNow.empty())
+                wait (-1);
         }
     }
 
     juce::CriticalSection lock;
     std::map<juce::AudioProcessorParameter*, float> pending;
+    std::vector<std::function<void()>> calls;
     bool processing;
 };
 
@@ -89,6 +115,8 @@ HostCallRouter::HostCallRouter() = default;
 
 HostCallRouter::~HostCallRouter()
 {
+    self.reset();
+
     if (auto* loop = runLoop.load())
         loop->cancel (this);
 
@@ -258,4 +286,37 @@ void HostCallRouter::gestureChanged (juce::AudioProcessorParameter& parameter, b
         call();
     else
         runLoop.load()->post (this, std::move (call));
+}
+
+void HostCallRouter::callHostLater (std::function<void()> call)
+{
+    if (isServedByRunLoop())
+    {
+        runLoop.load()->post (this, std::move (call));
+        return;
+    }
+
+    // The next turn of the message loop, wherever it runs then.
+    juce::MessageManager::callAsync ([weak = std::weak_ptr<HostCallRouter*> (self), call = std::move (call)]() mutable
+    {
+        const auto router = weak.lock();
+
+        if (router == nullptr)
+            return;
+
+        auto& r = **router;
+
+        switch (r.currentRoute())
+        {
+            case Route::direct:         call(); break;
+            case Route::hostRunLoop:    r.runLoop.load()->post (&r, std::move (call)); break;
+            case Route::valuesOnly:
+                if (r.handOver != nullptr)
+                    r.handOver->pushCall (std::move (call));
+                else
+                    call();
+
+                break;
+        }
+    });
 }

@@ -2,6 +2,8 @@
 
 #include "core/host/HostRunLoop.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <functional>
+#include <memory>
 #include <set>
 
 /**
@@ -64,6 +66,14 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ScopedHostStateLoad)
     };
 
+    /** Makes a call into the host once the host's call into the plug-in that is under way
+        has returned (for calls the host must not receive inside its own, such as a restart
+        request while it hands over a state): at the next tick of the host's run loop, or
+        from the next turn of the message loop where that runs on the host's UI thread. Where
+        no thread of the host can be reached, it is made from a thread of the plug-in's own,
+        so that the message loop never waits for the host. Any thread. */
+    void callHostLater (std::function<void()> call);
+
     /** Between prepareToPlay and releaseResources (any thread): values handed on with the
         processing are announced only then. */
     void setProcessing (bool isProcessing);
@@ -96,6 +106,9 @@ private:
     Steinberg::FUnknown* componentHandler = nullptr;
     std::unique_ptr<ValueHandOver> handOver;
     std::set<const juce::AudioProcessorParameter*> openGestures;     // message thread
+
+    // Lets a call queued on the message loop find out whether the router is still there.
+    std::shared_ptr<HostCallRouter*> self { std::make_shared<HostCallRouter*> (this) };
 
     JUCE_DECLARE_NON_COPYABLE (HostCallRouter)
 };

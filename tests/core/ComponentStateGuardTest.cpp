@@ -1,8 +1,11 @@
 // The guard in front of JUCE's VST3 component: the host's chunk reaches the wrapper byte for
-// byte when its trailer can be read safely, and never when it cannot.
+// byte when its trailer can be read safely and the plug-in reads its own part, and never
+// when either cannot be read.
 
 #include "core/host/ComponentStateGuard.h"
 #include "core/LumentropePluginInstance.h"
+#include "core/StateFormat.h"
+#include "support/HostStream.h"
 #include "support/Mutation.h"
 #include "support/StateBlocks.h"
 #include "support/WrapperTrailers.h"
@@ -21,56 +24,6 @@ using namespace Steinberg;
 
 namespace
 {
-    // The host's stream: a chunk, read in blocks of at most blockBytes; or endless.
-    struct HostStream  : public IBStream
-    {
-        HostStream (juce::MemoryBlock b, int32 block = 4096) : bytes (std::move (b)), blockBytes (block) {}
-        virtual ~HostStream() = default;
-
-        tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
-        {
-            if (FUnknownPrivate::iidEqual (queried, IBStream_iid) || FUnknownPrivate::iidEqual (queried, FUnknown_iid))
-            {
-                *obj = static_cast<IBStream*> (this);
-                return kResultOk;
-            }
-
-            *obj = nullptr;
-            return kNoInterface;
-        }
-
-        uint32 PLUGIN_API addRef() override     { return 1; }
-        uint32 PLUGIN_API release() override    { return 1; }
-
-        tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-        {
-            auto count = juce::jmax ((int32) 0, juce::jmin (numBytes, blockBytes));
-
-            if (endless)
-                std::memset (buffer, 7, (size_t) count);
-            else
-            {
-                count = (int32) juce::jmax ((int64) 0, juce::jmin ((int64) count, (int64) bytes.getSize() - position));
-
-                if (count > 0)
-                    std::memcpy (buffer, static_cast<const char*> (bytes.getData()) + position, (size_t) count);
-            }
-
-            position += count;
-            *numBytesRead = count;
-            return kResultOk;
-        }
-
-        tresult PLUGIN_API write (void*, int32, int32*) override    { return kNotImplemented; }
-        tresult PLUGIN_API seek (int64 pos, int32, int64*) override { position = pos; return kResultOk; }
-        tresult PLUGIN_API tell (int64* pos) override               { *pos = position; return kResultOk; }
-
-        juce::MemoryBlock bytes;
-        int32 blockBytes;
-        int64 position = 0;
-        bool endless = false;
-    };
-
     // The wrapper's component as the guard sees it: an IComponent that is also the
     // processor's play head, recording what setState reads and counting its references.
     struct WrapperComponent  : public Vst::IComponent,
@@ -138,7 +91,7 @@ namespace
     Vst::IComponent* guardFor (WrapperComponent& wrapper)
     {
         void* obj = nullptr;
-        const auto result = ComponentStateGuard::queryComponent (&wrapper, Vst::IComponent_iid, &obj);
+        const auto result = ComponentStateGuard::queryComponent (&wrapper, Vst::IComponent_iid, &obj, &StateFormat::isReadable);
         return result == kResultOk ? static_cast<Vst::IComponent*> (obj) : nullptr;
     }
 
@@ -158,14 +111,22 @@ TEST (ComponentStateGuard, SoundChunksReachTheWrapperByteForByte)
     auto* guard = guardFor (wrapper);
     ASSERT_NE (guard, nullptr);
 
+    juce::ValueTree v200 (StateFormat::legacyV200RootType);
+    v200.appendChild (juce::ValueTree (StateFormat::settingsType), nullptr);
+    const auto oldest = legacyXmlBlock (legacyXml ({}));
+    auto withMore = state;
+    withMore.append ("more", 4);                        // bytes after the tree are no part of it
+
     const juce::MemoryBlock sound[] =
     {
         trailers::withTrailer (state, trailers::privateTree (true)),
         trailers::withTrailer (state, trailers::privateTree (false)),
         trailers::withTrailer (state, {}),
         state,
-        juce::MemoryBlock ("JUCEPrivateData", 15),      // too short to be taken for a trailer
-        juce::MemoryBlock(),
+        trailers::withTrailer (blockOf (v200), trailers::privateTree (true)),
+        trailers::withTrailer (oldest, trailers::privateTree (true)),
+        oldest,
+        withMore,
     };
 
     for (const auto& chunk : sound)
@@ -204,6 +165,42 @@ TEST (ComponentStateGuard, ChunksWithADamagedTrailerNeverReachTheWrapper)
     guard->release();
 }
 
+// The wrapper applies the trailer's bypass before the plug-in sees its part: a chunk whose
+// part the plug-in cannot read is refused whole, with a sound trailer (bypass on) or none.
+TEST (ComponentStateGuard, ChunksWhosePluginPartCannotBeReadNeverReachTheWrapper)
+{
+    const auto state = soundState();
+    WrapperComponent wrapper;
+    auto* guard = guardFor (wrapper);
+    ASSERT_NE (guard, nullptr);
+    int cases = 0;
+
+    for (const auto& part : trailers::unreadableStates (state))
+    {
+        EXPECT_FALSE (StateFormat::isReadable (part.bytes.getData(), part.bytes.getSize())) << part.what;
+
+        for (const auto& chunk : { part.bytes, trailers::withTrailer (part.bytes, trailers::privateTree (true)) })
+        {
+            const auto what = juce::String (part.what) + (chunk.getSize() > part.bytes.getSize() ? ", with a trailer" : "");
+            EXPECT_TRUE (ComponentStateGuard::isTrailerReadable (chunk.getData(), chunk.getSize())) << what;
+            EXPECT_EQ (ComponentStateGuard::pluginStateBytes (chunk.getData(), chunk.getSize()), part.bytes.getSize()) << what;
+            EXPECT_FALSE (ComponentStateGuard::isChunkLoadable (chunk.getData(), chunk.getSize(), &StateFormat::isReadable)) << what;
+
+            HostStream stream (chunk);
+            EXPECT_EQ (guard->setState (&stream), kResultFalse) << what;
+            ++cases;
+        }
+    }
+
+    // Too short to be taken for a trailer: the whole of it is the plug-in's part.
+    HostStream identifierOnly (juce::MemoryBlock ("JUCEPrivateData", 15));
+    EXPECT_EQ (guard->setState (&identifierOnly), kResultFalse);
+
+    EXPECT_EQ (cases, 16);
+    EXPECT_EQ (wrapper.setStateCalls, 0);
+    guard->release();
+}
+
 // Only IComponent is the guard's: the object keeps the wrapper's identity and every other
 // interface, and the guard holds the wrapper for as long as it lives.
 TEST (ComponentStateGuard, AnswersOnlyForIComponentAndHoldsTheWrapperWhileItLives)
@@ -231,9 +228,9 @@ TEST (ComponentStateGuard, AnswersOnlyForIComponentAndHoldsTheWrapperWhileItLive
     EXPECT_EQ (wrapper.references, 1);
 
     // Nothing for other interfaces, and nothing where the play head is no VST3 component.
-    EXPECT_EQ (ComponentStateGuard::queryComponent (&wrapper, Vst::IAudioProcessor_iid, &obj), kNoInterface);
+    EXPECT_EQ (ComponentStateGuard::queryComponent (&wrapper, Vst::IAudioProcessor_iid, &obj, &StateFormat::isReadable), kNoInterface);
     EXPECT_EQ (obj, nullptr);
-    EXPECT_EQ (ComponentStateGuard::queryComponent (nullptr, Vst::IComponent_iid, &obj), kNoInterface);
+    EXPECT_EQ (ComponentStateGuard::queryComponent (nullptr, Vst::IComponent_iid, &obj, &StateFormat::isReadable), kNoInterface);
     LumentropePluginInstance instance;
     EXPECT_EQ (instance.queryIAudioProcessor (Vst::IComponent_iid, &obj), kNoInterface);
 }

@@ -5,6 +5,7 @@
 #include "core/StateFormat.h"
 #include "support/FileWriteFailures.h"
 #include "support/HardwareLinkRig.h"
+#include "support/LinkShapes.h"
 #include "support/PresetFixtures.h"
 #include "support/RecordingPresetDialogs.h"
 #include "support/StateBlocks.h"
@@ -53,12 +54,13 @@ namespace
             EXPECT_EQ (launch.flags, savePresetChooserFlags);
         }
 
-        void expectCouldNotOpenBox (size_t boxes)
+        void expectCouldNotOpenBox (size_t boxes, const juce::File& file)
         {
             ASSERT_EQ (dialogs.boxes.size(), boxes);
             EXPECT_EQ (dialogs.boxes.back().getTitle(), "The preset file could not be opened.");
             EXPECT_EQ (dialogs.boxes.back().getMessage(), "It could be corrupt, from another Korvalinder plug-in, "
-                                                          "or it was written by an incompatible version of this plug-in.");
+                                                          "or it was written by an incompatible version of this plug-in.\n\n"
+                                                          + file.getFullPathName());
             EXPECT_EQ (dialogs.boxes.back().getIconType(), juce::MessageBoxIconType::WarningIcon);
             ASSERT_EQ (dialogs.boxes.back().getNumButtons(), 1);
             EXPECT_EQ (dialogs.boxes.back().getButtonText (0), "OK");
@@ -168,6 +170,40 @@ TEST_F (PresetCommands, SaveAsAsksBeforeOverwritingThePresetTheTypedNameBecomes)
     EXPECT_EQ (dialogs.questions.size(), 3u);
     EXPECT_TRUE (presetFolder().getChildFile ("New.kvrp").existsAsFile());
     EXPECT_TRUE (dialogs.boxes.empty());
+}
+
+// A folder named as the preset would be is never taken for a file: no question about
+// overwriting it, and a warning that says a folder is in the way (not that the disk is full).
+TEST_F (PresetCommands, SaveAsWhereAFolderStandsSaysSoAndWritesNothing)
+{
+    const auto folder = presetFolder().getChildFile ("Folder.kvrp");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("inside.txt").replaceWithText ("kept"));
+    const auto before = selectedPreset();
+
+    for (const auto* typed : { "Folder", "Folder.kvrp", "Folder.txt" })
+    {
+        SCOPED_TRACE (typed);
+        const auto boxes = dialogs.boxes.size();
+        run (PresetCommandIds::saveHiddenPreset);
+        ASSERT_TRUE (dialogs.choose (presetFolder().getChildFile (typed)));
+
+        EXPECT_FALSE (dialogs.isQuestionOpen());
+        ASSERT_EQ (dialogs.boxes.size(), boxes + 1);
+        const auto& box = dialogs.boxes.back();
+        EXPECT_EQ (box.getTitle(), "The preset file could not be saved.");
+        EXPECT_EQ (box.getMessage(), "There's already a folder called: " + folder.getFullPathName()
+                                       + "\n\nChoose another name for the preset; the folder is left as it is.");
+        EXPECT_EQ (box.getIconType(), juce::MessageBoxIconType::WarningIcon);
+        ASSERT_EQ (box.getNumButtons(), 1);
+        EXPECT_EQ (box.getButtonText (0), "OK");
+        EXPECT_FALSE (box.getMessage().contains ("disk"));
+    }
+
+    EXPECT_TRUE (dialogs.questions.empty());
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (folder.getChildFile ("inside.txt").loadFileAsString(), "kept");
+    EXPECT_EQ (selectedPreset(), before);
 }
 
 // An answer that comes after the instance has gone writes nothing.
@@ -353,6 +389,44 @@ TEST_F (PresetCommands, SaveKeepsAPresetsLinkModeAndGroupAndRefusesWhatIsNoFile)
     EXPECT_TRUE (S_ISFIFO (info.st_mode));
 }
 
+// The preset folder kept on a shared drive through a link, its presets links of every shape:
+// "Save" and "Save as" write the file the kernel reaches through them (a relative link's ".."
+// from its real folder), and nothing appears beside the preset folder.
+TEST_F (PresetCommands, SaveWritesWhereTheKernelFollowsTheLinks)
+{
+    const LinkShapes shapes (home.folder.getChildFile ("drive"));
+    ASSERT_TRUE (presetFolder().getParentDirectory().createDirectory().wasOk());
+    ASSERT_EQ (::symlink (shapes.root.getChildFile ("mnt/shared/presets").getFullPathName().toRawUTF8(),
+                          presetFolder().getFullPathName().toRawUTF8()), 0);
+    float gain = 1.0f;
+
+    for (const auto& c : shapes.cases())
+    {
+        SCOPED_TRACE (c.what);
+        const auto preset = presetFolder().getChildFile (c.path.getFileName());
+        select (preset.getFullPathName());
+        store.setAutomatableParam (nullptr, EQ3_L_GAIN, gain += 0.5f);
+        pumpMessages (20);
+        const auto state = stateOf (*instance);
+        run (PresetCommandIds::overrideCurrentPreset);
+
+        EXPECT_TRUE (contentOf (c.written) == state);
+        EXPECT_TRUE (preset.isSymbolicLink());
+        EXPECT_EQ (selectedPreset().toString(), preset.getFullPathName());
+    }
+
+    store.setAutomatableParam (nullptr, EQ3_L_GAIN, -3.0f);
+    pumpMessages (20);
+    const auto state = stateOf (*instance);
+    run (PresetCommandIds::saveHiddenPreset);
+    ASSERT_TRUE (dialogs.choose (presetFolder().getChildFile ("Master.kvrp")));
+    EXPECT_TRUE (contentOf (shapes.root.getChildFile ("mnt/shared/library/Master.kvrp")) == state);
+
+    EXPECT_TRUE (dialogs.boxes.empty());
+    EXPECT_EQ (presetFolder().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (shapes.topLevelNames(), juce::StringArray ({ "Presets", "mnt", "other" }));
+}
+
 //==============================================================================
 TEST_F (PresetCommands, SaveAsDefaultWritesTheCurrentStateAndCancelsAQueuedDefault)
 {
@@ -505,7 +579,7 @@ TEST_P (UnreadablePresets, ShowTheWarningAndChangeNothing)
 
     EXPECT_TRUE (result.failed());
     EXPECT_TRUE (result.getErrorMessage().contains (bad.why)) << result.getErrorMessage();
-    expectCouldNotOpenBox (1);
+    expectCouldNotOpenBox (1, file);
     EXPECT_FALSE (store.isPresetLoading());
     EXPECT_FALSE (store.isLoadPending());
     EXPECT_FALSE (instance->isPresetLoaded());
@@ -515,7 +589,7 @@ TEST_P (UnreadablePresets, ShowTheWarningAndChangeNothing)
     // The same through the load dialog: the file is not recorded as the selected preset.
     run (PresetCommandIds::loadHiddenPreset);
     ASSERT_TRUE (dialogs.choose (file));
-    expectCouldNotOpenBox (2);
+    expectCouldNotOpenBox (2, file);
     EXPECT_EQ (selectedPreset().toString(), "Default");
     EXPECT_TRUE (stateOf (*instance) == before);
 }
@@ -548,7 +622,7 @@ TEST_F (PresetCommands, FilesThatAreNoPresetsAreRefusedWithAReason)
         EXPECT_TRUE (result.getErrorMessage().contains (why)) << result.getErrorMessage();
     }
 
-    expectCouldNotOpenBox (3);
+    expectCouldNotOpenBox (3, large);
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 #include "core/PresetDialogs.h"
 #include "core/PresetFiles.h"
 #include "support/FileWriteFailures.h"
+#include "support/LinkShapes.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -86,6 +87,99 @@ TEST (PresetFolders, ALinkedFolderThatLeadsBackIsNotWalkedForever)
     juce::StringArray found;
     findPresetFiles (found);
     EXPECT_EQ (relativeTo (folder, found), juce::StringArray ({ "sub/p.kvrp" }));
+}
+
+namespace
+{
+    int countFolders (const PresetFolder& folder)
+    {
+        int count = 1;
+
+        for (const auto& sub : folder.subFolders)
+            count += countFolders (sub);
+
+        return count;
+    }
+
+    void linkFolder (const juce::File& target, const juce::File& link)
+    {
+        ASSERT_TRUE (target.createSymbolicLink (link, false)) << link.getFullPathName();
+    }
+}
+
+// Outside the preset folder, Q and R each hold three links to the other: walked once per way
+// through them, the listing would run to the depth limit (3^16 folders). Each folder is walked
+// once, where the listing meets it first, so each preset shows once.
+TEST (PresetFolders, FoldersThatLinkToEachOtherAreWalkedOnce)
+{
+    const TemporaryHome home;
+    const auto folder = getPresetFolder();
+    const auto q = home.folder.getChildFile ("Q"), r = home.folder.getChildFile ("R");
+    touch (folder.getChildFile ("p.kvrp"));
+    touch (q.getChildFile ("q.kvrp"));
+    touch (r.getChildFile ("r.kvrp"));
+    linkFolder (q, folder.getChildFile ("out"));
+
+    for (auto* name : { "1", "2", "3" })
+    {
+        linkFolder (r, q.getChildFile (juce::String ("r") + name));
+        linkFolder (q, r.getChildFile (juce::String ("q") + name));
+    }
+
+    juce::StringArray found;
+    findPresetFiles (found);
+    EXPECT_EQ (relativeTo (folder, found), juce::StringArray ({ "out/r1/r.kvrp", "out/q.kvrp", "p.kvrp" }));
+
+    // The preset menu's tree: the preset folder, Q and R, nothing more.
+    const auto listed = listPresetFolder (folder);
+    EXPECT_EQ (countFolders (listed), 3);
+    ASSERT_EQ (listed.subFolders.size(), 1u);
+    EXPECT_EQ (listed.subFolders[0].folder, folder.getChildFile ("out"));
+}
+
+// Without any loop: a folder that two links (or a link and its own place) lead to is listed
+// once, at the first of them in listing order; a chain of folders each holding two links to
+// the next is walked once per folder, not once per way down (2^16 ways here).
+TEST (PresetFolders, AFolderSeveralLinksLeadToIsListedOnceWhereItIsMetFirst)
+{
+    const TemporaryHome home;
+    const auto folder = getPresetFolder();
+    touch (folder.getChildFile ("Mine/m.kvrp"));
+    linkFolder (folder.getChildFile ("Mine"), folder.getChildFile ("Favourites"));
+    linkFolder (folder.getChildFile ("Mine"), folder.getChildFile ("Other"));
+
+    const auto chain = home.folder.getChildFile ("chain");
+    constexpr int levels = 16;
+
+    for (int level = 0; level < levels; ++level)
+    {
+        const auto here = chain.getChildFile (juce::String (level));
+        touch (here.getChildFile ("c" + juce::String (level) + ".kvrp"));
+
+        if (level + 1 < levels)
+            for (auto* name : { "a", "b" })
+                linkFolder (chain.getChildFile (juce::String (level + 1)), here.getChildFile (name));
+    }
+
+    linkFolder (chain.getChildFile ("0"), folder.getChildFile ("Z chain"));
+
+    juce::StringArray found;
+    findPresetFiles (found);
+
+    juce::StringArray expected { "Favourites/m.kvrp" };
+    juce::String path = "Z chain/";
+
+    for (int level = 1; level < levels; ++level)
+        path << "a/";
+
+    for (int level = levels - 1; level >= 0; --level)
+    {
+        expected.add (path + "c" + juce::String (level) + ".kvrp");
+        path = path.dropLastCharacters (2);
+    }
+
+    EXPECT_EQ (relativeTo (folder, found), expected);
+    EXPECT_EQ (countFolders (listPresetFolder (folder)), 1 + 1 + levels);
 }
 
 //==============================================================================
@@ -254,6 +348,42 @@ TEST (FileReplacement, ASymbolicLinkIsFollowedAndStaysALink)
     EXPECT_EQ (namesIn (home.folder.getChildFile ("presets")), juce::StringArray ({ "made.kvrp", "real.kvrp" }));
 }
 
+// Links are followed as the kernel follows them: a relative target counts from the folder the
+// link really lies in, also when the path reaches it through a linked folder. The file the
+// kernel names gets the content, every link stays a link, and nothing appears where the path
+// as written would have led (a "library" folder beside "Presets").
+TEST (FileReplacement, LinksAreFollowedAsTheKernelFollowsThem)
+{
+    const TemporaryHome home;
+    const LinkShapes shapes (home.folder.getChildFile ("root"));
+    const juce::MemoryBlock data ("new bytes", 9);
+
+    for (const auto& c : shapes.cases())
+    {
+        SCOPED_TRACE (c.what);
+        juce::File followed;
+        ASSERT_TRUE (KvFileReplace::resolveLinks (c.path, followed).wasOk());
+        EXPECT_EQ (followed.getFullPathName(), c.written.getFullPathName());
+        EXPECT_TRUE (KvFileReplace::checkTarget (c.path).wasOk());
+
+        const auto result = KvFileReplace::replaceContent (c.path, data);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_TRUE (S_ISLNK (statOf (c.path, false).st_mode));
+        EXPECT_TRUE (S_ISREG (statOf (c.written, false).st_mode));
+        EXPECT_EQ (c.written.loadFileAsString(), "new bytes");
+    }
+
+    EXPECT_EQ (shapes.topLevelNames(), juce::StringArray ({ "Presets", "mnt", "other" }));
+    EXPECT_EQ (namesIn (shapes.root.getChildFile ("mnt/shared/library")),
+               juce::StringArray ({ "Absolute.kvrp", "Chain.kvrp", "Master.kvrp", "New.kvrp" }));
+
+    // A link to a folder, however it is written, is refused before anything is written.
+    const auto toFolder = shapes.root.getChildFile ("Presets/Folder.kvrp");
+    ASSERT_TRUE (makeLink ("../library/", toFolder));
+    EXPECT_TRUE (KvFileReplace::replaceContent (toFolder, data).failed());
+    EXPECT_TRUE (shapes.root.getChildFile ("mnt/shared/library").isDirectory());
+}
+
 TEST (FileReplacement, AReplacedFileKeepsItsPermissionsGroupAndOwner)
 {
     const TemporaryHome home;
@@ -336,10 +466,10 @@ TEST (FileReplacement, WhatIsNoRegularFileIsRefusedAndNothingIsWritten)
 //==============================================================================
 TEST (PresetDialogs, TheWarningBoxesAreThePluginsOwn)
 {
-    const auto open = PresetDialogs::couldNotOpenPresetOptions();
+    const auto open = PresetDialogs::couldNotOpenPresetOptions (juce::File ("/x/Broken.kvrp"));
     EXPECT_EQ (open.getTitle(), "The preset file could not be opened.");
     EXPECT_EQ (open.getMessage(), "It could be corrupt, from another Korvalinder plug-in, or it was written by an "
-                                  "incompatible version of this plug-in.");
+                                  "incompatible version of this plug-in.\n\n/x/Broken.kvrp");
     EXPECT_EQ (open.getIconType(), juce::MessageBoxIconType::WarningIcon);
     ASSERT_EQ (open.getNumButtons(), 1);
     EXPECT_EQ (open.getButtonText (0), "OK");

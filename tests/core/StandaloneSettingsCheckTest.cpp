@@ -8,6 +8,7 @@
 #include "support/Mutation.h"
 #include "support/StateBlocks.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace lmt::test;
 
@@ -136,6 +137,95 @@ TEST (StandaloneSettings, AFolderOrAnOversizedFileIsUnreadable)
     }
 
     EXPECT_TRUE (StandaloneSettingsCheck::whyUnreadable (settings.file).startsWith ("it is larger than"));
+    settings.file.deleteFile();
+
+    // Reading a pipe would wait for a writer before the window ever opens.
+    ASSERT_EQ (::mkfifo (settings.file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "it is not a regular file");
+}
+
+// The window position the framework's window reads: kept when it lies on a screen, replaced
+// (both numbers) by the framework's "no position" when it lies on none or is no number the
+// framework wrote, so that the window is centred as with none. The framework also reads
+// through the set's fallback (the Standalone's common settings, the same file on Linux).
+TEST (StandaloneSettings, AWindowPositionOffEveryScreenIsDropped)
+{
+    const juce::Array<juce::Rectangle<int>> screens { juce::Rectangle<int> (0, 0, 1400, 1000), juce::Rectangle<int> (1400, -200, 1920, 1080) };
+
+    struct Case
+    {
+        const char* x;
+        const char* y;
+        bool kept;
+    };
+
+    const Case cases[] =
+    {
+        { "124", "132", true },                   // as the window left it
+        { "0", "0", true },
+        { "1399", "999", true },                  // the last pixel of the first screen
+        { "3319", "-200", true },                 // on the second screen, above the first
+        { "1400", "1000", false },                // just off both
+        { "-1", "0", false },
+        { "2147483647", "-2147483648", false },   // overflows the framework's rectangle sums
+        { "-2147483648", "10", false },
+        { "10", "2147483648", false },            // beyond an int
+        { "99999999999", "10", false },
+        { "12px", "10", false },
+        { "", "10", false },
+        { "+12", "10", false },
+        { "1e3", "10", false },
+        { "10", nullptr, false },                 // half a position
+        { nullptr, "-2147483648", false },
+    };
+
+    for (auto inFallback : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            const auto what = juce::String (c.x != nullptr ? c.x : "none") + ", " + (c.y != nullptr ? c.y : "none")
+                            + (inFallback ? " in the fallback" : "");
+            juce::PropertySet fallback, settings;
+            settings.setFallbackPropertySet (&fallback);
+            auto& holder = inFallback ? fallback : settings;
+            settings.setValue ("filterState", "0.");
+
+            if (c.x != nullptr)
+                holder.setValue ("windowX", c.x);
+
+            if (c.y != nullptr)
+                holder.setValue ("windowY", c.y);
+
+            const auto position = StandaloneSettingsCheck::windowPositionOnScreen (settings, screens);
+            EXPECT_EQ (position.has_value(), c.kept) << what;
+            EXPECT_EQ (StandaloneSettingsCheck::dropWindowPositionOffScreen (settings, screens), ! c.kept) << what;
+            EXPECT_EQ (settings.getValue ("filterState"), "0.") << what;
+
+            if (c.kept)
+            {
+                EXPECT_EQ (*position, juce::Point<int> (juce::String (c.x).getIntValue(), juce::String (c.y).getIntValue())) << what;
+                EXPECT_EQ (settings.getValue ("windowX"), c.x) << what;
+                EXPECT_EQ (settings.getValue ("windowY"), c.y) << what;
+            }
+            else
+            {
+                EXPECT_EQ (settings.getValue ("windowX"), "-100") << what;
+                EXPECT_EQ (settings.getValue ("windowY"), "-100") << what;
+            }
+        }
+    }
+
+    // No position at all: nothing to drop, nothing else touched.
+    juce::PropertySet none;
+    none.setValue ("shouldMuteInput", true);
+    EXPECT_FALSE (StandaloneSettingsCheck::dropWindowPositionOffScreen (none, screens));
+    EXPECT_EQ (none.getAllProperties().size(), 1);
+
+    // No screen at all: no position is on one.
+    juce::PropertySet anywhere;
+    anywhere.setValue ("windowX", 10);
+    anywhere.setValue ("windowY", 10);
+    EXPECT_TRUE (StandaloneSettingsCheck::dropWindowPositionOffScreen (anywhere, {}));
 }
 
 TEST (StandaloneSettings, AnUnreadableFileIsSetAsideUnderANameNotTaken)
@@ -189,6 +279,13 @@ TEST (StandaloneSettings, MutatedFilesThatPassAreSafeForTheFrameworksReading)
 
         if (data.fromBase64Encoding (properties.getValue ("filterState")) && data.getSize() > 0)
             instance.setStateInformation (data.getData(), (int) data.getSize());
+
+        // The window's position, as the framework's window places itself on the screen.
+        const juce::Rectangle<int> screen (0, 0, 1400, 1000);
+        StandaloneSettingsCheck::dropWindowPositionOffScreen (properties, { screen });
+
+        if (StandaloneSettingsCheck::windowPositionOnScreen (properties, { screen }).has_value())
+            screen.getIntersection ({ properties.getIntValue ("windowX"), properties.getIntValue ("windowY"), 1200, 800 });
     }
 
     settle (instance.getParams());

@@ -6,6 +6,7 @@
 #include "support/StateBlocks.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace lmt::test;
 
@@ -437,4 +438,135 @@ TEST (UndoHistory, AnEditRightAfterALoadUndoesOnItsOwn)
     s.command (CommandIds::undo);
     settle (s.store);
     EXPECT_EQ (liveValues (s.store), before);
+}
+
+namespace
+{
+    // A state of another instance: every bank different from the defaults, one selected, a name.
+    juce::MemoryBlock hostStateOf (int bank, float gain, const juce::String& name)
+    {
+        LumentropePluginInstance other;
+        auto& store = other.getParams();
+
+        for (int b = 0; b < 32; ++b)
+            store.getSnapshotBank().setBankValue (eq3FreqL, 2000.0f + 100.0f * (float) b, b);
+
+        store.setAutomatableParam (nullptr, snapshot, (float) bank);
+        settle (store);
+        store.setAutomatableParam (nullptr, eq1GainL, gain);
+        store.setNonAutomatableParam (nullptr, (int) NonAutomatableParamId::SELECTED_PRESET, name);
+        settle (store);
+        return stateOf (other);
+    }
+
+    void giveHostState (LumentropePluginInstance& instance, const juce::MemoryBlock& block, bool fromHostThread)
+    {
+        if (! fromHostThread)
+        {
+            instance.setStateInformation (block.getData(), (int) block.getSize());
+            return;
+        }
+
+        std::thread host ([&] { instance.setStateInformation (block.getData(), (int) block.getSize()); });
+        host.join();
+    }
+}
+
+// A state the host gives after the user's edits (the Standalone's "Load a saved state...", a
+// DAW's preset menu) is one undo step, whichever thread it comes on: undo gives back every
+// value, every snapshot bank and the preset name from before it, redo the host's state.
+TEST (UndoHistory, AHostStateAfterAnEditIsOneStepThatUndoTakesBackWhole)
+{
+    for (const bool fromHostThread : { false, true })
+    {
+        SCOPED_TRACE (fromHostThread ? "on the host's thread" : "on the message thread");
+        Session s;
+        constexpr int selected = (int) NonAutomatableParamId::SELECTED_PRESET;
+
+        // The session being opened starts the history: nothing to undo.
+        const auto session = hostStateOf (4, 2.0f, "/presets/Session.kvrp");
+        giveHostState (s.instance, session, fromHostThread);
+        ASSERT_TRUE (settle (s.store));
+        ASSERT_EQ (s.store.getAutomatableParam (snapshot), 4.0f);
+        EXPECT_FALSE (s.published (canUndo));
+
+        // Unsaved work: bank 2 selected and edited, bank 5 holding something of its own.
+        s.wait (1000);
+        s.turn (snapshot, 2.0f);
+        settle (s.store);
+        s.store.getSnapshotBank().setBankValue (eq1GainR, -4.0f, 5);
+        s.wait (1000);
+        s.turn ((int) AutomatableParamId::EQ3_L_GAIN, -3.9f);
+        settle (s.store);
+        s.store.setNonAutomatableParam (nullptr, selected, "/presets/P1.kvrp");
+
+        const auto before = liveValues (s.store);
+        const auto banksBefore = s.store.getSnapshotBank().getAllBanks();
+        const auto entries = s.store.getUndoManager().getNumEntries();
+
+        // Right after the edit, well inside the merge window: still a step of its own.
+        s.wait (100);
+        giveHostState (s.instance, hostStateOf (6, 7.5f, "/presets/Other.kvrp"), fromHostThread);
+        ASSERT_TRUE (settle (s.store));
+
+        const auto loaded = liveValues (s.store);
+        const auto banksLoaded = s.store.getSnapshotBank().getAllBanks();
+        ASSERT_EQ (loaded[(size_t) snapshot], 6.0f);
+        ASSERT_EQ (loaded[(size_t) eq1GainL], 7.5f);
+        ASSERT_EQ (s.store.getNonAutomatableParam (selected).toString(), "/presets/Other.kvrp");
+        EXPECT_EQ (s.store.getUndoManager().getNumEntries(), entries + 1);
+        EXPECT_TRUE (s.published (canUndo));
+
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE (round);
+            s.command (CommandIds::undo);
+            settle (s.store);
+            EXPECT_EQ (liveValues (s.store), before);
+            EXPECT_TRUE (s.store.getSnapshotBank().getAllBanks() == banksBefore);
+            EXPECT_EQ (s.store.getNonAutomatableParam (selected).toString(), "/presets/P1.kvrp");
+            EXPECT_TRUE (s.published (canRedo));
+
+            s.command (CommandIds::redo);
+            settle (s.store);
+            EXPECT_EQ (liveValues (s.store), loaded);
+            EXPECT_TRUE (s.store.getSnapshotBank().getAllBanks() == banksLoaded);
+            EXPECT_EQ (s.store.getNonAutomatableParam (selected).toString(), "/presets/Other.kvrp");
+        }
+
+        // Further back: the edit before it, and the session as it was opened.
+        s.command (CommandIds::undo);
+        settle (s.store);
+        s.command (CommandIds::undo);
+        settle (s.store);
+        EXPECT_EQ (s.store.getAutomatableParam ((int) AutomatableParamId::EQ3_L_GAIN), 0.0f);
+        EXPECT_EQ (s.store.getAutomatableParam (snapshot), 2.0f);
+        s.command (CommandIds::undo);
+        settle (s.store);
+        EXPECT_EQ (s.store.getAutomatableParam (snapshot), 4.0f);
+        EXPECT_EQ (s.store.getAutomatableParam (eq1GainL), 2.0f);
+        EXPECT_FALSE (s.published (canUndo));
+    }
+}
+
+// The same state given twice (a host that sets it once more) changes nothing and makes no step.
+TEST (UndoHistory, AHostStateThatChangesNothingMakesNoStep)
+{
+    Session s;
+    const auto state = hostStateOf (3, 1.5f, "/presets/Same.kvrp");
+    s.instance.setStateInformation (state.getData(), (int) state.getSize());
+    settle (s.store);
+    s.wait (1000);
+    s.turn (eq1GainR, 2.0f);
+    settle (s.store);
+    s.command (CommandIds::undo);
+    settle (s.store);
+    const auto entries = s.store.getUndoManager().getNumEntries();
+    ASSERT_TRUE (s.published (canRedo));
+
+    s.wait (1000);
+    s.instance.setStateInformation (state.getData(), (int) state.getSize());
+    settle (s.store);
+    EXPECT_EQ (s.store.getUndoManager().getNumEntries(), entries);
+    EXPECT_TRUE (s.published (canRedo));
 }

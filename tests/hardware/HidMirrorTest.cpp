@@ -86,6 +86,149 @@ TEST (HidMirrorState, AValueWithNoFieldNeverWaits)
 }
 
 //==============================================================================
+// A field of a memory report exists once per memory: a write belongs to the memory that was
+// active when it was made.
+namespace
+{
+    constexpr int memoryA = 0, memoryB = 1;
+}
+
+TEST (HidMirrorState, AWriteTheOtherMemoryTookIsForgottenAndThisMemorysValueApplied)
+{
+    struct Case { const char* what; bool taken; bool resendQueued; int shownByB; };
+
+    const Case cases[] =
+    {
+        { "written, its echo never read",               true,  false, 3 },
+        { "written, a resend queued",                   true,  true,  3 },
+        { "written, B holds the same step as A had",    true,  false, 8 },
+        { "not yet written",                            false, false, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        HidMirrorState state;
+        ASSERT_EQ (state.received (8, memoryA), HidMirrorState::Received::changed);
+        state.setPending (5, memoryA);
+
+        if (c.taken)
+        {
+            ASSERT_EQ (state.takeForWrite (false, memoryA), 5) << c.what;
+        }
+
+        if (c.resendQueued)
+        {
+            ASSERT_EQ (state.confirmationTick(), HidMirrorState::Tick::keepWaiting) << c.what;
+        }
+
+        // Never written into B's answer, and B's value is the unit's.
+        EXPECT_EQ (state.takeForWrite (false, memoryB), -1) << c.what;
+        EXPECT_EQ (state.received (c.shownByB, memoryB), HidMirrorState::Received::changed) << c.what;
+        EXPECT_EQ (state.getReceived(), c.shownByB) << c.what;
+        EXPECT_TRUE (state.receivedIsCurrent()) << c.what;
+        EXPECT_FALSE (state.hasWriteUnderWay()) << c.what;
+        EXPECT_EQ (state.confirmationTick(), HidMirrorState::Tick::stop) << c.what;
+        EXPECT_EQ (state.takeForWrite (false, memoryB), -1) << c.what;
+    }
+}
+
+TEST (HidMirrorState, OnlyTheMemoryWrittenToConfirmsAWrite)
+{
+    HidMirrorState state;
+    state.received (8, memoryA);
+    state.setPending (5, memoryA);
+    ASSERT_EQ (state.takeForWrite (false, memoryA), 5);
+    EXPECT_EQ (state.getSentMemory(), memoryA);
+
+    // B shows the very step written: it is B's own, not the echo.
+    EXPECT_EQ (state.received (5, memoryB), HidMirrorState::Received::changed);
+    EXPECT_FALSE (state.hasWriteUnderWay());
+
+    // Written to B now, it waits for B's echo; A showing it is no confirmation.
+    state.setPending (6, memoryB);
+    ASSERT_EQ (state.takeForWrite (false, memoryB), 6);
+    EXPECT_EQ (state.received (6, memoryA), HidMirrorState::Received::changed);
+    EXPECT_FALSE (state.hasWriteUnderWay());
+}
+
+TEST (HidMirrorState, AResendForAMemoryNoLongerActiveNeverGoesOut)
+{
+    // The timer queued the resend just after B's report had forgotten the write.
+    HidMirrorState state;
+    state.received (8, memoryA);
+    state.setPending (5, memoryA);
+    ASSERT_EQ (state.takeForWrite (false, memoryA), 5);
+    ASSERT_EQ (state.confirmationTick(), HidMirrorState::Tick::keepWaiting);
+    ASSERT_EQ (state.getPendingMemory(), memoryA);
+
+    EXPECT_EQ (state.takeForWrite (false, memoryB), -1);
+    EXPECT_TRUE (state.forgetOtherMemory (memoryB));
+    EXPECT_FALSE (state.hasWriteUnderWay());
+
+    // What the unit is known to hold is offered to the store again.
+    EXPECT_TRUE (state.offerCurrentAgain());
+    EXPECT_EQ (state.getReceived(), 8);
+}
+
+TEST (HidMirrorState, AValueSetAfterTheSwitchGoesIntoTheNewMemory)
+{
+    HidMirrorState state;
+    state.received (8, memoryA);
+    state.setPending (5, memoryA);
+    ASSERT_EQ (state.takeForWrite (false, memoryA), 5);
+    state.setPending (6, memoryB);
+
+    // B's report forgets A's write but keeps B's, which wins over B's old value.
+    EXPECT_EQ (state.received (3, memoryB), HidMirrorState::Received::changed);
+    EXPECT_TRUE (state.hasWriteUnderWay());
+    EXPECT_EQ (state.takeForWrite (false, memoryB), 6);
+    EXPECT_EQ (state.received (6, memoryB), HidMirrorState::Received::confirmed);
+    EXPECT_FALSE (state.hasWriteUnderWay());
+}
+
+TEST (HidMirrorState, APushedStateGoesIntoTheMemoryItIsPushedInto)
+{
+    HidMirrorState state;
+    state.received (8, memoryA);
+    state.setPending (5, memoryA);
+    state.adoptMemory (memoryB);
+    EXPECT_EQ (state.takeForWrite (false, memoryB), 5);
+
+    HidMirrorState sentBefore;
+    sentBefore.setPending (5, memoryA);
+    ASSERT_EQ (sentBefore.takeForWrite (false, HidMirrorState::anyMemory), 5);
+    sentBefore.adoptMemory (memoryB);
+    EXPECT_EQ (sentBefore.received (5, memoryB), HidMirrorState::Received::confirmed);
+}
+
+TEST (HidMirrorState, AStatusFieldsWriteIsTheSameInEitherMemory)
+{
+    HidMirrorState state;
+    state.received (0);
+    state.setPending (1);
+    ASSERT_EQ (state.takeForWrite (false), 1);
+    EXPECT_FALSE (state.forgetOtherMemory (memoryB));
+    EXPECT_EQ (state.received (0), HidMirrorState::Received::ignored);
+    EXPECT_EQ (state.received (1), HidMirrorState::Received::confirmed);
+}
+
+TEST (HidMirrorState, ALostAnswerIsStillWrittenAgainIntoItsOwnMemory)
+{
+    HidMirrorState state;
+    state.received (8, memoryB);
+    state.setPending (5, memoryB);
+    ASSERT_EQ (state.takeForWrite (false, memoryB), 5);
+    EXPECT_EQ (state.received (8, memoryB), HidMirrorState::Received::ignored);
+
+    EXPECT_EQ (state.confirmationTick(), HidMirrorState::Tick::keepWaiting);
+    EXPECT_EQ (state.takeForWrite (false, memoryA), -1);
+    EXPECT_FALSE (state.forgetOtherMemory (memoryB));
+    EXPECT_EQ (state.takeForWrite (false, memoryB), 5);
+    EXPECT_EQ (state.received (5, memoryB), HidMirrorState::Received::confirmed);
+    EXPECT_FALSE (state.hasWriteUnderWay());
+}
+
+//==============================================================================
 namespace
 {
     struct GestureCounter  : public juce::AudioProcessorParameter::Listener

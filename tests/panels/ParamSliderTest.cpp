@@ -1,6 +1,7 @@
 #include "support/PanelRig.h"
 #include "support/WrapperType.h"
 #include "chart/BandIdentities.h"
+#include "chart/readouts/ReadoutTexts.h"
 #include <gtest/gtest.h>
 
 using namespace lmt::test;
@@ -525,4 +526,64 @@ TEST_F (Knobs, TheTwoBarsOfAQsEqualsSignStayApartAtEveryScale)
 
         EXPECT_TRUE (apart) << "at " << scale << ": " << rows;
     }
+}
+
+TEST_F (Knobs, EveryWheelStepOnAnEq3OrEq4FrequencyShowsTheStoredValueAsTheChartAndTheHostRead)
+{
+    // The wheel moves the knob between the unit's steps; the store keeps the nearest step, and
+    // the knob shows that step's text, not the in-between value's ("1.85 kHz" for 1863 Hz).
+    struct Walk
+    {
+        float notches;
+        int mods;
+        const char* name;
+    };
+
+    const Walk walks[] {
+        { 1.0f, 0, "up" },
+        { -1.0f, 0, "down" },
+        { 1.0f, Mods::shiftModifier, "fine up" },
+        { -1.0f, Mods::shiftModifier, "fine down" },
+    };
+
+    for (const int index : { EQ3_L_FREQUENCY, EQ3_R_FREQUENCY, EQ4_L_FREQUENCY, EQ4_R_FREQUENCY })
+    {
+        rig.setNonAutomatable (SELECTED_CHANNEL, index % 2 == 0 ? 1 : 0);
+        auto& k = rig.knob (index);
+        const auto range = k.getContinuousRange();
+
+        for (const auto& walk : walks)
+        {
+            const auto from = (float) (walk.notches > 0.0f ? range.start : range.end);
+            const auto to = (float) (walk.notches > 0.0f ? range.end : range.start);
+            rig.setAutomatable (index, from);
+
+            int steps = 0, mismatches = 0;
+
+            while (rig.automatable (index) != to && steps < 2000)
+            {
+                wheel (k, walk.notches, walk.mods);
+                ++steps;
+
+                const auto stored = rig.automatable (index);
+                const auto shown = k.getLabel().getText();
+
+                if (shown != ReadoutTexts::onChange (ReadoutTexts::Format::kilohertzFine, stored)
+                     || shown != rig.hostParameter (index).getCurrentValueAsText())
+                {
+                    if (++mismatches <= 3)
+                        ADD_FAILURE() << "parameter " << index << ", " << walk.name << ": " << stored << " Hz shown as "
+                                      << shown << "; chart " << ReadoutTexts::onChange (ReadoutTexts::Format::kilohertzFine, stored)
+                                      << ", host " << rig.hostParameter (index).getCurrentValueAsText();
+                }
+            }
+
+            EXPECT_EQ (rig.automatable (index), to) << "parameter " << index << ", " << walk.name << " after " << steps << " steps";
+            EXPECT_EQ (mismatches, 0) << "parameter " << index << ", " << walk.name;
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return ! k.isWheelGestureRunning(); }, 3000));
+    }
+
+    EXPECT_EQ (rig.totalGestureDepth(), 0);
 }

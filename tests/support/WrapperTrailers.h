@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -105,6 +106,42 @@ namespace lmt::test::trailers
             { "a private tree claiming 0x7fffffff properties",            withTrailer (state, treeClaiming (0x7fffffff, 0)) },
             { "a private tree claiming a billion children",               withTrailer (state, treeClaiming (0, 1000000000)) },
             { "a private tree of random bytes",                           withTrailer (state, juce::MemoryBlock ("\x7f\x01\x02\x03\xff\xfe\x09", 7)) },
+        };
+    }
+
+    /** Plug-in parts a broken session may hold in place of the state: cut short, damaged or
+        missing. The plug-in reads none of them.
+    */
+    inline std::vector<Chunk> unreadableStates (const juce::MemoryBlock& state)
+    {
+        const auto cut = [&] (size_t bytes) { return juce::MemoryBlock (state.getData(), juce::jmin (bytes, state.getSize() - 1)); };
+
+        // The root's type and zero byte, its property count (00), then its child count (01 21):
+        // here a four-byte count no block of this size can hold.
+        const auto typeBytes = std::strlen (static_cast<const char*> (state.getData())) + 1;
+        juce::MemoryBlock hugeCount (state.getData(), typeBytes + 1);
+        const juce::uint8 count[] = { 0x04, 0xff, 0xff, 0xff, 0x7f };
+        hugeCount.append (count, sizeof (count));
+        hugeCount.append (static_cast<const char*> (state.getData()) + typeBytes + 3, state.getSize() - typeBytes - 3);
+
+        auto otherType = state;
+        otherType[0] = 'X';
+
+        juce::MemoryBlock noise (state.getSize());
+        juce::Random random (40);
+
+        for (size_t i = 0; i < noise.getSize(); ++i)
+            noise[i] = (char) random.nextInt (256);
+
+        return {
+            { "the state cut after 89,993 bytes",               cut (89993) },
+            { "the state cut in half",                          cut (state.getSize() / 2) },
+            { "the state without its last byte",                cut (state.getSize() - 1) },
+            { "the state cut after its root's type",            cut (typeBytes) },
+            { "the root's child count beyond the block",        hugeCount },
+            { "the root's type damaged",                        otherType },
+            { "random bytes as long as the state",              noise },
+            { "no state at all",                                {} },
         };
     }
 }

@@ -1,5 +1,6 @@
 #include <juce_core/juce_core.h>
 #include "tools/lmt_unit_stub/StubSerials.h"
+#include "support/LinkShapes.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -287,6 +288,29 @@ TEST (ToolRefusals, PresetSavesThroughALinkKeepingTheFilesPermissions)
 
     const auto loaded = run ("lmt_preset", { link.getFullPathName() }, temp.folder);
     EXPECT_TRUE (loaded.output.contains ("19 EQ1 L gain 6.5 +6.5 dB")) << loaded.output;
+}
+
+// Through links of every shape a saved preset lands where the kernel follows them (a relative
+// link's ".." counts from its real folder), reads back with the saved value, and nothing
+// appears where the path as written would have led.
+TEST (ToolRefusals, PresetSavesWhereTheKernelFollowsTheLinks)
+{
+    TemporaryFolder temp;
+    const lmt::test::LinkShapes shapes (temp.folder.getChildFile ("root"));
+
+    for (const auto& c : shapes.cases())
+    {
+        SCOPED_TRACE (c.what);
+        const auto saved = run ("lmt_preset", { "--save", c.path.getFullPathName(), "19=6.5" }, temp.folder);
+        ASSERT_EQ (saved.exitCode, 0) << saved.output;
+        EXPECT_TRUE (c.path.isSymbolicLink());
+        EXPECT_GT (c.written.getSize(), 100);
+
+        const auto loaded = run ("lmt_preset", { c.written.getFullPathName() }, temp.folder);
+        EXPECT_TRUE (loaded.output.contains ("19 EQ1 L gain 6.5 +6.5 dB")) << loaded.output;
+    }
+
+    EXPECT_EQ (shapes.topLevelNames(), juce::StringArray ({ "Presets", "mnt", "other" }));
 }
 
 TEST (ToolRefusals, Response)

@@ -6,6 +6,7 @@
 #include "support/MouseEvents.h"
 #include "support/ParameterRecorders.h"
 #include "support/RecordingPresetDialogs.h"
+#include "support/StateBlocks.h"
 #include "support/TemporaryHome.h"
 #include "core/FolderReveal.h"
 #include "core/KvFileReplace.h"
@@ -532,6 +533,7 @@ TEST_F (PresetMenu, TheArrowsStepPastUnreadablePresetsWarningOnce)
     ASSERT_EQ (dialogs.boxes.size(), 1u);
     EXPECT_EQ (dialogs.boxes[0].getTitle(), "The preset file could not be opened.");
     EXPECT_TRUE (dialogs.boxes[0].getMessage().startsWith ("It could be corrupt"));
+    EXPECT_TRUE (dialogs.boxes[0].getMessage().endsWith ("\n\n" + path ("Broken.kvrp"))) << dialogs.boxes[0].getMessage();
 
     menu().getPresetPrevButton().triggerClick();
     pumpMessages (20);
@@ -645,6 +647,110 @@ TEST_F (PresetMenu, APresetOpenedFromAFileShowsClean)
 
     rig.params.setAutomatableParam (nullptr, EQ2_L_GAIN, 3.0f);
     EXPECT_EQ (name.getText(), "*Mix.final");
+}
+
+// A preset outside the preset folders, opened from a file or named by a session, shows its
+// own name, and "Save" writes that file: the one the user sees named, never the default.
+TEST_F (PresetMenu, APresetOutsideTheFoldersShowsItsOwnNameAndSaveWritesIt)
+{
+    write ("Default.kvrp");
+    const auto defaultPreset = juce::File (getDefaultPresetFile());
+    juce::MemoryBlock defaultBytes;
+    ASSERT_TRUE (defaultPreset.loadFileAsData (defaultBytes));
+
+    rig.params.setAutomatableParam (nullptr, EQ1_L_GAIN, 6.0f);
+    juce::MemoryBlock clientState;
+    rig.instance.getStateInformation (clientState);
+    const auto client = home.folder.getChildFile ("Clients").getChildFile ("Client.kvrp");
+    ASSERT_TRUE (KvFileReplace::replaceContent (client, clientState).wasOk());
+    rig.params.setAutomatableParam (nullptr, EQ1_L_GAIN, 0.0f);
+
+    auto& name = menu().getPresetButton();
+    const auto saveAndCheck = [&] (float gain)
+    {
+        rig.params.setAutomatableParam (nullptr, EQ2_L_GAIN, gain);
+        EXPECT_EQ (name.getText(), "*Client");
+        EXPECT_TRUE (name.isItalic());
+
+        const auto launches = dialogs.launches.size();
+        choose ("Save");
+        pumpMessages (50);
+        EXPECT_EQ (dialogs.launches.size(), launches);     // written, not asked about
+        EXPECT_TRUE (dialogs.questions.empty());
+
+        LumentropePluginInstance reader;
+        ASSERT_TRUE (reader.loadPresetFileSilently (client).wasOk());
+        settle (reader.getParams());
+        EXPECT_FLOAT_EQ (reader.getParams().getAutomatableParam (EQ2_L_GAIN), gain);
+
+        juce::MemoryBlock defaultNow;
+        ASSERT_TRUE (defaultPreset.loadFileAsData (defaultNow));
+        EXPECT_TRUE (defaultNow == defaultBytes);
+        EXPECT_EQ (name.getText(), "Client");
+        EXPECT_FALSE (name.isItalic());
+    };
+
+    // "Open preset from file...".
+    choose ("Open preset from file...");
+    ASSERT_TRUE (dialogs.choose (client));
+    pumpMessages (50);
+    EXPECT_EQ (name.getText(), "Client");
+    EXPECT_FALSE (name.isItalic());
+    EXPECT_EQ (menu().getPresetIndex(), -1);
+    EXPECT_FLOAT_EQ (rig.params.getAutomatableParam (EQ1_L_GAIN), 6.0f);
+    saveAndCheck (3.0f);
+
+    // A session that names it: chosen elsewhere first, then the host's state.
+    choose ("Bright");
+    ASSERT_EQ (name.getText(), "Bright");
+    LumentropePluginInstance session;
+    session.getParams().setNonAutomatableParam (nullptr, SELECTED_PRESET, client.getFullPathName());
+    juce::MemoryBlock sessionState;
+    session.getStateInformation (sessionState);
+    rig.instance.setStateInformation (sessionState.getData(), (int) sessionState.getSize());
+    pumpMessages (50);
+    EXPECT_EQ (name.getText().trimCharactersAtStart ("*"), "Client");
+    saveAndCheck (-4.0f);
+
+    // Arrows from there start at the list's first preset, as from "Default".
+    menu().getPresetNextButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (name.getText(), "Bright");
+}
+
+// Undoing a preset load brings the preset before it back as it was: unchanged, so no "*".
+TEST_F (PresetMenu, UndoingALoadMadeFromACleanPresetShowsItClean)
+{
+    juce::uint32 clock = 1000000;
+    rig.params.getUndoManager().setClock ([&clock] { return clock; });
+
+    choose ("Bright");
+    clock += 1000;
+    choose ("Mix.final");
+    ASSERT_EQ (menu().getPresetButton().getText(), "Mix.final");
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        click (*menu().getMenuButton (KvMainMenu::undoButtonIndex));
+        pumpMessages (50);
+        EXPECT_FLOAT_EQ (rig.params.getAutomatableParam (EQ1_L_GAIN), 4.0f);
+        EXPECT_EQ (menu().getPresetButton().getText(), "Bright");
+        EXPECT_FALSE (menu().getPresetButton().isItalic());
+        EXPECT_TRUE (menu().isPresetClean());
+
+        click (*menu().getMenuButton (KvMainMenu::redoButtonIndex));
+        pumpMessages (50);
+        EXPECT_FLOAT_EQ (rig.params.getAutomatableParam (EQ1_L_GAIN), -2.0f);
+        EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
+        EXPECT_FALSE (menu().getPresetButton().isItalic());
+    }
+
+    // A change after the undo still marks it.
+    click (*menu().getMenuButton (KvMainMenu::undoButtonIndex));
+    pumpMessages (50);
+    rig.params.setAutomatableParam (nullptr, EQ2_L_GAIN, 3.0f);
+    EXPECT_EQ (menu().getPresetButton().getText(), "*Bright");
 }
 
 TEST_F (PresetMenu, ANameMissingFromTheFoldersShowsDefault)

@@ -431,6 +431,8 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
 
             auto copy = state;
             BlockStream forComponent (copy);
+            stateCallThread = std::this_thread::get_id();
+            const juce::ScopeGuard stateCallEnds { [this] { stateCallThread = std::thread::id(); } };
 
             if (component->setState (&forComponent) != kResultOk)
                 return false;
@@ -454,7 +456,7 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
         tresult PLUGIN_API beginEdit (Vst::ParamID id) override                        { record (Call::Kind::beginEdit, id, 0.0); return kResultOk; }
         tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue v) override   { record (Call::Kind::performEdit, id, v); return kResultOk; }
         tresult PLUGIN_API endEdit (Vst::ParamID id) override                          { record (Call::Kind::endEdit, id, 0.0); return kResultOk; }
-        tresult PLUGIN_API restartComponent (int32) override                           { record (Call::Kind::restartComponent, 0, 0.0); return kResultOk; }
+        tresult PLUGIN_API restartComponent (int32 flags) override                     { record (Call::Kind::restartComponent, 0, (double) flags); return kResultOk; }
 
         // IPlugFrame: the window follows whatever size the view asks for.
         tresult PLUGIN_API resizeView (IPlugView* resized, ViewRect* newSize) override
@@ -482,8 +484,9 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
         void record (Call::Kind kind, Vst::ParamID id, double value)
         {
             const auto onHostThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+            const auto insideStateCall = stateCallThread.load() == std::this_thread::get_id();
             const std::lock_guard<std::mutex> sl (callLock);
-            calls.push_back ({ kind, (unsigned int) id, value, onHostThread, juce::Time::getMillisecondCounter() });
+            calls.push_back ({ kind, (unsigned int) id, value, onHostThread, juce::Time::getMillisecondCounter(), insideStateCall });
         }
 
         Impl& host;
@@ -497,6 +500,7 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
 
         std::mutex callLock;
         std::vector<Call> calls;
+        std::atomic<std::thread::id> stateCallThread {};
 
         std::thread audioThread;
         std::atomic<bool> processing { false };

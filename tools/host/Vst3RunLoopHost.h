@@ -45,6 +45,10 @@ public:
         double value = 0.0;
         bool onHostThread = false;
         juce::uint32 timeMs = 0;
+
+        // Made while the host's setState (or setComponentState) was under way on the same
+        // thread: a host holding a lock across those calls would wait for itself.
+        bool insideStateCall = false;
     };
 
     enum class RunLoopOffer { throughHostContext, none };
@@ -93,8 +97,9 @@ public:
     /** The instance's state as a host saves it with a session (the component's). */
     juce::MemoryBlock getState (int instance);
 
-    /** Gives the instance a state as a host does when it opens a session: the component's
-        state, then the same bytes to the edit controller. */
+    /** Gives the instance a state as a host does when it opens a session or loads a preset:
+        the component's state, then the same bytes to the edit controller. A restart request
+        has the flags in its value. */
     bool setState (int instance, const juce::MemoryBlock& state);
 
     /** Stops, closes, terminates and releases one instance; the others go on. */

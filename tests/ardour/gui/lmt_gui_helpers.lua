@@ -125,3 +125,33 @@ function lmt_play_from (name, seconds)
 	                        ARDOUR.LocateTransportDisposition.MustRoll, ARDOUR.TransportRequestSource.TRS_UI)
 	lmt_after (0.5, function () lmt_result ("rolling " .. tostring (Session:transport_rolling ())) end)
 end
+
+-- Sets the parameter to that value and, half a second later, saves Ardour's preset with that
+-- label; reports "uri <the preset's uri>" and "saved <the value Ardour shows>".
+function lmt_save_preset (label, name, value)
+	local ac = lmt_control (name)
+	ac:set_value (value, PBD.GroupControlDisposition.NoGroup)
+	lmt_after (0.5, function ()
+		local record = lmt_plugin ():to_insert ():plugin (0):save_preset (label)
+		lmt_result ("uri " .. tostring (record.uri))
+		lmt_result (string.format ("saved %.4f", ac:get_value ()))
+	end)
+end
+
+-- Sets the parameter to another value, then chooses the preset with that label as the plug-in
+-- window's preset list does (Plugin:load_preset, on this GUI thread); reports
+-- "<key>-before <value>", "<key>-returned <bool>" once the choice returned and, a second
+-- later, "<key>-after <the value Ardour shows>".
+function lmt_choose_preset (label, name, other, key)
+	local ac = lmt_control (name)
+	ac:set_value (other, PBD.GroupControlDisposition.NoGroup)
+	lmt_after (0.5, function ()
+		lmt_result (string.format ("%s-before %.4f", key, ac:get_value ()))
+		local plugin = lmt_plugin ():to_insert ():plugin (0)
+		local preset = plugin:preset_by_label (label)
+		assert (preset, "no preset " .. label)
+		local ok = plugin:load_preset (preset)
+		lmt_result (key .. "-returned " .. tostring (ok))
+		lmt_after (1, function () lmt_result (string.format ("%s-after %.4f", key, ac:get_value ())) end)
+	end)
+end

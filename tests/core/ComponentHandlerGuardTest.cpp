@@ -1,0 +1,334 @@
+// The handler in front of the host's for the VST3 wrapper's edit controller: a host that holds
+// a lock across setComponentState and takes it again in restartComponent (as Ardour 7.3 does
+// when it loads one of its presets) returns from its call, and still hears that every value
+// changed, once the call has returned. Every other call reaches the host as it comes.
+#include "core/host/ComponentHandlerGuard.h"
+#include "core/LumentropePluginInstance.h"
+#include "core/ParameterTables.h"
+#include "support/MessageLoop.h"
+#include "support/StateBlocks.h"
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field-in-constructor", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
+                                     "-Wextra-semi", "-Wshadow", "-Wdeprecated-declarations", "-Wunused-parameter",
+                                     "-Wsign-conversion", "-Wconversion", "-Wfloat-equal", "-Woverloaded-virtual",
+                                     "-Wold-style-cast", "-Wcast-qual", "-Wuseless-cast", "-Wextra")
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <public.sdk/source/vst/hosting/hostclasses.h>
+#include <public.sdk/source/vst/vsteditcontroller.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+using namespace lmt::test;
+using namespace Steinberg;
+
+namespace
+{
+    bool sameIid (const TUID a, const TUID b)   { return std::memcmp (a, b, sizeof (TUID)) == 0; }
+
+    // The wrapper's component as the guard sees it: a connection point that is also the
+    // processor's play head.
+    struct WrapperComponent  : public Vst::IConnectionPoint,
+                               public juce::AudioPlayHead
+    {
+        virtual ~WrapperComponent() = default;
+
+        tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+        {
+            if (sameIid (queried, Vst::IConnectionPoint_iid) || sameIid (queried, FUnknown_iid))
+            {
+                addRef();
+                *obj = static_cast<Vst::IConnectionPoint*> (this);
+                return kResultOk;
+            }
+
+            return (*obj = nullptr, kNoInterface);
+        }
+
+        uint32 PLUGIN_API addRef() override     { return (uint32) ++references; }
+        uint32 PLUGIN_API release() override    { return (uint32) --references; }
+
+        tresult PLUGIN_API connect (Vst::IConnectionPoint* other) override      { peer = other; return kResultOk; }
+        tresult PLUGIN_API disconnect (Vst::IConnectionPoint*) override         { peer = nullptr; return kResultOk; }
+        tresult PLUGIN_API notify (Vst::IMessage*) override                     { return kResultOk; }
+
+        juce::Optional<PositionInfo> getPosition() const override               { return {}; }
+
+        std::atomic<int> references { 1 };
+        Vst::IConnectionPoint* peer = nullptr;
+    };
+
+    // The wrapper's edit controller, as JUCE 7.0.5 makes it: it asks the host to read every
+    // value again inside the host's setComponentState.
+    struct WrapperController  : public Vst::EditController
+    {
+        tresult PLUGIN_API setComponentState (IBStream*) override
+        {
+            if (auto* handler = getComponentHandler())
+                handler->restartComponent (Vst::kParamValuesChanged);
+
+            return kResultOk;
+        }
+    };
+
+    // A host that holds its lock across the state calls and takes it in restartComponent.
+    // Where a real host would wait for itself for good, this one counts the request.
+    struct LockingHost  : public Vst::IComponentHandler
+    {
+        virtual ~LockingHost() = default;
+
+        tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+        {
+            if (sameIid (queried, Vst::IComponentHandler_iid) || sameIid (queried, FUnknown_iid))
+            {
+                *obj = static_cast<Vst::IComponentHandler*> (this);
+                return kResultOk;
+            }
+
+            return (*obj = nullptr, kNoInterface);
+        }
+
+        uint32 PLUGIN_API addRef() override     { return 100; }
+        uint32 PLUGIN_API release() override    { return 100; }
+
+        tresult PLUGIN_API beginEdit (Vst::ParamID) override                    { ++edits; return kResultOk; }
+        tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { ++edits; return kResultOk; }
+        tresult PLUGIN_API endEdit (Vst::ParamID) override                      { ++edits; return kResultOk; }
+
+        tresult PLUGIN_API restartComponent (int32 flags) override
+        {
+            if (holder.load() == std::this_thread::get_id())
+            {
+                ++insideItsOwnCall;
+                return kResultOk;
+            }
+
+            const std::lock_guard<std::mutex> sl (lock);
+            requests.push_back (flags);
+            requestsOnMessageThread += juce::MessageManager::getInstance()->isThisTheMessageThread() ? 1 : 0;
+            return kResultOk;
+        }
+
+        /** Loads a state as the host's preset menu does: the component's state, then the
+            controller's, under the host's lock. */
+        void loadState (LumentropePluginInstance& instance, Vst::IEditController& controller, const juce::MemoryBlock& state)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            holder = std::this_thread::get_id();
+            instance.setStateInformation (state.getData(), (int) state.getSize());     // the component's setState
+            controller.setComponentState (nullptr);
+            holder = std::thread::id();
+        }
+
+        int count (int32 flag)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            return (int) std::count_if (requests.begin(), requests.end(), [flag] (int32 f) { return (f & flag) != 0; });
+        }
+
+        std::mutex lock;
+        std::atomic<std::thread::id> holder {};
+        std::vector<int32> requests;
+        std::atomic<int> insideItsOwnCall { 0 }, edits { 0 };
+        int requestsOnMessageThread = 0;
+    };
+
+    // One plug-in as the host puts it together: the component, connected to the controller,
+    // and the host's handler given to the controller before or after the connection.
+    struct Plugin
+    {
+        explicit Plugin (LockingHost& host, bool handlerBeforeConnecting, bool throughStandIns = false)
+        {
+            instance->setPlayHead (&component);
+
+            if (handlerBeforeConnecting)
+                controller->setComponentHandler (&host);
+
+            void* obj = nullptr;
+            EXPECT_EQ (instance->queryIAudioProcessor (Vst::IConnectionPoint_iid, &obj), kResultOk);
+            connection = static_cast<Vst::IConnectionPoint*> (obj);
+            if (throughStandIns)
+            {
+                // The host connects stand-ins of its own; JUCE's controller then sends the
+                // component its address.
+                connection->connect (&standIn);
+                auto* message = new Vst::HostMessage();
+                message->setMessageID ("JuceVST3EditController");
+                message->getAttributes()->setInt ("JuceVST3EditController", (int64) (juce::pointer_sized_int) controller);
+                connection->notify (message);
+                message->release();
+            }
+            else
+            {
+                connection->connect (static_cast<Vst::IConnectionPoint*> (controller));
+                EXPECT_EQ (component.peer, static_cast<Vst::IConnectionPoint*> (controller));
+            }
+
+            // The wrapper passes the controller's handler on when the two are connected.
+            instance->setIComponentHandler (controller->getComponentHandler());
+
+            if (! handlerBeforeConnecting)
+                controller->setComponentHandler (&host);
+        }
+
+        // The instance goes without the host disconnecting first (the guard in front of the
+        // connection point would keep it alive in the wrapper).
+        void dropInstance()
+        {
+            connection->release();
+            connection = nullptr;
+            instance.reset();
+        }
+
+        ~Plugin()
+        {
+            if (connection != nullptr)
+            {
+                connection->disconnect (static_cast<Vst::IConnectionPoint*> (controller));
+                connection->release();
+            }
+
+            instance.reset();
+            controller->setComponentHandler (nullptr);
+            controller->release();
+        }
+
+        WrapperComponent component, standIn;
+        std::unique_ptr<LumentropePluginInstance> instance = std::make_unique<LumentropePluginInstance>();
+        WrapperController* controller = new WrapperController();
+        Vst::IConnectionPoint* connection = nullptr;
+    };
+
+    juce::MemoryBlock stateWithGain (float gain)
+    {
+        LumentropePluginInstance other;
+        other.getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, gain);
+        return stateOf (other);
+    }
+}
+
+//==============================================================================
+TEST (ComponentHandlerGuard, AHostHoldingItsLockAcrossTheStateHearsEveryValueChangedOnceItsCallHasReturned)
+{
+    struct Case
+    {
+        bool handlerBeforeConnecting, fromAnotherThread, throughStandIns;
+        const char* name;
+    };
+
+    const Case cases[] {
+        { true, false, false, "handler given before connecting, state on the UI thread" },
+        { false, false, false, "handler given after connecting, state on the UI thread" },
+        { true, true, false, "state from another thread" },
+        { true, false, true, "connected through the host's stand-ins" },
+    };
+
+    for (const auto& c : cases)
+    {
+        LockingHost host;
+        Plugin plugin (host, c.handlerBeforeConnecting, c.throughStandIns);
+        const auto state = stateWithGain (4.0f);
+
+        if (c.fromAnotherThread)
+            std::thread ([&] { host.loadState (*plugin.instance, *plugin.controller, state); }).join();
+        else
+            host.loadState (*plugin.instance, *plugin.controller, state);
+
+        EXPECT_EQ (host.insideItsOwnCall.load(), 0) << c.name;
+        EXPECT_TRUE (plugin.instance->getComponentHandlerGuard().isGuarding()) << c.name;
+
+        // The preset's values are there, and the host hears so once its call has returned.
+        ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 2000)) << c.name;
+        EXPECT_FLOAT_EQ (plugin.instance->getParams().getAutomatableParam ((int) AutomatableParamId::EQ1_L_GAIN), 4.0f) << c.name;
+        pumpMessages (50);
+        EXPECT_EQ (host.count (Vst::kParamValuesChanged), 1) << c.name;
+        EXPECT_EQ (host.requestsOnMessageThread, 1) << c.name;
+    }
+}
+
+TEST (ComponentHandlerGuard, EveryOtherCallReachesTheHostAsItComesAndRequestsWaitingAreOne)
+{
+    LockingHost host;
+    Plugin plugin (host, true);
+    auto* handler = plugin.controller->getComponentHandler();
+    ASSERT_NE (handler, nullptr);
+    ASSERT_NE (handler, &host);
+
+    handler->beginEdit (1);
+    handler->performEdit (1, 0.5);
+    handler->endEdit (1);
+    EXPECT_EQ (host.edits.load(), 3);
+
+    // Another flag goes at once; "every value changed" waits, and two of those are one.
+    handler->restartComponent (Vst::kLatencyChanged | Vst::kParamValuesChanged);
+    handler->restartComponent (Vst::kParamValuesChanged);
+    EXPECT_EQ (host.count (Vst::kLatencyChanged), 1);
+    EXPECT_EQ (host.count (Vst::kParamValuesChanged), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 2000));
+    pumpMessages (50);
+    EXPECT_EQ (host.count (Vst::kParamValuesChanged), 1);
+
+    // The host's other interfaces and its handler itself are the host's own.
+    EXPECT_EQ (ComponentHandlerGuard::hostHandlerOf (handler), static_cast<FUnknown*> (&host));
+    void* obj = nullptr;
+    EXPECT_EQ (handler->queryInterface (FUnknown_iid, &obj), kResultOk);
+    EXPECT_EQ (obj, static_cast<Vst::IComponentHandler*> (&host));
+
+    // A handler the host hands the controller later is guarded at the next state.
+    LockingHost other;
+    plugin.controller->setComponentHandler (&other);
+    other.loadState (*plugin.instance, *plugin.controller, stateWithGain (2.0f));
+    EXPECT_EQ (other.insideItsOwnCall.load(), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return other.count (Vst::kParamValuesChanged) > 0; }, 2000));
+
+    // Once the instance has gone the controller's requests go on to the host as they come.
+    plugin.dropInstance();
+    pumpMessages (20);
+    plugin.controller->getComponentHandler()->restartComponent (Vst::kParamValuesChanged);
+    EXPECT_EQ (other.count (Vst::kParamValuesChanged), 2);
+}
+
+TEST (ComponentHandlerGuard, WhereNoThreadOfTheHostCanBeReachedTheRequestComesFromAThreadOfThePlugInsOwn)
+{
+    LockingHost host;
+    Plugin plugin (host, true);
+
+    // The host's UI thread is another one, and it offers no run loop: the message loop runs
+    // on the plug-in's own thread, which must never wait for the host.
+    std::thread ([&] { plugin.instance->setIHostApplication (nullptr); }).join();
+    ASSERT_EQ (plugin.instance->getHostCallRouter().currentRoute(), HostCallRouter::Route::valuesOnly);
+
+    host.loadState (*plugin.instance, *plugin.controller, stateWithGain (-3.0f));
+    EXPECT_EQ (host.insideItsOwnCall.load(), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 2000));
+    EXPECT_EQ (host.requestsOnMessageThread, 0);
+}
+
+TEST (ComponentHandlerGuard, APeerThatIsNotTheWrappersControllerChangesNothing)
+{
+    LockingHost host;
+    LumentropePluginInstance instance;
+    WrapperComponent component;
+    instance.setPlayHead (&component);
+
+    void* obj = nullptr;
+    ASSERT_EQ (instance.queryIAudioProcessor (Vst::IConnectionPoint_iid, &obj), kResultOk);
+    auto* connection = static_cast<Vst::IConnectionPoint*> (obj);
+
+    // A host's stand-in for the controller's connection point.
+    WrapperComponent standIn;
+    connection->connect (&standIn);
+    EXPECT_FALSE (instance.getComponentHandlerGuard().isGuarding());
+    EXPECT_EQ (component.peer, &standIn);
+    connection->disconnect (&standIn);
+    connection->release();
+    EXPECT_EQ (component.references.load(), 1);
+
+    // Nothing for other interfaces, nor where the play head is no VST3 component.
+    EXPECT_EQ (instance.queryIAudioProcessor (Vst::IEditController_iid, &obj), kNoInterface);
+    instance.setPlayHead (nullptr);
+    EXPECT_EQ (instance.queryIAudioProcessor (Vst::IConnectionPoint_iid, &obj), kNoInterface);
+}
