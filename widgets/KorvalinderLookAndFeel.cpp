@@ -56,10 +56,12 @@ namespace
     //
     // A host may hide an editor's window instead of closing the editor: the box, a window of its
     // own, goes with it and comes back with it, still waiting for its answer. The framework
-    // dismisses a modal box that stops showing, so only the box's native window is hidden; the
-    // box stays visible to the framework.
+    // dismisses a modal box that stops showing, so only the box's native window is hidden (and
+    // moved off the screens, where the framework's own hit tests no longer find it over other
+    // windows); the box stays visible to the framework.
     class EditorAlertWindow  : public juce::AlertWindow,
-                               private juce::Timer
+                               private juce::Timer,
+                               private juce::AsyncUpdater
     {
     public:
         EditorAlertWindow (const juce::String& title, const juce::String& message,
@@ -72,6 +74,7 @@ namespace
         ~EditorAlertWindow() override
         {
             stopTimer();
+            cancelPendingUpdate();
         }
 
         void visibilityChanged() override
@@ -90,13 +93,16 @@ namespace
             }
         }
 
-        // The framework maps a modal box's window again when it brings modal boxes forward.
+        // The framework maps a modal box's window again when it brings modal boxes forward, and
+        // it puts each box behind the one above it by mapping it too. Hidden again later, not
+        // here: the framework answers this window's coming to the front by bringing the boxes
+        // forward once more, and a box unmapped here would be mapped, and come here, for ever.
         void broughtToFront() override
         {
             juce::AlertWindow::broughtToFront();
 
             if (hiddenWithEditor)
-                NativeWindowState::setWindowMapped (*this, false);
+                triggerAsyncUpdate();
         }
 
         // The framework asks only the topmost box whether an event may pass: that one answers
@@ -146,35 +152,62 @@ namespace
             followEditor();
         }
 
-        // Hides the box's window while its editor's window cannot be seen, shows it again on top
-        // when it can.
+        void handleAsyncUpdate() override
+        {
+            followEditor();
+        }
+
+        // Hides the box's window while its editor's window cannot be seen, shows it again on top,
+        // where it was over its editor, when it can.
         void followEditor()
         {
             if (getPeer() == nullptr)
                 return;
 
-            // An editor gone leaves its box on the screen, as the framework's own box stays.
+            // An editor gone while its box was hidden takes the box along, unanswered; one gone
+            // while its box shows leaves the box on the screen, as the framework's own box stays.
+            if (editor == nullptr && hiddenWithEditor)
+            {
+                stopTimer();
+                exitModalState (0);
+                return;
+            }
+
             const bool editorViewable = editor == nullptr
                                      || (editor->isShowing() && NativeWindowState::isWindowViewable (*editor));
 
             if (! editorViewable)
             {
-                if (! hiddenWithEditor || NativeWindowState::isWindowMapped (*this))
+                if (! hiddenWithEditor)
                 {
                     if (hasKeyboardFocus (true))
                         giveAwayKeyboardFocus();
 
+                    offsetFromEditor = getScreenPosition() - editor->getScreenPosition();
+                    NativeWindowState::setWindowMapped (*this, false);
+                    setTopLeftPosition (offScreen());
+                    hiddenWithEditor = true;
+                }
+                else if (NativeWindowState::isWindowMapped (*this))
+                {
                     NativeWindowState::setWindowMapped (*this, false);
                 }
-
-                hiddenWithEditor = true;
             }
             else if (hiddenWithEditor)
             {
                 hiddenWithEditor = false;
+                setTopLeftPosition (editor->getScreenPosition() + offsetFromEditor);
+
                 NativeWindowState::setWindowMapped (*this, true);
                 repaint();
             }
+        }
+
+        // Off every screen: seen nowhere, over no other window.
+        juce::Point<int> offScreen() const
+        {
+            const auto screens = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+            return { screens.getX() - getWidth() - 10000, screens.getY() - getHeight() - 10000 };
         }
 
         // Whether this box keeps target waiting: target lies in this box's editor, not in the box.
@@ -197,6 +230,7 @@ namespace
         }
 
         juce::Component::SafePointer<juce::Component> editor;
+        juce::Point<int> offsetFromEditor;
         bool hiddenWithEditor = false;
     };
 }
