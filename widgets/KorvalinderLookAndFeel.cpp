@@ -158,7 +158,8 @@ namespace
         }
 
         // Hides the box's window while its editor's window cannot be seen, shows it again on top,
-        // where it was over its editor, when it can.
+        // where it was, when it can. (Where the framework puts an editor inside a host's window is
+        // no help: it keeps one such place for all of them.)
         void followEditor()
         {
             if (getPeer() == nullptr)
@@ -183,7 +184,7 @@ namespace
                     if (hasKeyboardFocus (true))
                         giveAwayKeyboardFocus();
 
-                    offsetFromEditor = getScreenPosition() - editor->getScreenPosition();
+                    placeOnScreen = getPosition();
                     NativeWindowState::setWindowMapped (*this, false);
                     setTopLeftPosition (offScreen());
                     hiddenWithEditor = true;
@@ -196,7 +197,7 @@ namespace
             else if (hiddenWithEditor)
             {
                 hiddenWithEditor = false;
-                setTopLeftPosition (editor->getScreenPosition() + offsetFromEditor);
+                setTopLeftPosition (placeOnScreen);
 
                 NativeWindowState::setWindowMapped (*this, true);
                 repaint();
@@ -230,7 +231,7 @@ namespace
         }
 
         juce::Component::SafePointer<juce::Component> editor;
-        juce::Point<int> offsetFromEditor;
+        juce::Point<int> placeOnScreen;
         bool hiddenWithEditor = false;
     };
 }
