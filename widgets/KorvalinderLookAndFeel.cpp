@@ -165,8 +165,9 @@ namespace
             if (getPeer() == nullptr)
                 return;
 
-            // An editor gone while its box was hidden takes the box along, unanswered; one gone
-            // while its box shows leaves the box on the screen, as the framework's own box stays.
+            // An editor gone while its box was hidden takes the box along, answered as its last
+            // button (no, cancel); one gone while its box shows leaves the box on the screen, as
+            // the framework's own box stays.
             if (editor == nullptr && hiddenWithEditor)
             {
                 stopTimer();
