@@ -825,6 +825,7 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
         const juce::Component::SafePointer<juce::Component> box (topModal());
         ASSERT_NE (box, nullptr);
         ASSERT_TRUE (pumpUntil ([&] { return NativeWindowState::isWindowViewable (*box); }, 2000));
+        const auto place = box->getScreenBounds();
 
         host.setShown (false);
         EXPECT_TRUE (pumpUntil ([&] { return ! host.editorViewable() && box != nullptr && ! isMapped (box); }, 2000))
@@ -832,19 +833,20 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
         pumpMessages (200);
         ASSERT_NE (box, nullptr) << "the box waits for its answer";
         EXPECT_TRUE (box->isCurrentlyModal());
-        EXPECT_FALSE (NativeWindowState::isWindowMapped (*box)) << "it stays hidden";
+        EXPECT_FALSE (isMapped (box)) << "it stays hidden";
         EXPECT_FALSE (c.answered());
 
         // The framework brings modal boxes forward when one of its windows comes to the front.
         juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (false);
         pumpMessages (100);
-        EXPECT_FALSE (NativeWindowState::isWindowMapped (*box)) << "brought forward, it stays hidden";
+        EXPECT_FALSE (isMapped (box)) << "brought forward, it stays hidden";
 
         host.setShown (true);
         EXPECT_TRUE (pumpUntil ([&] { return isViewable (box); }, 2000))
             << "the box comes back with its editor's window";
         ASSERT_NE (box, nullptr);
         EXPECT_TRUE (box->isCurrentlyModal());
+        EXPECT_EQ (box->getScreenBounds(), place) << "where it was";
 
         clickThroughWindow (menu().getBButton());
         EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0) << "its editor still waits for it";
