@@ -15,7 +15,9 @@
 //     does: at Escape, at a press in another editor or in a window of the host's own, and when
 //     the host hides its editor's window;
 //   - a message box over one editor keeps that editor waiting while another instance shows one
-//     (a click in it reaches nothing), and is answered in its own editor only;
+//     (a click in it reaches nothing), is answered in its own editor only, and goes when the host
+//     hides the editor's window and comes back with it, still waiting for its answer, also while
+//     another instance asks and is answered meanwhile;
 //   - a session reopened (the state given back to an instance) closes no gesture it never opened;
 //   - editors closed in either order and an instance released while another's editor is open
 //     leave the others working; every host heard every gesture it was told of begun and ended;
@@ -752,6 +754,86 @@ namespace
                    name (1) + "'s question keeps its editor waiting until Escape there answers it NO (" + juce::String (editsElsewhere (all, -1))
                      + " host calls; " + percent (after) + " of its middle differs from before it asked)");
 
+            // The host hides the second editor's window while it asks: the box's window goes with it,
+            // the question still open, and comes back with it over the editor, which still waits.
+            const auto title = std::string ("You are about to change channel mode.");
+            const auto floating = [&] { return (int) screen->findWindowsNamed (title).size(); };
+            clickAt (msButton (1));
+            parkPointer();
+            pump (300);
+            const auto asking = boxShare (plain1, centre (1));
+            const auto floatingWhileAsking = floating();
+            screen->setMapped (hostWindows[1], false);
+            pump (400);
+            const auto floatingWhileHidden = floating();
+            takeAll();
+            screen->setMapped (hostWindows[1], true);
+            pump (400);
+            const auto back = boxShare (plain1, centre (1));
+            const auto floatingAgain = floating();
+            check (asking > 0.8 && floatingWhileAsking == 1 && floatingWhileHidden == 0 && floatingAgain == 1 && back > 0.8,
+                   name (1) + "'s question goes with its window when the host hides it and comes back with it ("
+                     + juce::String (floatingWhileAsking) + ", " + juce::String (floatingWhileHidden) + " and " + juce::String (floatingAgain)
+                     + " windows of its own shown before, while and after; " + percent (back) + " of its middle covered after)");
+
+            clickAt (autoQ (1));
+            all = takeAll();
+            const auto waited = editsElsewhere (all, -1) == 0;
+            screen->pressKey ("Escape");
+            parkPointer();
+            pump (400);
+            all = takeAll();
+            const auto answered = boxShare (centre (1), plain1);
+            check (waited && answered < 0.2 && floating() == 0 && editsElsewhere (all, -1) == 0,
+                   name (1) + " back on the screen still waits for its question, which Escape there answers NO ("
+                     + percent (answered) + " of its middle differs from before it asked)");
+
+            // Hidden with its editor's window while the first instance asks too: the first box shows
+            // alone, the hidden one stays hidden and comes back when its window does, each editor
+            // waiting for its own.
+            clickAt (msButton (1));
+            parkPointer();
+            pump (300);
+            screen->setMapped (hostWindows[1], false);
+            pump (400);
+            clickAt (msButton (0));
+            parkPointer();
+            pump (400);
+            const auto firstAsks = boxShare (plain0, centre (0));
+            const auto floatingBoth = floating();
+            takeAll();
+            clickAt (autoQ (0));
+            all = takeAll();
+            const auto firstWaited = editsElsewhere (all, -1) == 0;
+            screen->pressKey ("Escape");
+            parkPointer();
+            pump (400);
+            all = takeAll();
+            const auto firstAnswered = boxShare (centre (0), plain0);
+            const auto floatingAfterFirst = floating();
+            check (firstAsks > 0.8 && floatingBoth == 1 && firstWaited && firstAnswered < 0.2 && floatingAfterFirst == 0
+                     && editsElsewhere (all, -1) == 0,
+                   name (0) + " asks and is answered while " + name (1) + "'s question is hidden with its window ("
+                     + juce::String (floatingBoth) + " and " + juce::String (floatingAfterFirst) + " windows of their own shown while "
+                     + name (0) + " asked and after; " + percent (firstAsks) + " of its middle covered)");
+
+            screen->setMapped (hostWindows[1], true);
+            pump (400);
+            const auto backAfterOther = boxShare (plain1, centre (1));
+            const auto floatingBack = floating();
+            clickAt (autoQ (1));
+            all = takeAll();
+            const auto secondWaited = editsElsewhere (all, -1) == 0;
+            screen->pressKey ("Escape");
+            parkPointer();
+            pump (400);
+            all = takeAll();
+            const auto secondAnswered = boxShare (centre (1), plain1);
+            check (backAfterOther > 0.8 && floatingBack == 1 && secondWaited && secondAnswered < 0.2 && floating() == 0
+                     && editsElsewhere (all, -1) == 0,
+                   name (1) + "'s question comes back with its window after " + name (0) + "'s was answered, still waited for, and Escape there answers it NO ("
+                     + percent (backAfterOther) + " of its middle covered after)");
+
             checkEditorStillWorks (0, "its question was answered");
             checkEditorStillWorks (1, "its question was answered");
         }
@@ -877,8 +959,9 @@ int main (int argc, char** argv)
         "click on its USB icon, opens and closes its own analyser settings window, and that CONNECT in each\n"
         "takes a unit of its own whose knob reaches that instance only; that a selector opened at the USB icon\n"
         "closes at Escape, at a press in another editor or in a window of the host's own and when the host hides\n"
-        "the editor's window; that a message box keeps its own editor waiting while another instance shows one\n"
-        "and is answered there only; then that a reopened session closes no\n"
+        "the editor's window; that a message box keeps its own editor waiting while another instance shows one,\n"
+        "is answered there only and goes and comes back with its editor's window, also while another instance asks;\n"
+        "then that a reopened session closes no\n"
         "gesture it never opened, that editors closed in any order and a released instance leave the others\n"
         "working, that every gesture was begun and ended once, and that no thread is left once all is let go.\n"
         "Prints PASS or FAIL per check; exits with 1 when any fails, 2 on bad arguments.");

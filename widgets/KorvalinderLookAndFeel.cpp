@@ -1,6 +1,7 @@
 #include "widgets/KorvalinderLookAndFeel.h"
 #include "core/constants/Fonts.h"
 #include "core/constants/Palette.h"
+#include "widgets/NativeWindowState.h"
 
 KorvalinderLookAndFeel::KorvalinderLookAndFeel()
     : bold (juce::Typeface::createSystemTypefaceFor (Fonts::latoBoldData().data, Fonts::latoBoldData().size))
@@ -52,7 +53,15 @@ namespace
     // Modal state is one for the whole process: the framework's box blocks every editor of every
     // plug-in instance until it is answered. This one blocks only the editor it is shown over
     // (and everything, as the framework's does, when it is shown over none).
-    class EditorAlertWindow  : public juce::AlertWindow
+    //
+    // A host may hide an editor's window instead of closing the editor: the box, a window of its
+    // own, goes with it and comes back with it, still waiting for its answer. The framework
+    // dismisses a modal box that stops showing, so only the box's native window is hidden (and
+    // moved off the screens, where the framework's own hit tests no longer find it over other
+    // windows); the box stays visible to the framework.
+    class EditorAlertWindow  : public juce::AlertWindow,
+                               private juce::Timer,
+                               private juce::AsyncUpdater
     {
     public:
         EditorAlertWindow (const juce::String& title, const juce::String& message,
@@ -60,6 +69,40 @@ namespace
             : juce::AlertWindow (title, message, iconType, over),
               editor (over != nullptr ? over->getTopLevelComponent() : nullptr)
         {
+        }
+
+        ~EditorAlertWindow() override
+        {
+            stopTimer();
+            cancelPendingUpdate();
+        }
+
+        void visibilityChanged() override
+        {
+            juce::AlertWindow::visibilityChanged();
+
+            if (isVisible() && editor != nullptr)
+            {
+                followEditor();
+                startTimer (20);
+            }
+            else
+            {
+                stopTimer();
+                hiddenWithEditor = false;
+            }
+        }
+
+        // The framework maps a modal box's window again when it brings modal boxes forward, and
+        // it puts each box behind the one above it by mapping it too. Hidden again later, not
+        // here: the framework answers this window's coming to the front by bringing the boxes
+        // forward once more, and a box unmapped here would be mapped, and come here, for ever.
+        void broughtToFront() override
+        {
+            juce::AlertWindow::broughtToFront();
+
+            if (hiddenWithEditor)
+                triggerAsyncUpdate();
         }
 
         // The framework asks only the topmost box whether an event may pass: that one answers
@@ -81,7 +124,7 @@ namespace
 
             if (auto* box = target != nullptr ? findBoxBlocking (*target) : nullptr)
             {
-                if (box->isShowing())
+                if (box->isShowing() && ! box->hiddenWithEditor)
                     box->toFront (true);
 
                 return;
@@ -104,6 +147,71 @@ namespace
         }
 
     private:
+        void timerCallback() override
+        {
+            followEditor();
+        }
+
+        void handleAsyncUpdate() override
+        {
+            followEditor();
+        }
+
+        // Hides the box's window while its editor's window cannot be seen, shows it again on top,
+        // where it was, when it can. (Where the framework puts an editor inside a host's window is
+        // no help: it keeps one such place for all of them.)
+        void followEditor()
+        {
+            if (getPeer() == nullptr)
+                return;
+
+            // An editor gone while its box was hidden takes the box along, answered as its last
+            // button (no, cancel); one gone while its box shows leaves the box on the screen, as
+            // the framework's own box stays.
+            if (editor == nullptr && hiddenWithEditor)
+            {
+                stopTimer();
+                exitModalState (0);
+                return;
+            }
+
+            const bool editorViewable = editor == nullptr
+                                     || (editor->isShowing() && NativeWindowState::isWindowViewable (*editor));
+
+            if (! editorViewable)
+            {
+                if (! hiddenWithEditor)
+                {
+                    if (hasKeyboardFocus (true))
+                        giveAwayKeyboardFocus();
+
+                    placeOnScreen = getPosition();
+                    NativeWindowState::setWindowMapped (*this, false);
+                    setTopLeftPosition (offScreen());
+                    hiddenWithEditor = true;
+                }
+                else if (NativeWindowState::isWindowMapped (*this))
+                {
+                    NativeWindowState::setWindowMapped (*this, false);
+                }
+            }
+            else if (hiddenWithEditor)
+            {
+                hiddenWithEditor = false;
+                setTopLeftPosition (placeOnScreen);
+
+                NativeWindowState::setWindowMapped (*this, true);
+                repaint();
+            }
+        }
+
+        // Off every screen: seen nowhere, over no other window.
+        juce::Point<int> offScreen() const
+        {
+            const auto screens = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+            return { screens.getX() - getWidth() - 10000, screens.getY() - getHeight() - 10000 };
+        }
+
         // Whether this box keeps target waiting: target lies in this box's editor, not in the box.
         bool blocks (const juce::Component& target) const
         {
@@ -124,6 +232,8 @@ namespace
         }
 
         juce::Component::SafePointer<juce::Component> editor;
+        juce::Point<int> placeOnScreen;
+        bool hiddenWithEditor = false;
     };
 }
 

@@ -71,8 +71,44 @@ namespace NativeWindowState
         // IsUnviewable: mapped itself, but a window around it is not.
         return attributes.map_state == IsViewable;
     }
+
+    bool isWindowMapped (const juce::Component& component)
+    {
+        const auto window = windowOf (component);
+
+        if (! window)
+            return false;
+
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XWindowAttributes attributes {};
+
+        if (juce::X11Symbols::getInstance()->xGetWindowAttributes (window->display, window->handle, &attributes) == 0)
+            return false;
+
+        return attributes.map_state != IsUnmapped;
+    }
+
+    void setWindowMapped (const juce::Component& component, bool mapped)
+    {
+        const auto window = windowOf (component);
+
+        if (! window)
+            return;
+
+        auto* x = juce::X11Symbols::getInstance();
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+
+        if (mapped)
+            x->xMapRaised (window->display, window->handle);
+        else
+            x->xUnmapWindow (window->display, window->handle);
+
+        x->xFlush (window->display);
+    }
    #else
     std::optional<Pointer> queryPointer (const juce::Component&)   { return {}; }
     bool isWindowViewable (const juce::Component&)                  { return true; }
+    bool isWindowMapped (const juce::Component&)                    { return false; }
+    void setWindowMapped (const juce::Component&, bool)             {}
    #endif
 }

@@ -26,4 +26,13 @@ namespace NativeWindowState
     /** Whether the component's window can be seen: it is mapped and so is every window around
         it. True where the system cannot be asked. */
     bool isWindowViewable (const juce::Component& component);
+
+    /** Whether the component's own window is mapped (whatever the windows around it do). False
+        where the system cannot be asked. */
+    bool isWindowMapped (const juce::Component& component);
+
+    /** Maps or unmaps the component's own window (mapped, it is raised too) without telling the
+        framework, for which the component stays visible as it was. Nothing where the system
+        cannot be asked. */
+    void setWindowMapped (const juce::Component& component, bool mapped);
 }

@@ -15,10 +15,13 @@
 #include "core/constants/CommandIds.h"
 #include "widgets/DeviceComponent.h"
 #include "widgets/KorvalinderLookAndFeel.h"
+#include "widgets/NativeWindowState.h"
+#include "tools/host/X11TestScreen.h"
 #include "panels/HeaderPanelView.h"
 #include "panels/ChannelMode.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace lmt::test;
 
@@ -111,12 +114,78 @@ namespace
         return numModal() > 0 ? juce::ModalComponentManager::getInstance()->getModalComponent (0) : nullptr;
     }
 
+    // A window of the host's own (another program's, not the framework's) with an editor inside
+    // it, as a host embeds one; the host hides and shows the editor by unmapping and mapping its
+    // window.
+    struct HostWindow
+    {
+        explicit HostWindow (juce::Component& e) : screen (X11TestScreen::open()), editor (&e)
+        {
+            if (screen == nullptr)
+                return;
+
+            window = screen->createWindow (e.getWidth() + 40, e.getHeight() + 40);
+
+            e.removeFromDesktop();
+            e.setTopLeftPosition (20, 20);
+            e.addToDesktop (0, (void*) (juce::pointer_sized_uint) window);
+            e.setVisible (true);
+            pumpMessages (50);
+        }
+
+        ~HostWindow()
+        {
+            if (editor != nullptr)
+                editor->removeFromDesktop();
+        }
+
+        bool editorViewable() const     { return editor != nullptr && NativeWindowState::isWindowViewable (*editor); }
+
+        void setShown (bool shown)
+        {
+            if (screen != nullptr)
+                screen->setMapped (window, shown);
+        }
+
+        std::unique_ptr<X11TestScreen> screen;
+        unsigned long window = 0;
+        juce::Component::SafePointer<juce::Component> editor;
+    };
+
+    bool isMapped (const juce::Component::SafePointer<juce::Component>& box)
+    {
+        return box != nullptr && NativeWindowState::isWindowMapped (*box);
+    }
+
+    bool isViewable (const juce::Component::SafePointer<juce::Component>& box)
+    {
+        return box != nullptr && box->getPeer() != nullptr && NativeWindowState::isWindowViewable (*box);
+    }
+
+    // Clicks the button of an open box that gives this answer.
+    void answer (const juce::Component::SafePointer<juce::Component>& box, const juce::String& text)
+    {
+        ASSERT_NE (box, nullptr);
+        auto* button = findButton (*box, text);
+        ASSERT_NE (button, nullptr);
+        clickThroughWindow (*button);
+    }
+
     struct MenuUnderDisplay : ::testing::Test
     {
         void SetUp() override
         {
             if (! haveDisplay())
                 GTEST_SKIP() << "no display";
+
+            // The system's pointer away from every window these tests show: a window mapped or
+            // unmapped under it has the system send the framework a crossing event with no button
+            // held, which would end a press a test holds through a window.
+            if (auto screen = X11TestScreen::open())
+            {
+                const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+                screen->moveTo (area.getRight() - 1, area.getBottom() - 1);
+            }
 
             rig = std::make_unique<EditorRig>();
             showEditor();
@@ -721,6 +790,190 @@ TEST_F (MenuUnderDisplay, TheChannelModeQuestionAskedInTwoEditorsWaitsInEach)
     EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
     EXPECT_FLOAT_EQ (rig->params.getAutomatableParam (EQ_MODE), 0.0f);
     EXPECT_FLOAT_EQ (second.params.getAutomatableParam (EQ_MODE), 0.0f);
+}
+
+// A host may hide an editor's window instead of closing the editor, unmapping a window of its own
+// around it: the box over the editor goes with it, still waiting, and comes back with it, where
+// its editor still waits for it and it still answers there. Cases: the channel-mode question
+// and a preset warning.
+TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> ask;
+        const char* answer;
+        std::function<bool()> answered;
+    };
+
+    auto& mode = rig->editor->getView().getHeader().getChannelMode();
+
+    const Case cases[] = {
+        { "the channel-mode question", [&] { clickThroughWindow (mode.getModeButton (1)); }, "YES",
+          [&] { return juce::roundToInt (rig->params.getAutomatableParam (EQ_MODE)) == 1; } },
+        { "a preset warning", [&] { loadAnUnreadablePreset(); }, "OK", [] { return numModal() == 0; } },
+    };
+
+    HostWindow host (*rig->editor);
+    ASSERT_NE (host.screen, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return host.editorViewable(); }, 2000));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.ask();
+        const juce::Component::SafePointer<juce::Component> box (topModal());
+        ASSERT_NE (box, nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return NativeWindowState::isWindowViewable (*box); }, 2000));
+        const auto place = box->getScreenBounds();
+
+        host.setShown (false);
+        EXPECT_TRUE (pumpUntil ([&] { return ! host.editorViewable() && box != nullptr && ! isMapped (box); }, 2000))
+            << "the box's window goes with its editor's";
+        pumpMessages (200);
+        ASSERT_NE (box, nullptr) << "the box waits for its answer";
+        EXPECT_TRUE (box->isCurrentlyModal());
+        EXPECT_FALSE (isMapped (box)) << "it stays hidden";
+        EXPECT_FALSE (c.answered());
+
+        // The framework brings modal boxes forward when one of its windows comes to the front.
+        juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (false);
+        pumpMessages (100);
+        EXPECT_FALSE (isMapped (box)) << "brought forward, it stays hidden";
+
+        host.setShown (true);
+        EXPECT_TRUE (pumpUntil ([&] { return isViewable (box); }, 2000))
+            << "the box comes back with its editor's window";
+        ASSERT_NE (box, nullptr);
+        EXPECT_TRUE (box->isCurrentlyModal());
+        EXPECT_EQ (box->getScreenBounds(), place) << "where it was";
+
+        clickThroughWindow (menu().getBButton());
+        EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0) << "its editor still waits for it";
+
+        answer (box, c.answer);
+        EXPECT_TRUE (pumpUntil ([&] { return numModal() == 0 && c.answered(); }, 2000)) << "answered in the box";
+    }
+}
+
+// A box hidden with its editor's window stays hidden while another instance asks over its own
+// editor, and comes back with its window, whether the other box was answered meanwhile or still
+// shows; each box keeps its own editor waiting and is answered there. An editor closed while its
+// box is hidden takes the box along, the question answered NO.
+TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
+{
+    HostWindow host (*rig->editor);
+    ASSERT_NE (host.screen, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return host.editorViewable(); }, 2000));
+    EditorRig second;
+    showBeside (second);
+
+    auto& firstMode = rig->editor->getView().getHeader().getChannelMode();
+    auto& secondMode = second.editor->getView().getHeader().getChannelMode();
+    const auto modeOf = [] (EditorRig& r) { return juce::roundToInt (r.params.getAutomatableParam (EQ_MODE)); };
+
+    struct Case
+    {
+        const char* name;
+        int firstMode;
+        bool otherAnsweredWhileHidden;
+    };
+
+    const Case cases[] {
+        { "the other box answered while the first is hidden", 1, true },
+        { "the other box still open when the first comes back", 2, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        clickThroughWindow (firstMode.getModeButton (c.firstMode));
+        const juce::Component::SafePointer<juce::Component> firstBox (firstMode.getConfirmationWindow());
+        ASSERT_TRUE (pumpUntil ([&] { return isViewable (firstBox); }, 2000));
+
+        const auto boxCentre = firstBox->getScreenBounds().getCentre();
+        host.setShown (false);
+        ASSERT_TRUE (pumpUntil ([&] { return ! host.editorViewable() && firstBox != nullptr && ! isMapped (firstBox); }, 2000));
+
+        // The other editor moved under where the hidden box was: a press there is its own.
+        {
+            const auto beside = second.editor->getPosition();
+            second.editor->setTopLeftPosition (boxCentre - second.editor->getLocalBounds().getCentre());
+            pumpMessages (50);
+            PressRecorder recorder;
+            pointerAtThroughWindow (*second.editor, boxCentre, false);
+            pointerAtThroughWindow (*second.editor, boxCentre, true);
+            pointerAtThroughWindow (*second.editor, boxCentre, false);
+            pumpMessages (50);
+            EXPECT_TRUE (recorder.pressed != nullptr && recorder.pressed->getTopLevelComponent() == second.editor.get())
+                << "the hidden box lies over no other window";
+            second.editor->setTopLeftPosition (beside);
+            pumpMessages (50);
+        }
+
+        clickThroughWindow (secondMode.getModeButton (2));
+        const juce::Component::SafePointer<juce::Component> secondBox (secondMode.getConfirmationWindow());
+        ASSERT_NE (secondBox, nullptr) << "the other editor asks while the hidden box waits";
+        ASSERT_NE (secondBox.getComponent(), firstBox.getComponent());
+        EXPECT_TRUE (pumpUntil ([&] { return isViewable (secondBox); }, 2000)) << "the other box shows";
+        pumpMessages (200);
+        EXPECT_FALSE (isMapped (firstBox)) << "the hidden box stays hidden while another shows";
+
+        // A window of the process come to the front: the framework brings the boxes forward, each
+        // behind the one above it.
+        juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (false);
+        pumpMessages (100);
+        EXPECT_FALSE (isMapped (firstBox)) << "brought forward behind the other box, it stays hidden";
+        EXPECT_TRUE (isViewable (secondBox));
+        EXPECT_TRUE (firstBox != nullptr && firstBox->isCurrentlyModal (false));
+        EXPECT_TRUE (secondBox != nullptr && secondBox->isCurrentlyModal (false));
+
+        clickThroughWindow (second.editor->getMainMenu().getBButton());
+        EXPECT_EQ ((int) second.params.getNonAutomatableParam (HARDWARE_AB), 0) << "the other editor waits for its box";
+
+        if (c.otherAnsweredWhileHidden)
+        {
+            answer (secondBox, "NO");
+            EXPECT_TRUE (pumpUntil ([&] { return secondBox == nullptr; }, 2000));
+            pumpMessages (100);
+            EXPECT_FALSE (isMapped (firstBox)) << "the other box answered, the hidden one stays hidden";
+            EXPECT_TRUE (firstBox != nullptr && firstBox->isCurrentlyModal (false));
+        }
+
+        host.setShown (true);
+        EXPECT_TRUE (pumpUntil ([&] { return isViewable (firstBox); }, 2000)) << "the box comes back with its editor's window";
+        EXPECT_EQ (isViewable (secondBox), ! c.otherAnsweredWhileHidden);
+
+        clickThroughWindow (menu().getBButton());
+        EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0) << "its editor still waits for it";
+
+        if (! c.otherAnsweredWhileHidden)
+        {
+            clickThroughWindow (second.editor->getMainMenu().getBButton());
+            EXPECT_EQ ((int) second.params.getNonAutomatableParam (HARDWARE_AB), 0) << "the other editor still waits for its box";
+            answer (secondBox, "NO");
+            EXPECT_TRUE (pumpUntil ([&] { return secondBox == nullptr; }, 2000));
+            EXPECT_TRUE (firstBox != nullptr && firstBox->isCurrentlyModal (false));
+        }
+
+        answer (firstBox, "YES");
+        EXPECT_TRUE (pumpUntil ([&] { return numModal() == 0 && modeOf (*rig) == c.firstMode; }, 2000)) << "answered in its box";
+        EXPECT_EQ (modeOf (second), 0);
+    }
+
+    // Closed while its box is hidden: the box goes with the editor, its question answered NO.
+    clickThroughWindow (firstMode.getModeButton (0));
+    const juce::Component::SafePointer<juce::Component> box (firstMode.getConfirmationWindow());
+    ASSERT_TRUE (pumpUntil ([&] { return isViewable (box); }, 2000));
+    host.setShown (false);
+    ASSERT_TRUE (pumpUntil ([&] { return box != nullptr && ! isMapped (box); }, 2000));
+    rig->editor.reset();
+    EXPECT_TRUE (pumpUntil ([&] { return numModal() == 0 && box == nullptr; }, 2000));
+    pumpMessages (100);
+    EXPECT_EQ (modeOf (*rig), 2);
+
+    clickThroughWindow (second.editor->getMainMenu().getBButton());
+    EXPECT_EQ ((int) second.params.getNonAutomatableParam (HARDWARE_AB), 1) << "the other editor takes input again";
 }
 
 // The product's message box is the framework's, laid out alike: same size, same buttons with
