@@ -60,6 +60,14 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
 
+    // Runs the message loop until done says so or the time is up (a box's window follows its
+    // editor's a few frames late, later still on a loaded machine); the check comes after.
+    void pumpUntil (const std::function<bool()>& done, int ms)
+    {
+        for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms; ! done() && juce::Time::getMillisecondCounter() < end;)
+            pump (20);
+    }
+
     // Under a sanitizer the plug-in runs several times slower: the waits for what its editor
     // shows (a value box, its text field opening) grow with it.
    #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
@@ -764,11 +772,11 @@ namespace
             const auto asking = boxShare (plain1, centre (1));
             const auto floatingWhileAsking = floating();
             screen->setMapped (hostWindows[1], false);
-            pump (400);
+            pumpUntil ([&] { return floating() == 0; }, 3000);
             const auto floatingWhileHidden = floating();
             takeAll();
             screen->setMapped (hostWindows[1], true);
-            pump (400);
+            pumpUntil ([&] { return floating() == 1 && boxShare (plain1, centre (1)) > 0.8; }, 3000);
             const auto back = boxShare (plain1, centre (1));
             const auto floatingAgain = floating();
             check (asking > 0.8 && floatingWhileAsking == 1 && floatingWhileHidden == 0 && floatingAgain == 1 && back > 0.8,
@@ -795,7 +803,7 @@ namespace
             parkPointer();
             pump (300);
             screen->setMapped (hostWindows[1], false);
-            pump (400);
+            pumpUntil ([&] { return floating() == 0; }, 3000);
             clickAt (msButton (0));
             parkPointer();
             pump (400);
@@ -818,7 +826,7 @@ namespace
                      + name (0) + " asked and after; " + percent (firstAsks) + " of its middle covered)");
 
             screen->setMapped (hostWindows[1], true);
-            pump (400);
+            pumpUntil ([&] { return floating() == 1 && boxShare (plain1, centre (1)) > 0.8; }, 3000);
             const auto backAfterOther = boxShare (plain1, centre (1));
             const auto floatingBack = floating();
             clickAt (autoQ (1));
