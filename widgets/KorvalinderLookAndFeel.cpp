@@ -158,8 +158,9 @@ namespace
         }
 
         // Hides the box's window while its editor's window cannot be seen, shows it again on top,
-        // where it was, when it can. (Where the framework puts an editor inside a host's window is
-        // no help: it keeps one such place for all of them.)
+        // where it was (moved as far as the editor's window moved meanwhile), when it can. Where
+        // the editor's window is comes from the system: the framework keeps one place for all
+        // editors inside hosts' windows.
         void followEditor()
         {
             if (getPeer() == nullptr)
@@ -186,6 +187,7 @@ namespace
                         giveAwayKeyboardFocus();
 
                     placeOnScreen = getPosition();
+                    editorPlace = NativeWindowState::windowScreenPosition (*editor);
                     NativeWindowState::setWindowMapped (*this, false);
                     setTopLeftPosition (offScreen());
                     hiddenWithEditor = true;
@@ -198,7 +200,11 @@ namespace
             else if (hiddenWithEditor)
             {
                 hiddenWithEditor = false;
-                setTopLeftPosition (placeOnScreen);
+
+                // Moved with the editor's window if the host moved that meanwhile.
+                const auto editorNow = editor != nullptr ? NativeWindowState::windowScreenPosition (*editor) : std::nullopt;
+                const auto moved = editorPlace && editorNow ? *editorNow - *editorPlace : juce::Point<int>();
+                setTopLeftPosition (placeOnScreen + moved);
 
                 NativeWindowState::setWindowMapped (*this, true);
                 repaint();
@@ -233,6 +239,7 @@ namespace
 
         juce::Component::SafePointer<juce::Component> editor;
         juce::Point<int> placeOnScreen;
+        std::optional<juce::Point<int>> editorPlace;
         bool hiddenWithEditor = false;
     };
 }

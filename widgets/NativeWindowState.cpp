@@ -88,6 +88,26 @@ namespace NativeWindowState
         return attributes.map_state != IsUnmapped;
     }
 
+    std::optional<juce::Point<int>> windowScreenPosition (const juce::Component& component)
+    {
+        const auto window = windowOf (component);
+
+        if (! window)
+            return {};
+
+        auto* x = juce::X11Symbols::getInstance();
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XWindowAttributes attributes {};
+        ::Window child = 0;
+        int rootX = 0, rootY = 0;
+
+        if (x->xGetWindowAttributes (window->display, window->handle, &attributes) == 0
+             || x->xTranslateCoordinates (window->display, window->handle, attributes.root, 0, 0, &rootX, &rootY, &child) == False)
+            return {};
+
+        return juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (rootX, rootY));
+    }
+
     void setWindowMapped (const juce::Component& component, bool mapped)
     {
         const auto window = windowOf (component);
@@ -108,6 +128,7 @@ namespace NativeWindowState
    #else
     std::optional<Pointer> queryPointer (const juce::Component&)   { return {}; }
     bool isWindowViewable (const juce::Component&)                  { return true; }
+    std::optional<juce::Point<int>> windowScreenPosition (const juce::Component&)  { return {}; }
     bool isWindowMapped (const juce::Component&)                    { return false; }
     void setWindowMapped (const juce::Component&, bool)             {}
    #endif

@@ -31,6 +31,11 @@ namespace NativeWindowState
         where the system cannot be asked. */
     bool isWindowMapped (const juce::Component& component);
 
+    /** Where the component's window's top-left corner is on the screen, in the framework's
+        screen coordinates, as the system has it: the framework's own idea is wrong for a window
+        inside another process's window once several are. Empty where the system cannot be asked. */
+    std::optional<juce::Point<int>> windowScreenPosition (const juce::Component& component);
+
     /** Maps or unmaps the component's own window (mapped, it is raised too) without telling the
         framework, for which the component stays visible as it was. Nothing where the system
         cannot be asked. */

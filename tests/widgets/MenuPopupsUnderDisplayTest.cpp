@@ -147,6 +147,12 @@ namespace
                 screen->setMapped (window, shown);
         }
 
+        void moveTo (int x, int y)
+        {
+            if (screen != nullptr)
+                screen->moveWindow (window, x, y);
+        }
+
         std::unique_ptr<X11TestScreen> screen;
         unsigned long window = 0;
         juce::Component::SafePointer<juce::Component> editor;
@@ -804,14 +810,15 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
         std::function<void()> ask;
         const char* answer;
         std::function<bool()> answered;
+        int hostMovesBy;
     };
 
     auto& mode = rig->editor->getView().getHeader().getChannelMode();
 
     const Case cases[] = {
         { "the channel-mode question", [&] { clickThroughWindow (mode.getModeButton (1)); }, "YES",
-          [&] { return juce::roundToInt (rig->params.getAutomatableParam (EQ_MODE)) == 1; } },
-        { "a preset warning", [&] { loadAnUnreadablePreset(); }, "OK", [] { return numModal() == 0; } },
+          [&] { return juce::roundToInt (rig->params.getAutomatableParam (EQ_MODE)) == 1; }, 0 },
+        { "a preset warning", [&] { loadAnUnreadablePreset(); }, "OK", [] { return numModal() == 0; }, 60 },
     };
 
     HostWindow host (*rig->editor);
@@ -841,12 +848,18 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
         pumpMessages (100);
         EXPECT_FALSE (isMapped (box)) << "brought forward, it stays hidden";
 
+        // Moved by the host while hidden (for the second case; the first comes back where it was).
+        const auto moved = juce::Point<int> (c.hostMovesBy, c.hostMovesBy / 2);
+
+        if (! moved.isOrigin())
+            host.moveTo (moved.x, moved.y);
+
         host.setShown (true);
         EXPECT_TRUE (pumpUntil ([&] { return isViewable (box); }, 2000))
             << "the box comes back with its editor's window";
         ASSERT_NE (box, nullptr);
         EXPECT_TRUE (box->isCurrentlyModal());
-        EXPECT_EQ (box->getScreenBounds(), place) << "where it was";
+        EXPECT_EQ (box->getScreenBounds(), place + moved) << "where it was, moved as its editor's window moved";
 
         clickThroughWindow (menu().getBButton());
         EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0) << "its editor still waits for it";

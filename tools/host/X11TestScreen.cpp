@@ -69,6 +69,12 @@ void X11TestScreen::setMapped (unsigned long window, bool mapped)
     impl->flush();
 }
 
+void X11TestScreen::moveWindow (unsigned long window, int x, int y)
+{
+    XMoveWindow (impl->display, (Window) window, x, y);
+    impl->flush();
+}
+
 std::vector<unsigned int> X11TestScreen::grab (int x, int y, int width, int height)
 {
     auto* d = impl->display;

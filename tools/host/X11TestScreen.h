@@ -31,6 +31,9 @@ public:
         plug-in's window instead of closing its editor. */
     void setMapped (unsigned long window, bool mapped);
 
+    /** Moves a top-level window (there is no window manager to ask). */
+    void moveWindow (unsigned long window, int x, int y);
+
     /** The screen's pixels in that area, row by row, each 0xRRGGBB. */
     std::vector<unsigned int> grab (int x, int y, int width, int height);
 
