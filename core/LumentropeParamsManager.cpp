@@ -225,12 +225,7 @@ void LumentropeParamsManager::beginAutomatableGesture (void* source, int index)
 {
     if (source != nullptr && ! carryingOutRepeats && ! applyingWholeSetting && isAutomatableIndex (index))
     {
-        const auto kind = ParameterSource::kindOf (*this, index, source);
-
-        const auto isLinker = std::any_of (linkers.begin(), linkers.end(), [source] (StereoParameterLinker* linker)
-                                           { return source == static_cast<void*> (static_cast<AutomatableParamListener*> (linker)); });
-
-        if (kind != ParameterSource::Kind::host && kind != ParameterSource::Kind::autoQ && ! isLinker)
+        if (ParameterSource::kindOf (*this, index, source) != ParameterSource::Kind::host && ! isRepeaterSource (source))
         {
             carryOutPostedRepeats();
 
