@@ -25,6 +25,21 @@ namespace NativeWindowState
 
             return NativeWindow { system->getDisplay(), (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() };
         }
+
+        // The window's attributes as the system has them; empty where it cannot be asked.
+        std::optional<XWindowAttributes> attributesOf (const std::optional<NativeWindow>& window)
+        {
+            if (! window)
+                return {};
+
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            XWindowAttributes attributes {};
+
+            if (juce::X11Symbols::getInstance()->xGetWindowAttributes (window->display, window->handle, &attributes) == 0)
+                return {};
+
+            return attributes;
+        }
     }
 
     std::optional<Pointer> queryPointer (const juce::Component& component)
@@ -57,52 +72,31 @@ namespace NativeWindowState
 
     bool isWindowViewable (const juce::Component& component)
     {
-        const auto window = windowOf (component);
-
-        if (! window)
-            return true;
-
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        XWindowAttributes attributes {};
-
-        if (juce::X11Symbols::getInstance()->xGetWindowAttributes (window->display, window->handle, &attributes) == 0)
-            return true;
+        const auto attributes = attributesOf (windowOf (component));
 
         // IsUnviewable: mapped itself, but a window around it is not.
-        return attributes.map_state == IsViewable;
+        return ! attributes || attributes->map_state == IsViewable;
     }
 
     bool isWindowMapped (const juce::Component& component)
     {
-        const auto window = windowOf (component);
-
-        if (! window)
-            return false;
-
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        XWindowAttributes attributes {};
-
-        if (juce::X11Symbols::getInstance()->xGetWindowAttributes (window->display, window->handle, &attributes) == 0)
-            return false;
-
-        return attributes.map_state != IsUnmapped;
+        const auto attributes = attributesOf (windowOf (component));
+        return attributes && attributes->map_state != IsUnmapped;
     }
 
     std::optional<juce::Point<int>> windowScreenPosition (const juce::Component& component)
     {
         const auto window = windowOf (component);
+        const auto attributes = attributesOf (window);
 
-        if (! window)
+        if (! attributes)
             return {};
 
-        auto* x = juce::X11Symbols::getInstance();
         juce::XWindowSystemUtilities::ScopedXLock lock;
-        XWindowAttributes attributes {};
         ::Window child = 0;
         int rootX = 0, rootY = 0;
 
-        if (x->xGetWindowAttributes (window->display, window->handle, &attributes) == 0
-             || x->xTranslateCoordinates (window->display, window->handle, attributes.root, 0, 0, &rootX, &rootY, &child) == False)
+        if (juce::X11Symbols::getInstance()->xTranslateCoordinates (window->display, window->handle, attributes->root, 0, 0, &rootX, &rootY, &child) == False)
             return {};
 
         return juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (rootX, rootY));
