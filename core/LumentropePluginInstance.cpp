@@ -399,6 +399,40 @@ juce::Result LumentropePluginInstance::loadPresetFileSilently (const juce::File&
     return result;
 }
 
+juce::Result LumentropePluginInstance::saveStateFile (const juce::File& file)
+{
+    juce::MemoryBlock state;
+    getStateInformation (state);
+    const auto result = KvFileReplace::replaceContent (file, state);
+
+    if (result.failed())
+        showPresetMessageBox (PresetDialogs::couldNotSaveStateOptions (result.getErrorMessage()));
+
+    return result;
+}
+
+juce::Result LumentropePluginInstance::loadStateFile (const juce::File& file)
+{
+    juce::MemoryBlock block;
+
+    if (const auto read = readPresetFile (file, block); read.failed())
+    {
+        showPresetMessageBox (PresetDialogs::couldNotReadStateOptions (file, read.getErrorMessage()));
+        return read;
+    }
+
+    // Checked before anything is touched, as a preset is: the loader itself says nothing
+    // about a block it cannot use.
+    if (! StateFormat::decode (block.getData(), block.getSize(), false)->appliesAnything())
+    {
+        showPresetMessageBox (PresetDialogs::couldNotReadStateOptions (file, {}));
+        return juce::Result::fail (file.getFullPathName() + " holds no state this plug-in can read");
+    }
+
+    setStateInformation (block.getData(), (int) block.getSize());
+    return juce::Result::ok();
+}
+
 void LumentropePluginInstance::getDefaultStateInformation (juce::MemoryBlock& destData)
 {
     juce::MemoryOutputStream out (destData, false);

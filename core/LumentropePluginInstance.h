@@ -127,6 +127,18 @@ public:
         other may be corrupt or not of this plug-in. */
     void warnPresetNotOpened (const juce::File& file);
 
+    /** Writes the current state into a file of the user's choice (the Standalone's "Save
+        current state..."), as presets are written: through a symbolic link, keeping the
+        file's mode and group. A write that fails leaves the old file as it was and is told.
+    */
+    juce::Result saveStateFile (const juce::File& file);
+
+    /** Loads a file of saved state as a state from the host, settings included (the
+        Standalone's "Load a saved state..."). A file that cannot be read or holds no state
+        this plug-in can read changes nothing, and the user is told so.
+    */
+    juce::Result loadStateFile (const juce::File& file);
+
     /** The state of a fresh instance, as a ".kvrp" file holds it. */
     void getDefaultStateInformation (juce::MemoryBlock& destData);
 
@@ -140,6 +152,10 @@ public:
     /** Shows a message box of the presets over the editor the user works in; it closes with
         that editor. */
     void showPresetMessageBox (const juce::MessageBoxOptions& options);
+
+    /** The options with the editor the user works in as their associated component, so that
+        the box shows over that editor and closes with it. */
+    juce::MessageBoxOptions overEditor (const juce::MessageBoxOptions& options) const;
 
     bool isPresetLoaded() const noexcept                        { return presetLoaded; }
     const juce::File& getDefaultPresetToCreate() const noexcept { return defaultPresetToCreate; }
@@ -161,7 +177,6 @@ private:
     bool mayOverwriteAsPreset (const juce::File& target) const;
     juce::Result writePresetFile (const juce::File& target, const juce::MemoryBlock& state);
     juce::Result writeCurrentStateTo (const juce::File& target);
-    juce::MessageBoxOptions overEditor (const juce::MessageBoxOptions& options) const;
 
     LumentropeParamsManager* params = nullptr;
     HostCallRouter hostCallRouter;

@@ -157,6 +157,30 @@ juce::MessageBoxOptions PresetDialogs::couldNotSavePresetOptions (const juce::St
                .withButton ("OK");
 }
 
+juce::MessageBoxOptions PresetDialogs::couldNotSaveStateOptions (const juce::String& reason)
+{
+    return juce::MessageBoxOptions()
+               .withIconType (juce::MessageBoxIconType::WarningIcon)
+               .withTitle ("The state file could not be saved.")
+               .withMessage (reason + "\n\nCheck that the folder can be written to and that the disk is not full.")
+               .withButton ("OK");
+}
+
+juce::MessageBoxOptions PresetDialogs::couldNotReadStateOptions (const juce::File& file, const juce::String& reason)
+{
+    // A reason is given when the file could not be read at all; one read whole that loads
+    // nothing is most likely damaged or of another program.
+    const auto why = reason.isNotEmpty() ? reason + "."
+                                         : "It could be corrupt, from another Korvalinder plug-in, or it was written by "
+                                           "an incompatible version of this plug-in.\n\n" + file.getFullPathName();
+
+    return juce::MessageBoxOptions()
+               .withIconType (juce::MessageBoxIconType::WarningIcon)
+               .withTitle ("The state file could not be read.")
+               .withMessage (why + "\n\nNothing has been changed.")
+               .withButton ("OK");
+}
+
 juce::MessageBoxOptions PresetDialogs::overwriteQuestionOptions (const juce::File& file)
 {
     return juce::MessageBoxOptions()

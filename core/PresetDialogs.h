@@ -92,6 +92,13 @@ public:
     /** The warning shown when a preset file could not be written, with the reason. */
     static juce::MessageBoxOptions couldNotSavePresetOptions (const juce::String& reason);
 
+    /** The warning shown when a file of saved state could not be written, with the reason. */
+    static juce::MessageBoxOptions couldNotSaveStateOptions (const juce::String& reason);
+
+    /** The warning shown when a file of saved state loads nothing: the reason when it could
+        not be read, none when it was read but holds no state this plug-in can use. */
+    static juce::MessageBoxOptions couldNotReadStateOptions (const juce::File& file, const juce::String& reason);
+
     /** The warning shown when a preset would be saved where a folder stands. */
     static juce::MessageBoxOptions folderInTheWayOptions (const juce::File& folder);
 

@@ -626,6 +626,104 @@ TEST_F (PresetCommands, FilesThatAreNoPresetsAreRefusedWithAReason)
 }
 
 //==============================================================================
+// The Standalone's "Save current state...": written as presets are, through a link, keeping
+// the file's mode; a write that fails says why and keeps the old file.
+TEST_F (PresetCommands, SavingTheStateKeepsALinkAndItsModeAndAFailedWriteKeepsTheOldFile)
+{
+    const auto real = elsewhere ("private/state.bin");
+    const auto link = home.folder.getChildFile ("states").getChildFile ("link.bin");
+    ASSERT_TRUE (KvFileReplace::replaceContent (real, otherTree()).wasOk());
+    ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (link.getParentDirectory().createDirectory().wasOk());
+    ASSERT_EQ (::symlink ("../elsewhere/private/state.bin", link.getFullPathName().toRawUTF8()), 0);
+
+    store.setAutomatableParam (nullptr, EQ3_L_GAIN, 4.0f);
+    ASSERT_TRUE (settle (store));
+    const auto state = stateOf (*instance);
+
+    EXPECT_TRUE (instance->saveStateFile (link).wasOk());
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (contentOf (real) == state);
+    struct stat info {};
+    ::stat (real.getFullPathName().toRawUTF8(), &info);
+    EXPECT_EQ (info.st_mode & 07777, 0600u);
+    EXPECT_TRUE (dialogs.boxes.empty());
+
+    store.setAutomatableParam (nullptr, EQ3_L_GAIN, -4.0f);
+    ASSERT_TRUE (settle (store));
+
+    {
+        ScopedFullDisk full;
+        EXPECT_TRUE (instance->saveStateFile (link).failed());
+    }
+
+    EXPECT_TRUE (contentOf (real) == state);
+    EXPECT_TRUE (link.isSymbolicLink());
+    ASSERT_EQ (dialogs.boxes.size(), 1u);
+    EXPECT_EQ (dialogs.boxes.back().getTitle(), "The state file could not be saved.");
+    EXPECT_TRUE (dialogs.boxes.back().getMessage().startsWith (link.getFullPathName() + ": ")) << dialogs.boxes.back().getMessage();
+    EXPECT_EQ (dialogs.boxes.back().getIconType(), juce::MessageBoxIconType::WarningIcon);
+
+    const auto underAFile = pathUnderAFile (home.folder);
+    EXPECT_TRUE (instance->saveStateFile (underAFile).failed());
+    ASSERT_EQ (dialogs.boxes.size(), 2u);
+    EXPECT_TRUE (dialogs.boxes.back().getMessage().contains ("cannot be reached")) << dialogs.boxes.back().getMessage();
+}
+
+// The Standalone's "Load a saved state...": a file that loads nothing says so, says that
+// nothing changed, and changes nothing; a good one loads as a state from the host, settings
+// included.
+TEST_F (PresetCommands, LoadingAStateFileThatLoadsNothingSaysSoAndChangesNothing)
+{
+    store.setAutomatableParam (nullptr, EQ1_L_GAIN, 3.0f);
+    store.setNonAutomatableParam (nullptr, ANALYSER_ZOOM, -60.0);
+    ASSERT_TRUE (settle (store));
+    const auto before = stateOf (*instance);
+
+    struct Case { juce::File file; const char* shown; };
+    std::vector<Case> cases;
+
+    for (const auto& bad : badPresets)
+        if (juce::String (bad.fileName).endsWithIgnoreCase (".kvrp"))
+            cases.push_back ({ fixtures::write (home.folder.getChildFile (bad.fileName), bad.bytes (before)),
+                               juce::String (bad.fileName) == "empty.kvrp" ? "is empty." : "It could be corrupt" });
+
+    cases.push_back ({ home.folder.getChildFile ("missing.kvrp"), "does not exist." });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        const auto boxes = dialogs.boxes.size();
+        EXPECT_TRUE (instance->loadStateFile (c.file).failed());
+        ASSERT_EQ (dialogs.boxes.size(), boxes + 1);
+        const auto& box = dialogs.boxes.back();
+        EXPECT_EQ (box.getTitle(), "The state file could not be read.");
+        EXPECT_TRUE (box.getMessage().contains (c.shown)) << box.getMessage();
+        EXPECT_TRUE (box.getMessage().contains (c.file.getFullPathName())) << box.getMessage();
+        EXPECT_TRUE (box.getMessage().endsWith ("\n\nNothing has been changed.")) << box.getMessage();
+        EXPECT_EQ (box.getIconType(), juce::MessageBoxIconType::WarningIcon);
+        ASSERT_EQ (box.getNumButtons(), 1);
+        EXPECT_EQ (box.getButtonText (0), "OK");
+        EXPECT_FALSE (store.isLoadPending());
+        ASSERT_TRUE (settle (store));
+        EXPECT_TRUE (stateOf (*instance) == before);
+    }
+
+    auto other = makeInstance();
+    other->getParams().setAutomatableParam (nullptr, EQ1_L_GAIN, -5.0f);
+    other->getParams().setNonAutomatableParam (nullptr, ANALYSER_ZOOM, -30.0);
+    ASSERT_TRUE (settle (other->getParams()));
+    const auto good = fixtures::write (home.folder.getChildFile ("good.state"), stateOf (*other));
+    const auto boxes = dialogs.boxes.size();
+
+    EXPECT_TRUE (instance->loadStateFile (good).wasOk());
+    ASSERT_TRUE (settle (store));
+    EXPECT_EQ (dialogs.boxes.size(), boxes);
+    EXPECT_FLOAT_EQ ((float) store.getAutomatableParam (EQ1_L_GAIN), -5.0f);
+    EXPECT_DOUBLE_EQ ((double) store.getNonAutomatableParam (ANALYSER_ZOOM), -30.0);
+}
+
+//==============================================================================
 TEST_F (PresetCommands, AKvrpOfAnOlderFormatLoads)
 {
     auto tree = StateFormat::createTree (StateFormat::defaultImage());
