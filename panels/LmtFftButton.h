@@ -14,6 +14,10 @@ public:
     LmtFftButton() : juce::Button ("button")
     {
         setClickingTogglesState (true);
+
+        // Only the pointer toggles it: keys typed while no value box is open must not.
+        setWantsKeyboardFocus (false);
+        setMouseClickGrabsKeyboardFocus (false);
     }
 
     juce::Colour lineColour { 0x26ffffff };

@@ -4,6 +4,11 @@
 LmtFftMainButton::LmtFftMainButton() : juce::Button ("button")
 {
     setClickingTogglesState (true);
+
+    // Only the pointer switches the analyser: a Return or a space typed while no value box
+    // is open must not reach it.
+    setWantsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 void LmtFftMainButton::resized()

@@ -262,6 +262,117 @@ TEST_F (AnalyserSettingsUnderDisplay, TypedValuesAreTakenHoweverTheBoxIsClosedWi
     }
 }
 
+// Keys typed where no value box is open, as the window system hands them to the window:
+// after a click on a value box (a single click opens no editor), on each button, or on the
+// background, digits, Return and space change no button and no value; the buttons still
+// answer the pointer, and Escape still closes the window.
+TEST_F (AnalyserSettingsUnderDisplay, KeysTypedWhereNoValueBoxIsOpenToggleNoButton)
+{
+    setWindowOpen (true);
+    ASSERT_NE (window(), nullptr);
+    pumpMessages (200);
+    auto& content = window()->getContent();
+    WindowInput input (*window());
+
+    struct Values
+    {
+        explicit Values (EditorRig& r)
+            : power ((bool) r.nonAutomatable (ANALYSER_ON_OFF)),
+              freeze ((bool) r.nonAutomatable (ANALYSER_FREEZE)),
+              route ((int) r.nonAutomatable (ANALYSER_I_O_ROUTE_ID)),
+              speed ((double) r.nonAutomatable (ANALYSER_SPEED)),
+              zoom ((double) r.nonAutomatable (ANALYSER_ZOOM))
+        {}
+
+        bool operator== (const Values& o) const
+        {
+            return power == o.power && freeze == o.freeze && route == o.route && speed == o.speed && zoom == o.zoom;
+        }
+
+        bool power, freeze;
+        int route;
+        double speed, zoom;
+    };
+
+    const auto typeWithoutEditor = [&]
+    {
+        const Values before (*rig);
+        const bool powerShown = content.getPowerButton().getToggleState();
+
+        for (const auto& key : { juce::KeyPress ('6', 0, '6'), juce::KeyPress ('0', 0, '0'),
+                                 juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::spaceKey, 0, ' ') })
+        {
+            input.press (key);
+            pumpMessages (20);
+        }
+
+        EXPECT_TRUE (Values (*rig) == before);
+        EXPECT_EQ (content.getPowerButton().getToggleState(), powerShown);
+    };
+
+    const auto clickOn = [&] (juce::Component& c)
+    {
+        input.click (c.getScreenBounds().getCentre());
+        pumpMessages (50);
+    };
+
+    auto& speed = *content.getKnobs()[1];
+
+    {
+        SCOPED_TRACE ("a click on the value box of SPEED");
+        input.moveTo (speed.getScreenBounds().getCentre());
+        pumpMessages (20);
+        ASSERT_TRUE (speed.getValueLabel().isVisible());
+        input.moveTo (speed.getValueLabel().getScreenBounds().getCentre());
+        pumpMessages (20);
+        clickOn (speed.getValueLabel());
+        EXPECT_EQ (speed.getValueLabel().getCurrentTextEditor(), nullptr);
+        typeWithoutEditor();
+        EXPECT_TRUE ((bool) rig->nonAutomatable (ANALYSER_ON_OFF));
+    }
+
+    struct ButtonCase { const char* name; juce::Button& button; };
+    const ButtonCase buttons[] =
+    {
+        { "POWER",  content.getPowerButton() },
+        { "Freeze", content.getFreezeButton() },
+        { "Input",  content.getInputButton() },
+        { "Output", content.getOutputButton() },
+    };
+
+    for (const auto& b : buttons)
+    {
+        SCOPED_TRACE (juce::String ("a click on ") + b.name);
+        const Values before (*rig);
+        clickOn (b.button);
+        EXPECT_FALSE (Values (*rig) == before) << "the click toggles it";
+        typeWithoutEditor();
+    }
+
+    {
+        SCOPED_TRACE ("a value typed after a double click is still taken with Return");
+        input.moveTo (speed.getScreenBounds().getCentre());
+        pumpMessages (20);
+        input.doubleClick (speed.getScreenBounds().getCentre());
+        pumpMessages (20);
+        ASSERT_NE (speed.getValueLabel().getCurrentTextEditor(), nullptr);
+        const Values before (*rig);
+        input.type ("60");
+        input.press (juce::KeyPress (juce::KeyPress::returnKey));
+        pumpMessages (100);
+        EXPECT_NEAR ((double) rig->nonAutomatable (ANALYSER_SPEED), 0.6, 1e-9);
+        EXPECT_EQ ((bool) rig->nonAutomatable (ANALYSER_ON_OFF), before.power);
+        EXPECT_EQ ((bool) rig->nonAutomatable (ANALYSER_FREEZE), before.freeze);
+        EXPECT_EQ ((int) rig->nonAutomatable (ANALYSER_I_O_ROUTE_ID), before.route);
+        typeWithoutEditor();
+    }
+
+    input.press (juce::KeyPress (juce::KeyPress::escapeKey));
+    pumpMessages (20);
+    EXPECT_EQ (window(), nullptr);
+    EXPECT_FALSE (windowOpen());
+}
+
 TEST (AnalyserSettingsWithoutDisplay, NoWindowOpensAndTheValueFallsBackToFalse)
 {
     // The framework also tries ":0" when DISPLAY is not set.
