@@ -71,7 +71,12 @@ juce::Result StandaloneSettingsFile::save()
     const auto written = KvFileReplace::replaceContent (getFile(), juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 
     if (written.wasOk())
+    {
         properties.setNeedsToBeSaved (false);
+
+        if (onWritten != nullptr)
+            onWritten();
+    }
 
     return written;
 }

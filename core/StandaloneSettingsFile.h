@@ -48,6 +48,9 @@ public:
     /** Told the reason when a write that nobody waits for (a timed one, the last one) failed. */
     std::function<void (const juce::String&)> onWriteFailed;
 
+    /** Told when any write succeeded. */
+    std::function<void()> onWritten;
+
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;

@@ -46,6 +46,16 @@ namespace
 
         return message;
     }
+
+    juce::MessageBoxOptions unsavedSettingsOptions (const juce::String& reason)
+    {
+        return juce::MessageBoxOptions()
+                   .withIconType (juce::MessageBoxIconType::WarningIcon)
+                   .withTitle ("The settings could not be saved.")
+                   .withMessage (reason + "\n\nThe settings file is left as it was. What changed since it was last saved, "
+                                 "the plug-in's state included, is lost when the program ends unless the file can be written by then.")
+                   .withButton ("OK");
+    }
 }
 
 class LumentropeStandaloneApp  : public juce::JUCEApplication
@@ -95,6 +105,7 @@ public:
         mainWindow = std::make_unique<LumentropeStandaloneWindow> (getApplicationName(),
                                                                     juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                                                                     settings, false);
+        mainWindow->onCloseButton = [this] { closeFromWindow(); };
         mainWindow->setVisible (true);
 
         if (message.isNotEmpty())
@@ -118,8 +129,14 @@ public:
         mainWindow = nullptr;
 
         if (settingsFile != nullptr)
+        {
             if (auto saved = settingsFile->saveIfNeeded(); saved.failed())
-                reportUnsavedSettings (saved.getErrorMessage());
+                printUnsavedSettings (saved.getErrorMessage());
+
+            // Its last try, when it goes, has no window left to tell in.
+            settingsFile->onWriteFailed = printUnsavedSettings;
+            settingsFile->onWritten = nullptr;
+        }
     }
 
     void systemRequestedQuit() override
@@ -145,14 +162,72 @@ private:
     juce::PropertySet& openSettings (const juce::File& file)
     {
         settingsFile = std::make_unique<StandaloneSettingsFile> (file);
-        settingsFile->onWriteFailed = reportUnsavedSettings;
+        settingsFile->onWriteFailed = [this] (const juce::String& reason) { settingsNotSaved (reason); };
+        settingsFile->onWritten = [this] { toldSettingsNotSaved = false; };
         return settingsFile->getSettings();
     }
 
-    static void reportUnsavedSettings (const juce::String& reason)
+    static void printUnsavedSettings (const juce::String& reason)
     {
         std::cerr << "The settings could not be saved: " << reason << std::endl;
     }
+
+    // A timed write failed: the user is told at the first failure, and again only after a
+    // write has succeeded in between (the file is tried again at every change).
+    void settingsNotSaved (const juce::String& reason)
+    {
+        printUnsavedSettings (reason);
+
+        if (! toldSettingsNotSaved)
+            tellSettingsNotSaved (reason, nullptr);
+    }
+
+    // Over the plug-in's editor, as its own message boxes are. False when there is no window
+    // to tell in, or the box is still open.
+    bool tellSettingsNotSaved (const juce::String& reason, std::function<void()> onDismissed)
+    {
+        auto* instance = mainWindow != nullptr ? mainWindow->getInstance() : nullptr;
+
+        if (instance == nullptr || settingsBoxOpen)
+            return false;
+
+        toldSettingsNotSaved = true;
+        settingsBoxOpen = true;
+
+        PresetDialogs::current().askQuestion (instance->overEditor (unsavedSettingsOptions (reason)),
+                                              [this, onDismissed = std::move (onDismissed)] (bool)
+        {
+            settingsBoxOpen = false;
+
+            if (onDismissed != nullptr)
+                onDismissed();
+        });
+
+        return true;
+    }
+
+    // The close button: as JUCE's (the plug-in's state into the settings, then quit), but the
+    // settings are written while the window is still there to say that they could not be.
+    void closeFromWindow()
+    {
+        mainWindow->pluginHolder->savePluginState();
+
+        if (settingsFile != nullptr)
+        {
+            if (auto saved = settingsFile->saveIfNeeded(); saved.failed())
+            {
+                printUnsavedSettings (saved.getErrorMessage());
+
+                if (tellSettingsNotSaved (saved.getErrorMessage(), [] { quit(); }))
+                    return;
+            }
+        }
+
+        quit();
+    }
+
+    bool toldSettingsNotSaved = false;
+    bool settingsBoxOpen = false;
 
     std::unique_ptr<StandaloneSettingsFile> settingsFile;
     std::unique_ptr<LumentropeStandaloneWindow> mainWindow;

@@ -3,27 +3,62 @@
 // Included by the Standalone's application only, after JUCE's Standalone window header.
 
 #include "core/LumentropePluginInstance.h"
+#include "core/PresetDialogs.h"
+
+#include <functional>
 
 /**
-    JUCE's Standalone window with one change in its Options menu: "Reset to default state"
-    hands the plug-in the state of a fresh instance as a state from the host, where JUCE's own
-    window deletes the plug-in and makes a new one. So the reset is one undo step like any
-    other state load (Undo gives back the values, the snapshot banks and the preset name it
-    replaced), and the unit stays attached with the settings that are not part of a state
-    (the unit chosen, the analyser's and the window's settings). The other items are JUCE's
-    own, with JUCE's texts.
+    JUCE's Standalone window with its Options menu and its close button changed:
+
+    - "Reset to default state" hands the plug-in the state of a fresh instance as a state
+      from the host, where JUCE's own window deletes the plug-in and makes a new one. So the
+      reset is one undo step like any other state load (Undo gives back the values, the
+      snapshot banks and the preset name it replaced), and the unit stays attached with the
+      settings that are not part of a state (the unit chosen, the analyser's and the
+      window's settings).
+    - "Save current state..." writes the file as presets are written (through a symbolic
+      link, keeping its mode and group, never costing the old file on a failed write), and
+      tells the user when it cannot; JUCE's own replaces a link with a plain file readable
+      by everyone.
+    - "Load a saved state..." tells the user when the file could not be read or holds no
+      state of this plug-in, and changes nothing then; JUCE's own says nothing.
+    - The settings always hold the state that plays, a moment after it changed (and after a
+      reset too), so that a crash or a power loss costs no more than that moment. JUCE's
+      window saves the state only when it closes, and its reset removed the saved one.
+
+    The other items are JUCE's own, with JUCE's texts.
 
     Threads: message thread.
 */
-class LumentropeStandaloneWindow  : public juce::StandaloneFilterWindow
+class LumentropeStandaloneWindow  : public juce::StandaloneFilterWindow,
+                                    private juce::Timer
 {
 public:
-    using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+    template <typename... Args>
+    explicit LumentropeStandaloneWindow (Args&&... args)
+        : juce::StandaloneFilterWindow (std::forward<Args> (args)...)
+    {
+        startTimer (stateRefreshMilliseconds);
+    }
+
+    ~LumentropeStandaloneWindow() override
+    {
+        stopTimer();
+    }
+
+    /** Run by the close button in place of JUCE's save and quit, when set. */
+    std::function<void()> onCloseButton;
+
+    /** The plug-in instance, or null while there is none. */
+    LumentropePluginInstance* getInstance() const
+    {
+        return dynamic_cast<LumentropePluginInstance*> (getAudioProcessor());
+    }
 
     /** The Options menu's "Reset to default state". */
     void resetToDefaultStateAsOneStep()
     {
-        auto* instance = dynamic_cast<LumentropePluginInstance*> (getAudioProcessor());
+        auto* instance = getInstance();
 
         if (instance == nullptr)
         {
@@ -35,15 +70,69 @@ public:
         instance->getDefaultStateInformation (state);
         instance->setStateInformation (state.getData(), (int) state.getSize());
 
-        // As JUCE's reset: the state saved before is gone from the settings; the program
-        // saves the state it then has when it ends.
-        if (auto* props = pluginHolder->settings.get())
-            props->removeValue ("filterState");
+        // The state that now plays, as after any other change: an Undo, then a crash, must
+        // not find the saved session gone.
+        pluginHolder->savePluginState();
+    }
+
+    /** The Options menu's "Save current state...". */
+    void askUserToSaveState()
+    {
+        launchStateChooser (TRANS ("Save current state"), savePresetChooserFlags, [this] (const juce::File& file)
+        {
+            if (auto* instance = getInstance())
+                instance->saveStateFile (file);
+        });
+    }
+
+    /** The Options menu's "Load a saved state...". */
+    void askUserToLoadState()
+    {
+        launchStateChooser (TRANS ("Load a saved state"), loadPresetChooserFlags, [this] (const juce::File& file)
+        {
+            if (auto* instance = getInstance())
+                if (instance->loadStateFile (file).wasOk())
+                    pluginHolder->savePluginState();
+        });
+    }
+
+    void closeButtonPressed() override
+    {
+        if (onCloseButton != nullptr)
+            onCloseButton();
+        else
+            juce::StandaloneFilterWindow::closeButtonPressed();
     }
 
 private:
     // JUCE's item numbers, which its handleMenuResult expects.
     enum MenuItem { audioSettingsItem = 1, saveStateItem, loadStateItem, resetItem };
+
+    // Often enough that little is lost in a crash; the settings file waits a moment more
+    // before it writes, and only a state that differs from the saved one is written at all.
+    static constexpr int stateRefreshMilliseconds = 1000;
+
+    void timerCallback() override
+    {
+        pluginHolder->savePluginState();
+    }
+
+    // JUCE's dialogs, with JUCE's titles, starting where the last state file was.
+    void launchStateChooser (const juce::String& title, int flags, std::function<void (const juce::File&)> onChosen)
+    {
+        stateChooser = std::make_unique<PresetFileChooser> (title, pluginHolder->getLastFile(), juce::String());
+
+        PresetDialogs::current().launchChooser (*stateChooser, flags, [this, onChosen = std::move (onChosen)] (const juce::File& file)
+        {
+            if (file == juce::File())
+                return;
+
+            if (auto* props = pluginHolder->settings.get())
+                props->setValue ("lastStateFile", file.getFullPathName());
+
+            onChosen (file);
+        });
+    }
 
     // The Options button: JUCE's menu, item for item.
     void buttonClicked (juce::Button*) override
@@ -66,7 +155,14 @@ private:
 
         if (result == resetItem)
             window->resetToDefaultStateAsOneStep();
+        else if (result == saveStateItem)
+            window->askUserToSaveState();
+        else if (result == loadStateItem)
+            window->askUserToLoadState();
         else
             window->handleMenuResult (result);
     }
+
+    // The dialog closes with the window; its callback never runs then.
+    std::unique_ptr<PresetFileChooser> stateChooser;
 };

@@ -95,9 +95,13 @@ wait_for() {
 # launch_standalone [LOG_FOLDER]: starts the Standalone with HOME at $home, its output in the
 # folder given (the work folder by default), and waits up to 30 s for its window. Sets pid, and
 # main to the window (empty, and fails, when none came).
+# A command the program is started through, as words (empty: none): the tests that need file
+# permissions to hold, also for root, start it without the capabilities that pass them by.
+launcher=
+
 launch_standalone() {
   local logs="${1:-$work}"
-  HOME="$home" "$app" > "$logs/out.txt" 2> "$logs/err.txt" &
+  HOME="$home" $launcher "$app" > "$logs/out.txt" 2> "$logs/err.txt" &
   pid=$!
   main="$(timeout 30 xdotool search --sync --onlyvisible --name '^KV Lumentrope$' 2> /dev/null | head -1)"
   [ -n "$main" ]
@@ -124,6 +128,74 @@ close_normally() {
   [ -n "$WIDTH" ] || { kill -KILL "$pid" 2> /dev/null; wait "$pid" 2> /dev/null; return 1; }
   xdotool mousemove $(( X + WIDTH - 12 )) $(( Y + 12 )) click 1
   ended "$@"
+}
+
+# The open popup menu (a window of its own).
+menu_window() {
+  xdotool search --onlyvisible --name '^menu$' 2> /dev/null | head -1
+}
+
+# The Options menu's items, by the distance of their middle from the menu's bottom edge.
+SAVE_STATE_ITEM_FROM_BOTTOM=66
+LOAD_STATE_ITEM_FROM_BOTTOM=44
+RESET_ITEM_FROM_BOTTOM=14
+
+# choose_option FROM_BOTTOM: Options (the button at the left of the title bar), then the item
+# at that distance from the menu's bottom edge, clicked; waits for the menu to close.
+choose_option() {
+  local X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
+  eval "$(xdotool getwindowgeometry --shell "$main" 2> /dev/null)"
+  [ -n "$WIDTH" ] || return 1
+  xdotool mousemove $(( X + 30 )) $(( Y + 12 )) click 1
+  wait_for '[ -n "$(menu_window)" ]' || return 1
+  eval "$(xdotool getwindowgeometry --shell "$(menu_window)")"
+  xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + HEIGHT - $1 ))
+  sleep 0.5
+  xdotool click 1
+  wait_for '[ -z "$(menu_window)" ]'
+}
+
+# The visible window with exactly that name, if any.
+window_named() {
+  xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -1
+}
+
+# choose_file TITLE PATH [NEXT]: in the framework's own file dialog of that title, the whole
+# path typed into its name box; the first Return opens the folder, the second takes the file.
+# Done until the dialog is gone or the window named NEXT shows (a loaded machine may take the
+# click before the dialog is ready for it: typing again replaces what the box holds).
+choose_file() {
+  local chooser="$1" path="$2" next="${3:-no such window}" dialog attempt X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
+  wait_for '[ -n "$(window_named "$chooser")" ]' || return 1
+
+  for attempt in 1 2 3 4 5; do
+    dialog="$(window_named "$chooser")"
+    [ -n "$dialog" ] || return 0
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    xdotool mousemove $(( X + WIDTH / 2 + 40 )) $(( Y + HEIGHT - 65 )) click 1
+    sleep 0.5
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$path"
+    xdotool key Return
+    sleep 1
+    xdotool key Return
+    wait_for '[ -z "$(window_named "$chooser")" ] || [ -n "$(window_named "$next")" ]' 50 && return 0
+    screenshot "file-dialog-attempt-$attempt"
+  done
+
+  return 1
+}
+
+# dismiss NAME: clicks the one button of the message box of that title (in the middle of its
+# bottom edge) and waits for it to go.
+dismiss() {
+  local title="$1" box X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
+  box="$(window_named "$title")"
+  [ -n "$box" ] || return 1
+  eval "$(xdotool getwindowgeometry --shell "$box")"
+  xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + HEIGHT - 34 )) click 1
+  wait_for '[ -z "$(window_named "$title")" ]'
 }
 
 # Turns the first EQ band's gain in the parameter panel with the mouse wheel, as a user does.

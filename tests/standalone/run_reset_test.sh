@@ -4,7 +4,10 @@
 # wheel): the program keeps running and saves, when it is closed, exactly the state a fresh
 # instance saves. The reset is one undo step: the editor's undo button, clicked right after
 # it, brings back the state from before it, and the program then saves exactly the state a
-# close right after the same change saves (values, snapshot banks and preset name).
+# close right after the same change saves (values, snapshot banks and preset name). The
+# settings file holds the state that plays a moment after any change, the reset and the Undo
+# included: killed then (SIGKILL, as a crash or a power loss), the program starts again with
+# the state from before the reset.
 #
 #   run_reset_test.sh STANDALONE_BINARY PRESET_TOOL
 #
@@ -46,21 +49,9 @@ locate_menu_bar() {
   [ -n "$bar_y" ] && echo "the editor's menu bar starts at y = $bar_y"
 }
 
-# The open popup menu (a window of its own).
-menu_window() {
-  xdotool search --onlyvisible --name '^menu$' 2> /dev/null | head -1
-}
-
-# Options (the button at the left of the title bar), then the menu's last item, clicked.
+# Options, then the menu's last item, clicked.
 reset_to_default() {
-  xdotool mousemove $(( win_x + 30 )) $(( win_y + 12 )) click 1
-  wait_for '[ -n "$(menu_window)" ]' || return 1
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$(menu_window)")"
-  xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + HEIGHT - LAST_ITEM_FROM_BOTTOM ))
-  sleep 0.5
-  xdotool click 1
-  wait_for '[ -z "$(menu_window)" ]' && sleep 1.5
+  choose_option "$RESET_ITEM_FROM_BOTTOM" && sleep 1.5
 }
 
 click_undo() {
@@ -71,7 +62,6 @@ click_undo() {
 }
 
 MENU_BAR_COLOUR=252629
-LAST_ITEM_FROM_BOTTOM=14
 UNDO_X=366
 UNDO_BELOW_BAR_TOP=14
 
@@ -107,5 +97,18 @@ screenshot after-undo
 check "after Undo it saves the changed values" \
       'close_normally && saved_state_to "$settings" "$work/undo.kvrp" && [ "$(values_of "$work/undo.kvrp")" = "$(values_of "$work/changed.kvrp")" ]'
 check "the state saved is exactly the one saved right after the change" 'cmp "$work/undo.kvrp" "$work/changed.kvrp"'
+
+echo "== a change, the reset, Undo, then a crash"
+check "the Standalone starts with the saved state" 'start crash && running'
+turn_a_knob
+check "Options > \"Reset to default state\" is chosen with the mouse" 'reset_to_default'
+click_undo
+check "the settings file soon holds the state that plays again, the one from before the reset" \
+      'wait_for "saved_state_to \"\$settings\" \"\$work/crash-running.kvrp\" && cmp -s \"\$work/crash-running.kvrp\" \"\$work/changed.kvrp\"" 300'
+kill -KILL "$pid"
+wait "$pid" 2> /dev/null
+check "after the crash the program starts again" 'launch_standalone "$work/crash" && sleep 2 && running'
+check "with the state from before the reset, which it saves at the close" \
+      'close_normally && saved_state_to "$settings" "$work/crash.kvrp" && cmp "$work/crash.kvrp" "$work/changed.kvrp"'
 
 standalone_test_end
