@@ -223,18 +223,25 @@ void LumentropeParamsManager::setAutomatableParam (void* source, int index, floa
 // written over by them and the history sees it as a step of its own.
 void LumentropeParamsManager::beginAutomatableGesture (void* source, int index)
 {
-    if (source != nullptr && ! carryingOutRepeats && ! applyingWholeSetting && isAutomatableIndex (index))
-    {
-        if (ParameterSource::kindOf (*this, index, source) != ParameterSource::Kind::host && ! isRepeaterSource (source))
-        {
-            carryOutPostedRepeats();
-
-            if (undoManager.isRestoring() || loadsBankPending || hasPendingStateLoads())
-                finishEarlierStateChanges();
-        }
-    }
-
+    prepareForChangeBy (source, index);
     KvParamsManager::beginAutomatableGesture (source, index);
+}
+
+// The unit's mirror asks this before it applies a knob's value, gesture open or not: a load
+// or an undo finished here reaches the mirror first, which then sends that to the unit
+// instead of writing the knob's older value over it.
+void LumentropeParamsManager::prepareForChangeBy (void* source, int index)
+{
+    if (source == nullptr || carryingOutRepeats || applyingWholeSetting || ! isAutomatableIndex (index))
+        return;
+
+    if (ParameterSource::kindOf (*this, index, source) == ParameterSource::Kind::host || isRepeaterSource (source))
+        return;
+
+    carryOutPostedRepeats();
+
+    if (undoManager.isRestoring() || loadsBankPending || hasPendingStateLoads())
+        finishEarlierStateChanges();
 }
 
 void LumentropeParamsManager::setNonAutomatableParam (NonAutomatableParamListener* source, int index, juce::var value)

@@ -41,6 +41,7 @@ public:
 
     void setAutomatableParam (void* source, int index, float value) override;
     void beginAutomatableGesture (void* source, int index) override;
+    void prepareForChangeBy (void* source, int index) override;
     void setNonAutomatableParam (NonAutomatableParamListener* source, int index, juce::var value) override;
 
     /** Applies the live snapshot bank after SNAPSHOT changed. */
