@@ -76,14 +76,15 @@ void AutoQSetter::automatableParamChangedBy (void* source, int index, float valu
 
 void AutoQSetter::automatableParamGestureChangedBy (void*, int index, bool starting)
 {
-    if (! armed.load() || index != gainIndex)
+    if (index != gainIndex)
         return;
 
     // A bandwidth gesture opened with the gain's is closed with it, even when AUTO Q was
-    // switched off in between (a handle's wheel does that mid-drag).
+    // switched off in between (a handle's wheel does that mid-drag) or the setter was
+    // disarmed (a load waits for its bank application).
     if (starting)
     {
-        if (! autoQOn.load())
+        if (! armed.load() || ! autoQOn.load())
             return;
 
         ++openQGestures;
@@ -100,6 +101,29 @@ void AutoQSetter::automatableParamGestureChangedBy (void*, int index, bool start
 
 void AutoQSetter::carryOut (const juce::String& message)
 {
-    if (armed.load())
-        LinkMessage::apply (*manager, asSource(), message);
+    int type = 0, index = -1;
+    float value = 0.0f;
+
+    if (! LinkMessage::parse (message, type, index, value))
+        return;
+
+    // Each end closes a bandwidth gesture this setter opened, armed or not; a begin dropped
+    // while disarmed takes its end along.
+    if (type == LinkMessage::endGesture)
+    {
+        if (openedQGestures == 0)
+            return;
+
+        --openedQGestures;
+    }
+    else if (! armed.load())
+    {
+        return;
+    }
+    else if (type == LinkMessage::beginGesture)
+    {
+        ++openedQGestures;
+    }
+
+    LinkMessage::apply (*manager, asSource(), message);
 }

@@ -56,7 +56,8 @@ private:
     const int gainIndex, qIndex, autoQIndex;
     std::atomic<bool> armed { true };
     std::atomic<bool> autoQOn { false };
-    int openQGestures = 0;
+    int openQGestures = 0;      // gain gestures whose bandwidth begin was posted, not yet their end
+    int openedQGestures = 0;    // bandwidth gestures carried out and not yet closed
 
     JUCE_DECLARE_NON_COPYABLE (AutoQSetter)
 };

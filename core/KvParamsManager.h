@@ -62,6 +62,11 @@ public:
     virtual void setAutomatableParam (void* source, int index, float value);
     virtual void beginAutomatableGesture (void* source, int index);
     virtual void endAutomatableGesture (void* source, int index);
+
+    /** A writer that names itself as source (the editor, the unit) is about to change index:
+        whatever the store still owes from before is done first, so that the writer sees what
+        it would overwrite. Message thread. */
+    virtual void prepareForChangeBy (void* /*source*/, int /*index*/)     {}
     virtual void setNonAutomatableParam (NonAutomatableParamListener* source, int index, juce::var value);
 
     void addAutomatableParameter (juce::AudioProcessorParameter* hostParameter);

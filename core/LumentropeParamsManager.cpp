@@ -223,25 +223,33 @@ void LumentropeParamsManager::setAutomatableParam (void* source, int index, floa
 // written over by them and the history sees it as a step of its own.
 void LumentropeParamsManager::beginAutomatableGesture (void* source, int index)
 {
-    if (source != nullptr && ! carryingOutRepeats && ! applyingWholeSetting && isAutomatableIndex (index))
-    {
-        if (ParameterSource::kindOf (*this, index, source) != ParameterSource::Kind::host && ! isRepeaterSource (source))
-        {
-            carryOutPostedRepeats();
-
-            if (undoManager.isRestoring() || loadsBankPending || hasPendingStateLoads())
-                finishEarlierStateChanges();
-        }
-    }
-
+    prepareForChangeBy (source, index);
     KvParamsManager::beginAutomatableGesture (source, index);
+}
+
+// The unit's mirror asks this before it applies a knob's value, gesture open or not: a load
+// or an undo finished here reaches the mirror first, which then sends that to the unit
+// instead of writing the knob's older value over it.
+void LumentropeParamsManager::prepareForChangeBy (void* source, int index)
+{
+    if (source == nullptr || carryingOutRepeats || applyingWholeSetting || ! isAutomatableIndex (index))
+        return;
+
+    if (ParameterSource::kindOf (*this, index, source) == ParameterSource::Kind::host || isRepeaterSource (source))
+        return;
+
+    carryOutPostedRepeats();
+
+    if (undoManager.isRestoring() || loadsBankPending || hasPendingStateLoads())
+        finishEarlierStateChanges();
 }
 
 void LumentropeParamsManager::setNonAutomatableParam (NonAutomatableParamListener* source, int index, juce::var value)
 {
-    // A preset chosen, saved or loaded is shown as it is on disk.
+    // A preset chosen, saved or loaded is shown as it is on disk; a whole state or an undo
+    // that names it brings its own mark (showSelectedPreset).
     if (index == (int) NonAutomatableParamId::SELECTED_PRESET)
-        presetModified = false;
+        presetModified = std::exchange (nextSelectionModified, false);
 
     KvParamsManager::setNonAutomatableParam (source, index, value);
 
@@ -393,8 +401,7 @@ void LumentropeParamsManager::swapWithOtherSide (LumentropeUndoManager::OtherSid
     auto selected = getNonAutomatableParam (selectedPresetIndex);
     std::swap (selected, otherSide.selectedPreset);
     const auto restoredModified = std::exchange (otherSide.presetModified, presetModified);
-    setNonAutomatableParam (nullptr, selectedPresetIndex, selected);
-    presetModified = restoredModified;
+    showSelectedPreset (selected, restoredModified);
 
     if (! restoredModified)
         presetLoading = true;
@@ -476,6 +483,7 @@ StateFormat::Image LumentropeParamsManager::captureStateImage() const
         if (isSavedNonAutomatableParam (k))
             image.settings[(size_t) k] = getNonAutomatableParam (k);
 
+    image.presetChanged = presetModified;
     return image;
 }
 
@@ -645,6 +653,11 @@ void LumentropeParamsManager::applyLoadedState (const StateFormat::LoadedState& 
 
     loadPending.exchange (true);
 
+    // A state that tells the preset's mark brings it back: its own writes mark nothing, up to
+    // its bank application (as a preset load's).
+    if (state.presetChanged.has_value())
+        presetLoading = true;
+
     if (state.selectsRightChannel)
         setNonAutomatableParam (nullptr, (int) NonAutomatableParamId::SELECTED_CHANNEL, 1);
 
@@ -661,10 +674,28 @@ void LumentropeParamsManager::applyLoadedState (const StateFormat::LoadedState& 
     for (const auto& setting : state.settings)
         applySavedSetting (setting);
 
+    // Shown even when the name did not change: the mark may have.
+    if (state.presetChanged.has_value())
+    {
+        showSelectedPreset (getNonAutomatableParam ((int) NonAutomatableParamId::SELECTED_PRESET), *state.presetChanged);
+
+        if (! isUpdatePending())
+            presetLoading = false;
+    }
+
     statePublisher.triggerAsyncUpdate();
 
     if (state.selectsBank)
         supersedeHostWrites();
+}
+
+// Writes SELECTED PRESET (its listeners are told even when it is the same) with the mark the
+// name is to show.
+void LumentropeParamsManager::showSelectedPreset (const juce::var& selected, bool modified)
+{
+    nextSelectionModified = modified;
+    setNonAutomatableParam (nullptr, (int) NonAutomatableParamId::SELECTED_PRESET, selected);
+    nextSelectionModified = false;
 }
 
 void LumentropeParamsManager::selectAndApplyLoadedBank()

@@ -41,6 +41,7 @@ public:
 
     void setAutomatableParam (void* source, int index, float value) override;
     void beginAutomatableGesture (void* source, int index) override;
+    void prepareForChangeBy (void* source, int index) override;
     void setNonAutomatableParam (NonAutomatableParamListener* source, int index, juce::var value) override;
 
     /** Applies the live snapshot bank after SNAPSHOT changed. */
@@ -111,7 +112,8 @@ public:
     void loadPresetState (const void* data, int size);
 
     /** Whether an automatable value changed since SELECTED PRESET was last written, other
-        than by a preset load (the preset menu's "*"). */
+        than by a preset load (the preset menu's "*"). A state from the host brings back the
+        mark it was saved with; one that does not tell counts its own values as changes. */
     bool isPresetModified() const noexcept          { return presetModified; }
 
     /** The readers for callers that already hold a block or tree; message thread. */
@@ -157,6 +159,7 @@ private:
     void applyPendingStateLoads();
     void selectAndApplyLoadedBank();
     void applySavedSetting (const StateFormat::Setting& setting);
+    void showSelectedPreset (const juce::var& selected, bool modified);
     void publishState();
     StateFormat::Image captureStateImage() const;
     StateFormat::Image publishedImageWithPendingLoads() const;
@@ -171,6 +174,7 @@ private:
     juce::OwnedArray<AutoQSetter> autoQSetters;
     bool presetLoading = false;
     bool presetModified = false;
+    bool nextSelectionModified = false;
     std::atomic<bool> loadPending { false };
 
     // A state from the host has been applied: the next one is an undo step of its own.

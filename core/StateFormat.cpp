@@ -20,6 +20,7 @@ const juce::Identifier StateFormat::snapNoProperty  { "SNAP_NO" };
 const juce::Identifier StateFormat::nameProperty    { "NAME" };
 const juce::Identifier StateFormat::paramIdProperty { "PARAM_ID" };
 const juce::Identifier StateFormat::valueProperty   { "VALUE" };
+const juce::Identifier StateFormat::presetChangedProperty { "PRESET_CHANGED" };
 
 namespace
 {
@@ -434,6 +435,7 @@ juce::ValueTree StateFormat::createTree (const Image& image)
     }
 
     juce::ValueTree settings (settingsType);
+    settings.setProperty (presetChangedProperty, image.presetChanged ? 1 : 0, nullptr);
 
     for (int k = 0; k < numSettings; ++k)
     {
@@ -474,6 +476,10 @@ std::unique_ptr<StateFormat::LoadedState> StateFormat::decode (const void* data,
     if (! decodeLegacyV090 (data, size, *state))
         decodeTree (readTree (data, size), fromPresetFile, *state);
 
+    // A preset loaded is the preset as it is: unchanged.
+    if (fromPresetFile && state->selectsBank)
+        state->presetChanged = false;
+
     return state;
 }
 
@@ -497,6 +503,12 @@ void StateFormat::decodeTree (const juce::ValueTree& tree, bool fromPresetFile, 
         }
         else if (child.hasType (settingsType) && ! fromPresetFile)
         {
+            // A mark that holds no number is as good as none: the state does not tell.
+            double mark = 0.0;
+
+            if (child.hasProperty (presetChangedProperty) && readNumber (child[presetChangedProperty], mark))
+                result.presetChanged = mark != 0.0;
+
             for (const auto& setting : child)
                 if (setting.hasProperty (paramIdProperty) && isIntegerValue (setting[paramIdProperty]))
                     addSetting (result, (int) (juce::int64) setting[paramIdProperty], setting);
@@ -739,6 +751,9 @@ void StateFormat::overlay (Image& image, const LoadedState& loaded)
 
         for (auto& b : image.banks)
             b[(size_t) snapshotIndex] = bank;
+
+        // A state that does not tell its mark changes every value it applies.
+        image.presetChanged = loaded.presetChanged.value_or (true);
     }
 
     for (const auto& setting : loaded.settings)

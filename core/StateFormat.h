@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** The plain value of automatable index from the normalised 0..1 value of the older state
@@ -38,6 +39,7 @@ public:
     {
         std::array<Bank, numBanks> banks {};
         std::array<juce::var, numSettings> settings;
+        bool presetChanged = false;         // the preset's changed mark
     };
 
     struct Setting
@@ -58,6 +60,10 @@ public:
         std::array<std::bitset<numValues>, numBanks> written {};
         std::vector<Setting> settings;       // saved settings in block order, already checked
 
+        // The preset's changed mark the state was saved with (a preset's is always clean);
+        // empty for a block that does not tell (older states, the older formats).
+        std::optional<bool> presetChanged;
+
         bool isTree() const noexcept            { return format != Format::none; }
         bool appliesAnything() const noexcept   { return selectsBank || selectsRightChannel || ! settings.empty(); }
 
@@ -72,6 +78,10 @@ public:
     // The tree's node and property names.
     static const juce::Identifier snapshotType, paramType, settingsType, settingType;
     static const juce::Identifier snapNoProperty, nameProperty, paramIdProperty, valueProperty;
+
+    /** On SETTINGS: 1 when the preset's name was marked changed when the state was taken,
+        0 when not. Readers that do not know it pass it by: the settings are its children. */
+    static const juce::Identifier presetChangedProperty;
 
     //==============================================================================
     static juce::ValueTree createTree (const Image& image);

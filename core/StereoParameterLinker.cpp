@@ -62,12 +62,14 @@ void StereoParameterLinker::automatableParamGestureChangedBy (void* source, int 
 {
     const auto side = index == leftIndex ? 0 : (index == rightIndex ? 1 : -1);
 
-    if (side < 0 || ! armed.load() || source == asSource())
+    if (side < 0 || source == asSource())
         return;
 
+    // An end is repeated even while disarmed (a load waits for its bank application): the
+    // host heard the repeated begin and must hear its end.
     if (starting)
     {
-        if (! active.load() || ParameterSource::kindOf (*manager, index, source) == ParameterSource::Kind::autoQ)
+        if (! armed.load() || ! active.load() || ParameterSource::kindOf (*manager, index, source) == ParameterSource::Kind::autoQ)
             return;
 
         repeatedBegin[side] = true;
@@ -85,12 +87,14 @@ void StereoParameterLinker::automatableParamGestureChangedBy (void* source, int 
 
 void StereoParameterLinker::carryOut (const juce::String& message)
 {
-    if (! armed.load())
-        return;
-
     int type = 0, index = -1;
     float value = 0.0f;
     const auto parsed = LinkMessage::parse (message, type, index, value);
+    const auto closesGesture = parsed && type == LinkMessage::endGesture;
+
+    // While disarmed only the end of a gesture this linker opened still goes through.
+    if (! armed.load() && ! closesGesture)
+        return;
 
     if (parsed
          && (type == LinkMessage::beginGesture || type == LinkMessage::endGesture)
@@ -116,6 +120,11 @@ void StereoParameterLinker::carryOut (const juce::String& message)
 
             opened = false;
         }
+    }
+
+    else if (! armed.load())
+    {
+        return;
     }
 
     LinkMessage::apply (*manager, asSource(), message);

@@ -99,6 +99,10 @@ int HidAutomatableParameter::gestureEndDelayMs (bool gestureOpen, juce::int64 no
 
 void HidAutomatableParameter::handleAsyncUpdate()
 {
+    // A load or an undo still on its way is finished first: a value it gives reaches this
+    // mirror as a change to send, and the knob's older value is then not applied over it.
+    manager->prepareForChangeBy (asSource(), index);
+
     // A change made in the plug-in meanwhile goes to the unit and overrides this one there,
     // or has done so already and been confirmed; applying the unit's older value now would
     // leave the two sides holding different values.

@@ -263,8 +263,8 @@ void MainMenu::resized()
 void MainMenu::automatableParamChangedBy (void* source, int index, float value)
 {
     // Every change marks a chosen preset as changed, the menu's own SNAPSHOT steps included,
-    // except those a preset load makes.
-    if (! store.isPresetLoading() && presetClean)
+    // except those a preset load makes: the store keeps the mark, with the state it saves.
+    if (presetClean && store.isPresetModified())
     {
         presetClean = false;
         presetButton.setModified (true);
@@ -301,8 +301,6 @@ void MainMenu::nonAutomatableParamChanged (int index, juce::var value)
 
         case SELECTED_PRESET:
         {
-            presetClean = true;
-            presetButton.setModified (false);
 
             if (presetFiles.isEmpty())
                 findPresetFiles (presetFiles);
@@ -331,7 +329,10 @@ void MainMenu::nonAutomatableParamChanged (int index, juce::var value)
                     name = presetDisplayName (path);
             }
 
+            // A whole state or an undo names the preset with the mark it had then.
             presetButton.setText (name);
+            presetClean = ! store.isPresetModified();
+            presetButton.setModified (! presetClean);
             break;
         }
 

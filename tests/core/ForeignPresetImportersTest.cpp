@@ -30,6 +30,9 @@ namespace
         banks.setBankValue (EQ2_L_GAIN, -4.5f, 3);
         banks.setBankValue (OUT_LEVEL_R, 1.7f, 17);
         banks.setBankValue (EQ4_R_FREQUENCY, 12000.0f, 31);
+
+        // Named as a saved preset is, unchanged: a preset loads clean.
+        store.setNonAutomatableParam (nullptr, SELECTED_PRESET, store.getNonAutomatableParam (SELECTED_PRESET));
         return stateOf (source);
     }
 

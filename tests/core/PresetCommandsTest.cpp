@@ -336,9 +336,13 @@ TEST_F (PresetCommands, OverrideWritesOurPresetsInsideAndOutsideThePresetFolder)
     const auto mine = elsewhere ("mine.kvrp");
     ASSERT_EQ (selectedPreset().toString(), mine.getFullPathName());
 
+    // The state as it stood when saved: the save then names the preset unchanged again.
     store.setAutomatableParam (nullptr, EQ3_L_GAIN, 4.0f);
+    settle (store);
+    const auto changed = stateOf (*instance);
     run (PresetCommandIds::overrideCurrentPreset);
-    EXPECT_TRUE (contentOf (mine) == stateOf (*instance));
+    EXPECT_TRUE (contentOf (mine) == changed);
+    EXPECT_FALSE (store.isPresetModified());
 
     // A new one inside the preset folder, in a folder still to be made.
     const auto inside = presetFolder().getChildFile ("new folder/new.kvrp");

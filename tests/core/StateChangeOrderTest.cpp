@@ -1,12 +1,18 @@
 // Whole-state changes (a preset load, a state from the host on the message thread or on
 // another one, a snapshot change) and undo or redo, arriving in one turn of the message loop
 // in any order: once the loop has run, what plays, what the host would save and the undo
-// history are the same as if each had been finished before the next came.
+// history are the same as if each had been finished before the next came. A gesture that
+// spans them keeps every begin the host heard paired with its end, and a knob turned on the
+// unit while one waits leaves the store, the host and the unit on one value.
 
+#include "core/KvDawParameter.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "core/constants/CommandIds.h"
+#include "hardware/HidAutomatableParameter.h"
+#include "hardware/LumentropeHidBridge.h"
 #include "support/MessageLoop.h"
+#include "support/ParameterRecorders.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
@@ -56,7 +62,8 @@ namespace
         return stateOf (other);
     }
 
-    enum class Op { undo, redo, presetLoad, hostState, hostStateFromThread, snapshotStep, edit, autoQEdit };
+    enum class Op { undo, redo, presetLoad, hostState, hostStateFromThread, snapshotStep, edit, autoQEdit,
+                    press, release, unitKnob, nextTurn };
 
     const char* nameOf (Op op)
     {
@@ -70,18 +77,97 @@ namespace
             case Op::snapshotStep:          return "snapshot";
             case Op::edit:                  return "edit";
             case Op::autoQEdit:             return "autoQEdit";
+            case Op::press:                 return "press";
+            case Op::release:               return "release";
+            case Op::unitKnob:              return "unitKnob";
+            case Op::nextTurn:              return "nextTurn";
         }
 
         return "?";
     }
 
-    // One instance driven by the user, the preset menu and the host, with a clock of its own.
+    // The unit's EQ2 L gain: the plug-in's own mirror of it, fed as the HID thread feeds it,
+    // and the field of the unit's memory that answers write into and reports read from.
+    struct UnitKnob
+    {
+        explicit UnitKnob (LumentropeParamsManager& s)
+            : store (s),
+              mirror (s, eq2GainL,
+                      LumentropeHidBridge::makeAutomatableFromHardware (eq2GainL),
+                      LumentropeHidBridge::makeAutomatableToHardware (eq2GainL),
+                      [this] (juce::uint8*, int raw) { written = raw; })
+        {
+            memory = stepOf (store.getAutomatableParam (eq2GainL));
+            report();
+            store.addAutomatableListener (&mirror, eq2GainL, true);
+        }
+
+        ~UnitKnob()     { store.removeAutomatableListener (&mirror, eq2GainL); }
+
+        static int stepOf (float value)    { return LumentropeHidBridge::makeAutomatableToHardware (eq2GainL) (value); }
+
+        // The unit's report of its memory, read on the HID thread.
+        void report()
+        {
+            std::thread hid ([this] { mirror.hardwareValueReceived (memory); });
+            hid.join();
+        }
+
+        // Turned on the front panel: the report reaches the plug-in; the message thread has
+        // not applied it yet.
+        void turn()
+        {
+            const auto now = LumentropeHidBridge::makeAutomatableFromHardware (eq2GainL) (memory);
+            memory = stepOf (now == -6.0f ? -7.5f : -6.0f);
+            report();
+        }
+
+        // The unit answers and reports at its pace until both sides hold one value and the
+        // gesture the knob opened has ended.
+        bool settle()
+        {
+            const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+            while (juce::Time::getMillisecondCounter() < end)
+            {
+                juce::uint8 answer[64] {};
+                written = -1;
+
+                if (mirror.writeIfPending (answer) && written >= 0)
+                    memory = written;
+
+                report();
+                pumpMessages (5);
+
+                if (isSettled())
+                    return true;
+            }
+
+            return isSettled();
+        }
+
+        bool isSettled() const
+        {
+            return mirror.isSettled() && ! mirror.isGestureActive() && memory == stepOf (store.getAutomatableParam (eq2GainL));
+        }
+
+        LumentropeParamsManager& store;
+        HidAutomatableParameter mirror;
+        int memory = -1;
+        int written = -1;
+    };
+
+    // One instance driven by the user, the preset menu, the host and the unit, with a clock of
+    // its own. The host's gesture calls are logged for every parameter.
     struct Session
     {
         Session (const juce::File& presetFile, const juce::MemoryBlock& host, const juce::MemoryBlock& hostFromThread)
             : preset (presetFile), hostBlock (host), threadBlock (hostFromThread)
         {
             store.getUndoManager().setClock ([this] { return clock; });
+
+            for (int i = 0; i < 86; ++i)
+                hostLogs.push_back (std::make_unique<HostEventLog> (*store.getHostParameter (i)));
         }
 
         void turn (int index, float value)
@@ -141,6 +227,50 @@ namespace
                     host.join();
                     break;
                 }
+
+                // A knob held in the editor (its gesture open, one value made) and let go.
+                case Op::press:
+                    store.beginAutomatableGesture (&knob, eq2GainL);
+                    store.setAutomatableParam (&knob, eq2GainL, 3.5f);
+                    break;
+
+                case Op::release:
+                    store.endAutomatableGesture (&knob, eq2GainL);
+                    break;
+
+                case Op::unitKnob:
+                    unit.turn();
+                    break;
+
+                // The message loop runs before the next change comes.
+                case Op::nextTurn:
+                    settle (store);
+                    break;
+            }
+        }
+
+        // Every begin the host heard has had its end, and no gesture is left open.
+        void expectGesturesClosed() const
+        {
+            for (int i = 0; i < 86; ++i)
+            {
+                EXPECT_EQ (hostLogs[(size_t) i]->count ("begin"), hostLogs[(size_t) i]->count ("end")) << automatableParamName (i);
+                EXPECT_EQ (store.getAutomatableGestureDepth (i), 0) << automatableParamName (i);
+            }
+        }
+
+        // The store, what the host reads and the unit's memory hold one value.
+        void expectUnitAgrees()
+        {
+            EXPECT_TRUE (unit.settle()) << "unit " << unit.memory << ", store step " << UnitKnob::stepOf (store.getAutomatableParam (eq2GainL));
+            EXPECT_EQ (unit.memory, UnitKnob::stepOf (store.getAutomatableParam (eq2GainL)));
+
+            for (int i = 0; i < 86; ++i)
+            {
+                if (auto* daw = dynamic_cast<KvDawParameter*> (store.getHostParameter (i)))
+                {
+                    EXPECT_EQ (daw->getPlainValue(), store.getAutomatableParam (i)) << automatableParamName (i);
+                }
             }
         }
 
@@ -165,6 +295,8 @@ namespace
         juce::MemoryBlock hostBlock, threadBlock;
         LumentropePluginInstance instance;
         LumentropeParamsManager& store { instance.getParams() };
+        std::vector<std::unique_ptr<HostEventLog>> hostLogs;
+        UnitKnob unit { store };
         juce::uint32 clock = 1000000;
         int knob = 0;
     };
@@ -219,6 +351,42 @@ namespace
         { Op::autoQEdit, Op::presetLoad },
         { Op::autoQEdit, Op::undo },
         { Op::autoQEdit, Op::snapshotStep },
+
+        // A knob held across a whole-state change, let go in the same turn or the next.
+        { Op::press, Op::hostState, Op::release },
+        { Op::press, Op::hostStateFromThread, Op::release },
+        { Op::press, Op::presetLoad, Op::release },
+        { Op::press, Op::undo, Op::release },
+        { Op::press, Op::snapshotStep, Op::release },
+        { Op::press, Op::nextTurn, Op::hostState, Op::release },
+        { Op::press, Op::nextTurn, Op::undo, Op::release },
+        { Op::press, Op::hostState, Op::nextTurn, Op::release },
+        { Op::autoQEdit, Op::press, Op::hostState, Op::release },
+        { Op::autoQEdit, Op::press, Op::undo, Op::release },
+        { Op::autoQEdit, Op::nextTurn, Op::press, Op::nextTurn, Op::hostStateFromThread, Op::release },
+        { Op::autoQEdit, Op::nextTurn, Op::press, Op::presetLoad, Op::nextTurn, Op::release },
+    };
+
+    // The unit's knob turned before, while and after whole-state changes wait: the report has
+    // reached the plug-in, the message thread has not applied it yet. Whichever value wins, all
+    // sides end on it.
+    const Interleaving unitInterleavings[] =
+    {
+        { Op::unitKnob, Op::hostStateFromThread },
+        { Op::unitKnob, Op::hostState },
+        { Op::unitKnob, Op::undo },
+        { Op::unitKnob, Op::presetLoad },
+        { Op::unitKnob, Op::snapshotStep },
+        { Op::hostStateFromThread, Op::unitKnob },
+        { Op::hostState, Op::unitKnob },
+        { Op::undo, Op::unitKnob },
+        { Op::presetLoad, Op::unitKnob },
+        { Op::snapshotStep, Op::unitKnob },
+        { Op::unitKnob, Op::nextTurn, Op::unitKnob, Op::undo },
+        { Op::unitKnob, Op::nextTurn, Op::unitKnob, Op::hostStateFromThread },
+        { Op::press, Op::unitKnob, Op::hostStateFromThread, Op::release },
+        { Op::autoQEdit, Op::unitKnob, Op::undo, Op::unitKnob, Op::hostState },
+        { Op::undo, Op::unitKnob, Op::hostStateFromThread, Op::unitKnob, Op::redo },
     };
 
     juce::String describe (const Interleaving& row)
@@ -248,6 +416,9 @@ namespace
     class StateChangeOrder  : public StateFixtures,
                               public ::testing::WithParamInterface<size_t> {};
 
+    class StateChangeOrderWithTheUnit  : public StateFixtures,
+                                         public ::testing::WithParamInterface<size_t> {};
+
     using UndoWaitingForItsBank = StateFixtures;
 }
 
@@ -270,6 +441,8 @@ TEST_P (StateChangeOrder, InOneTurnEndsAsOneAfterAnother)
 
     ASSERT_TRUE (settle (together.store));
     expectSame (together, apart, "after " + describe (row));
+    together.expectGesturesClosed();
+    apart.expectGesturesClosed();
 
     // The whole history, both ways, brings back the same states.
     for (int step = 0; together.store.getUndoManager().getCurrentIndex() > 0; ++step)
@@ -295,6 +468,48 @@ TEST_P (StateChangeOrder, InOneTurnEndsAsOneAfterAnother)
 
 INSTANTIATE_TEST_SUITE_P (Rows, StateChangeOrder, ::testing::Range ((size_t) 0, std::size (interleavings)),
                           [] (const auto& testParam) { return describe (interleavings[testParam.param]).toStdString(); });
+
+TEST_P (StateChangeOrderWithTheUnit, TheStoreTheHostAndTheUnitEndOnOneValue)
+{
+    const auto& row = unitInterleavings[GetParam()];
+    Session s (preset, host, fromThread);
+    s.prepare();
+    ASSERT_TRUE (s.unit.settle());
+
+    for (auto op : row)
+        s.run (op);
+
+    ASSERT_TRUE (settle (s.store));
+    s.expectUnitAgrees();
+    s.expectConsistent();
+    s.expectGesturesClosed();
+
+    // Every step of the history, both ways, reaches the unit too.
+    for (int step = 0; s.store.getUndoManager().getCurrentIndex() > 0; ++step)
+    {
+        SCOPED_TRACE ("undo " + std::to_string (step));
+        s.run (Op::undo);
+        settle (s.store);
+        s.expectUnitAgrees();
+        s.expectConsistent();
+        ASSERT_LT (step, 40);
+    }
+
+    for (int step = 0; s.store.getUndoManager().getCurrentIndex() + 1 < s.store.getUndoManager().getNumEntries(); ++step)
+    {
+        SCOPED_TRACE ("redo " + std::to_string (step));
+        s.run (Op::redo);
+        settle (s.store);
+        s.expectUnitAgrees();
+        s.expectConsistent();
+        ASSERT_LT (step, 40);
+    }
+
+    s.expectGesturesClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P (Rows, StateChangeOrderWithTheUnit, ::testing::Range ((size_t) 0, std::size (unitInterleavings)),
+                          [] (const auto& testParam) { return describe (unitInterleavings[testParam.param]).toStdString(); });
 
 // Edited, snapshot 3 chosen, undone, and a preset loaded before the undo's bank application
 // has run: the preset plays whole, and undoing it brings back every value from before it.

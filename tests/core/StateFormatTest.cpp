@@ -302,3 +302,130 @@ TEST (StateFormat, ALoadSelectsTheSnapshotGestureOnceAndClosesIt)
     EXPECT_EQ (counter.hostBegins, 0);
     EXPECT_EQ (counter.hostEnds, 0);
 }
+
+//==============================================================================
+// The preset's changed mark travels with the state, as a property of SETTINGS that a reader
+// which does not know it passes by: the root, the snapshots and the 21 settings keep their form.
+TEST (StateFormat, ThePresetsMarkTravelsWithTheStateAndLeavesTheLayoutAsItWas)
+{
+    const auto presetChanged = juce::Identifier ("PRESET_CHANGED");
+
+    struct Case { const char* what; bool editAfterNaming; int savedMark; };
+
+    const Case cases[] =
+    {
+        { "named, then nothing changed", false, 0 },
+        { "named, then a value changed", true,  1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        LumentropePluginInstance source;
+        makeDistinctive (source);
+
+        // Named once the channel repeats of its last changes have arrived.
+        source.getParams().setNonAutomatableParam (nullptr, selectedPreset, "Mix bus");
+        settle (source.getParams());
+
+        if (c.editAfterNaming)
+        {
+            source.getParams().setAutomatableParam (nullptr, eq1GainL, -1.5f);
+            settle (source.getParams());
+        }
+
+        EXPECT_EQ (source.getParams().isPresetModified(), c.editAfterNaming);
+        const auto tree = treeOf (source);
+        EXPECT_EQ (tree.getNumProperties(), 0);
+        ASSERT_EQ (tree.getNumChildren(), 33);
+        const auto settings = tree.getChild (32);
+        ASSERT_EQ (settings.getNumProperties(), 1);
+        EXPECT_TRUE (settings[presetChanged].isInt());
+        EXPECT_EQ ((int) settings[presetChanged], c.savedMark);
+        EXPECT_EQ (settings.getNumChildren(), 21);
+
+        for (const auto& s : settings)
+            EXPECT_EQ (s.getNumProperties(), 3);
+
+        // Loaded as the host's state it comes back with that mark and that name; as a preset
+        // the mark is the preset's own (clean once named).
+        const auto block = stateOf (source);
+        auto decoded = StateFormat::decode (block.getData(), block.getSize(), false);
+        ASSERT_TRUE (decoded->presetChanged.has_value());
+        EXPECT_EQ (*decoded->presetChanged, c.editAfterNaming);
+        EXPECT_EQ (StateFormat::decode (block.getData(), block.getSize(), true)->presetChanged, std::optional<bool> (false));
+
+        for (auto fromThread : { false, true })
+        {
+            SCOPED_TRACE (fromThread ? "from another thread" : "on the message thread");
+            LumentropePluginInstance target;
+
+            // A changed mark before the load must not survive it either way.
+            target.getParams().setAutomatableParam (nullptr, eq2FreqL, 2000.0f);
+            ASSERT_TRUE (target.getParams().isPresetModified());
+
+            if (fromThread)
+            {
+                std::thread host ([&] { target.setStateInformation (block.getData(), (int) block.getSize()); });
+                host.join();
+
+                // Taken on another thread before the message thread has applied it: the mark
+                // it will have.
+                juce::ValueTree early;
+                std::thread saver ([&] { early = treeOf (target); });
+                saver.join();
+                ASSERT_TRUE (target.getParams().hasPendingStateLoads());
+                EXPECT_EQ ((int) early.getChild (32)[presetChanged], c.savedMark);
+            }
+            else
+            {
+                target.setStateInformation (block.getData(), (int) block.getSize());
+            }
+
+            ASSERT_TRUE (settle (target.getParams()));
+            EXPECT_EQ (target.getParams().isPresetModified(), c.editAfterNaming);
+            EXPECT_EQ (target.getParams().getNonAutomatableParam (selectedPreset).toString(), "Mix bus");
+            EXPECT_TRUE (stateOf (target) == block);
+        }
+    }
+}
+
+// A state saved before the mark was kept cannot tell: its values count as changes, as they
+// always did. A mark that holds no number tells nothing either.
+TEST (StateFormat, AStateThatDoesNotTellItsMarkCountsItsValuesAsChanges)
+{
+    LumentropePluginInstance source;
+    makeDistinctive (source);
+    const auto tree = treeOf (source);
+
+    for (auto mark : { juce::var(), juce::var ("yes"), juce::var (juce::Array<juce::var> { 1 }) })
+    {
+        SCOPED_TRACE (mark.toString().toStdString());
+        auto older = tree.createCopy();
+
+        if (mark.isVoid())
+            older.getChildWithName ("SETTINGS").removeProperty ("PRESET_CHANGED", nullptr);
+        else
+            older.getChildWithName ("SETTINGS").setProperty ("PRESET_CHANGED", mark, nullptr);
+
+        const auto block = blockOf (older);
+        EXPECT_FALSE (StateFormat::decode (block.getData(), block.getSize(), false)->presetChanged.has_value());
+
+        LumentropePluginInstance target;
+        target.setStateInformation (block.getData(), (int) block.getSize());
+        ASSERT_TRUE (settle (target.getParams()));
+        EXPECT_TRUE (target.getParams().isPresetModified());
+        EXPECT_EQ (target.getParams().getNonAutomatableParam (selectedPreset).toString(), "Mix bus");
+        EXPECT_EQ (target.getParams().getAutomatableParam (eq2FreqL), source.getParams().getAutomatableParam (eq2FreqL));
+    }
+
+    // The default state is a fresh instance's: "Default", clean.
+    LumentropePluginInstance target;
+    target.getParams().setAutomatableParam (nullptr, eq2FreqL, 2000.0f);
+    juce::MemoryBlock defaults;
+    target.getDefaultStateInformation (defaults);
+    target.setStateInformation (defaults.getData(), (int) defaults.getSize());
+    ASSERT_TRUE (settle (target.getParams()));
+    EXPECT_FALSE (target.getParams().isPresetModified());
+    EXPECT_EQ (target.getParams().getNonAutomatableParam (selectedPreset).toString(), "Default");
+}

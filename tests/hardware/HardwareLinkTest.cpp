@@ -7,10 +7,12 @@
 #include "support/RecordingPresetDialogs.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryHome.h"
+#include "core/KvDawParameter.h"
 #include "core/constants/CommandIds.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace lmt::test;
 
@@ -224,6 +226,104 @@ TEST_F (HardwareLinkTest, AKnobTurnedOnTheUnitReachesTheHostInsideOneGesture)
     ASSERT_TRUE (pumpUntil ([&] { return host.numEnds == 2; }, 3000));
     EXPECT_EQ (host.numBegins, 2);
 }
+
+// A knob turned on the unit whose report has reached the plug-in, and before the message
+// thread applies it a host state comes on another thread, or an undo back across snapshot
+// banks waits for its bank application: whichever value wins, the store, the host and the
+// unit end on it, and the host hears every gesture begun closed.
+namespace
+{
+    class KnobWhileAWholeStateWaits  : public HardwareLinkTest,
+                                       public ::testing::WithParamInterface<bool> {};
+}
+
+TEST_P (KnobWhileAWholeStateWaits, LeavesTheUnitTheStoreAndTheHostOnOneValue)
+{
+    const auto fromUnit = LumentropeHidBridge::makeAutomatableFromHardware (EQ1_L_GAIN);
+    const auto knobStep = automatableStep (EQ1_L_GAIN, -6.0f);
+
+    juce::MemoryBlock hostState;
+    {
+        LumentropePluginInstance other;
+        other.getParams().setAutomatableParam (nullptr, EQ1_L_GAIN, 4.0f);
+        settle (other.getParams());
+        hostState = stateOf (other);
+    }
+
+    const auto viaUndo = GetParam();
+    {
+        auto unit = session->addUnit (40);
+        auto& instance = attachedInstance (*unit);
+        auto& store = instance.getParams();
+        juce::uint32 clock = 1000000;
+        store.getUndoManager().setClock ([&clock] { return clock; });
+
+        if (viaUndo)
+        {
+            // +3 dB in bank 0, then bank 3 chosen: the undo goes back to bank 0.
+            for (auto [index, value] : { std::pair<int, float> { EQ1_L_GAIN, 3.0f }, { SNAPSHOT, 3.0f } })
+            {
+                clock += 1000;
+                store.beginAutomatableGesture (nullptr, index);
+                store.setAutomatableParam (nullptr, index, value);
+                store.endAutomatableGesture (nullptr, index);
+                settle (store);
+            }
+
+            ASSERT_TRUE (pumpUntil ([&] { return differencesBetween (*unit, store).isEmpty() && instance.getHidBridge()->isSettled(); }));
+        }
+
+        HostParameterRecorder host (*store.getHostParameter (EQ1_L_GAIN));
+        auto* mirror = instance.getHidBridge()->getAutomatableMirror (EQ1_L_GAIN);
+        ASSERT_NE (mirror, nullptr);
+
+        // The unit reports only when asked: its knob's report reaches the plug-in's HID thread
+        // while the message thread does not run.
+        unit->setReportIntervalMs (0);
+        pumpMessages (50);
+        unit->turnKnob (eq1GainLeftByte, (juce::uint8) knobStep);
+        unit->sendReport (HidReportKind::memoryA);
+
+        const auto arrived = juce::Time::getMillisecondCounter() + 5000;
+        while (mirror->getRawState().getReceived() != knobStep && juce::Time::getMillisecondCounter() < arrived)
+            juce::Thread::sleep (1);
+
+        ASSERT_EQ (mirror->getRawState().getReceived(), knobStep);
+
+        clock += 1000;
+
+        if (viaUndo)
+        {
+            store.commandReceived (KvCommand (CommandIds::undo));
+            ASSERT_TRUE (store.getUndoManager().isRestoring());
+        }
+        else
+        {
+            std::thread hostThread ([&] { instance.setStateInformation (hostState.getData(), (int) hostState.getSize()); });
+            hostThread.join();
+        }
+
+        unit->setReportIntervalMs (SimulatedUnit::defaultReportIntervalMs);
+        auto* daw = dynamic_cast<KvDawParameter*> (store.getHostParameter (EQ1_L_GAIN));
+        const auto oneValue = [&]
+        {
+            return differencesBetween (*unit, store).isEmpty() && instance.getHidBridge()->isSettled()
+                    && daw->getPlainValue() == store.getAutomatableParam (EQ1_L_GAIN) && ! mirror->isGestureActive()
+                    && ! store.isLoadPending();
+        };
+
+        EXPECT_TRUE (pumpUntil (oneValue, 5000)) << differencesBetween (*unit, store);
+        pumpMessages (1200);     // beyond the confirmation time: nothing moves any more
+        EXPECT_TRUE (oneValue()) << differencesBetween (*unit, store);
+
+        const auto value = store.getAutomatableParam (EQ1_L_GAIN);
+        EXPECT_TRUE (value == (viaUndo ? 3.0f : 4.0f) || value == fromUnit (knobStep)) << value;
+        EXPECT_EQ (host.numBegins, host.numEnds);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, KnobWhileAWholeStateWaits, ::testing::Bool(),
+                          [] (const auto& p) { return std::string (p.param ? "UndoAcrossBanks" : "HostStateFromAnotherThread"); });
 
 TEST_F (HardwareLinkTest, SwitchingMemoriesOnEitherSideLoadsThatMemorysSettings)
 {

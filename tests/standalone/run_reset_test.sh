@@ -7,7 +7,9 @@
 # close right after the same change saves (values, snapshot banks and preset name). The
 # settings file holds the state that plays a moment after any change, the reset and the Undo
 # included: killed then (SIGKILL, as a crash or a power loss), the program starts again with
-# the state from before the reset.
+# the state from before the reset. A state saved clean (nothing changed since the preset was
+# named) reopens clean, and one saved changed reopens changed: the program saves each again,
+# untouched, with the same bytes.
 #
 #   run_reset_test.sh STANDALONE_BINARY PRESET_TOOL
 #
@@ -18,12 +20,13 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 standalone_test_begin 2 "perl import convert" "$@"
 
-# A HOME whose settings hold the start state (or no state at all: "fresh").
+# A HOME whose settings hold the start state, or the state of the preset file given (or no
+# state at all: "fresh").
 start() {
   home="$work/$1/home"
   settings="$home/.config/KV Lumentrope.settings"
   mkdir -p "$home/.config"
-  [ "$1" = fresh ] || settings_holding_state "$work/start.kvrp" > "$settings"
+  [ "$1" = fresh ] || settings_holding_state "${2:-$work/start.kvrp}" > "$settings"
   launch_standalone "$work/$1" || return 1
   xdotool windowmove --sync "$main" 0 0
   wait_for 'window_at_origin' && sleep 2 && locate_menu_bar
@@ -61,6 +64,11 @@ click_undo() {
   sleep 1.5
 }
 
+# The preset's changed mark a state was saved with: 1 changed, 0 clean.
+preset_mark_of() {
+  perl -e 'local $/; my $b = <STDIN>; $b =~ /PRESET_CHANGED\x00\x01\x05\x01(.{4})/s or exit 1; print unpack ("l<", $1), "\n";' < "$1"
+}
+
 MENU_BAR_COLOUR=252629
 UNDO_X=366
 UNDO_BELOW_BAR_TOP=14
@@ -71,12 +79,24 @@ default_values="$(HOME="$work" "$tool" --save "$work/default.kvrp" > /dev/null &
 echo "== a fresh instance"
 check "the Standalone starts without a saved state" 'start fresh && running'
 check "it saves a state when it is closed" 'close_normally && saved_state_to "$settings" "$work/fresh.kvrp"'
+check "the state is saved clean" '[ "$(preset_mark_of "$work/fresh.kvrp")" = 0 ]'
+
+echo "== the state saved clean, reopened"
+check "the Standalone starts with the clean state" 'start reopened-clean "$work/fresh.kvrp" && running'
+check "closed untouched, it saves the same state, still clean" \
+      'close_normally && saved_state_to "$settings" "$work/reopened-clean.kvrp" && cmp "$work/reopened-clean.kvrp" "$work/fresh.kvrp"'
 
 echo "== a change"
 check "the Standalone starts with the saved state" 'start changed && running'
 turn_a_knob
 check "the turned knob is in the state saved at the close" \
       'close_normally && saved_state_to "$settings" "$work/changed.kvrp" && [ "$(values_of "$work/changed.kvrp")" != "$(values_of "$work/start.kvrp")" ]'
+check "the state is saved changed" '[ "$(preset_mark_of "$work/changed.kvrp")" = 1 ]'
+
+echo "== the state saved changed, reopened"
+check "the Standalone starts with the changed state" 'start reopened-changed "$work/changed.kvrp" && running'
+check "closed untouched, it saves the same state, still changed" \
+      'close_normally && saved_state_to "$settings" "$work/reopened-changed.kvrp" && cmp "$work/reopened-changed.kvrp" "$work/changed.kvrp"'
 
 echo "== a change, then the reset"
 check "the Standalone starts with the saved state" 'start reset && running'

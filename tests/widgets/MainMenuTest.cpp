@@ -14,6 +14,7 @@
 #include "core/constants/CommandIds.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace lmt::test;
 
@@ -843,4 +844,77 @@ TEST_F (MainMenuBar, TakesShowDeviceSelectorSoTheInstanceKeepsNone)
     pumpMessages (20);
     EXPECT_EQ (menu().getNumDeviceSelectorRequests(), before + 1);
     EXPECT_FALSE (rig.instance.hasPendingDeviceSelector());
+}
+
+//==============================================================================
+// A whole state from the host (a session reopened, a saved state loaded, the default state)
+// names its preset with the mark it was saved with, whether the editor is open during the load
+// or opened afterwards, and whichever thread the host loads it on.
+TEST_F (PresetMenu, AStateComesBackShowingTheMarkItWasSavedWith)
+{
+    choose ("Bright");
+    juce::MemoryBlock clean, changed;
+    rig.instance.getStateInformation (clean);
+    rig.params.setAutomatableParam (nullptr, EQ2_L_GAIN, 3.0f);
+    ASSERT_EQ (menu().getPresetButton().getText(), "*Bright");
+    rig.instance.getStateInformation (changed);
+
+    juce::MemoryBlock defaults;
+    rig.instance.getDefaultStateInformation (defaults);
+
+    struct Case { const char* what; const juce::MemoryBlock* state; const char* shown; };
+
+    const Case cases[] =
+    {
+        { "saved clean",    &clean,     "Bright" },
+        { "saved changed",  &changed,   "*Bright" },
+        { "default state",  &defaults,  "Default" },
+        { "saved clean",    &clean,     "Bright" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (auto fromThread : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.what) + (fromThread ? ", from another thread" : ""));
+
+            // Whatever the name showed before.
+            choose ("Zed");
+            rig.params.setAutomatableParam (nullptr, EQ3_L_GAIN, fromThread ? 1.0f : -1.0f);
+            ASSERT_EQ (menu().getPresetButton().getText(), "*Zed");
+
+            if (fromThread)
+            {
+                std::thread host ([&] { rig.instance.setStateInformation (c.state->getData(), (int) c.state->getSize()); });
+                host.join();
+            }
+            else
+            {
+                rig.instance.setStateInformation (c.state->getData(), (int) c.state->getSize());
+            }
+
+            ASSERT_TRUE (settle (rig.params));
+            const auto marked = juce::String (c.shown).startsWith ("*");
+            EXPECT_EQ (menu().getPresetButton().getText(), c.shown);
+            EXPECT_EQ (menu().getPresetButton().isItalic(), marked);
+            EXPECT_EQ (menu().isPresetClean(), ! marked);
+
+            // An editor opened afterwards shows the same.
+            rig.openEditor();
+            EXPECT_EQ (menu().getPresetButton().getText(), c.shown);
+            EXPECT_EQ (menu().getPresetButton().isItalic(), marked);
+
+            // A fresh instance given the state (a session reopened), its editor opened later.
+            EditorRig reopened;
+            reopened.editor.reset();
+            reopened.instance.setStateInformation (c.state->getData(), (int) c.state->getSize());
+            ASSERT_TRUE (settle (reopened.params));
+            reopened.openEditor();
+            EXPECT_EQ (reopened.editor->getMainMenu().getPresetButton().getText(), c.shown);
+
+            // A change afterwards marks a clean one.
+            rig.params.setAutomatableParam (nullptr, EQ4_R_GAIN, fromThread ? 2.5f : -2.5f);
+            EXPECT_EQ (menu().getPresetButton().getText(), marked ? juce::String (c.shown) : "*" + juce::String (c.shown));
+        }
+    }
 }
