@@ -3,6 +3,12 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "widgets/NativeWindowState.h"
+#include <array>
+#include <atomic>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+#endif
 
 namespace NativeWindowState
 {
@@ -15,6 +21,110 @@ namespace NativeWindowState
             ::Window handle = 0;
         };
 
+        //==============================================================================
+        // The process has one X error handler for all its connections; a host sets its own,
+        // and the handlers set over it later hand on what is not theirs. The framework's
+        // connection is the plug-in's: its errors stop here. The others go to the handlers
+        // found when this one was set, the latest first; one of them that hands an error back
+        // here (it was set over this one and found it) passes it to the next one below.
+        using ErrorHandler = int (*) (::Display*, XErrorEvent*);
+
+        std::atomic<::Display*> ownDisplay { nullptr };
+        std::array<std::atomic<ErrorHandler>, 8> handlersBelow {};
+        std::atomic<int> numHandlersBelow { 0 };
+        std::atomic<int> errorsKept { 0 };
+        thread_local int handlerDepth = 0;
+
+        int keepOwnErrors (::Display* display, XErrorEvent* error)
+        {
+            if (display != nullptr && display == ownDisplay.load())
+            {
+                ++errorsKept;
+                return 0;
+            }
+
+            const auto below = numHandlersBelow.load() - 1 - handlerDepth;
+
+            if (below < 0)
+                return 0;
+
+            ++handlerDepth;
+            const auto result = handlersBelow[(size_t) below].load() (display, error);
+            --handlerDepth;
+            return result;
+        }
+
+        // Keeps the handlers below up to date with the one that was set when this one was set
+        // again: one found among them had the later ones set over it and then set again itself.
+        void handOnTo (ErrorHandler current)
+        {
+            if (current == keepOwnErrors || current == nullptr)
+                return;
+
+            const auto count = numHandlersBelow.load();
+
+            for (int i = 0; i < count; ++i)
+            {
+                if (handlersBelow[(size_t) i].load() == current)
+                {
+                    numHandlersBelow = i + 1;
+                    return;
+                }
+            }
+
+            if (count < (int) handlersBelow.size())
+            {
+                handlersBelow[(size_t) count] = current;
+                numHandlersBelow = count + 1;
+            }
+            else
+            {
+                handlersBelow[handlersBelow.size() - 1] = current;
+            }
+        }
+
+        // Takes the handler away when the framework shuts down, before its connection closes.
+        struct ErrorShield  : public juce::DeletedAtShutdown
+        {
+            ~ErrorShield() override
+            {
+                if (auto* system = juce::XWindowSystem::getInstanceWithoutCreating(); system != nullptr && system->getDisplay() != nullptr)
+                {
+                    auto* x = juce::X11Symbols::getInstance();
+
+                    {
+                        // What was asked of the system so far has its answer.
+                        juce::XWindowSystemUtilities::ScopedXLock lock;
+                        x->xSync (system->getDisplay(), False);
+                    }
+
+                    const auto count = numHandlersBelow.load();
+                    const auto current = x->xSetErrorHandler (count > 0 ? handlersBelow[(size_t) count - 1].load() : nullptr);
+
+                    if (current != keepOwnErrors)
+                    {
+                        // Set over this one, a handler may hand errors on to it for ever: both
+                        // stay, and so does the module that holds this one.
+                        x->xSetErrorHandler (current);
+                        keepModuleLoaded();
+                    }
+                }
+
+                ownDisplay = nullptr;
+                instance = nullptr;
+            }
+
+            static void keepModuleLoaded()
+            {
+                Dl_info info {};
+
+                if (dladdr ((const void*) &keepOwnErrors, &info) != 0 && info.dli_fname != nullptr)
+                    dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+
+            static inline ErrorShield* instance = nullptr;
+        };
+
         std::optional<NativeWindow> windowOf (const juce::Component& component)
         {
             auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
@@ -23,6 +133,7 @@ namespace NativeWindowState
             if (system == nullptr || system->getDisplay() == nullptr || peer == nullptr || peer->getNativeHandle() == nullptr)
                 return {};
 
+            keepErrorsFromHost();
             return NativeWindow { system->getDisplay(), (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() };
         }
 
@@ -40,6 +151,26 @@ namespace NativeWindowState
 
             return attributes;
         }
+    }
+
+    void keepErrorsFromHost()
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+        auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+
+        if (system == nullptr || system->getDisplay() == nullptr)
+            return;
+
+        ownDisplay = system->getDisplay();
+        handOnTo (juce::X11Symbols::getInstance()->xSetErrorHandler (keepOwnErrors));
+
+        if (ErrorShield::instance == nullptr)
+            ErrorShield::instance = new ErrorShield();
+    }
+
+    int numErrorsKept() noexcept
+    {
+        return errorsKept.load();
     }
 
     std::optional<Pointer> queryPointer (const juce::Component& component)
@@ -125,5 +256,7 @@ namespace NativeWindowState
     std::optional<juce::Point<int>> windowScreenPosition (const juce::Component&)  { return {}; }
     bool isWindowMapped (const juce::Component&)                    { return false; }
     void setWindowMapped (const juce::Component&, bool)             {}
+    void keepErrorsFromHost()                                       {}
+    int numErrorsKept() noexcept                                    { return 0; }
    #endif
 }

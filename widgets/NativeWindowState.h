@@ -40,4 +40,16 @@ namespace NativeWindowState
         framework, for which the component stays visible as it was. Nothing where the system
         cannot be asked. */
     void setWindowMapped (const juce::Component& component, bool mapped);
+
+    /** From now until the framework shuts down, errors the system reports about the
+        framework's own connection to it go no further: a request about a window that has gone
+        meanwhile (the host destroyed or hid its window while the framework or the plug-in
+        asked about it, or about the window manager's frame around it) is not the host's
+        concern, and a host's handler ends the host at the first error it is told of. Errors
+        on the host's own connections still reach its handler. Message thread; nothing where
+        the system cannot be asked. */
+    void keepErrorsFromHost();
+
+    /** How many such errors have been kept from the host so far. Any thread. */
+    int numErrorsKept() noexcept;
 }

@@ -21,6 +21,7 @@
 #include "panels/ChannelMode.h"
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <functional>
 
 using namespace lmt::test;
@@ -176,6 +177,19 @@ namespace
         ASSERT_NE (button, nullptr);
         clickThroughWindow (*button);
     }
+
+    // An X error handler of a host's: it hears of every error in the process that no handler set
+    // over it kept (Xlib's calling convention: the connection, the error).
+    struct HostHandler
+    {
+        static inline std::vector<void*> heard;   // the connection of each error
+
+        static int handler (void* display, void*)
+        {
+            heard.push_back (display);
+            return 0;
+        }
+    };
 
     struct MenuUnderDisplay : ::testing::Test
     {
@@ -867,6 +881,87 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
         answer (box, c.answer);
         EXPECT_TRUE (pumpUntil ([&] { return numModal() == 0 && c.answered(); }, 2000)) << "answered in the box";
     }
+}
+
+// The host destroys its window, with the editor's inside, while the editor's box asks over it
+// and the framework and the plug-in still ask the system about the editor's window (its place,
+// whether it shows, the focus, the box's stacking behind it, a repaint). A host's X error handler
+// ends the host at the first error it hears of (GDK's does): it hears of none of those, while an
+// error of its own still reaches it.
+TEST_F (MenuUnderDisplay, TheHostHearsNothingOfAGoneWindowThePlugInStillAskedAbout)
+{
+    auto hostScreen = X11TestScreen::open();
+    ASSERT_NE (hostScreen, nullptr);
+    const auto hostWindow = hostScreen->createWindow (1100, 800, 40, 40);
+
+    // The host's handler, set before any editor of the plug-in opens, as a host sets its own.
+    using Handler = int (*) (void*, void*);
+    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+    ASSERT_NE (x11, nullptr);
+    const auto setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler"));
+    ASSERT_NE (setHandler, nullptr);
+
+    HostHandler::heard.clear();
+    const auto previous = setHandler (HostHandler::handler);
+    const auto heardFromHost = [&] { return std::count (HostHandler::heard.begin(), HostHandler::heard.end(), hostScreen->nativeDisplay()); };
+    const auto heardFromPlugIn = [&] { return (long) HostHandler::heard.size() - heardFromHost(); };
+
+    {
+        EditorRig second;
+        auto& editor = *second.editor;
+        editor.setTopLeftPosition (20, 20);
+        editor.addToDesktop (0, (void*) (juce::pointer_sized_uint) hostWindow);
+        editor.setVisible (true);
+        ASSERT_TRUE (pumpUntil ([&] { return NativeWindowState::isWindowMapped (editor); }, 2000));
+
+        clickThroughWindow (editor.getView().getHeader().getChannelMode().getModeButton (1));
+        const juce::Component::SafePointer<juce::Component> box (topModal());
+        ASSERT_NE (box, nullptr) << "the channel-mode question asks";
+        ASSERT_TRUE (pumpUntil ([&] { return isViewable (box); }, 2000));
+        const auto keptBefore = NativeWindowState::numErrorsKept();
+
+        hostScreen->destroyWindow (hostWindow);
+
+        // The plug-in's own questions about the window that went.
+        EXPECT_FALSE (NativeWindowState::isWindowMapped (editor));
+        EXPECT_FALSE (NativeWindowState::windowScreenPosition (editor).has_value());
+        EXPECT_FALSE (NativeWindowState::queryPointer (editor).has_value());
+        NativeWindowState::setWindowMapped (editor, true);
+        NativeWindowState::isWindowViewable (editor);
+
+        // The framework's: the focus, the box put behind it (the system's tree queried from the
+        // gone window up), a repaint into it.
+        if (auto* peer = editor.getPeer())
+        {
+            peer->isFocused();
+            peer->grabFocus();
+
+            if (auto* boxPeer = box != nullptr ? box->getPeer() : nullptr)
+                boxPeer->toBehind (peer);
+        }
+
+        editor.repaint();
+        pumpMessages (300);
+        NativeWindowState::isWindowMapped (editor);   // a round trip: every error so far has come
+
+        EXPECT_GT (NativeWindowState::numErrorsKept(), keptBefore) << "the system did answer with errors";
+        EXPECT_EQ (heardFromPlugIn(), 0) << "the host heard of none";
+
+        // The host's own error still reaches its handler.
+        hostScreen->setMapped (hostWindow, true);
+        EXPECT_EQ (heardFromHost(), 1) << "the host hears of its own error";
+
+        if (box != nullptr)
+            answer (box, "NO");
+
+        pumpUntil ([] { return numModal() == 0; }, 2000);
+        editor.removeFromDesktop();
+        pumpMessages (50);
+        NativeWindowState::isWindowMapped (*rig->editor);
+        EXPECT_EQ (heardFromPlugIn(), 0) << "nor of the editor's window taken away after it went";
+    }
+
+    setHandler (previous);
 }
 
 // A box hidden with its editor's window stays hidden while another instance asks over its own

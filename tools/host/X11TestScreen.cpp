@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <algorithm>
 #include <vector>
 
 struct X11TestScreen::Impl
@@ -47,6 +48,11 @@ std::unique_ptr<X11TestScreen> X11TestScreen::open()
 X11TestScreen::X11TestScreen (std::unique_ptr<Impl> i) : impl (std::move (i)) {}
 X11TestScreen::~X11TestScreen() = default;
 
+void* X11TestScreen::nativeDisplay() const
+{
+    return impl->display;
+}
+
 unsigned long X11TestScreen::createWindow (int width, int height, int x, int y)
 {
     auto* d = impl->display;
@@ -67,6 +73,13 @@ void X11TestScreen::setMapped (unsigned long window, bool mapped)
         XUnmapWindow (impl->display, (Window) window);
 
     impl->flush();
+}
+
+void X11TestScreen::destroyWindow (unsigned long window)
+{
+    XDestroyWindow (impl->display, (Window) window);
+    impl->flush();
+    impl->windows.erase (std::remove (impl->windows.begin(), impl->windows.end(), (Window) window), impl->windows.end());
 }
 
 void X11TestScreen::moveWindow (unsigned long window, int x, int y)

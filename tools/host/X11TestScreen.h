@@ -23,6 +23,9 @@ public:
     static std::unique_ptr<X11TestScreen> open();
     ~X11TestScreen();
 
+    /** The connection to the display (an Xlib Display*), which errors this one caused name. */
+    void* nativeDisplay() const;
+
     /** A new mapped window of that size at (x, y) (the top-left corner by default); returns
         its X window id. */
     unsigned long createWindow (int width, int height, int x = 0, int y = 0);
@@ -30,6 +33,10 @@ public:
     /** Hides (unmaps) or shows again (maps) a window made by createWindow, as a host hides a
         plug-in's window instead of closing its editor. */
     void setMapped (unsigned long window, bool mapped);
+
+    /** Destroys a window made by createWindow, and every window inside it, as a host destroys
+        its own window around a plug-in's view. */
+    void destroyWindow (unsigned long window);
 
     /** Moves a top-level window (there is no window manager to ask). */
     void moveWindow (unsigned long window, int x, int y);
