@@ -5,6 +5,7 @@
 #include "widgets/NativeWindowState.h"
 #include <array>
 #include <atomic>
+#include <vector>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <dlfcn.h>
@@ -137,6 +138,36 @@ namespace NativeWindowState
             return NativeWindow { system->getDisplay(), (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() };
         }
 
+        // The windows from this one up to the one on the screen that holds it (a child of the
+        // root window), this one first; empty where the system cannot be asked.
+        std::vector<::Window> windowsUp (const NativeWindow& window)
+        {
+            auto* x = juce::X11Symbols::getInstance();
+            std::vector<::Window> chain;
+
+            for (auto w = window.handle; chain.size() < 64;)
+            {
+                ::Window root = 0, parent = 0;
+                ::Window* children = nullptr;
+                unsigned int count = 0;
+
+                if (x->xQueryTree (window.display, w, &root, &parent, &children, &count) == 0)
+                    return {};
+
+                if (children != nullptr)
+                    x->xFree (children);
+
+                chain.push_back (w);
+
+                if (parent == root || parent == 0)
+                    return chain;
+
+                w = parent;
+            }
+
+            return {};
+        }
+
         // The window's attributes as the system has them; empty where it cannot be asked.
         std::optional<XWindowAttributes> attributesOf (const std::optional<NativeWindow>& window)
         {
@@ -151,6 +182,91 @@ namespace NativeWindowState
 
             return attributes;
         }
+    }
+
+    bool isInFrontOf (const juce::Component& component, const juce::Component& other)
+    {
+        const auto window = windowOf (component), otherWindow = windowOf (other);
+
+        if (! window || ! otherWindow)
+            return true;
+
+        auto* x = juce::X11Symbols::getInstance();
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        const auto up = windowsUp (*window), otherUp = windowsUp (*otherWindow);
+
+        if (up.empty() || otherUp.empty() || up.back() == otherUp.back())
+            return true;
+
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (x->xQueryTree (window->display, x->xRootWindow (window->display, x->xDefaultScreen (window->display)),
+                           &root, &parent, &children, &count) == 0)
+            return true;
+
+        // Bottom first.
+        int index = -1, otherIndex = -1;
+
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            if (children[i] == up.back())       index = (int) i;
+            if (children[i] == otherUp.back())  otherIndex = (int) i;
+        }
+
+        if (children != nullptr)
+            x->xFree (children);
+
+        return index < 0 || otherIndex < 0 || index > otherIndex;
+    }
+
+    void putInFrontOf (const juce::Component& component, const juce::Component& other)
+    {
+        const auto window = windowOf (component), otherWindow = windowOf (other);
+
+        if (! window || ! otherWindow)
+            return;
+
+        auto* x = juce::X11Symbols::getInstance();
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        const auto up = windowsUp (*window), otherUp = windowsUp (*otherWindow);
+
+        if (up.empty() || otherUp.empty() || up.back() == otherUp.back())
+            return;
+
+        // The host's own window around the other component is the highest one the window
+        // manager manages (it has WM_STATE); without a manager, the one on the screen.
+        auto owner = otherUp.back();
+        const auto wmState = x->xInternAtom (window->display, "WM_STATE", True);
+
+        if (wmState != None)
+        {
+            for (auto it = otherUp.rbegin(); it != otherUp.rend(); ++it)
+            {
+                ::Atom type = None;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+
+                if (x->xGetWindowProperty (window->display, *it, wmState, 0, 1, False, AnyPropertyType,
+                                           &type, &format, &items, &after, &data) == Success && data != nullptr)
+                    x->xFree (data);
+
+                if (type != None)
+                {
+                    owner = *it;
+                    break;
+                }
+            }
+        }
+
+        x->xChangeProperty (window->display, window->handle, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*> (&owner), 1);
+
+        // Raised through the window manager, where one runs, so that it knows.
+        x->xMapRaised (window->display, window->handle);
+        x->xFlush (window->display);
     }
 
     void keepErrorsFromHost()
@@ -256,6 +372,8 @@ namespace NativeWindowState
     std::optional<juce::Point<int>> windowScreenPosition (const juce::Component&)  { return {}; }
     bool isWindowMapped (const juce::Component&)                    { return false; }
     void setWindowMapped (const juce::Component&, bool)             {}
+    bool isInFrontOf (const juce::Component&, const juce::Component&) { return true; }
+    void putInFrontOf (const juce::Component&, const juce::Component&) {}
     void keepErrorsFromHost()                                       {}
     int numErrorsKept() noexcept                                    { return 0; }
    #endif

@@ -41,6 +41,16 @@ namespace NativeWindowState
         cannot be asked. */
     void setWindowMapped (const juce::Component& component, bool mapped);
 
+    /** Whether the window that holds the component's on the screen (a window manager's frame,
+        where one runs) shows in front of the one that holds other's. True where the system
+        cannot be asked, or both lie in one window. */
+    bool isInFrontOf (const juce::Component& component, const juce::Component& other);
+
+    /** Raises the component's window in front of the others on the screen, and has the window
+        manager keep it in front of the host's window around other from then on (transient for
+        it). The component's window must be mapped. Nothing where the system cannot be asked. */
+    void putInFrontOf (const juce::Component& component, const juce::Component& other);
+
     /** From now until the framework shuts down, errors the system reports about the
         framework's own connection to it go no further: a request about a window that has gone
         meanwhile (the host destroyed or hid its window while the framework or the plug-in

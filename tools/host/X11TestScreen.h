@@ -41,6 +41,10 @@ public:
     /** Moves a top-level window (there is no window manager to ask). */
     void moveWindow (unsigned long window, int x, int y);
 
+    /** Whether window a shows in front of window b: the windows on the screen that hold them
+        (a window manager's frames, where one runs) are stacked so. Any windows of the display. */
+    bool isInFrontOf (unsigned long a, unsigned long b);
+
     /** The screen's pixels in that area, row by row, each 0xRRGGBB. */
     std::vector<unsigned int> grab (int x, int y, int width, int height);
 
