@@ -221,11 +221,14 @@ namespace
                 editorPlace = NativeWindowState::windowScreenPosition (*editor);
                 comeWhereWanted();
 
-                // A window manager restacks windows its own way, the framework puts a box behind
-                // the box above it (which may be one hidden with its editor): this one stays in
-                // front of its own editor.
-                if (! NativeWindowState::isInFrontOf (*this, *editor))
+                // A window manager restacks windows its own way, and the framework puts a box
+                // behind the box above it (which may be one hidden with its editor) behind the
+                // manager's back: this one stays in front of its own editor. (Without a manager
+                // the framework's stacking holds, and a raise here would only take the focus.)
+                if (NativeWindowState::isFramed (*this) && ! NativeWindowState::isInFrontOf (*this, *editor))
+                {
                     NativeWindowState::putInFrontOf (*this, *editor);
+                }
             }
         }
 

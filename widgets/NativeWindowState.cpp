@@ -184,6 +184,17 @@ namespace NativeWindowState
         }
     }
 
+    bool isFramed (const juce::Component& component)
+    {
+        const auto window = windowOf (component);
+
+        if (! window)
+            return false;
+
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        return windowsUp (*window).size() > 1;
+    }
+
     bool isInFrontOf (const juce::Component& component, const juce::Component& other)
     {
         const auto window = windowOf (component), otherWindow = windowOf (other);
@@ -372,6 +383,7 @@ namespace NativeWindowState
     std::optional<juce::Point<int>> windowScreenPosition (const juce::Component&)  { return {}; }
     bool isWindowMapped (const juce::Component&)                    { return false; }
     void setWindowMapped (const juce::Component&, bool)             {}
+    bool isFramed (const juce::Component&)                          { return false; }
     bool isInFrontOf (const juce::Component&, const juce::Component&) { return true; }
     void putInFrontOf (const juce::Component&, const juce::Component&) {}
     void keepErrorsFromHost()                                       {}

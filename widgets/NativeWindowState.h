@@ -41,6 +41,10 @@ namespace NativeWindowState
         cannot be asked. */
     void setWindowMapped (const juce::Component& component, bool mapped);
 
+    /** Whether a window manager holds the component's window in a frame of its own. False
+        where the system cannot be asked. */
+    bool isFramed (const juce::Component& component);
+
     /** Whether the window that holds the component's on the screen (a window manager's frame,
         where one runs) shows in front of the one that holds other's. True where the system
         cannot be asked, or both lie in one window. */
