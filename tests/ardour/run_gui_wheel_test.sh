@@ -106,11 +106,12 @@ lmt_gui_check "the list holds nothing above the three notches' value ($(highest)
   '[ "$(highest)" = "$three" ] && [ -n "$(lastTouched)" ] && awk -v a="$(lastTouched)" -v b="$three" "BEGIN { exit !(a <= b) }"'
 
 # Played back from a second and a half before the touch, the list gives the plug-in the wheel's
-# values.
+# values (watched long enough for a busy machine, where the Dummy backend runs slower than the
+# clock).
 start="$(tr ' ' '\n' <<< "$list" | awk -F: -v o="$old" '$2 != o { printf "%.3f\n", ($1 > 1.5 ? $1 - 1.5 : 0); exit }')"
 replay=
 if [ -n "$start" ] && lmt_gui_lua "lmt_play_from ('$parameter', $start)" 20 > /dev/null \
-   && [ "$(lmt_gui_value rolling)" = true ] && lmt_gui_lua "lmt_watch ('$parameter', 2.5)" 20 > /dev/null; then
+   && [ "$(lmt_gui_value rolling)" = true ] && lmt_gui_lua "lmt_watch ('$parameter', 6)" 30 > /dev/null; then
   replay="$(lmt_gui_value watch)"
   echo "== played back from $start s, every 0.1 s: $replay"
 fi
