@@ -921,7 +921,6 @@ TEST_F (MenuUnderDisplay, EachBoxStaysInFrontOfItsEditorWhileAnotherInstancesWin
 
     EditorRig second;
     HostWindow secondHost (*second.editor);
-    secondHost.moveTo (rig->editor->getWidth() + 80, 0);
     ASSERT_TRUE (pumpUntil ([&] { return secondHost.editorViewable(); }, 2000));
     auto& secondMode = second.editor->getView().getHeader().getChannelMode();
     clickThroughWindow (secondMode.getModeButton (1));
@@ -978,7 +977,7 @@ TEST_F (MenuUnderDisplay, TheHostHearsNothingOfAGoneWindowThePlugInStillAskedAbo
 {
     auto hostScreen = X11TestScreen::open();
     ASSERT_NE (hostScreen, nullptr);
-    const auto hostWindow = hostScreen->createWindow (1100, 800, 40, 40);
+    const auto hostWindow = hostScreen->createWindow (1100, 800);
 
     // The host's handler, set before any editor of the plug-in opens, as a host sets its own.
     using Handler = int (*) (void*, void*);
