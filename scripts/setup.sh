@@ -4,7 +4,7 @@
 #
 #   scripts/setup.sh build   what scripts/build.sh needs: compiler, CMake, JUCE and the
 #                            libraries the plug-in, the Standalone and the tools link
-#   scripts/setup.sh test    that, plus GoogleTest, Google Benchmark, Xvfb, xdotool,
+#   scripts/setup.sh test    that, plus GoogleTest, Google Benchmark, Xvfb, xdotool, openbox,
 #                            ImageMagick, strace and Ardour (scripts/test.sh); the default
 #
 # Uses sudo when not run as root.
@@ -25,7 +25,7 @@ build_packages=(
 
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick openbox
   strace
   ardour
 )

@@ -186,8 +186,9 @@ namespace
                     if (hasKeyboardFocus (true))
                         giveAwayKeyboardFocus();
 
-                    placeOnScreen = getPosition();
-                    editorPlace = NativeWindowState::windowScreenPosition (*editor);
+                    // As the system has it: the framework's idea of a framed window's place may
+                    // be off by the frame.
+                    placeOnScreen = NativeWindowState::windowScreenPosition (*this).value_or (getPosition());
                     NativeWindowState::setWindowMapped (*this, false);
                     setTopLeftPosition (offScreen());
                     hiddenWithEditor = true;
@@ -204,11 +205,55 @@ namespace
                 // Moved with the editor's window if the host moved that meanwhile.
                 const auto editorNow = editor != nullptr ? NativeWindowState::windowScreenPosition (*editor) : std::nullopt;
                 const auto moved = editorPlace && editorNow ? *editorNow - *editorPlace : juce::Point<int>();
-                setTopLeftPosition (placeOnScreen + moved);
+                editorPlace = editorNow;
+                wantedPlace = placeOnScreen + moved;
+                askedPlace = *wantedPlace;
+                placingTicks = maxPlacingTicks;
+                setTopLeftPosition (askedPlace);
 
                 NativeWindowState::setWindowMapped (*this, true);
                 repaint();
             }
+            else if (editor != nullptr && NativeWindowState::isWindowViewable (*this))
+            {
+                // Where the editor's window is while it shows: a window manager takes its frame
+                // away from a window it hides, which then lies that much up and left.
+                editorPlace = NativeWindowState::windowScreenPosition (*editor);
+                comeWhereWanted();
+
+                // A window manager restacks windows its own way, and the framework puts a box
+                // behind the box above it (which may be one hidden with its editor) behind the
+                // manager's back: this one stays in front of its own editor. (Without a manager
+                // the framework's stacking holds, and a raise here would only take the focus.)
+                if (NativeWindowState::isFramed (*this) && ! NativeWindowState::isInFrontOf (*this, *editor))
+                {
+                    NativeWindowState::putInFrontOf (*this, *editor);
+                }
+            }
+        }
+
+        // A window manager places a window shown again by its frame's corner: where the window
+        // itself lands depends on whether the framework knew the frame when it was moved. Asked
+        // again, off by as much the other way, it lands where it was.
+        void comeWhereWanted()
+        {
+            if (! wantedPlace || placingTicks <= 0)
+                return;
+
+            --placingTicks;
+            const auto now = NativeWindowState::windowScreenPosition (*this);
+
+            if (! now)
+                return;
+
+            if (*now == *wantedPlace)
+            {
+                wantedPlace.reset();
+                return;
+            }
+
+            askedPlace += *wantedPlace - *now;
+            setTopLeftPosition (askedPlace);
         }
 
         // Off every screen: seen nowhere, over no other window.
@@ -240,6 +285,10 @@ namespace
         juce::Component::SafePointer<juce::Component> editor;
         juce::Point<int> placeOnScreen;
         std::optional<juce::Point<int>> editorPlace;
+        std::optional<juce::Point<int>> wantedPlace;   // where it comes back, until it is there
+        juce::Point<int> askedPlace;
+        int placingTicks = 0;
+        static constexpr int maxPlacingTicks = 50;
         bool hiddenWithEditor = false;
     };
 }

@@ -2,6 +2,7 @@
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "core/constants/Palette.h"
+#include "widgets/NativeWindowState.h"
 
 LumentropeAudioProcessorEditor::LumentropeAudioProcessorEditor (LumentropePluginInstance& i, KvParamsManager& p)
     : juce::AudioProcessorEditor (i),
@@ -29,6 +30,10 @@ LumentropeAudioProcessorEditor::LumentropeAudioProcessorEditor (LumentropePlugin
         params->setNonAutomatableParam (this, SNAPSHOT_VISIBLE, show);
         snapshotsHolder.setShown (show, true);
     };
+
+    // The framework's own queries about windows meet windows the host destroyed or hid
+    // meanwhile; the host must not hear of that.
+    NativeWindowState::keepErrorsFromHost();
 
     addAndMakeVisible (mainMenu);
     addAndMakeVisible (view);

@@ -3,6 +3,13 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 #include "widgets/NativeWindowState.h"
+#include <array>
+#include <atomic>
+#include <vector>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+#endif
 
 namespace NativeWindowState
 {
@@ -15,6 +22,110 @@ namespace NativeWindowState
             ::Window handle = 0;
         };
 
+        //==============================================================================
+        // The process has one X error handler for all its connections; a host sets its own,
+        // and the handlers set over it later hand on what is not theirs. The framework's
+        // connection is the plug-in's: its errors stop here. The others go to the handlers
+        // found when this one was set, the latest first; one of them that hands an error back
+        // here (it was set over this one and found it) passes it to the next one below.
+        using ErrorHandler = int (*) (::Display*, XErrorEvent*);
+
+        std::atomic<::Display*> ownDisplay { nullptr };
+        std::array<std::atomic<ErrorHandler>, 8> handlersBelow {};
+        std::atomic<int> numHandlersBelow { 0 };
+        std::atomic<int> errorsKept { 0 };
+        thread_local int handlerDepth = 0;
+
+        int keepOwnErrors (::Display* display, XErrorEvent* error)
+        {
+            if (display != nullptr && display == ownDisplay.load())
+            {
+                ++errorsKept;
+                return 0;
+            }
+
+            const auto below = numHandlersBelow.load() - 1 - handlerDepth;
+
+            if (below < 0)
+                return 0;
+
+            ++handlerDepth;
+            const auto result = handlersBelow[(size_t) below].load() (display, error);
+            --handlerDepth;
+            return result;
+        }
+
+        // Keeps the handlers below up to date with the one that was set when this one was set
+        // again: one found among them had the later ones set over it and then set again itself.
+        void handOnTo (ErrorHandler current)
+        {
+            if (current == keepOwnErrors || current == nullptr)
+                return;
+
+            const auto count = numHandlersBelow.load();
+
+            for (int i = 0; i < count; ++i)
+            {
+                if (handlersBelow[(size_t) i].load() == current)
+                {
+                    numHandlersBelow = i + 1;
+                    return;
+                }
+            }
+
+            if (count < (int) handlersBelow.size())
+            {
+                handlersBelow[(size_t) count] = current;
+                numHandlersBelow = count + 1;
+            }
+            else
+            {
+                handlersBelow[handlersBelow.size() - 1] = current;
+            }
+        }
+
+        // Takes the handler away when the framework shuts down, before its connection closes.
+        struct ErrorShield  : public juce::DeletedAtShutdown
+        {
+            ~ErrorShield() override
+            {
+                if (auto* system = juce::XWindowSystem::getInstanceWithoutCreating(); system != nullptr && system->getDisplay() != nullptr)
+                {
+                    auto* x = juce::X11Symbols::getInstance();
+
+                    {
+                        // What was asked of the system so far has its answer.
+                        juce::XWindowSystemUtilities::ScopedXLock lock;
+                        x->xSync (system->getDisplay(), False);
+                    }
+
+                    const auto count = numHandlersBelow.load();
+                    const auto current = x->xSetErrorHandler (count > 0 ? handlersBelow[(size_t) count - 1].load() : nullptr);
+
+                    if (current != keepOwnErrors)
+                    {
+                        // Set over this one, a handler may hand errors on to it for ever: both
+                        // stay, and so does the module that holds this one.
+                        x->xSetErrorHandler (current);
+                        keepModuleLoaded();
+                    }
+                }
+
+                ownDisplay = nullptr;
+                instance = nullptr;
+            }
+
+            static void keepModuleLoaded()
+            {
+                Dl_info info {};
+
+                if (dladdr ((const void*) &keepOwnErrors, &info) != 0 && info.dli_fname != nullptr)
+                    dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+
+            static inline ErrorShield* instance = nullptr;
+        };
+
         std::optional<NativeWindow> windowOf (const juce::Component& component)
         {
             auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
@@ -23,7 +134,38 @@ namespace NativeWindowState
             if (system == nullptr || system->getDisplay() == nullptr || peer == nullptr || peer->getNativeHandle() == nullptr)
                 return {};
 
+            keepErrorsFromHost();
             return NativeWindow { system->getDisplay(), (::Window) (juce::pointer_sized_uint) peer->getNativeHandle() };
+        }
+
+        // The windows from this one up to the one on the screen that holds it (a child of the
+        // root window), this one first; empty where the system cannot be asked.
+        std::vector<::Window> windowsUp (const NativeWindow& window)
+        {
+            auto* x = juce::X11Symbols::getInstance();
+            std::vector<::Window> chain;
+
+            for (auto w = window.handle; chain.size() < 64;)
+            {
+                ::Window root = 0, parent = 0;
+                ::Window* children = nullptr;
+                unsigned int count = 0;
+
+                if (x->xQueryTree (window.display, w, &root, &parent, &children, &count) == 0)
+                    return {};
+
+                if (children != nullptr)
+                    x->xFree (children);
+
+                chain.push_back (w);
+
+                if (parent == root || parent == 0)
+                    return chain;
+
+                w = parent;
+            }
+
+            return {};
         }
 
         // The window's attributes as the system has them; empty where it cannot be asked.
@@ -40,6 +182,122 @@ namespace NativeWindowState
 
             return attributes;
         }
+    }
+
+    bool isFramed (const juce::Component& component)
+    {
+        const auto window = windowOf (component);
+
+        if (! window)
+            return false;
+
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        return windowsUp (*window).size() > 1;
+    }
+
+    bool isInFrontOf (const juce::Component& component, const juce::Component& other)
+    {
+        const auto window = windowOf (component), otherWindow = windowOf (other);
+
+        if (! window || ! otherWindow)
+            return true;
+
+        auto* x = juce::X11Symbols::getInstance();
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        const auto up = windowsUp (*window), otherUp = windowsUp (*otherWindow);
+
+        if (up.empty() || otherUp.empty() || up.back() == otherUp.back())
+            return true;
+
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (x->xQueryTree (window->display, x->xRootWindow (window->display, x->xDefaultScreen (window->display)),
+                           &root, &parent, &children, &count) == 0)
+            return true;
+
+        // Bottom first.
+        int index = -1, otherIndex = -1;
+
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            if (children[i] == up.back())       index = (int) i;
+            if (children[i] == otherUp.back())  otherIndex = (int) i;
+        }
+
+        if (children != nullptr)
+            x->xFree (children);
+
+        return index < 0 || otherIndex < 0 || index > otherIndex;
+    }
+
+    void putInFrontOf (const juce::Component& component, const juce::Component& other)
+    {
+        const auto window = windowOf (component), otherWindow = windowOf (other);
+
+        if (! window || ! otherWindow)
+            return;
+
+        auto* x = juce::X11Symbols::getInstance();
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        const auto up = windowsUp (*window), otherUp = windowsUp (*otherWindow);
+
+        if (up.empty() || otherUp.empty() || up.back() == otherUp.back())
+            return;
+
+        // The host's own window around the other component is the highest one the window
+        // manager manages (it has WM_STATE); without a manager, the one on the screen.
+        auto owner = otherUp.back();
+        const auto wmState = x->xInternAtom (window->display, "WM_STATE", True);
+
+        if (wmState != None)
+        {
+            for (auto it = otherUp.rbegin(); it != otherUp.rend(); ++it)
+            {
+                ::Atom type = None;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+
+                if (x->xGetWindowProperty (window->display, *it, wmState, 0, 1, False, AnyPropertyType,
+                                           &type, &format, &items, &after, &data) == Success && data != nullptr)
+                    x->xFree (data);
+
+                if (type != None)
+                {
+                    owner = *it;
+                    break;
+                }
+            }
+        }
+
+        x->xChangeProperty (window->display, window->handle, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*> (&owner), 1);
+
+        // Raised through the window manager, where one runs, so that it knows.
+        x->xMapRaised (window->display, window->handle);
+        x->xFlush (window->display);
+    }
+
+    void keepErrorsFromHost()
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+        auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+
+        if (system == nullptr || system->getDisplay() == nullptr)
+            return;
+
+        ownDisplay = system->getDisplay();
+        handOnTo (juce::X11Symbols::getInstance()->xSetErrorHandler (keepOwnErrors));
+
+        if (ErrorShield::instance == nullptr)
+            ErrorShield::instance = new ErrorShield();
+    }
+
+    int numErrorsKept() noexcept
+    {
+        return errorsKept.load();
     }
 
     std::optional<Pointer> queryPointer (const juce::Component& component)
@@ -125,5 +383,10 @@ namespace NativeWindowState
     std::optional<juce::Point<int>> windowScreenPosition (const juce::Component&)  { return {}; }
     bool isWindowMapped (const juce::Component&)                    { return false; }
     void setWindowMapped (const juce::Component&, bool)             {}
+    bool isFramed (const juce::Component&)                          { return false; }
+    bool isInFrontOf (const juce::Component&, const juce::Component&) { return true; }
+    void putInFrontOf (const juce::Component&, const juce::Component&) {}
+    void keepErrorsFromHost()                                       {}
+    int numErrorsKept() noexcept                                    { return 0; }
    #endif
 }

@@ -40,4 +40,30 @@ namespace NativeWindowState
         framework, for which the component stays visible as it was. Nothing where the system
         cannot be asked. */
     void setWindowMapped (const juce::Component& component, bool mapped);
+
+    /** Whether a window manager holds the component's window in a frame of its own. False
+        where the system cannot be asked. */
+    bool isFramed (const juce::Component& component);
+
+    /** Whether the window that holds the component's on the screen (a window manager's frame,
+        where one runs) shows in front of the one that holds other's. True where the system
+        cannot be asked, or both lie in one window. */
+    bool isInFrontOf (const juce::Component& component, const juce::Component& other);
+
+    /** Raises the component's window in front of the others on the screen, and has the window
+        manager keep it in front of the host's window around other from then on (transient for
+        it). The component's window must be mapped. Nothing where the system cannot be asked. */
+    void putInFrontOf (const juce::Component& component, const juce::Component& other);
+
+    /** From now until the framework shuts down, errors the system reports about the
+        framework's own connection to it go no further: a request about a window that has gone
+        meanwhile (the host destroyed or hid its window while the framework or the plug-in
+        asked about it, or about the window manager's frame around it) is not the host's
+        concern, and a host's handler ends the host at the first error it is told of. Errors
+        on the host's own connections still reach its handler. Message thread; nothing where
+        the system cannot be asked. */
+    void keepErrorsFromHost();
+
+    /** How many such errors have been kept from the host so far. Any thread. */
+    int numErrorsKept() noexcept;
 }

@@ -37,15 +37,50 @@ lmt_gui_xdotool mousemove "$x" "$y" click 1
 lmt_gui_check "M/S asks over the editor" 'lmt_gui_wait_for 5 questionShown'
 lmt_gui_screenshot "$work/asking.png"
 
-lmt_gui_close_plugin_window "$LMT_GUI_PLUGIN_ENTRY_X" "$LMT_GUI_PLUGIN_ENTRY_Y" "$window"
-lmt_gui_check "Ardour hides the plug-in's window: the question goes with it" 'lmt_gui_wait_for 3 noQuestion'
-sleep 1
-lmt_gui_check "and stays away" 'noQuestion'
-lmt_gui_screenshot "$work/hidden.png"
+# Where the question is, from the plug-in window's corner: "X Y".
+questionAt() {
+  local box bx by wx wy
+  box="$(lmt_gui_xdotool search --onlyvisible --name "^$title\$" 2> /dev/null | head -1)"
+  [ -n "$box" ] || return 1
+  read -r bx by <<< "$(lmt_gui_window_corner "$box")"
+  read -r wx wy <<< "$(lmt_gui_window_corner "$window")"
+  echo "$((bx - wx)) $((by - wy))"
+}
 
-window="$(lmt_gui_open_plugin_window)" || { echo "FAIL the editor opens again (logs in $work)"; lmt_gui_screenshot "$work/no-editor-again.png"; exit 1; }
-lmt_gui_check "shown again, the question comes back with it" 'lmt_gui_wait_for 3 questionShown'
-lmt_gui_screenshot "$work/back.png"
+questionBackAt() { [ "$(questionAt)" = "$at" ]; }
+
+# With a window manager the question stays in front of the plug-in's window, which Ardour's
+# mixer then only brings forward: the window is closed with the manager's close button, again
+# and again. Without one, Ardour's mixer hides it.
+rounds=1
+[ -n "${LMT_GUI_WINDOW_MANAGER:-}" ] && rounds=3
+for round in $(seq 1 "$rounds"); do
+  at="$(questionAt)"
+  if [ -n "${LMT_GUI_WINDOW_MANAGER:-}" ]; then
+    lmt_gui_press_close_button "$window"
+    lmt_gui_wait_for 5 lmt_gui_window_gone "$window"
+  else
+    lmt_gui_close_plugin_window "$LMT_GUI_PLUGIN_ENTRY_X" "$LMT_GUI_PLUGIN_ENTRY_Y" "$window"
+  fi
+  lmt_gui_check "Ardour hides the plug-in's window: the question goes with it ($round)" 'lmt_gui_wait_for 3 noQuestion'
+  sleep 1
+  lmt_gui_check "and stays away" 'noQuestion'
+  lmt_gui_check "Ardour still runs" 'lmt_gui_running'
+  lmt_gui_screenshot "$work/hidden-$round.png"
+
+  # Shown again by the mixer: Ardour puts the window back where it was.
+  shown="$(lmt_gui_plugin_windows)"
+  lmt_gui_lua 'Editor:access_action ("Common", "show-mixer")' 10 > /dev/null
+  sleep 0.5
+  lmt_gui_xdotool mousemove "$LMT_GUI_PLUGIN_ENTRY_X" "$LMT_GUI_PLUGIN_ENTRY_Y" click --repeat 2 --delay 80 1
+  lmt_gui_wait_for 20 lmt_gui_new_plugin_window "$shown" > /dev/null \
+    || { echo "FAIL the editor opens again (logs in $work)"; lmt_gui_screenshot "$work/no-editor-again.png"; exit 1; }
+  window="$(lmt_gui_new_plugin_window "$shown")"
+  lmt_gui_check "shown again, the question comes back with it ($round)" 'lmt_gui_wait_for 3 questionShown'
+  lmt_gui_check "where it was ($at)" 'lmt_gui_wait_for 3 questionBackAt'
+  echo "== the question at $(questionAt) from the window's corner"
+  lmt_gui_screenshot "$work/back-$round.png"
+done
 
 # Answered NO: a click on the question takes the keyboard there, Escape answers.
 box="$(lmt_gui_xdotool search --onlyvisible --name "^$title\$" 2> /dev/null | head -1)"

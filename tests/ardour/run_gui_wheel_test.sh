@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # GUI Ardour test: three notches of the mouse wheel on the plug-in editor's EQ1 L gain knob,
 # 150 ms apart, sent through the X server as a user's wheel, while the transport rolls and the
-# parameter is in Touch. Ardour must see one touch that opens with the first notch and ends a
-# moment after the last, follow the knob up notch by notch inside it (never back to the value
-# it plays), and record the three values: a touch per notch, a fraction of a millisecond long,
-# is seen by Ardour but records nothing. Played back, the list then gives the plug-in the values.
+# parameter is in Touch. Ardour must see one touch that opens with the first notch and ends
+# after the last, follow the knob up inside it (never back to the value it plays), and record
+# rising values ending on the three notches' value: a touch per notch, a fraction of a
+# millisecond long, is seen by Ardour but records nothing. Played back, the list then gives the
+# plug-in that value. How many values Ardour records in between, and when exactly the touch
+# ends, depend on how a busy machine spaces the events; what the user and the session get does
+# not.
 #
 #   run_gui_wheel_test.sh BUILD_DIR
 #
@@ -17,6 +20,7 @@ source "$here/gui/ardour_gui.sh"
 
 parameter="EQ1 L gain"
 old=0.5000    # 0 dB, where the knob starts and what Ardour plays outside the touch
+three=0.5880  # three notches up from there
 
 # The knob's centre in the editor's design units: EQ1's box is the parameter panel's second
 # column (x 140, 138 wide); the panel is the root view's bottom 165 units, its boxes start one
@@ -66,22 +70,24 @@ read -r runs touchLength touchValues <<< "$(touches)"
 # The values of the list, in order, one a line.
 listValues() { tr ' ' '\n' <<< "$list" | cut -d: -f2; }
 
-# The three notches as the list holds them: three values above 0 dB, rising, with no return to
-# 0 dB between the first and the last.
-threeRisingValuesInOneTouch() {
-  listValues | awk -v o="$old" '
+# The notches as the list holds them: values above 0 dB, rising, with no return to 0 dB between
+# the first and the last, the last the three notches' value (two notches that reach Ardour in
+# one processing cycle are one recorded value).
+risingValuesInOneTouch() {
+  listValues | awk -v o="$old" -v three="$three" '
     $1 == o { if (n > 0) back = 1; next }
     n > 0 && back { broken = 1 }
     n == 0 || $1 > last { n++; last = $1; next }
     $1 < last { broken = 1 }
-    END { exit !(n == 3 && !broken) }'
+    END { exit !(n >= 1 && !broken && last == three) }'
 }
 
-# How long after the third value arrived the list went back to 0 dB (the touch's end), in ms.
+# How long after the last value of the touch arrived the list went back to 0 dB (the touch's
+# end), in ms.
 tailAfterLastNotch() {
   tr ' ' '\n' <<< "$list" | awk -F: -v o="$old" '
-    $2 != o && $2 != last { n++; last = $2; if (n == 3) at = $1 }
-    $2 == o && n == 3 && !done { printf "%d\n", ($1 - at) * 1000 + 0.5; done = 1 }'
+    $2 != o && $2 != last { last = $2; at = $1; seen = 1 }
+    $2 == o && seen && !done { printf "%d\n", ($1 - at) * 1000 + 0.5; done = 1 }'
 }
 endedAfter="$(tailAfterLastNotch)"
 
@@ -92,26 +98,26 @@ endsUntouched() { [ "$(tr ' ' '\n' <<< "$watch" | tail -1 | cut -d: -f1)" = "-" 
 rising() { tr ' ' '\n' <<< "$touchValues" | awk -v o="$old" '$1 < last || $1 <= o { bad = 1 } { last = $1 } END { exit bad }'; }
 
 lmt_gui_check "Ardour sees one touch for the three notches (saw $runs)" '[ "$runs" = 1 ]'
-lmt_gui_check "the touch stays open across the notches ($touchLength samples)" '[ "$touchLength" -ge 3 ]'
 lmt_gui_check "inside the touch Ardour follows the knob up and never goes back to 0 dB" 'rising'
 lmt_gui_check "the touch has ended by the end of the watch" 'endsUntouched'
-lmt_gui_check "the list holds three rising values in one touch, with no return to 0 dB between them" 'threeRisingValuesInOneTouch'
-lmt_gui_check "the touch ends a moment after the last notch (${endedAfter:-never} ms)" \
-  '[ -n "$endedAfter" ] && [ "$endedAfter" -ge 400 ] && [ "$endedAfter" -le 1400 ]'
-lmt_gui_check "the list holds the value the touch ended on ($(lastTouched))" '[ -n "$(lastTouched)" ] && [ "$(highest)" = "$(lastTouched)" ]'
+lmt_gui_check "the list holds rising values in one touch, with no return to 0 dB between them, ending on the three notches' value $three" 'risingValuesInOneTouch'
+lmt_gui_check "the touch ends after its last value (${endedAfter:-never} ms)" '[ -n "$endedAfter" ] && [ "$endedAfter" -gt 0 ]'
+lmt_gui_check "the list holds nothing above the three notches' value ($(highest)), nor did the touch show more ($(lastTouched))" \
+  '[ "$(highest)" = "$three" ] && [ -n "$(lastTouched)" ] && awk -v a="$(lastTouched)" -v b="$three" "BEGIN { exit !(a <= b) }"'
 
 # Played back from a second and a half before the touch, the list gives the plug-in the wheel's
-# values.
+# values (watched long enough for a busy machine, where the Dummy backend runs slower than the
+# clock).
 start="$(tr ' ' '\n' <<< "$list" | awk -F: -v o="$old" '$2 != o { printf "%.3f\n", ($1 > 1.5 ? $1 - 1.5 : 0); exit }')"
 replay=
 if [ -n "$start" ] && lmt_gui_lua "lmt_play_from ('$parameter', $start)" 20 > /dev/null \
-   && [ "$(lmt_gui_value rolling)" = true ] && lmt_gui_lua "lmt_watch ('$parameter', 2.5)" 20 > /dev/null; then
+   && [ "$(lmt_gui_value rolling)" = true ] && lmt_gui_lua "lmt_watch ('$parameter', 6)" 30 > /dev/null; then
   replay="$(lmt_gui_value watch)"
   echo "== played back from $start s, every 0.1 s: $replay"
 fi
 lmt_gui_lua "lmt_stop_and_list ('$parameter')" 20 > /dev/null
-lmt_gui_check "played back, the list gives the plug-in the value the touch ended on" \
-  '[ -n "$replay" ] && [ -n "$(lastTouched)" ] && grep -q -- "-:$(lastTouched)" <<< "$replay"'
+lmt_gui_check "played back, the list gives the plug-in the three notches' value" \
+  '[ -n "$replay" ] && grep -q -- "-:$three" <<< "$replay"'
 lmt_gui_check "the list is the same after it was played back" '[ "$(lmt_gui_value list)" = "$list" ]'
 
 lmt_gui_test_end

@@ -21,6 +21,7 @@
 #include "panels/ChannelMode.h"
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <functional>
 
 using namespace lmt::test;
@@ -177,6 +178,19 @@ namespace
         clickThroughWindow (*button);
     }
 
+    // An X error handler of a host's: it hears of every error in the process that no handler set
+    // over it kept (Xlib's calling convention: the connection, the error).
+    struct HostHandler
+    {
+        static inline std::vector<void*> heard;   // the connection of each error
+
+        static int handler (void* display, void*)
+        {
+            heard.push_back (display);
+            return 0;
+        }
+    };
+
     struct MenuUnderDisplay : ::testing::Test
     {
         void SetUp() override
@@ -206,8 +220,13 @@ namespace
             rig->editor->setVisible (true);
             pumpMessages (50);
 
+            // Through the window manager where one runs: it gives the focus to the window it
+            // activates, and may take it back from one that took it by itself.
             if (auto* peer = rig->editor->getPeer())
+            {
+                peer->toFront (true);
                 peer->grabFocus();
+            }
 
             pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 1000);
         }
@@ -832,34 +851,52 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
         const juce::Component::SafePointer<juce::Component> box (topModal());
         ASSERT_NE (box, nullptr);
         ASSERT_TRUE (pumpUntil ([&] { return NativeWindowState::isWindowViewable (*box); }, 2000));
-        const auto place = box->getScreenBounds();
+        // Where it is next to its editor's window, as the system has both (with a window
+        // manager the window is framed, and where the framework put it is the frame's place).
+        const auto besideEditor = [&]() -> std::optional<juce::Point<int>>
+        {
+            const auto boxAt = box != nullptr ? NativeWindowState::windowScreenPosition (*box) : std::nullopt;
+            const auto editorAt = NativeWindowState::windowScreenPosition (*rig->editor);
 
-        host.setShown (false);
-        EXPECT_TRUE (pumpUntil ([&] { return ! host.editorViewable() && box != nullptr && ! isMapped (box); }, 2000))
-            << "the box's window goes with its editor's";
-        pumpMessages (200);
-        ASSERT_NE (box, nullptr) << "the box waits for its answer";
-        EXPECT_TRUE (box->isCurrentlyModal());
-        EXPECT_FALSE (isMapped (box)) << "it stays hidden";
-        EXPECT_FALSE (c.answered());
+            if (! boxAt || ! editorAt)
+                return {};
 
-        // The framework brings modal boxes forward when one of its windows comes to the front.
-        juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (false);
-        pumpMessages (100);
-        EXPECT_FALSE (isMapped (box)) << "brought forward, it stays hidden";
+            return *boxAt - *editorAt;
+        };
+        const auto place = besideEditor();
+        ASSERT_TRUE (place.has_value());
 
-        // Moved by the host while hidden (for the second case; the first comes back where it was).
-        const auto moved = juce::Point<int> (c.hostMovesBy, c.hostMovesBy / 2);
+        // Hidden and shown again, several times: it comes back where it was each time.
+        for (int round = 0; round < 3; ++round)
+        {
+            SCOPED_TRACE (round);
+            host.setShown (false);
+            EXPECT_TRUE (pumpUntil ([&] { return ! host.editorViewable() && box != nullptr && ! isMapped (box); }, 2000))
+                << "the box's window goes with its editor's";
+            pumpMessages (200);
+            ASSERT_NE (box, nullptr) << "the box waits for its answer";
+            EXPECT_TRUE (box->isCurrentlyModal());
+            EXPECT_FALSE (isMapped (box)) << "it stays hidden";
+            EXPECT_FALSE (c.answered());
 
-        if (! moved.isOrigin())
-            host.moveTo (moved.x, moved.y);
+            // The framework brings modal boxes forward when one of its windows comes to the front.
+            juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (false);
+            pumpMessages (100);
+            EXPECT_FALSE (isMapped (box)) << "brought forward, it stays hidden";
 
-        host.setShown (true);
-        EXPECT_TRUE (pumpUntil ([&] { return isViewable (box); }, 2000))
-            << "the box comes back with its editor's window";
-        ASSERT_NE (box, nullptr);
-        EXPECT_TRUE (box->isCurrentlyModal());
-        EXPECT_EQ (box->getScreenBounds(), place + moved) << "where it was, moved as its editor's window moved";
+            // Moved by the host while hidden (in the second case; the first comes back where it was).
+            if (c.hostMovesBy != 0)
+                host.moveTo (c.hostMovesBy * (round + 1), c.hostMovesBy / 2 * (round + 1));
+
+            host.setShown (true);
+            EXPECT_TRUE (pumpUntil ([&] { return isViewable (box); }, 2000))
+                << "the box comes back with its editor's window";
+            ASSERT_NE (box, nullptr);
+            EXPECT_TRUE (box->isCurrentlyModal());
+            EXPECT_TRUE (pumpUntil ([&] { return besideEditor() == place; }, 2000))
+                << "where it was next to its editor's window, moved as that window moved: "
+                << place->toString() << " from its editor's corner, now " << (besideEditor() ? besideEditor()->toString() : juce::String ("unknown"));
+        }
 
         clickThroughWindow (menu().getBButton());
         EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0) << "its editor still waits for it";
@@ -867,6 +904,149 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
         answer (box, c.answer);
         EXPECT_TRUE (pumpUntil ([&] { return numModal() == 0 && c.answered(); }, 2000)) << "answered in the box";
     }
+}
+
+// Two instances' editors, each in a window of the host's, each asking: the host hides and shows
+// the first one's window again and again. With a window manager, the second one's box stays in
+// front of its own editor's window all along (the manager restacks windows its own way), and
+// the first one's comes back in front of its own.
+TEST_F (MenuUnderDisplay, EachBoxStaysInFrontOfItsEditorWhileAnotherInstancesWindowComesAndGoes)
+{
+    HostWindow firstHost (*rig->editor);
+    ASSERT_NE (firstHost.screen, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return firstHost.editorViewable(); }, 2000));
+    auto& firstMode = rig->editor->getView().getHeader().getChannelMode();
+    clickThroughWindow (firstMode.getModeButton (1));
+    const juce::Component::SafePointer<juce::Component> firstBox (firstMode.getConfirmationWindow());
+
+    EditorRig second;
+    HostWindow secondHost (*second.editor);
+    ASSERT_TRUE (pumpUntil ([&] { return secondHost.editorViewable(); }, 2000));
+    auto& secondMode = second.editor->getView().getHeader().getChannelMode();
+    clickThroughWindow (secondMode.getModeButton (1));
+    const juce::Component::SafePointer<juce::Component> secondBox (secondMode.getConfirmationWindow());
+
+    ASSERT_NE (firstBox, nullptr);
+    ASSERT_NE (secondBox, nullptr);
+    ASSERT_NE (firstBox.getComponent(), secondBox.getComponent());
+    ASSERT_TRUE (pumpUntil ([&] { return isViewable (firstBox) && isViewable (secondBox); }, 2000));
+
+    // Without a window manager the framework's own stacking decides (a box put behind another
+    // box may lie behind its editor), as it always did there: the boxes are then only checked to
+    // go and come back.
+    const bool managed = NativeWindowState::isFramed (*secondBox);
+    const auto handle = [] (juce::Component& c) { return (unsigned long) (juce::pointer_sized_uint) c.getPeer()->getNativeHandle(); };
+    const auto inFront = [&] (const juce::Component::SafePointer<juce::Component>& box, juce::Component& editor)
+    {
+        if (! managed)
+            return true;
+
+        return box != nullptr && box->getPeer() != nullptr && editor.getPeer() != nullptr
+            && firstHost.screen->isInFrontOf (handle (*box), handle (editor));
+    };
+
+    EXPECT_TRUE (pumpUntil ([&] { return inFront (firstBox, *rig->editor) && inFront (secondBox, *second.editor); }, 2000));
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        firstHost.setShown (false);
+        EXPECT_TRUE (pumpUntil ([&] { return ! isMapped (firstBox); }, 2000)) << "the first box goes with its editor's window";
+        pumpMessages (300);
+        EXPECT_TRUE (isViewable (secondBox)) << "the second box stays";
+        EXPECT_TRUE (pumpUntil ([&] { return inFront (secondBox, *second.editor); }, 2000)) << "in front of its editor";
+
+        firstHost.setShown (true);
+        EXPECT_TRUE (pumpUntil ([&] { return isViewable (firstBox); }, 2000)) << "the first box comes back";
+        pumpMessages (300);
+        EXPECT_TRUE (pumpUntil ([&] { return inFront (firstBox, *rig->editor) && inFront (secondBox, *second.editor); }, 2000))
+            << "each in front of its editor";
+    }
+
+    answer (secondBox, "NO");
+    answer (firstBox, "NO");
+    EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+}
+
+// The host destroys its window, with the editor's inside, while the editor's box asks over it
+// and the framework and the plug-in still ask the system about the editor's window (its place,
+// whether it shows, the focus, the box's stacking behind it, a repaint). A host's X error handler
+// ends the host at the first error it hears of (GDK's does): it hears of none of those, while an
+// error of its own still reaches it.
+TEST_F (MenuUnderDisplay, TheHostHearsNothingOfAGoneWindowThePlugInStillAskedAbout)
+{
+    auto hostScreen = X11TestScreen::open();
+    ASSERT_NE (hostScreen, nullptr);
+    const auto hostWindow = hostScreen->createWindow (1100, 800);
+
+    // The host's handler, set before any editor of the plug-in opens, as a host sets its own.
+    using Handler = int (*) (void*, void*);
+    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+    ASSERT_NE (x11, nullptr);
+    const auto setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler"));
+    ASSERT_NE (setHandler, nullptr);
+
+    HostHandler::heard.clear();
+    const auto previous = setHandler (HostHandler::handler);
+    const auto heardFromHost = [&] { return std::count (HostHandler::heard.begin(), HostHandler::heard.end(), hostScreen->nativeDisplay()); };
+    const auto heardFromPlugIn = [&] { return (long) HostHandler::heard.size() - heardFromHost(); };
+
+    {
+        EditorRig second;
+        auto& editor = *second.editor;
+        editor.setTopLeftPosition (20, 20);
+        editor.addToDesktop (0, (void*) (juce::pointer_sized_uint) hostWindow);
+        editor.setVisible (true);
+        ASSERT_TRUE (pumpUntil ([&] { return NativeWindowState::isWindowMapped (editor); }, 2000));
+
+        clickThroughWindow (editor.getView().getHeader().getChannelMode().getModeButton (1));
+        const juce::Component::SafePointer<juce::Component> box (topModal());
+        ASSERT_NE (box, nullptr) << "the channel-mode question asks";
+        ASSERT_TRUE (pumpUntil ([&] { return isViewable (box); }, 2000));
+        const auto keptBefore = NativeWindowState::numErrorsKept();
+
+        hostScreen->destroyWindow (hostWindow);
+
+        // The plug-in's own questions about the window that went.
+        EXPECT_FALSE (NativeWindowState::isWindowMapped (editor));
+        EXPECT_FALSE (NativeWindowState::windowScreenPosition (editor).has_value());
+        EXPECT_FALSE (NativeWindowState::queryPointer (editor).has_value());
+        NativeWindowState::setWindowMapped (editor, true);
+        NativeWindowState::isWindowViewable (editor);
+
+        // The framework's: the focus, the box put behind it (the system's tree queried from the
+        // gone window up), a repaint into it.
+        if (auto* peer = editor.getPeer())
+        {
+            peer->isFocused();
+            peer->grabFocus();
+
+            if (auto* boxPeer = box != nullptr ? box->getPeer() : nullptr)
+                boxPeer->toBehind (peer);
+        }
+
+        editor.repaint();
+        pumpMessages (300);
+        NativeWindowState::isWindowMapped (editor);   // a round trip: every error so far has come
+
+        EXPECT_GT (NativeWindowState::numErrorsKept(), keptBefore) << "the system did answer with errors";
+        EXPECT_EQ (heardFromPlugIn(), 0) << "the host heard of none";
+
+        // The host's own error still reaches its handler.
+        hostScreen->setMapped (hostWindow, true);
+        EXPECT_EQ (heardFromHost(), 1) << "the host hears of its own error";
+
+        if (box != nullptr)
+            answer (box, "NO");
+
+        pumpUntil ([] { return numModal() == 0; }, 2000);
+        editor.removeFromDesktop();
+        pumpMessages (50);
+        NativeWindowState::isWindowMapped (*rig->editor);
+        EXPECT_EQ (heardFromPlugIn(), 0) << "nor of the editor's window taken away after it went";
+    }
+
+    setHandler (previous);
 }
 
 // A box hidden with its editor's window stays hidden while another instance asks over its own

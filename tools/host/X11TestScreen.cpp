@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <algorithm>
 #include <vector>
 
 struct X11TestScreen::Impl
@@ -47,6 +48,11 @@ std::unique_ptr<X11TestScreen> X11TestScreen::open()
 X11TestScreen::X11TestScreen (std::unique_ptr<Impl> i) : impl (std::move (i)) {}
 X11TestScreen::~X11TestScreen() = default;
 
+void* X11TestScreen::nativeDisplay() const
+{
+    return impl->display;
+}
+
 unsigned long X11TestScreen::createWindow (int width, int height, int x, int y)
 {
     auto* d = impl->display;
@@ -69,10 +75,70 @@ void X11TestScreen::setMapped (unsigned long window, bool mapped)
     impl->flush();
 }
 
+void X11TestScreen::destroyWindow (unsigned long window)
+{
+    XDestroyWindow (impl->display, (Window) window);
+    impl->flush();
+    impl->windows.erase (std::remove (impl->windows.begin(), impl->windows.end(), (Window) window), impl->windows.end());
+}
+
 void X11TestScreen::moveWindow (unsigned long window, int x, int y)
 {
     XMoveWindow (impl->display, (Window) window, x, y);
     impl->flush();
+}
+
+namespace
+{
+    // The window on the screen (a child of the root window) that holds this one; 0 for none.
+    Window topLevelOf (Display* d, Window w)
+    {
+        for (;;)
+        {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+
+            if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
+                return 0;
+
+            if (children != nullptr)
+                XFree (children);
+
+            if (parent == root || parent == 0)
+                return w;
+
+            w = parent;
+        }
+    }
+}
+
+bool X11TestScreen::isInFrontOf (unsigned long a, unsigned long b)
+{
+    auto* d = impl->display;
+    impl->flush();
+    const auto topA = topLevelOf (d, (Window) a), topB = topLevelOf (d, (Window) b);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (topA == 0 || topB == 0 || topA == topB
+        || XQueryTree (d, RootWindow (d, DefaultScreen (d)), &root, &parent, &children, &count) == 0)
+        return false;
+
+    // Bottom first.
+    int indexA = -1, indexB = -1;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        if (children[i] == topA) indexA = (int) i;
+        if (children[i] == topB) indexB = (int) i;
+    }
+
+    if (children != nullptr)
+        XFree (children);
+
+    return indexA > indexB && indexB >= 0;
 }
 
 std::vector<unsigned int> X11TestScreen::grab (int x, int y, int width, int height)

@@ -23,6 +23,9 @@ public:
     static std::unique_ptr<X11TestScreen> open();
     ~X11TestScreen();
 
+    /** The connection to the display (an Xlib Display*), which errors this one caused name. */
+    void* nativeDisplay() const;
+
     /** A new mapped window of that size at (x, y) (the top-left corner by default); returns
         its X window id. */
     unsigned long createWindow (int width, int height, int x = 0, int y = 0);
@@ -31,8 +34,16 @@ public:
         plug-in's window instead of closing its editor. */
     void setMapped (unsigned long window, bool mapped);
 
+    /** Destroys a window made by createWindow, and every window inside it, as a host destroys
+        its own window around a plug-in's view. */
+    void destroyWindow (unsigned long window);
+
     /** Moves a top-level window (there is no window manager to ask). */
     void moveWindow (unsigned long window, int x, int y);
+
+    /** Whether window a shows in front of window b: the windows on the screen that hold them
+        (a window manager's frames, where one runs) are stacked so. Any windows of the display. */
+    bool isInFrontOf (unsigned long a, unsigned long b);
 
     /** The screen's pixels in that area, row by row, each 0xRRGGBB. */
     std::vector<unsigned int> grab (int x, int y, int width, int height);

@@ -27,7 +27,8 @@
 # ardour.log, xvfb.log, unit.log, commands and results. LMT_GUI_DISPLAY_SIZE sets the screen
 # (default 1600x1000), LMT_SESSION_TRACKS=2 puts a second track "Stem feed" with the plug-in
 # into the session (its entry LMT_GUI_STRIP_WIDTH right of the first), LMT_UNIT_STUB_SERIALS the
-# stand-in units (default one, 4660).
+# stand-in units (default one, 4660). LMT_GUI_WINDOW_MANAGER=openbox has Debian's openbox manage the
+# display, as on every user's desktop (frames around the windows, stacking through it).
 
 lmt_gui_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -124,7 +125,7 @@ lmt_gui_start() {
 
   # A free display from :110 up, as xvfb-run -a does from :99 (never :0: a program that finds
   # no DISPLAY tries :0, and would lose its display when this one ends). No window manager
-  # runs on it.
+  # runs on it unless LMT_GUI_WINDOW_MANAGER asks for one.
   local n
   for n in $(seq 110 199); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
@@ -142,6 +143,7 @@ lmt_gui_start() {
     LMT_GUI_XVFB_PID=
   done
   [ -n "${LMT_GUI_DISPLAY:-}" ] || { lmt_gui_log "Xvfb did not start"; return 1; }
+  lmt_gui_start_window_manager || return 1
 
   HOME="$LMT_GUI_HOME" DISPLAY="$LMT_GUI_DISPLAY" \
   LMT_UNIT_STUB_CONTROL="$LMT_GUI_FIFO" LMT_UNIT_STUB_LOG="$LMT_GUI_WORK/unit.log" \
@@ -154,6 +156,65 @@ lmt_gui_start() {
     || { lmt_gui_log "Ardour did not open the session, or did not run the command hook (see $LMT_GUI_WORK/ardour.log)"; return 1; }
   lmt_gui_lua "local f = io.open ([==[$lmt_gui_here/lmt_gui_helpers.lua]==]) local code = f:read ('a') f:close () assert (load (code)) ()" 20 > /dev/null \
     || { lmt_gui_log "the helpers did not load"; return 1; }
+  lmt_gui_place_main_window || return 1
+}
+
+# With a window manager, Ardour's main window goes to the screen's top-left corner, as it is
+# without one, and the places of Ardour's own controls the tests use move by as much as the
+# manager's frame puts its inside further in.
+lmt_gui_place_main_window() {
+  [ -n "${LMT_GUI_WM_PID:-}" ] || return 0
+  local main x y
+  lmt_gui_wait_for 30 lmt_gui_window ' - Ardour$' > /dev/null || { lmt_gui_log "Ardour's main window did not show"; return 1; }
+  main="$(lmt_gui_window ' - Ardour$')"
+  lmt_gui_xdotool windowmove --sync "$main" 0 0 2> /dev/null || lmt_gui_xdotool windowmove "$main" 0 0
+  sleep 0.5
+  read -r x y <<< "$(lmt_gui_window_corner "$main")"
+  [ -n "$x" ] && [ -n "$y" ] && [ "$x" -lt 100 ] && [ "$y" -lt 100 ] \
+    || { lmt_gui_log "Ardour's main window did not go to the top-left corner (it is at $x $y)"; return 1; }
+  LMT_GUI_PLUGIN_ENTRY_X=$((LMT_GUI_PLUGIN_ENTRY_X + x))
+  LMT_GUI_PLUGIN_ENTRY_Y=$((LMT_GUI_PLUGIN_ENTRY_Y + y))
+}
+
+# Presses the window manager's close button on a window (openbox's default theme: the rightmost
+# button of the title bar), as a user closes a window; Ardour then hides a plug-in's window.
+lmt_gui_press_close_button() {
+  local geometry x y w
+  geometry="$(DISPLAY="$LMT_GUI_DISPLAY" xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+    /^ *Width:/ { w = $NF } END { print x, y, w }')" || return 1
+  read -r x y w <<< "$geometry"
+  [ -n "$w" ] || return 1
+  # The title bar is the 20 pixels above the window's inside; its close button at the right end.
+  lmt_gui_xdotool mousemove $((x + w - 8)) $((y - 10)) click 1
+}
+
+# The screen position of a window's inside (without a window manager's frame): "X Y".
+lmt_gui_window_corner() {
+  DISPLAY="$LMT_GUI_DISPLAY" xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF } END { print x, y }'
+}
+
+# Starts the window manager LMT_GUI_WINDOW_MANAGER names (only openbox), if any, and waits until
+# it manages the display.
+lmt_gui_start_window_manager() {
+  LMT_GUI_WM_PID=
+  case "${LMT_GUI_WINDOW_MANAGER:-}" in
+    "") return 0 ;;
+    openbox) ;;
+    *) lmt_gui_log "unknown window manager: $LMT_GUI_WINDOW_MANAGER (only openbox)"; return 1 ;;
+  esac
+  command -v openbox > /dev/null || { lmt_gui_log "openbox is not installed"; return 1; }
+  mkdir -p "$LMT_GUI_WORK/openbox"
+  DISPLAY="$LMT_GUI_DISPLAY" XDG_CONFIG_HOME="$LMT_GUI_WORK/openbox" XDG_CACHE_HOME="$LMT_GUI_WORK/openbox" \
+    openbox --sm-disable > "$LMT_GUI_WORK/openbox.log" 2>&1 &
+  LMT_GUI_WM_PID=$!
+  lmt_gui_wait_for 30 lmt_gui_window_manager_up || { lmt_gui_log "openbox did not start (see $LMT_GUI_WORK/openbox.log)"; return 1; }
+}
+
+lmt_gui_window_manager_up() {
+  kill -0 "$LMT_GUI_WM_PID" 2> /dev/null \
+    && DISPLAY="$LMT_GUI_DISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"
 }
 
 lmt_gui_running() { [ -n "${LMT_GUI_ARDOUR_PID:-}" ] && kill -0 "$LMT_GUI_ARDOUR_PID" 2> /dev/null; }
@@ -392,10 +453,15 @@ lmt_gui_stop() {
     kill "$LMT_GUI_ARDOUR_PID" 2> /dev/null
     lmt_gui_wait_for 20 bash -c "! kill -0 $LMT_GUI_ARDOUR_PID 2> /dev/null" || kill -9 "$LMT_GUI_ARDOUR_PID" 2> /dev/null
   fi
+  if [ -n "${LMT_GUI_WM_PID:-}" ]; then
+    kill "$LMT_GUI_WM_PID" 2> /dev/null
+    wait "$LMT_GUI_WM_PID" 2> /dev/null
+  fi
   if [ -n "${LMT_GUI_XVFB_PID:-}" ]; then
     kill "$LMT_GUI_XVFB_PID" 2> /dev/null
     wait "$LMT_GUI_XVFB_PID" 2> /dev/null
   fi
   LMT_GUI_ARDOUR_PID=
+  LMT_GUI_WM_PID=
   LMT_GUI_XVFB_PID=
 }
