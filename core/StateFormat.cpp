@@ -389,6 +389,12 @@ void StateFormat::LoadedState::setValueInAllBanks (int index, float value)
         setBankValue (index, value, bank);
 }
 
+bool StateFormat::LoadedState::carriesValues() const noexcept
+{
+    return selectsRightChannel || ! settings.empty()
+        || std::any_of (written.begin(), written.end(), [] (const auto& bank) { return bank.any(); });
+}
+
 int StateFormat::truncatedBankNumber (float snapshotValue) noexcept
 {
     if (! std::isfinite (snapshotValue))
@@ -479,7 +485,30 @@ std::unique_ptr<StateFormat::LoadedState> StateFormat::decode (const void* data,
 
 bool StateFormat::isReadable (const void* data, size_t size)
 {
-    return decode (data, size, false)->isTree();
+    if (data == nullptr || size == 0)
+        return false;
+
+    // Bytes after the state are what a damaged or cut wrapper trailer leaves behind; the
+    // wrapper has then applied nothing of its own, so the block is refused whole.
+    LoadedState state;
+
+    if (decodeLegacyV090 (data, size, state))
+    {
+        // "VC2!", the declared length, the text and (as the framework writes it) a terminator.
+        const auto* bytes = static_cast<const char*> (data);
+        auto end = 8 + (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (end < size && bytes[end] == 0)
+            ++end;
+
+        return end == size && state.carriesValues();
+    }
+
+    if (ValueTreeStreamValidator::measure (data, size) != (juce::int64) size)
+        return false;
+
+    decodeTree (readTree (data, size), false, state);
+    return state.isTree() && state.carriesValues();
 }
 
 void StateFormat::decodeTree (const juce::ValueTree& tree, bool fromPresetFile, LoadedState& result)

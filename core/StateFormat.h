@@ -61,6 +61,10 @@ public:
         bool isTree() const noexcept            { return format != Format::none; }
         bool appliesAnything() const noexcept   { return selectsBank || selectsRightChannel || ! settings.empty(); }
 
+        /** Whether the block brought any value of its own: a bank entry, a setting or the
+            oldest format's channel. A tree with nothing in it only re-selects a bank. */
+        bool carriesValues() const noexcept;
+
         void setBankValue (int index, float value, int bank);
         void setValueInAllBanks (int index, float value);
     };
@@ -80,8 +84,9 @@ public:
     /** Reads a block of any of the three formats. */
     static std::unique_ptr<LoadedState> decode (const void* data, size_t size, bool fromPresetFile);
 
-    /** Whether the block is a state of one of the three formats: what a host may hand over
-        as this plug-in's state. A block cut short or damaged before its end is none.
+    /** Whether the block is a state of one of the three formats and nothing else: what a
+        host may hand over as this plug-in's state. A block cut short, damaged before its end,
+        followed by bytes that are no part of it, or carrying no value at all is none.
     */
     static bool isReadable (const void* data, size_t size);
 
