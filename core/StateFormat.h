@@ -108,9 +108,24 @@ public:
     /** The bank that a load selects from the SNAPSHOT value found in bank 0. */
     static int truncatedBankNumber (float snapshotValue) noexcept;
 
+    /** How much copying the entities of attribute values may cost the framework's parser
+        (each entity it meets copies the value read so far: entities times the value's length,
+        summed over the values). Far above any file the program writes.
+    */
+    static constexpr juce::uint64 maxEntityWork = (juce::uint64) 1 << 26;
+
     /** Whether XML text is shallow and plain enough for the framework's recursive parser,
-        with few enough attributes and attribute names for its string pool. */
+        with few enough attributes and attribute names for its string pool, and entities that
+        cost it no more than maxEntityWork. Linear in the text's length. */
     static bool isXmlSafeToParse (const char* text, size_t length);
+
+    /** The same, taking the entities' cost from entityWorkLeft (for several texts that are
+        parsed one after the other, as a file and the values in it). */
+    static bool isXmlSafeToParse (const char* text, size_t length, juce::uint64& entityWorkLeft);
+
+    /** Whether the framework's parser, handed this text, would read any of it as XML: only
+        text with a '<' somewhere can give an element (or make the parser look further). */
+    static bool mayHoldXml (const juce::String& text);
 
     /** Parses UTF-8 XML text of a known length (no terminator needed); null when it is not
         safe to parse or does not parse.
