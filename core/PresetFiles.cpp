@@ -1,9 +1,15 @@
 #include "core/PresetFiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace PresetCommandIds
 {
@@ -165,42 +171,77 @@ juce::Result readPresetFile (const juce::File& file, juce::MemoryBlock& bytes)
         return juce::Result::fail ("no file was given");
 
     const auto name = file.getFullPathName();
+    const auto* path = name.toRawUTF8();
 
-    if (file.isDirectory())
-        return juce::Result::fail (name + " is a folder");
+    // What stands there is looked at before it is opened: opening a pipe waits for a writer
+    // that may never come. (The framework's isDirectory also says so for a socket.)
+    struct stat info {};
 
-    if (! file.existsAsFile())
-        return juce::Result::fail (name + " does not exist");
+    if (::stat (path, &info) != 0)
+    {
+        if (errno == ENOENT)
+            return juce::Result::fail (name + " does not exist");
+
+        return juce::Result::fail (name + " could not be opened (" + juce::String (std::strerror (errno)) + ")");
+    }
+
+    const auto kindRefusal = [&] (const struct stat& st)
+    {
+        return juce::Result::fail (S_ISDIR (st.st_mode) ? name + " is a folder"
+                                                        : name + " is not a regular file (a device, a pipe or a socket)");
+    };
+
+    if (! S_ISREG (info.st_mode))
+        return kindRefusal (info);
 
     const auto tooLarge = juce::Result::fail (name + " is larger than "
                                               + juce::String (maxPresetFileBytes / (1024 * 1024)) + " MiB");
 
-    if (file.getSize() > maxPresetFileBytes)
+    if (info.st_size > maxPresetFileBytes)
         return tooLarge;
 
-    juce::FileInputStream in (file);
+    // Opened without waiting, and looked at once more: what stands there may have changed.
+    const int fd = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
-    if (in.failedToOpen())
-        return juce::Result::fail (name + " could not be opened (" + in.getStatus().getErrorMessage() + ")");
+    if (fd < 0)
+        return juce::Result::fail (name + " could not be opened (" + juce::String (std::strerror (errno)) + ")");
+
+    struct Closer { int fd; ~Closer() { ::close (fd); } } closer { fd };
+
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+        return kindRefusal (info);
 
     // At most one byte more than allowed: a file that grew since its size was taken is
     // still refused, and nothing larger is ever held.
-    in.readIntoMemoryBlock (bytes, (ssize_t) maxPresetFileBytes + 1);
+    constexpr size_t limit = (size_t) maxPresetFileBytes + 1;
+    juce::MemoryOutputStream out;
+    juce::HeapBlock<char> buffer (65536);
 
-    if (in.getStatus().failed())
+    while (out.getDataSize() < limit)
     {
-        bytes.reset();
-        return juce::Result::fail (name + " could not be read (" + in.getStatus().getErrorMessage() + ")");
+        const auto wanted = juce::jmin ((size_t) 65536, limit - out.getDataSize());
+        const auto got = ::read (fd, buffer, wanted);
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got < 0)
+        {
+            return juce::Result::fail (name + " could not be read (" + juce::String (std::strerror (errno)) + ")");
+        }
+
+        if (got == 0)
+            break;
+
+        out.write (buffer, (size_t) got);
     }
 
-    if ((juce::int64) bytes.getSize() > maxPresetFileBytes)
-    {
-        bytes.reset();
+    if ((juce::int64) out.getDataSize() > maxPresetFileBytes)
         return tooLarge;
-    }
 
-    if (bytes.isEmpty())
+    if (out.getDataSize() == 0)
         return juce::Result::fail (name + " is empty");
 
+    bytes = out.getMemoryBlock();
     return juce::Result::ok();
 }

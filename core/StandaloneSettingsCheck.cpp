@@ -90,7 +90,7 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsF
     if (! settingsFile.exists())
         return {};
 
-    if (settingsFile.isDirectory())
+    if (KvFileReplace::isFolder (settingsFile))
         return "it is a folder";
 
     // A pipe would stop the program before its window opens, waiting for a writer.

@@ -5,8 +5,17 @@
 #include "support/LinkShapes.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
 #include <unistd.h>
 
 using namespace lmt::test;
@@ -226,6 +235,82 @@ TEST (PresetFileReading, RefusesWhatIsNoFileOrTooLargeWithAReason)
     EXPECT_EQ ((juce::int64) bytes.getSize(), maxPresetFileBytes);
 }
 
+namespace
+{
+    // A socket bound at the path, there until the test ends.
+    struct BoundSocket
+    {
+        explicit BoundSocket (const juce::File& path) : fd (::socket (AF_UNIX, SOCK_STREAM, 0))
+        {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const auto name = path.getFullPathName().toStdString();
+
+            if (fd >= 0 && name.size() < sizeof (address.sun_path))
+            {
+                std::memcpy (address.sun_path, name.c_str(), name.size() + 1);
+                bound = ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+            }
+        }
+
+        ~BoundSocket()  { if (fd >= 0) ::close (fd); }
+
+        int fd;
+        bool bound = false;
+    };
+
+    // The read runs on a thread of its own: one that waits for a pipe's writer fails the test
+    // (the pipe is then opened for writing, which ends the wait) instead of stopping it.
+    juce::Result readOrRelease (const juce::File& file, const juce::File& pipe)
+    {
+        juce::MemoryBlock bytes ("left over", 9);
+        auto reading = std::async (std::launch::async, [&] { return readPresetFile (file, bytes); });
+
+        if (reading.wait_for (std::chrono::seconds (30)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << file.getFullPathName() << ": the read waits for a writer";
+            const int writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            reading.wait();
+
+            if (writer >= 0)
+                ::close (writer);
+        }
+
+        const auto result = reading.get();
+        EXPECT_TRUE (bytes.isEmpty()) << file.getFullPathName();
+        return result;
+    }
+}
+
+// A pipe, directly or through a link, and a socket are refused at once, before anything is
+// opened, as what they are (the framework takes a socket for a folder).
+TEST (PresetFileReading, APipeOrSocketIsRefusedWithoutWaiting)
+{
+    const TemporaryHome home;
+    const auto pipe = home.folder.getChildFile ("pipe.kvrp");
+    const auto link = home.folder.getChildFile ("link to pipe.kvrp");
+    const auto socket = home.folder.getChildFile ("socket.kvrp");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (pipe.createSymbolicLink (link, false));
+    const BoundSocket bound (socket);
+    ASSERT_TRUE (bound.bound);
+
+    for (const auto& file : { pipe, link, socket })
+    {
+        const auto result = readOrRelease (file, pipe);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains ("is not a regular file")) << result.getErrorMessage();
+        EXPECT_FALSE (result.getErrorMessage().contains ("folder")) << result.getErrorMessage();
+    }
+
+    EXPECT_FALSE (KvFileReplace::isFolder (socket));
+    EXPECT_TRUE (KvFileReplace::isFolder (home.folder));
+    EXPECT_FALSE (KvFileReplace::isFolder (pipe));
+
+    const auto refused = KvFileReplace::replaceContent (socket, juce::MemoryBlock ("x", 1));
+    EXPECT_TRUE (refused.getErrorMessage().contains ("not a regular file")) << refused.getErrorMessage();
+}
+
 TEST (PresetFileReading, PatternMatchesInAnyCase)
 {
     for (auto* name : { "a.kvrp", "A.KVRP", "b.AuPreset", "c.vstpreset", "d.TFX", "e.fxp" })
@@ -382,6 +467,62 @@ TEST (FileReplacement, LinksAreFollowedAsTheKernelFollowsThem)
     ASSERT_TRUE (makeLink ("../library/", toFolder));
     EXPECT_TRUE (KvFileReplace::replaceContent (toFolder, data).failed());
     EXPECT_TRUE (shapes.root.getChildFile ("mnt/shared/library").isDirectory());
+}
+
+// As many links as the kernel follows (40) lead to the file, which is written; one more is
+// refused as the kernel refuses it.
+TEST (FileReplacement, AChainOfAsManyLinksAsTheKernelFollowsIsFollowed)
+{
+    const TemporaryHome home;
+    const auto file = touch (home.folder.getChildFile ("real.kvrp"), "the old content");
+
+    const auto chainOf = [&] (int links)
+    {
+        auto next = file;
+
+        for (int n = links; n >= 1; --n)
+        {
+            const auto link = home.folder.getChildFile (juce::String (links) + "-" + juce::String (n) + ".kvrp");
+            EXPECT_TRUE (makeLink (next.getFileName(), link));
+            next = link;
+        }
+
+        return next;
+    };
+
+    for (const auto links : { 39, 40, 41 })
+    {
+        SCOPED_TRACE (links);
+        const auto start = chainOf (links);
+        const int fd = ::open (start.getFullPathName().toRawUTF8(), O_RDONLY);
+        const auto kernelOpens = fd >= 0;
+
+        if (fd >= 0)
+            ::close (fd);
+
+        EXPECT_EQ (kernelOpens, links <= 40);
+
+        juce::File followed;
+        const auto resolved = KvFileReplace::resolveLinks (start, followed);
+        EXPECT_EQ (resolved.wasOk(), kernelOpens) << resolved.getErrorMessage();
+
+        const auto written = KvFileReplace::replaceContent (start, juce::MemoryBlock ("new", 3));
+        EXPECT_EQ (written.wasOk(), kernelOpens) << written.getErrorMessage();
+
+        if (kernelOpens)
+        {
+            EXPECT_EQ (followed, file);
+            EXPECT_EQ (file.loadFileAsString(), "new");
+            ASSERT_TRUE (file.replaceWithText ("the old content"));
+        }
+        else
+        {
+            EXPECT_TRUE (written.getErrorMessage().contains ("loop")) << written.getErrorMessage();
+            EXPECT_EQ (file.loadFileAsString(), "the old content");
+        }
+
+        EXPECT_TRUE (S_ISLNK (statOf (start, false).st_mode));
+    }
 }
 
 TEST (FileReplacement, AReplacedFileKeepsItsPermissionsGroupAndOwner)
