@@ -5,6 +5,7 @@
 # would keep the framework's parser busy for minutes. Each is set aside at the start, the
 # user is told in a message box, the window comes, and the program ends with exit status 0 by
 # its close button and, at the next start, by SIGTERM, saving settings it can read again.
+# Entities between the elements cost the parser one pass: that file is read at once.
 #
 #   run_settings_values_test.sh STANDALONE_BINARY
 #
@@ -43,14 +44,14 @@ nested_value() {
     print "<PROPERTIES><VALUE name=\"$name\" val=\"", $open x $levels, $close x $levels, "\"/></PROPERTIES>";' "$@"
 }
 
-# The two files of entities: 2.4 million in one value (12 MB), and as many in the text
-# between the elements.
+# 2.4 million entities in one value (12 MB), and as many in the text between the elements,
+# which the framework reads in one pass.
 entities_in_a_value() {
   perl -e 'print "<PROPERTIES><VALUE name=\"audioSetup\" val=\"", "&amp;" x 2400000, "\"/></PROPERTIES>"'
 }
 
 entities_in_text() {
-  perl -e 'print "<PROPERTIES>", "&lt;" x 2400000, "<VALUE name=\"windowX\" val=\"10\"/></PROPERTIES>"'
+  perl -e 'print "<PROPERTIES>", "&lt;" x 2400000, "<VALUE name=\"shouldMuteInput\" val=\"0\"/></PROPERTIES>"'
 }
 
 cases=()
@@ -63,7 +64,6 @@ cases+=(
   "XML nested 30,000 deep, plain, as audioSetup|nested_value audioSetup 30000 0"
   "XML nested 30,000 deep, plain, as somethingElse|nested_value somethingElse 30000 0"
   "2.4 million entities in a value|entities_in_a_value"
-  "2.4 million entities between the elements|entities_in_text"
 )
 
 for entry in "${cases[@]}"; do
@@ -94,5 +94,16 @@ for entry in "${cases[@]}"; do
   check "$what: SIGTERM saves and quits (exit status $status)" \
         '[ "$status" = 0 ] && grep -q "name=\"filterState\"" "$settings"'
 done
+
+echo "== 2.4 million entities between the elements"
+rm -f "$home/.config"/*
+entities_in_text > "$settings"
+start_standalone
+check "entities between the elements: the file is read at once, without a message" \
+      '[ -n "$main" ] && running && ! alert_shown && [ -f "$settings" ]'
+close_normally 20
+status=$?
+check "entities between the elements: the close button saves and quits (exit status $status)" \
+      '[ "$status" = 0 ] && [ "$(setting shouldMuteInput "$settings")" = 0 ] && [ "$(wc -c < "$settings")" -lt 1000000 ]'
 
 standalone_test_end
