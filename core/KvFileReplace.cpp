@@ -24,7 +24,7 @@ namespace KvFileReplace
             return status.failed() ? status.getErrorMessage() : juce::String (fallback);
         }
 
-        // Deeper than any real chain: a loop of links ends here instead of running forever.
+        // The kernel's own limit (MAXSYMLINKS): a loop of links ends here instead of running forever.
         constexpr int maxLinkDepth = 40;
 
        #if ! JUCE_WINDOWS
@@ -102,10 +102,14 @@ namespace KvFileReplace
     {
         followed = target;
 
-        for (int depth = 0; depth < maxLinkDepth; ++depth)
+        // As many links as the kernel follows, and the file at the end of them.
+        for (int links = 0;; ++links)
         {
             if (! followed.isSymbolicLink())
                 return juce::Result::ok();
+
+            if (links == maxLinkDepth)
+                break;
 
            #if JUCE_WINDOWS
             followed = followed.getLinkedTarget();
@@ -191,6 +195,16 @@ namespace KvFileReplace
         }
     }
 
+    bool isFolder (const juce::File& path)
+    {
+       #if JUCE_WINDOWS
+        return path.isDirectory();
+       #else
+        struct stat info {};
+        return path != juce::File() && ::stat (path.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+       #endif
+    }
+
     juce::Result checkTarget (const juce::File& target)
     {
         Destination destination;
@@ -209,7 +223,7 @@ namespace KvFileReplace
         const auto folder = followed.getParentDirectory();
         const auto madeFolder = folder.createDirectory();
 
-        if (madeFolder.failed() || ! folder.isDirectory())
+        if (madeFolder.failed() || ! isFolder (folder))
             return failure (target, "its folder could not be made (" + describe (madeFolder, "not a folder") + ")");
 
         juce::TemporaryFile temporary (followed, juce::TemporaryFile::useHiddenFile);

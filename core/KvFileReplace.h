@@ -27,6 +27,12 @@ namespace KvFileReplace
     */
     juce::Result checkTarget (const juce::File& target);
 
+    /** Whether a folder stands at the path (followed through symbolic links). The
+        framework's isDirectory tests one bit of the file's type, which a socket and a block
+        device share with a folder.
+    */
+    bool isFolder (const juce::File& path);
+
     /** The path replaceContent writes to for target: its symbolic links followed as the kernel
         follows them (a relative link from the folder it really lies in). A link that points
         nowhere yet gives the file it would make. Fails, with the reason, for a loop of links

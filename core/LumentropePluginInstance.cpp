@@ -483,7 +483,7 @@ void LumentropePluginInstance::overrideCurrentPreset()
 // of this plug-in (one the user saved there). The older folder is never written.
 bool LumentropePluginInstance::mayOverwriteAsPreset (const juce::File& target) const
 {
-    if (target == juce::File() || ! target.hasFileExtension (presetFileExtension) || target.isDirectory()
+    if (target == juce::File() || ! target.hasFileExtension (presetFileExtension) || KvFileReplace::isFolder (target)
          || target.isAChildOf (getLegacyPresetFolder()))
         return false;
 
@@ -510,7 +510,7 @@ void LumentropePluginInstance::saveHiddenPreset()
         const auto file = chosen.withFileExtension (presetFileExtension);
 
         // A folder is never overwritten: no question, and no advice about the disk.
-        if (file.isDirectory())
+        if (KvFileReplace::isFolder (file))
         {
             showPresetMessageBox (PresetDialogs::folderInTheWayOptions (file));
             return;
@@ -594,7 +594,7 @@ juce::Result LumentropePluginInstance::writePresetFile (const juce::File& target
     const auto result = KvFileReplace::replaceContent (target, state);
 
     if (result.failed())
-        showPresetMessageBox (target.isDirectory() ? PresetDialogs::folderInTheWayOptions (target)
+        showPresetMessageBox (KvFileReplace::isFolder (target) ? PresetDialogs::folderInTheWayOptions (target)
                                                    : PresetDialogs::couldNotSavePresetOptions (result.getErrorMessage()));
 
     return result;

@@ -1,9 +1,15 @@
 #include "core/PresetFiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <optional>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace PresetCommandIds
 {
@@ -58,30 +64,105 @@ namespace
         return FolderIdentity { info.st_dev, info.st_ino };
     }
 
-    // Each folder is walked once, however many links lead to it: links that lead back up, or
-    // two folders that link to each other, would otherwise be walked until the depth limit,
-    // once per way through them. The first way in listing order shows it.
+    juce::String realPathOf (const juce::File& file)
+    {
+        char* real = ::realpath (file.getFullPathName().toRawUTF8(), nullptr);
+
+        if (real == nullptr)
+            return {};
+
+        const auto path = juce::String::fromUTF8 (real);
+        std::free (real);
+        return path;
+    }
+
+    // Folders reached through links that lead out of the listed folder (a link to a music
+    // library, to /proc) are walked within a budget: the listing must come at once, and the
+    // presets of the folder itself are listed whatever lies beyond such a link.
+    constexpr int maxFoldersOutside = 4096;
+    constexpr juce::uint32 maxMillisecondsOutside = 2000;
+
+    // Each folder is walked whole once, however many links lead to it: links that lead back
+    // up, or two folders that link to each other, would otherwise be walked until the depth
+    // limit, once per way through them. The first way in listing order shows it. A folder
+    // whose walk the depth limit cut short is walked again where it is met higher up, so
+    // that nothing below it is lost; links to the listed folder or to a folder above it are
+    // not followed at all (they would list the whole disk).
     class Walk
     {
     public:
-        // Nothing when the folder was walked already (or is no folder).
-        std::optional<PresetFolder> list (const juce::File& folder, int depth)
+        explicit Walk (const juce::File& top)
+            : rootPath (realPathOf (top)),
+              started (juce::Time::getMillisecondCounter())
+        {
+            if (rootPath.isEmpty())
+                return;
+
+            for (auto above = juce::File (rootPath);; above = above.getParentDirectory())
+            {
+                if (auto identity = identityOf (above))
+                    aboveOrAtTop.insert (*identity);
+
+                if (above.getParentDirectory() == above)
+                    break;
+            }
+        }
+
+        // Nothing when the folder is left out here (walked whole already, on the way down to
+        // it, above the top, or no folder). whole is cleared when anything below it was cut.
+        std::optional<PresetFolder> list (const juce::File& folder, int depth, bool outside, bool& whole)
         {
             if (depth > maxFolderDepth)
+            {
+                whole = false;
                 return PresetFolder { folder, {}, {} };
+            }
 
             const auto identity = identityOf (folder);
 
-            if (! identity.has_value() || ! visited.insert (*identity).second)
+            if (! identity.has_value())
                 return {};
 
+            if (depth > 0 && aboveOrAtTop.count (*identity) > 0)
+                return {};
+
+            if (folder.isSymbolicLink())
+            {
+                const auto real = realPathOf (folder);
+                outside = rootPath.isEmpty() || ! (real == rootPath || real.startsWith (rootPath + "/"));
+            }
+
+            if (outside && (++foldersOutside > maxFoldersOutside
+                            || juce::Time::getMillisecondCounter() - started > maxMillisecondsOutside))
+            {
+                whole = false;
+                return {};
+            }
+
+            auto& visit = visits[*identity];
+
+            if (visit.walks > 0)
+            {
+                // A cut walk is repeated only where it reaches further down.
+                if (! visit.whole && ! visit.onTheWay && depth >= visit.depth)
+                    whole = false;
+
+                if (visit.whole || visit.onTheWay || depth >= visit.depth)
+                    return {};
+            }
+
+            ++visit.walks;
+            visit.depth = depth;
+            visit.onTheWay = true;
+
             PresetFolder result { folder, {}, {} };
+            bool allOfIt = true;
 
             auto folders = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false);
             sortByPath (folders);
 
             for (const auto& sub : folders)
-                if (auto listed = list (sub, depth + 1))
+                if (auto listed = list (sub, depth + 1, outside, allOfIt))
                     result.subFolders.push_back (std::move (*listed));
 
             // Hidden files are left out: half-written presets wait in hidden files beside them.
@@ -92,11 +173,26 @@ namespace
                 if (isPresetFileName (file.getFileName()))
                     result.files.add (file);
 
+            visit.onTheWay = false;
+            visit.whole = allOfIt;
+            whole = whole && allOfIt;
             return result;
         }
 
     private:
-        std::set<FolderIdentity> visited;
+        struct Visit
+        {
+            int walks = 0;
+            int depth = 0;
+            bool onTheWay = false;
+            bool whole = false;
+        };
+
+        const juce::String rootPath;
+        const juce::uint32 started;
+        std::set<FolderIdentity> aboveOrAtTop;
+        std::map<FolderIdentity, Visit> visits;
+        int foldersOutside = 0;
     };
 
     void flatten (const PresetFolder& folder, juce::StringArray& out)
@@ -138,7 +234,8 @@ void collectPresetFiles (juce::File folder, juce::StringArray& out)
 
 PresetFolder listPresetFolder (const juce::File& folder)
 {
-    return Walk().list (folder, 0).value_or (PresetFolder { folder, {}, {} });
+    bool whole = true;
+    return Walk (folder).list (folder, 0, false, whole).value_or (PresetFolder { folder, {}, {} });
 }
 
 bool PresetFolder::holdsPresets() const
@@ -165,42 +262,77 @@ juce::Result readPresetFile (const juce::File& file, juce::MemoryBlock& bytes)
         return juce::Result::fail ("no file was given");
 
     const auto name = file.getFullPathName();
+    const auto* path = name.toRawUTF8();
 
-    if (file.isDirectory())
-        return juce::Result::fail (name + " is a folder");
+    // What stands there is looked at before it is opened: opening a pipe waits for a writer
+    // that may never come. (The framework's isDirectory also says so for a socket.)
+    struct stat info {};
 
-    if (! file.existsAsFile())
-        return juce::Result::fail (name + " does not exist");
+    if (::stat (path, &info) != 0)
+    {
+        if (errno == ENOENT)
+            return juce::Result::fail (name + " does not exist");
+
+        return juce::Result::fail (name + " could not be opened (" + juce::String (std::strerror (errno)) + ")");
+    }
+
+    const auto kindRefusal = [&] (const struct stat& st)
+    {
+        return juce::Result::fail (S_ISDIR (st.st_mode) ? name + " is a folder"
+                                                        : name + " is not a regular file (a device, a pipe or a socket)");
+    };
+
+    if (! S_ISREG (info.st_mode))
+        return kindRefusal (info);
 
     const auto tooLarge = juce::Result::fail (name + " is larger than "
                                               + juce::String (maxPresetFileBytes / (1024 * 1024)) + " MiB");
 
-    if (file.getSize() > maxPresetFileBytes)
+    if (info.st_size > maxPresetFileBytes)
         return tooLarge;
 
-    juce::FileInputStream in (file);
+    // Opened without waiting, and looked at once more: what stands there may have changed.
+    const int fd = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
-    if (in.failedToOpen())
-        return juce::Result::fail (name + " could not be opened (" + in.getStatus().getErrorMessage() + ")");
+    if (fd < 0)
+        return juce::Result::fail (name + " could not be opened (" + juce::String (std::strerror (errno)) + ")");
+
+    struct Closer { int fd; ~Closer() { ::close (fd); } } closer { fd };
+
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+        return kindRefusal (info);
 
     // At most one byte more than allowed: a file that grew since its size was taken is
     // still refused, and nothing larger is ever held.
-    in.readIntoMemoryBlock (bytes, (ssize_t) maxPresetFileBytes + 1);
+    constexpr size_t limit = (size_t) maxPresetFileBytes + 1;
+    juce::MemoryOutputStream out;
+    juce::HeapBlock<char> buffer (65536);
 
-    if (in.getStatus().failed())
+    while (out.getDataSize() < limit)
     {
-        bytes.reset();
-        return juce::Result::fail (name + " could not be read (" + in.getStatus().getErrorMessage() + ")");
+        const auto wanted = juce::jmin ((size_t) 65536, limit - out.getDataSize());
+        const auto got = ::read (fd, buffer, wanted);
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got < 0)
+        {
+            return juce::Result::fail (name + " could not be read (" + juce::String (std::strerror (errno)) + ")");
+        }
+
+        if (got == 0)
+            break;
+
+        out.write (buffer, (size_t) got);
     }
 
-    if ((juce::int64) bytes.getSize() > maxPresetFileBytes)
-    {
-        bytes.reset();
+    if ((juce::int64) out.getDataSize() > maxPresetFileBytes)
         return tooLarge;
-    }
 
-    if (bytes.isEmpty())
+    if (out.getDataSize() == 0)
         return juce::Result::fail (name + " is empty");
 
+    bytes = out.getMemoryBlock();
     return juce::Result::ok();
 }

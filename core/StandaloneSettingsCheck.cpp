@@ -90,7 +90,7 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsF
     if (! settingsFile.exists())
         return {};
 
-    if (settingsFile.isDirectory())
+    if (KvFileReplace::isFolder (settingsFile))
         return "it is a folder";
 
     // A pipe would stop the program before its window opens, waiting for a writer.
@@ -122,9 +122,20 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsF
     if (! xml->hasTagName (fileTag))
         return "it holds no settings";
 
+    // A value is text, but the framework (and the program when it writes the file) parses
+    // every value that may be XML once more: what it would find there is bounded as well.
+    auto entityWorkLeft = StateFormat::maxEntityWork;
+
     for (auto* value : xml->getChildWithTagNameIterator (valueTag))
     {
-        if (value->getStringAttribute ("name") != stateName)
+        const auto name = value->getStringAttribute ("name");
+        const auto text = value->getStringAttribute ("val");
+
+        if (StateFormat::mayHoldXml (text)
+             && ! StateFormat::isXmlSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8(), entityWorkLeft))
+            return "its value \"" + name + "\" holds XML nested too deep or too large to read";
+
+        if (name != stateName)
             continue;
 
         const auto reason = whyStateUnreadable (*value);

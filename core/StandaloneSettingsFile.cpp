@@ -1,5 +1,6 @@
 #include "core/StandaloneSettingsFile.h"
 #include "core/KvFileReplace.h"
+#include "core/StateFormat.h"
 
 namespace
 {
@@ -52,11 +53,15 @@ juce::String StandaloneSettingsFile::toText (juce::PropertySet& settings)
         auto* e = doc.createNewChildElement (valueTag);
         e->setAttribute ("name", values.getAllKeys()[i]);
 
-        // As the framework writes it, so that it reads the file back as its own.
-        if (auto childElement = juce::parseXML (values.getAllValues()[i]))
+        // As the framework writes it, so that it reads the file back as its own (through the
+        // bounded parser: a value the framework's own would run out of stack on stays text).
+        const auto& value = values.getAllValues()[i];
+
+        if (auto childElement = StateFormat::mayHoldXml (value) ? StateFormat::parseXml (value.toRawUTF8(), value.getNumBytesAsUTF8())
+                                                                : nullptr)
             e->addChildElement (childElement.release());
         else
-            e->setAttribute ("val", values.getAllValues()[i]);
+            e->setAttribute ("val", value);
     }
 
     return doc.toString();

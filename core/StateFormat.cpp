@@ -390,6 +390,12 @@ void StateFormat::LoadedState::setValueInAllBanks (int index, float value)
         setBankValue (index, value, bank);
 }
 
+bool StateFormat::LoadedState::carriesValues() const noexcept
+{
+    return selectsRightChannel || ! settings.empty()
+        || std::any_of (written.begin(), written.end(), [] (const auto& bank) { return bank.any(); });
+}
+
 int StateFormat::truncatedBankNumber (float snapshotValue) noexcept
 {
     if (! std::isfinite (snapshotValue))
@@ -485,7 +491,30 @@ std::unique_ptr<StateFormat::LoadedState> StateFormat::decode (const void* data,
 
 bool StateFormat::isReadable (const void* data, size_t size)
 {
-    return decode (data, size, false)->isTree();
+    if (data == nullptr || size == 0)
+        return false;
+
+    // Bytes after the state are what a damaged or cut wrapper trailer leaves behind; the
+    // wrapper has then applied nothing of its own, so the block is refused whole.
+    LoadedState state;
+
+    if (decodeLegacyV090 (data, size, state))
+    {
+        // "VC2!", the declared length, the text and (as the framework writes it) a terminator.
+        const auto* bytes = static_cast<const char*> (data);
+        auto end = 8 + (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (end < size && bytes[end] == 0)
+            ++end;
+
+        return end == size && state.carriesValues();
+    }
+
+    if (ValueTreeStreamValidator::measure (data, size) != (juce::int64) size)
+        return false;
+
+    decodeTree (readTree (data, size), false, state);
+    return state.isTree() && state.carriesValues();
 }
 
 void StateFormat::decodeTree (const juce::ValueTree& tree, bool fromPresetFile, LoadedState& result)
@@ -551,11 +580,24 @@ bool StateFormat::decodeTreeV200 (const juce::ValueTree& tree, LoadedState& resu
 //==============================================================================
 bool StateFormat::isXmlSafeToParse (const char* text, size_t length)
 {
+    auto entityWorkLeft = maxEntityWork;
+    return isXmlSafeToParse (text, length, entityWorkLeft);
+}
+
+bool StateFormat::mayHoldXml (const juce::String& text)
+{
+    return text.containsChar ('<');
+}
+
+bool StateFormat::isXmlSafeToParse (const char* text, size_t length, juce::uint64& entityWorkLeft)
+{
     // The framework's parser recurses once per element level and expands entities that a
     // document type declares; the old format uses neither deep nesting nor declarations.
     // Every attribute name it meets goes into the framework's process-wide string pool,
     // which grows by sorted insertion: a few thousand distinct names cost nothing, a million
-    // cost minutes (and stay). The old format has fewer than a hundred.
+    // cost minutes (and stay). The old format has fewer than a hundred. An entity in an
+    // attribute value makes the parser copy the value read so far, so a long value made of
+    // entities costs the square of its length: their cost is counted against a budget.
     constexpr int maxDepth = 32;
     constexpr int maxElements = 512;
     constexpr int maxAttributes = 65536;
@@ -612,7 +654,22 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length)
             if ((c == '"' || c == '\'') && lastNonSpace == '=')
             {
                 const auto* close = static_cast<const char*> (std::memchr (text + s.pos + 1, c, length - s.pos - 1));
-                s.pos = close != nullptr ? (size_t) (close - text) + 1 : length;
+                const auto end = close != nullptr ? (size_t) (close - text) + 1 : length;
+
+                // The parser appends each entity of a value to what it read of it so far.
+                const auto entities = (juce::uint64) std::count (text + s.pos + 1, text + end, '&');
+
+                if (entities > 0)
+                {
+                    const auto work = entities * (juce::uint64) (end - s.pos);
+
+                    if (work / entities != (juce::uint64) (end - s.pos) || work > entityWorkLeft)
+                        return false;
+
+                    entityWorkLeft -= work;
+                }
+
+                s.pos = end;
                 lastNonSpace = c;
                 continue;
             }

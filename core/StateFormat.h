@@ -67,6 +67,10 @@ public:
         bool isTree() const noexcept            { return format != Format::none; }
         bool appliesAnything() const noexcept   { return selectsBank || selectsRightChannel || ! settings.empty(); }
 
+        /** Whether the block brought any value of its own: a bank entry, a setting or the
+            oldest format's channel. A tree with nothing in it only re-selects a bank. */
+        bool carriesValues() const noexcept;
+
         void setBankValue (int index, float value, int bank);
         void setValueInAllBanks (int index, float value);
     };
@@ -90,8 +94,9 @@ public:
     /** Reads a block of any of the three formats. */
     static std::unique_ptr<LoadedState> decode (const void* data, size_t size, bool fromPresetFile);
 
-    /** Whether the block is a state of one of the three formats: what a host may hand over
-        as this plug-in's state. A block cut short or damaged before its end is none.
+    /** Whether the block is a state of one of the three formats and nothing else: what a
+        host may hand over as this plug-in's state. A block cut short, damaged before its end,
+        followed by bytes that are no part of it, or carrying no value at all is none.
     */
     static bool isReadable (const void* data, size_t size);
 
@@ -113,9 +118,24 @@ public:
     /** The bank that a load selects from the SNAPSHOT value found in bank 0. */
     static int truncatedBankNumber (float snapshotValue) noexcept;
 
+    /** How much copying the entities of attribute values may cost the framework's parser
+        (each entity it meets copies the value read so far: entities times the value's length,
+        summed over the values). Far above any file the program writes.
+    */
+    static constexpr juce::uint64 maxEntityWork = (juce::uint64) 1 << 26;
+
     /** Whether XML text is shallow and plain enough for the framework's recursive parser,
-        with few enough attributes and attribute names for its string pool. */
+        with few enough attributes and attribute names for its string pool, and entities that
+        cost it no more than maxEntityWork. Linear in the text's length. */
     static bool isXmlSafeToParse (const char* text, size_t length);
+
+    /** The same, taking the entities' cost from entityWorkLeft (for several texts that are
+        parsed one after the other, as a file and the values in it). */
+    static bool isXmlSafeToParse (const char* text, size_t length, juce::uint64& entityWorkLeft);
+
+    /** Whether the framework's parser, handed this text, would read any of it as XML: only
+        text with a '<' somewhere can give an element (or make the parser look further). */
+    static bool mayHoldXml (const juce::String& text);
 
     /** Parses UTF-8 XML text of a known length (no terminator needed); null when it is not
         safe to parse or does not parse.

@@ -858,6 +858,38 @@ namespace
                "is refused with a failure result and changes neither the state nor the bypass ("
                  + juce::String (refused) + " of " + juce::String (cases) + ")");
 
+        // A block that carries no value, and a trailer damaged so that the wrapper would apply
+        // the values without the bypass: refused whole.
+        auto wholeOrNothing = trailers::damagedTrailers (plain);
+
+        for (const auto& nothing : trailers::carryingNothing (plain))
+        {
+            wholeOrNothing.push_back (nothing);
+            wholeOrNothing.push_back ({ nothing.what + ", with a trailer (bypass on)",
+                                        trailers::withTrailer (nothing.bytes, trailers::privateTree (true)) });
+        }
+
+        int refusedWhole = 0;
+
+        for (const auto& chunk : wholeOrNothing)
+        {
+            const auto result = setComponentState (*damaged, chunk.bytes);
+            pump (20);
+            const auto asItWas = stateOf (*damaged) == before && componentChunkOf (*damaged) == chunkBefore
+                                  && bypassOf (*damaged) == 0.0f;
+
+            if (result != Steinberg::kResultOk && asItWas)
+                ++refusedWhole;
+            else
+                std::cout << "  " << chunk.what << ": result " << result
+                          << (asItWas ? "" : ", the state or the bypass changed") << std::endl;
+        }
+
+        check (wholeOrNothing.size() == 47 && refusedWhole == (int) wholeOrNothing.size(),
+               "a chunk that carries no value or whose trailer is damaged (identifier, size, private tree, cut short) "
+               "is refused with a failure result and changes neither the state nor the bypass ("
+                 + juce::String (refusedWhole) + " of " + juce::String ((int) wholeOrNothing.size()) + ")");
+
         // Mutated chunks: each one refused changes nothing, bypass included.
         juce::Random random (4040);
         int mutatedRefused = 0, mutatedChanged = 0;

@@ -1,6 +1,7 @@
 #include "core/host/ComponentStateGuard.h"
 #include "core/ValueTreeStreamValidator.h"
 #include "core/host/HostObjectReferences.h"
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
 #include <cstring>
@@ -35,6 +36,18 @@ namespace
         limits.maxArrayDepth = 1;
         limits.maxArrayElements = 64;
         return limits;
+    }
+
+    // The wrapper's private tree as it writes it: filling its bytes exactly, of its own type,
+    // with its bypass flag. Anything else is a damaged trailer, whose bypass the wrapper would
+    // read as off while the plug-in loads its part.
+    bool isWrapperTree (const char* tree, size_t size)
+    {
+        if (ValueTreeStreamValidator::measure (tree, size, privateTreeLimits()) != (juce::int64) size)
+            return false;
+
+        const auto read = juce::ValueTree::readFromData (tree, size);
+        return read.hasType (ComponentStateGuard::trailerIdentifier) && read.getProperty ("Bypass").isBool();
     }
 
     //==============================================================================
@@ -253,8 +266,7 @@ bool ComponentStateGuard::isTrailerReadable (const void* data, size_t size)
     if (treeBytes == 0)
         return true;
 
-    const auto* tree = bytes + size - smallestTrailer - treeBytes;
-    return ValueTreeStreamValidator::measure (tree, (size_t) treeBytes, privateTreeLimits()) > 0;
+    return isWrapperTree (bytes + size - smallestTrailer - treeBytes, (size_t) treeBytes);
 }
 
 size_t ComponentStateGuard::pluginStateBytes (const void* data, size_t size)

@@ -112,10 +112,12 @@ TEST (ComponentStateGuard, SoundChunksReachTheWrapperByteForByte)
     ASSERT_NE (guard, nullptr);
 
     juce::ValueTree v200 (StateFormat::legacyV200RootType);
+    juce::ValueTree v200Snapshot (StateFormat::snapshotType);
+    v200Snapshot.appendChild (juce::ValueTree (StateFormat::paramType).setProperty (StateFormat::paramIdProperty, 19, nullptr)
+                                                                      .setProperty (StateFormat::valueProperty, 0.5, nullptr), nullptr);
+    v200.appendChild (v200Snapshot, nullptr);
     v200.appendChild (juce::ValueTree (StateFormat::settingsType), nullptr);
     const auto oldest = legacyXmlBlock (legacyXml ({}));
-    auto withMore = state;
-    withMore.append ("more", 4);                        // bytes after the tree are no part of it
 
     const juce::MemoryBlock sound[] =
     {
@@ -126,7 +128,6 @@ TEST (ComponentStateGuard, SoundChunksReachTheWrapperByteForByte)
         trailers::withTrailer (blockOf (v200), trailers::privateTree (true)),
         trailers::withTrailer (oldest, trailers::privateTree (true)),
         oldest,
-        withMore,
     };
 
     for (const auto& chunk : sound)
@@ -198,6 +199,52 @@ TEST (ComponentStateGuard, ChunksWhosePluginPartCannotBeReadNeverReachTheWrapper
 
     EXPECT_EQ (cases, 16);
     EXPECT_EQ (wrapper.setStateCalls, 0);
+    guard->release();
+}
+
+// A chunk is one state and its trailer, or it is refused whole: a state that carries no value
+// (it would only re-select the live bank while the wrapper applies the trailer's bypass), and a
+// trailer damaged so that the wrapper would hand the plug-in its state with bytes after it, or
+// read the bypass as off.
+TEST (ComponentStateGuard, ChunksCarryingNothingOrWithADamagedTrailerNeverReachTheWrapper)
+{
+    const auto state = soundState();
+    WrapperComponent wrapper;
+    auto* guard = guardFor (wrapper);
+    ASSERT_NE (guard, nullptr);
+
+    auto cases = trailers::damagedTrailers (state);
+    auto withMore = state;
+    withMore.append ("more", 4);
+    cases.push_back ({ "bytes after the state", withMore });
+
+    for (const auto& nothing : trailers::carryingNothing (state))
+    {
+        EXPECT_FALSE (StateFormat::isReadable (nothing.bytes.getData(), nothing.bytes.getSize())) << nothing.what;
+        cases.push_back (nothing);
+        cases.push_back ({ nothing.what + ", with a trailer", trailers::withTrailer (nothing.bytes, trailers::privateTree (true)) });
+    }
+
+    ASSERT_EQ (cases.size(), 37u + 1u + 10u);
+
+    for (const auto& chunk : cases)
+    {
+        EXPECT_FALSE (ComponentStateGuard::isChunkLoadable (chunk.bytes.getData(), chunk.bytes.getSize(), &StateFormat::isReadable))
+            << chunk.what;
+        HostStream stream (chunk.bytes);
+        EXPECT_EQ (guard->setState (&stream), kResultFalse) << chunk.what;
+    }
+
+    EXPECT_EQ (wrapper.setStateCalls, 0);
+
+    // The same state with its trailer whole still loads, and so does the state alone.
+    for (const auto& sound : { trailers::withTrailer (state, trailers::privateTree (true)), state })
+    {
+        HostStream stream (sound);
+        EXPECT_EQ (guard->setState (&stream), kResultOk);
+    }
+
+    EXPECT_EQ (wrapper.setStateCalls, 2);
     guard->release();
 }
 
@@ -283,5 +330,8 @@ TEST (ComponentStateGuard, MutatedTrailersThatPassAreSafeForTheWrappersReader)
 
     std::cout << "[ trailer fuzz ] " << inputs << " mutated trailers, " << passed << " readable, "
               << withTrailer << " of them read by the wrapper" << std::endl;
-    EXPECT_GT (withTrailer, inputs / 20);
+
+    // Only a private tree whole as the wrapper writes it passes, so a few in a hundred of the
+    // mutations reach the wrapper's reader.
+    EXPECT_GT (withTrailer, inputs / 40);
 }

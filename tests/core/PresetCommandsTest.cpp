@@ -614,19 +614,27 @@ TEST_F (PresetCommands, FilesThatAreNoPresetsAreRefusedWithAReason)
         out.writeByte (1);
     }
 
+    // The preset menu's load path refuses a pipe before opening it (opening it would wait for
+    // a writer), also through a link.
+    const auto pipe = home.folder.getChildFile ("pipe.kvrp");
+    const auto linkToPipe = home.folder.getChildFile ("link to pipe.kvrp");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (pipe.createSymbolicLink (linkToPipe, false));
+
     const std::pair<juce::File, const char*> cases[] =
     {
         { home.folder.getChildFile ("missing.kvrp"), "does not exist" }, { folder, "is a folder" },
-        { large, "larger than 16 MiB" },
+        { large, "larger than 16 MiB" }, { pipe, "is not a regular file" }, { linkToPipe, "is not a regular file" },
     };
 
     for (const auto& [file, why] : cases)
     {
-        const auto result = instance->loadPresetFile (file);
+        const auto result = store.openPresetFile (file);
         EXPECT_TRUE (result.getErrorMessage().contains (why)) << result.getErrorMessage();
+        EXPECT_FALSE (store.isPresetLoading());
     }
 
-    expectCouldNotOpenBox (3, large);
+    expectCouldNotOpenBox (5, linkToPipe);
 }
 
 //==============================================================================

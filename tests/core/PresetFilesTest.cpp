@@ -5,8 +5,17 @@
 #include "support/LinkShapes.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
 #include <unistd.h>
 
 using namespace lmt::test;
@@ -182,6 +191,185 @@ TEST (PresetFolders, AFolderSeveralLinksLeadToIsListedOnceWhereItIsMetFirst)
     EXPECT_EQ (countFolders (listPresetFolder (folder)), 1 + 1 + levels);
 }
 
+namespace
+{
+    // The listing as the build before folders were recorded made it: a linked folder that
+    // leads to the folder holding it, or above, is skipped; everything else is walked to the
+    // depth limit, once per way down.
+    void earlierListing (const juce::File& folder, int depth, juce::StringArray& out)
+    {
+        if (depth > 16 || ! folder.isDirectory())
+            return;
+
+        const auto sorted = [] (juce::Array<juce::File> files)
+        {
+            std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+            {
+                const auto order = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+                return order != 0 ? order < 0 : a.getFullPathName() < b.getFullPathName();
+            });
+            return files;
+        };
+
+        for (const auto& sub : sorted (folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false)))
+        {
+            const auto target = sub.getLinkedTarget();
+
+            if (! sub.isSymbolicLink() || ! (target == folder || folder.isAChildOf (target)))
+                earlierListing (sub, depth + 1, out);
+        }
+
+        for (const auto& file : sorted (folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false)))
+            if (isPresetFileName (file.getFileName()))
+                out.add (file.getFullPathName());
+    }
+
+    // The files behind the listed paths, as the kernel names them.
+    std::set<std::string> realFiles (const juce::StringArray& paths)
+    {
+        std::set<std::string> files;
+
+        for (const auto& path : paths)
+            if (char* real = ::realpath (path.toRawUTF8(), nullptr))
+            {
+                files.insert (real);
+                std::free (real);
+            }
+
+        return files;
+    }
+
+    // Folders below the preset folder: A/2/3/.../depth, the last of them holding a link to Z.
+    juce::File folderChain (const juce::File& top, int depth)
+    {
+        auto folder = top.getChildFile ("A");
+
+        for (int level = 2; level < depth; ++level)
+            folder = folder.getChildFile (juce::String (level));
+
+        folder.createDirectory();
+        return folder;
+    }
+
+    struct ListingShape
+    {
+        const char* what;
+        std::function<void (const juce::File& presets, const juce::File& home)> make;
+        juce::StringArray expected;    // relative to the preset folder, in listing order
+    };
+
+    std::vector<ListingShape> listingShapes()
+    {
+        const auto chainTo = [] (int depth)
+        {
+            return [depth] (const juce::File& presets, const juce::File&)
+            {
+                touch (presets.getChildFile ("A/a.kvrp"));
+                touch (presets.getChildFile ("Z/z.kvrp"));
+                touch (presets.getChildFile ("Z/Inner/inner.kvrp"));
+                linkFolder (presets.getChildFile ("Z"), folderChain (presets, depth).getChildFile ("to Z"));
+            };
+        };
+
+        const auto chainPath = [] (int depth)
+        {
+            juce::String path ("A/");
+
+            for (int level = 2; level < depth; ++level)
+                path << level << "/";
+
+            return path + "to Z/";
+        };
+
+        return {
+            // The link is the 16th level: Z is met there first, its Inner folder is the 17th.
+            { "Z first met through a link 16 levels down", chainTo (16),
+              { chainPath (16) + "z.kvrp", "A/a.kvrp", "Z/Inner/inner.kvrp", "Z/z.kvrp" } },
+            { "Z first met through a link 15 levels down", chainTo (15),
+              { chainPath (15) + "Inner/inner.kvrp", chainPath (15) + "z.kvrp", "A/a.kvrp" } },
+            { "Z first met through a link 17 levels down", chainTo (17),
+              { "A/a.kvrp", "Z/Inner/inner.kvrp", "Z/z.kvrp" } },
+            { "links to the disk's root, the home folder and the preset folder",
+              [] (const juce::File& presets, const juce::File& home)
+              {
+                  touch (presets.getChildFile ("mine.kvrp"));
+                  touch (presets.getChildFile ("Sub/s.kvrp"));
+                  touch (home.getChildFile ("elsewhere.kvrp"));
+                  linkFolder (juce::File ("/"), presets.getChildFile ("0 disk"));
+                  linkFolder (home, presets.getChildFile ("1 home"));
+                  linkFolder (presets, presets.getChildFile ("Sub/2 presets"));
+              },
+              { "Sub/s.kvrp", "mine.kvrp" } },
+            { "a link out to a library, and a second link to a folder in it",
+              [] (const juce::File& presets, const juce::File& home)
+              {
+                  const auto library = home.getChildFile ("library");
+                  touch (library.getChildFile ("Mix/m.kvrp"));
+                  touch (library.getChildFile ("l.kvrp"));
+                  linkFolder (library, presets.getChildFile ("Library"));
+                  linkFolder (library.getChildFile ("Mix"), presets.getChildFile ("Mixes"));
+                  touch (presets.getChildFile ("p.kvrp"));
+              },
+              { "Library/Mix/m.kvrp", "Library/l.kvrp", "p.kvrp" } },
+        };
+    }
+}
+
+// A folder the depth limit cut short where it was met first is walked again where it is met
+// higher up: every preset the earlier listing showed is still listed, and each folder walked
+// whole is listed once.
+TEST (PresetFolders, EveryPresetTheEarlierListingShowedIsStillListed)
+{
+    for (const auto& shape : listingShapes())
+    {
+        SCOPED_TRACE (shape.what);
+        const TemporaryHome home;
+        const auto folder = getPresetFolder();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        shape.make (folder, home.folder);
+
+        juce::StringArray found, earlier;
+        collectPresetFiles (folder, found);
+        earlierListing (folder, 0, earlier);
+
+        EXPECT_EQ (relativeTo (folder, found), shape.expected);
+
+        const auto now = realFiles (found);
+
+        for (const auto& file : realFiles (earlier))
+            EXPECT_EQ (now.count (file), 1u) << file;
+    }
+}
+
+// A link to the disk's root or to /proc lists nothing from there; the listing comes at once
+// and still holds every preset of the preset folder, whichever way the link sorts.
+TEST (PresetFolders, ALinkToTheWholeDiskIsNotWalked)
+{
+    const TemporaryHome home;
+    const auto folder = getPresetFolder();
+    touch (folder.getChildFile ("mine.kvrp"));
+    touch (folder.getChildFile ("zz/last.kvrp"));
+
+    for (auto* target : { "/", "/proc", "/proc/self", "/usr" })
+        if (juce::File (target).isDirectory())
+            linkFolder (juce::File (target), folder.getChildFile ("0 " + juce::String (target).replaceCharacter ('/', '_')));
+
+    juce::StringArray found;
+    findPresetFiles (found);
+
+    EXPECT_TRUE (found.contains (folder.getChildFile ("mine.kvrp").getFullPathName())) << found.joinIntoString ("\n");
+    EXPECT_TRUE (found.contains (folder.getChildFile ("zz/last.kvrp").getFullPathName())) << found.joinIntoString ("\n");
+
+    // Nothing through the link to the root (it leads above the preset folder); nothing of the
+    // home folder's own either.
+    for (const auto& path : found)
+        EXPECT_FALSE (juce::File (path).isAChildOf (folder.getChildFile ("0 _"))) << path;
+
+    const auto listed = listPresetFolder (folder);
+    EXPECT_TRUE (std::none_of (listed.subFolders.begin(), listed.subFolders.end(),
+                               [&] (const PresetFolder& sub) { return sub.folder == folder.getChildFile ("0 _"); }));
+}
+
 //==============================================================================
 TEST (PresetFileReading, RefusesWhatIsNoFileOrTooLargeWithAReason)
 {
@@ -224,6 +412,82 @@ TEST (PresetFileReading, RefusesWhatIsNoFileOrTooLargeWithAReason)
     ASSERT_EQ (atLimit.getSize(), maxPresetFileBytes);
     EXPECT_TRUE (readPresetFile (atLimit, bytes).wasOk());
     EXPECT_EQ ((juce::int64) bytes.getSize(), maxPresetFileBytes);
+}
+
+namespace
+{
+    // A socket bound at the path, there until the test ends.
+    struct BoundSocket
+    {
+        explicit BoundSocket (const juce::File& path) : fd (::socket (AF_UNIX, SOCK_STREAM, 0))
+        {
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const auto name = path.getFullPathName().toStdString();
+
+            if (fd >= 0 && name.size() < sizeof (address.sun_path))
+            {
+                std::memcpy (address.sun_path, name.c_str(), name.size() + 1);
+                bound = ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+            }
+        }
+
+        ~BoundSocket()  { if (fd >= 0) ::close (fd); }
+
+        int fd;
+        bool bound = false;
+    };
+
+    // The read runs on a thread of its own: one that waits for a pipe's writer fails the test
+    // (the pipe is then opened for writing, which ends the wait) instead of stopping it.
+    juce::Result readOrRelease (const juce::File& file, const juce::File& pipe)
+    {
+        juce::MemoryBlock bytes ("left over", 9);
+        auto reading = std::async (std::launch::async, [&] { return readPresetFile (file, bytes); });
+
+        if (reading.wait_for (std::chrono::seconds (30)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << file.getFullPathName() << ": the read waits for a writer";
+            const int writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            reading.wait();
+
+            if (writer >= 0)
+                ::close (writer);
+        }
+
+        const auto result = reading.get();
+        EXPECT_TRUE (bytes.isEmpty()) << file.getFullPathName();
+        return result;
+    }
+}
+
+// A pipe, directly or through a link, and a socket are refused at once, before anything is
+// opened, as what they are (the framework takes a socket for a folder).
+TEST (PresetFileReading, APipeOrSocketIsRefusedWithoutWaiting)
+{
+    const TemporaryHome home;
+    const auto pipe = home.folder.getChildFile ("pipe.kvrp");
+    const auto link = home.folder.getChildFile ("link to pipe.kvrp");
+    const auto socket = home.folder.getChildFile ("socket.kvrp");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (pipe.createSymbolicLink (link, false));
+    const BoundSocket bound (socket);
+    ASSERT_TRUE (bound.bound);
+
+    for (const auto& file : { pipe, link, socket })
+    {
+        const auto result = readOrRelease (file, pipe);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains ("is not a regular file")) << result.getErrorMessage();
+        EXPECT_FALSE (result.getErrorMessage().contains ("folder")) << result.getErrorMessage();
+    }
+
+    EXPECT_FALSE (KvFileReplace::isFolder (socket));
+    EXPECT_TRUE (KvFileReplace::isFolder (home.folder));
+    EXPECT_FALSE (KvFileReplace::isFolder (pipe));
+
+    const auto refused = KvFileReplace::replaceContent (socket, juce::MemoryBlock ("x", 1));
+    EXPECT_TRUE (refused.getErrorMessage().contains ("not a regular file")) << refused.getErrorMessage();
 }
 
 TEST (PresetFileReading, PatternMatchesInAnyCase)
@@ -382,6 +646,62 @@ TEST (FileReplacement, LinksAreFollowedAsTheKernelFollowsThem)
     ASSERT_TRUE (makeLink ("../library/", toFolder));
     EXPECT_TRUE (KvFileReplace::replaceContent (toFolder, data).failed());
     EXPECT_TRUE (shapes.root.getChildFile ("mnt/shared/library").isDirectory());
+}
+
+// As many links as the kernel follows (40) lead to the file, which is written; one more is
+// refused as the kernel refuses it.
+TEST (FileReplacement, AChainOfAsManyLinksAsTheKernelFollowsIsFollowed)
+{
+    const TemporaryHome home;
+    const auto file = touch (home.folder.getChildFile ("real.kvrp"), "the old content");
+
+    const auto chainOf = [&] (int links)
+    {
+        auto next = file;
+
+        for (int n = links; n >= 1; --n)
+        {
+            const auto link = home.folder.getChildFile (juce::String (links) + "-" + juce::String (n) + ".kvrp");
+            EXPECT_TRUE (makeLink (next.getFileName(), link));
+            next = link;
+        }
+
+        return next;
+    };
+
+    for (const auto links : { 39, 40, 41 })
+    {
+        SCOPED_TRACE (links);
+        const auto start = chainOf (links);
+        const int fd = ::open (start.getFullPathName().toRawUTF8(), O_RDONLY);
+        const auto kernelOpens = fd >= 0;
+
+        if (fd >= 0)
+            ::close (fd);
+
+        EXPECT_EQ (kernelOpens, links <= 40);
+
+        juce::File followed;
+        const auto resolved = KvFileReplace::resolveLinks (start, followed);
+        EXPECT_EQ (resolved.wasOk(), kernelOpens) << resolved.getErrorMessage();
+
+        const auto written = KvFileReplace::replaceContent (start, juce::MemoryBlock ("new", 3));
+        EXPECT_EQ (written.wasOk(), kernelOpens) << written.getErrorMessage();
+
+        if (kernelOpens)
+        {
+            EXPECT_EQ (followed, file);
+            EXPECT_EQ (file.loadFileAsString(), "new");
+            ASSERT_TRUE (file.replaceWithText ("the old content"));
+        }
+        else
+        {
+            EXPECT_TRUE (written.getErrorMessage().contains ("loop")) << written.getErrorMessage();
+            EXPECT_EQ (file.loadFileAsString(), "the old content");
+        }
+
+        EXPECT_TRUE (S_ISLNK (statOf (start, false).st_mode));
+    }
 }
 
 TEST (FileReplacement, AReplacedFileKeepsItsPermissionsGroupAndOwner)

@@ -4,6 +4,8 @@
 
 #include "core/LumentropePluginInstance.h"
 #include "core/StandaloneSettingsCheck.h"
+#include "core/StandaloneSettingsFile.h"
+#include "core/StateFormat.h"
 #include "support/DamagedInputs.h"
 #include "support/Mutation.h"
 #include "support/StateBlocks.h"
@@ -142,6 +144,100 @@ TEST (StandaloneSettings, AFolderOrAnOversizedFileIsUnreadable)
     // Reading a pipe would wait for a writer before the window ever opens.
     ASSERT_EQ (::mkfifo (settings.file.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "it is not a regular file");
+}
+
+namespace
+{
+    // A settings file whose value name holds elements nested levels deep, escaped as XML
+    // text in an attribute (&lt;a&gt;) or plain (<a>).
+    juce::String nestedValue (const juce::String& name, int levels, bool escaped)
+    {
+        const auto open = escaped ? juce::String ("&lt;a&gt;") : juce::String ("<a>");
+        const auto close = escaped ? juce::String ("&lt;/a&gt;") : juce::String ("</a>");
+        return "<PROPERTIES><VALUE name=\"" + name + "\" val=\"" + juce::String::repeatedString (open, levels)
+                 + juce::String::repeatedString (close, levels) + "\"/></PROPERTIES>";
+    }
+}
+
+// The framework parses a value once more when it may be XML (the audio setup when the window
+// opens, every value when the program writes the file): a value nested deeper than its parser
+// can go, under any key, makes the file unreadable, however it is written.
+TEST (StandaloneSettings, AValueHoldingXmlTooDeepIsUnreadableUnderEveryKey)
+{
+    const SettingsFolder settings;
+
+    for (auto* name : { "audioSetup", "filterState", "lastStateFile", "windowX", "windowY", "shouldMuteInput", "somethingElse" })
+    {
+        for (const auto& [levels, escaped] : { std::pair (30000, true), std::pair (30000, false), std::pair (40, true), std::pair (40, false) })
+        {
+            SCOPED_TRACE (juce::String (name) + " " + juce::String (levels) + (escaped ? " escaped" : " plain"));
+            settings.write (nestedValue (name, levels, escaped));
+            const auto reason = StandaloneSettingsCheck::whyUnreadable (settings.file);
+            EXPECT_NE (reason, "");
+
+            if (levels == 40)
+            {
+                EXPECT_EQ (reason, "its value \"" + juce::String (name) + "\" holds XML nested too deep or too large to read");
+            }
+        }
+
+        // Nested as deep as a real value goes, it is read (the state is no XML at all).
+        settings.write (nestedValue (name, 8, true));
+
+        if (juce::String (name) != "filterState")
+        {
+            EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "") << name;
+        }
+    }
+
+    // Values as the program keeps them: an audio setup as escaped text, a path with an
+    // ampersand (no XML in it, whatever follows the ampersand), a "<" that starts nothing.
+    settings.write ("<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP deviceType=&quot;ALSA&quot; "
+                    "audioOutputDeviceName=&quot;R&amp;amp;B out&quot;/&gt;\"/>"
+                    "<VALUE name=\"lastStateFile\" val=\"/home/me/R&amp;B &amp;c/state.xml\"/>"
+                    "<VALUE name=\"somethingElse\" val=\"&lt;3\"/></PROPERTIES>");
+    EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+}
+
+// Entities cost the framework's parser the square of a value's length: a file of them is
+// unreadable at once (it delayed the start by minutes), whichever value holds them; a value
+// with as many entities as a real one is read.
+TEST (StandaloneSettings, AFileOfEntitiesIsUnreadableAtOnce)
+{
+    const SettingsFolder settings;
+    const auto amps = juce::String::repeatedString ("&amp;", 2400000);
+
+    for (auto* name : { "audioSetup", "lastStateFile", "somethingElse" })
+    {
+        settings.write ("<PROPERTIES><VALUE name=\"" + juce::String (name) + "\" val=\"" + amps + "\"/></PROPERTIES>");
+        EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "it is not XML the program can read") << name;
+    }
+
+    // The same count of entities spread over many short values would cost nothing, but no
+    // file the program writes comes near it either: the budget is for the whole file.
+    const auto text = juce::String::repeatedString ("&amp;", 1000);
+    EXPECT_TRUE (StateFormat::isXmlSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    const auto value = "<a b=\"" + text + "\"/>";
+    EXPECT_TRUE (StateFormat::isXmlSafeToParse (value.toRawUTF8(), value.getNumBytesAsUTF8()));
+
+    juce::uint64 left = 1000 * (juce::uint64) (text.length() + 2) - 1;
+    EXPECT_FALSE (StateFormat::isXmlSafeToParse (value.toRawUTF8(), value.getNumBytesAsUTF8(), left));
+}
+
+// The program writes a value it cannot parse safely as text (the framework would run out of
+// stack on it), and a value that is XML as the framework does, as the value's element.
+TEST (StandaloneSettings, TheFileTextKeepsAValueTooDeepToParseAsText)
+{
+    juce::PropertySet values;
+    const auto deep = juce::String::repeatedString ("<a>", 30000) + juce::String::repeatedString ("</a>", 30000);
+    values.setValue ("somethingElse", deep);
+    values.setValue ("audioSetup", "<DEVICESETUP deviceType=\"ALSA\"/>");
+    values.setValue ("lastStateFile", "/home/me/R&B/state.xml");
+
+    const auto text = StandaloneSettingsFile::toText (values);
+    EXPECT_TRUE (text.contains ("val=\"&lt;a&gt;&lt;a&gt;")) << text.substring (0, 200);
+    EXPECT_TRUE (text.contains ("<DEVICESETUP deviceType=\"ALSA\"/>")) << text.substring (0, 200);
+    EXPECT_TRUE (text.contains ("val=\"/home/me/R&amp;B/state.xml\"")) << text.substring (0, 200);
 }
 
 // The window position the framework's window reads: kept when it lies on a screen, replaced

@@ -144,4 +144,103 @@ namespace lmt::test::trailers
             { "no state at all",                                {} },
         };
     }
+
+    /** A chunk with a name that says which damage it carries. */
+    struct NamedChunk
+    {
+        juce::String what;
+        juce::MemoryBlock bytes;
+    };
+
+    /** The state with a sound trailer (bypass on), damaged so that the wrapper no longer
+        finds its trailer whole: one bit flipped in the identifier, in the size field or in the
+        private tree's names, the size set to 0, the chunk cut short within the trailer. The
+        wrapper would then hand the plug-in its state with the trailer's remains after it, or
+        read the bypass as off.
+    */
+    inline std::vector<NamedChunk> damagedTrailers (const juce::MemoryBlock& state)
+    {
+        const auto sound = withTrailer (state, privateTree (true));
+        const auto trailerBytes = sound.getSize() - state.getSize();
+        std::vector<NamedChunk> result;
+
+        const auto flipped = [&] (size_t fromEnd, int bit)
+        {
+            auto chunk = sound;
+            chunk[sound.getSize() - fromEnd] = (char) (chunk[sound.getSize() - fromEnd] ^ (1 << bit));
+            return chunk;
+        };
+
+        for (size_t i = 0; i < 15; ++i)
+            result.push_back ({ "bit " + juce::String ((int) i % 8) + " of the identifier's byte " + juce::String ((int) i) + " flipped",
+                                flipped (15 - i, (int) i % 8) });
+
+        for (size_t i = 0; i < 8; ++i)
+            result.push_back ({ "bit " + juce::String ((int) (i * 3) % 8) + " of the size field's byte " + juce::String ((int) i) + " flipped",
+                                flipped (23 - i, (int) (i * 3) % 8) });
+
+        // The private tree starts with its type, "JUCEPrivateData" and a zero byte; its
+        // property's name, "Bypass", follows the property count (01 01).
+        const auto treeStart = trailerBytes - 8;
+        result.push_back ({ "the private tree's type damaged", flipped (treeStart - 8, 0) });
+        result.push_back ({ "the private tree's property name damaged", flipped (treeStart - 19, 1) });
+
+        {
+            auto chunk = sound;
+            std::memset (static_cast<char*> (chunk.getData()) + chunk.getSize() - 23, 0, 8);
+            result.push_back ({ "the size field set to 0", chunk });
+        }
+
+        for (size_t cut : { (size_t) 1, (size_t) 2, (size_t) 8, (size_t) 15, (size_t) 16, (size_t) 23, (size_t) 24,
+                            trailerBytes / 2, trailerBytes - 9, trailerBytes - 8, trailerBytes - 1 })
+            result.push_back ({ "the chunk cut " + juce::String ((int) cut) + " bytes short",
+                                juce::MemoryBlock (sound.getData(), sound.getSize() - cut) });
+
+        return result;
+    }
+
+    /** Blocks of the three formats that carry no value at all (and would only re-select the
+        bank that is already live): the state with its root's child count set to 0 (one byte),
+        a root with no children, a root whose snapshots hold no values, a 2_0_0 root with an
+        empty SETTINGS, a 0.9.0 block whose preset has no Values.
+    */
+    inline std::vector<NamedChunk> carryingNothing (const juce::MemoryBlock& state)
+    {
+        const auto blockOfTree = [] (const juce::ValueTree& tree)
+        {
+            juce::MemoryOutputStream out;
+            tree.writeToStream (out);
+            return out.getMemoryBlock();
+        };
+
+        // The root's type and zero byte, its property count (00), then its child count (01 21).
+        const auto typeBytes = std::strlen (static_cast<const char*> (state.getData())) + 1;
+        auto noChildCount = state;
+        noChildCount[typeBytes + 2] = 0;
+
+        juce::ValueTree emptySnapshots ("L_UMENTROPE_1_3_0");
+
+        for (int n = 0; n < 32; ++n)
+            emptySnapshots.appendChild (juce::ValueTree ("SNAPSHOT").setProperty ("SNAP_NO", n, nullptr), nullptr);
+
+        emptySnapshots.appendChild (juce::ValueTree ("SETTINGS"), nullptr);
+
+        juce::ValueTree v200 ("L_UMENTROPE_2_0_0");
+        v200.appendChild (juce::ValueTree ("SETTINGS"), nullptr);
+
+        const juce::String xml ("<KorvalinderEqV_0_9_0><Preset presetNo=\"0\"/></KorvalinderEqV_0_9_0>");
+        juce::MemoryOutputStream oldest;
+        oldest.write ("VC2!", 4);
+        oldest.writeInt ((int) xml.getNumBytesAsUTF8());
+        oldest << xml;
+        oldest.writeByte (0);
+
+        return {
+            { "the root's child count set to 0", noChildCount },
+            { "a root with no children", blockOfTree (juce::ValueTree ("L_UMENTROPE_1_3_0")) },
+            { "a root whose 32 snapshots hold no values", blockOfTree (emptySnapshots) },
+            { "a 2_0_0 root with an empty SETTINGS", blockOfTree (v200) },
+            { "a 0.9.0 block whose preset has no Values", oldest.getMemoryBlock() },
+        };
+    }
 }

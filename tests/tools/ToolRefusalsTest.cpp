@@ -95,10 +95,18 @@ TEST (ToolRefusals, Preset)
     garbage.replaceWithText ("not a preset");
     const auto out = temp.folder.getChildFile ("out.kvrp").getFullPathName();
 
+    // A pipe, directly or through a link, is refused at once: opening it would wait for a writer.
+    const auto pipe = temp.folder.getChildFile ("pipe.kvrp");
+    const auto linkToPipe = temp.folder.getChildFile ("link.kvrp");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (pipe.createSymbolicLink (linkToPipe, false));
+
     expectHelp ("lmt_preset", "does not matter");
 
     expectRefusals ("lmt_preset", {
         { { temp.folder.getChildFile ("missing.kvrp").getFullPathName() }, 2, { "missing.kvrp does not exist" } },
+        { { pipe.getFullPathName() }, 2, { "pipe.kvrp is not a regular file" } },
+        { { linkToPipe.getFullPathName() }, 2, { "link.kvrp is not a regular file" } },
         { { garbage.getFullPathName() }, 2, { "holds no state this plug-in can read" } },
         { { "--save", out, "19=loud" }, 2, { "not INDEX=VALUE", "19=loud" } },
         { { "--save", out, "86=1" }, 2, { "INDEX 0..85", "86=1" } },
