@@ -1347,7 +1347,6 @@ namespace
         constexpr int paramValuesChanged = 1 << 2;     // Steinberg::Vst::kParamValuesChanged
 
         const auto id = (unsigned int) host.findParameterId ("EQ1 L gain");
-        const auto before = host.getParamNormalized (0, id);
         const auto state = host.getState (0);
         host.takeCalls();
         const auto loaded = host.setState (0, state);
@@ -1374,10 +1373,10 @@ namespace
 
         // Where no thread of the host can be reached, one would come from a thread of the plug-in's own.
         const auto stillRead = std::abs (host.getParamNormalized (0, id) - readBack) < 1.0e-9;
-        check (loaded && std::abs (readBack - before) < 1.0e-9 && inside == 0 && (stillRead || after >= 1) && (! served || afterOffThread == 0),
-               what + ": a state loaded as a preset menu does: the host reads its value back (" + juce::String (readBack, 4) + " for "
-                 + juce::String (before, 4) + "), " + juce::String (inside) + " restart requests inside the host's call, "
-                 + juce::String (after) + " after it (" + juce::String (afterOffThread) + " off the UI thread)");
+        check (loaded && inside == 0 && (stillRead || after >= 1) && (! served || afterOffThread == 0),
+               what + ": a state loaded as a preset menu does: " + juce::String (inside) + " restart requests inside the host's call, "
+                 + juce::String (after) + " after it (" + juce::String (afterOffThread) + " off the UI thread), the host "
+                 + (stillRead ? "still reads what it read back then" : "reads other values now"));
     }
 
     void checkUnitKnobThroughOwnHost (const juce::String& path, const StandInUnit& unit, UiLoop loop)

@@ -171,8 +171,30 @@ private:
         addRef();
         std::shared_ptr<Handler> self (this, [] (Handler* h) { h->release(); });
 
-        router->callHostLater ([self] { self->passValuesChangedOn(); });
+        // Whether the host has anything to read again is looked at once the message loop
+        // turns: a request that is not needed costs no thread.
+        juce::MessageManager::callAsync ([self] { self->passValuesChangedOnIfNeeded(); });
         return true;
+    }
+
+    void passValuesChangedOnIfNeeded()
+    {
+        const std::lock_guard<std::recursive_mutex> sl (routerLock);
+
+        // A host reads every value back once it has set the controller's state (Ardour 7.3 at
+        // the end of its own load): when they are still the ones it could read then, there is
+        // nothing to read again, and a host may count the request itself as a change made
+        // after the state (Ardour marks the preset it loaded as changed).
+        if (router == nullptr || valuesShown() == valuesAtRequest)
+        {
+            valuesChangedPending = false;
+            return;
+        }
+
+        // Holds the handler (and so the host's) until the request has gone out or was dropped.
+        addRef();
+        std::shared_ptr<Handler> self (this, [] (Handler* h) { h->release(); });
+        router->callHostLater ([self] { self->passValuesChangedOn(); });
     }
 
     void passValuesChangedOn()
@@ -183,20 +205,15 @@ private:
         // there that it also holds while it calls in here from another thread (a state
         // load), and the two would wait for each other.
         const std::lock_guard<std::mutex> passing (passLock);
-        bool needed = false;
+        bool attached = false;
 
         {
             const std::lock_guard<std::recursive_mutex> sl (routerLock);
             valuesChangedPending = false;
-
-            // A host reads every value back once it has set the controller's state (Ardour
-            // 7.3 at the end of its own load): when they are still the ones it could read
-            // then, there is nothing to read again, and a host may count the request itself
-            // as a change made after the state (Ardour marks the preset it loaded as changed).
-            needed = router != nullptr && valuesShown() != valuesAtRequest;
+            attached = router != nullptr;
         }
 
-        if (needed)
+        if (attached)
             host.restartComponent (Vst::kParamValuesChanged);
     }
 
