@@ -7,6 +7,8 @@
 #include "core/KvDawParameter.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 using namespace lmt::test;
 
@@ -352,8 +354,7 @@ namespace
         return cases;
     }
 
-    class HeldWrite  : public MemorySwitchTest,
-                       public ::testing::WithParamInterface<HeldCase>
+    class ReportsWhenAskedTest  : public MemorySwitchTest
     {
     protected:
         /** From now on the unit reports only when asked to. */
@@ -413,6 +414,9 @@ namespace
             return n;
         }
     };
+
+    class HeldWrite  : public ReportsWhenAskedTest,
+                       public ::testing::WithParamInterface<HeldCase> {};
 }
 
 TEST_P (HeldWrite, LandsInTheMemoryItWasMadeForOnceThatMemoryIsBackAndNeverInTheOther)
@@ -541,3 +545,96 @@ TEST_P (HeldWrite, LandsInTheMemoryItWasMadeForOnceThatMemoryIsBackAndNeverInThe
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, HeldWrite, ::testing::ValuesIn (makeHeldCases()));
+
+//==============================================================================
+// Every value of a memory written by the host right before the unit switches: all of them
+// land in that memory once it is back, none in the other. (The channel mode, the locks and
+// AUTO Q and the two ENGAGE switches, which LINKED ENGAGE ties, stay as they are: changing
+// them makes the plug-in change other values itself.)
+TEST_F (ReportsWhenAskedTest, EveryMemoryValueWrittenRightBeforeASwitchLandsInItsMemoryOnly)
+{
+    auto unit = session->addUnit (4103);
+    auto& store = attachOn (*unit, 0);
+    store.setAutomatableParam (nullptr, EQ_MODE, 1.0f);      // DUAL: no channel linking
+    ASSERT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettled() && differencesBetween (*unit, store).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE (reportOnlyWhenAsked (*unit));
+
+    const auto memoryA = unit->getMemoryReport (0), memoryB = unit->getMemoryReport (1);
+    const std::set<int> leftAlone { EQ_MODE, ENGAGE_L, ENGAGE_R, EQ1_LOCK, EQ2_LOCK, EQ3_LOCK, EQ4_LOCK, EQ1_L_AUTOQ, EQ1_R_AUTOQ, EQ2_L_AUTOQ,
+                                    EQ2_R_AUTOQ, EQ3_L_AUTOQ, EQ3_R_AUTOQ, EQ4_L_AUTOQ, EQ4_R_AUTOQ };
+    std::map<int, int> written;
+
+    for (int index = 0; index < SNAPSHOT; ++index)
+    {
+        if (leftAlone.count (index) != 0)
+            continue;
+
+        const auto field = HidReportLayout::automatableField (index);
+        const auto inA = HidReportLayout::readField (memoryA.data(), field), inB = HidReportLayout::readField (memoryB.data(), field);
+        auto* parameter = dynamic_cast<KvDawParameter*> (store.getHostParameter (index));
+
+        // The nearest step to A's that neither memory holds and the host can set.
+        std::vector<int> candidates;
+
+        if (field.isBitField())
+            candidates.push_back (inA != 0 ? 0 : (int) field.mask);
+        else
+            for (int distance = 1; distance < 256; ++distance)
+                for (auto candidate : { inA + distance, inA - distance })
+                    if (juce::isPositiveAndBelow (candidate, 256) && unitStep (index, candidate) == candidate
+                         && unitStep (index, candidate) != unitStep (index, inA) && unitStep (index, candidate) != unitStep (index, inB))
+                        candidates.push_back (candidate);
+
+        auto raw = -1;
+
+        for (auto candidate : candidates)
+        {
+            parameter->setValueNotifyingHost (parameter->normalisedPositionOf (LumentropeHidBridge::makeAutomatableFromHardware (index) (candidate)));
+
+            if (pumpUntil ([&] { return automatableStep (index, store.getAutomatableParam (index)) == candidate; }, 300))
+            {
+                raw = candidate;
+                break;
+            }
+        }
+
+        ASSERT_GE (raw, 0) << automatableParamName (index);
+        written[index] = raw;
+    }
+
+    ASSERT_EQ ((int) written.size(), SNAPSHOT - 15);
+
+    // The unit switches before any report of A has been answered.
+    unit->setActiveMemory (1);
+    EXPECT_TRUE (roundsUntil (*unit, [&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == 1 && differencesBetween (*unit, store).isEmpty(); }))
+        << "the plug-in does not show memory B\n" << differencesBetween (*unit, store);
+
+    const auto until = juce::Time::getMillisecondCounter() + 1300;
+    while (juce::Time::getMillisecondCounter() < until)
+        round (*unit);
+
+    EXPECT_EQ (unit->getMemoryReport (1), memoryB) << "memory B lost its own bytes";
+    EXPECT_EQ (unit->getMemoryReport (0), memoryA) << "memory A changed while B played";
+    EXPECT_TRUE (differencesBetween (*unit, store).isEmpty()) << differencesBetween (*unit, store);
+
+    auto missingInA = [&]
+    {
+        juce::StringArray missing;
+        const auto a = unit->getMemoryReport (0);
+
+        for (const auto& [index, raw] : written)
+            if (HidReportLayout::readField (a.data(), HidReportLayout::automatableField (index)) != raw)
+                missing.add (automatableParamName (index));
+
+        return missing.joinIntoString (", ");
+    };
+
+    unit->setActiveMemory (0);
+    EXPECT_TRUE (roundsUntil (*unit, [&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == 0 && missingInA().isEmpty()
+                                               && instance->getHidBridge()->isSettled() && differencesBetween (*unit, store).isEmpty(); }))
+        << "memory A lacks " << missingInA() << "\n" << differencesBetween (*unit, store);
+    EXPECT_EQ (unit->getMemoryReport (1), memoryB) << "memory B lost its own bytes";
+
+    for (const auto& [index, raw] : written)
+        EXPECT_EQ (automatableStep (index, store.getAutomatableParam (index)), raw) << automatableParamName (index);
+}
