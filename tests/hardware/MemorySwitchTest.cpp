@@ -273,7 +273,11 @@ TEST_F (MemorySwitchTest, StatusSettingsWrittenAroundASwitchLandOnTheUnitAndStay
         store.setNonAutomatableParam (nullptr, LEVEL_METER_TYPE, s.meterType);
         store.setNonAutomatableParam (nullptr, GRAPH_SCALE, s.graphScale);
         store.setAutomatableParam (nullptr, EQ2_R_FREQUENCY, frequency);
-        ASSERT_TRUE (pumpUntilPromptly ([&] { return unit->getMemoryReport (from)[eq2RightFrequencyByte] == automatableStep (EQ2_R_FREQUENCY, frequency); }, 2000));
+
+        // The left channel's repeat is a change of its own, carried out when its message
+        // arrives: made after the switch, it would be one for the new memory.
+        ASSERT_TRUE (pumpUntilPromptly ([&] { return unit->getMemoryReport (from)[eq2RightFrequencyByte] == automatableStep (EQ2_R_FREQUENCY, frequency)
+                                                  && unit->getMemoryReport (from)[eq2LeftFrequencyByte] == automatableStep (EQ2_R_FREQUENCY, frequency); }, 2000));
 
         if (s.onTheUnit)
             unit->setActiveMemory (s.to);
@@ -638,3 +642,4 @@ TEST_F (ReportsWhenAskedTest, EveryMemoryValueWrittenRightBeforeASwitchLandsInIt
     for (const auto& [index, raw] : written)
         EXPECT_EQ (automatableStep (index, store.getAutomatableParam (index)), raw) << automatableParamName (index);
 }
+
