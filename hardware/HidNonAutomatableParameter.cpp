@@ -117,8 +117,11 @@ void HidNonAutomatableParameter::handleAsyncUpdate()
                                                                       && (double) stored == value && (double) heldValue == value)
         return;
 
-    setHeld (juce::var (value));
-    manager->setNonAutomatableParam (this, index, heldValue);
+    // The store first: what it carries out before a new memory takes effect (a channel's
+    // repeat still on its way) is still for the memory held until now.
+    const juce::var newValue (value);
+    manager->setNonAutomatableParam (this, index, newValue);
+    setHeld (newValue);
 }
 
 void HidNonAutomatableParameter::timerCallback()

@@ -643,3 +643,67 @@ TEST_F (ReportsWhenAskedTest, EveryMemoryValueWrittenRightBeforeASwitchLandsInIt
         EXPECT_EQ (automatableStep (index, store.getAutomatableParam (index)), raw) << automatableParamName (index);
 }
 
+//==============================================================================
+// In STEREO a change made in the plug-in is repeated on the other channel by a message of its
+// own. When the active memory changes before that message arrives (the unit's switch already
+// read but not yet applied, or HARDWARE AB set in the same turn), the repeat still goes into
+// the memory the change was made for.
+TEST_F (ReportsWhenAskedTest, AChannelRepeatGoesIntoTheMemoryItsChangeWasMadeFor)
+{
+    for (auto onTheUnit : { true, false })
+    {
+        SCOPED_TRACE (onTheUnit ? "switched on the unit" : "switched in the plug-in");
+        auto unit = session->addUnit (onTheUnit ? 4104 : 4105);
+        auto& store = attachOn (*unit, 0);
+        ASSERT_NO_FATAL_FAILURE (reportOnlyWhenAsked (*unit));
+
+        constexpr int eq2LeftFrequencyByte = 13;
+        const auto written = eq2RightFrequency.valueOf (eq2RightFrequency.raws[1]);
+        const auto writtenRaw = eq2RightFrequency.rawOf (written);
+        const auto memoryB = unit->getMemoryReport (1);
+        ASSERT_NE (unit->getMemoryReport (0)[eq2LeftFrequencyByte], writtenRaw);
+
+        if (onTheUnit)
+        {
+            // The status report that says B has been handled; the message thread has not run.
+            unit->setActiveMemory (1);
+            const auto before = unit->getNumReportsSent();
+            unit->sendReport (HidReportKind::status);
+            unit->sendReport (HidReportKind::status);
+            const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+            while (unit->getNumReportsSent() < before + 2 && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep (1);
+
+            ASSERT_EQ ((int) store.getNonAutomatableParam (HARDWARE_AB), 0) << "the plug-in applied the switch already";
+            store.setAutomatableParam (nullptr, EQ2_R_FREQUENCY, written);
+        }
+        else
+        {
+            store.setAutomatableParam (nullptr, EQ2_R_FREQUENCY, written);
+            store.setNonAutomatableParam (nullptr, HARDWARE_AB, 1);
+        }
+
+        EXPECT_TRUE (roundsUntil (*unit, [&] { return unit->getActiveMemory() == 1 && (int) store.getNonAutomatableParam (HARDWARE_AB) == 1
+                                                   && differencesBetween (*unit, store).isEmpty(); }))
+            << differencesBetween (*unit, store);
+        EXPECT_EQ (unit->getMemoryReport (1), memoryB) << "memory B lost its own bytes";
+
+        if (onTheUnit)
+            unit->setActiveMemory (0);
+        else
+            store.setNonAutomatableParam (nullptr, HARDWARE_AB, 0);
+
+        EXPECT_TRUE (roundsUntil (*unit, [&] { const auto a = unit->getMemoryReport (0);
+                                               return a[eq2LeftFrequencyByte] == writtenRaw && a[eq2RightFrequencyByte] == writtenRaw
+                                                   && instance->getHidBridge()->isSettled() && differencesBetween (*unit, store).isEmpty(); }))
+            << "memory A holds " << (int) unit->getMemoryReport (0)[eq2LeftFrequencyByte] << " and " << (int) unit->getMemoryReport (0)[eq2RightFrequencyByte]
+            << "\n" << differencesBetween (*unit, store);
+        EXPECT_EQ (unit->getMemoryReport (1), memoryB) << "memory B lost its own bytes";
+
+        // The next instance attaches to the next unit, the only one left.
+        instance.reset();
+        session->unplug (unit);
+        pumpMessages (20);
+    }
+}
