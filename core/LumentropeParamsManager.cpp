@@ -251,6 +251,11 @@ void LumentropeParamsManager::setNonAutomatableParam (NonAutomatableParamListene
     if (index == (int) NonAutomatableParamId::SELECTED_PRESET)
         presetModified = std::exchange (nextSelectionModified, false);
 
+    // A channel's repeat still on its way was made for the unit memory being left, as the
+    // change it repeats was.
+    if (index == (int) NonAutomatableParamId::HARDWARE_AB && ! (getNonAutomatableParam (index) == value))
+        carryOutPostedRepeats();
+
     KvParamsManager::setNonAutomatableParam (source, index, value);
 
     if (isSavedNonAutomatableParam (index))

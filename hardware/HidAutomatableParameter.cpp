@@ -34,21 +34,28 @@ void HidAutomatableParameter::hardwareValueReceived (int rawValue, int memory)
 {
     switch (raw.received (rawValue, memory))
     {
-        case HidMirrorState::Received::changed:     triggerAsyncUpdate(); break;
-        case HidMirrorState::Received::confirmed:   stopTimer (confirmationTimerId); break;
+        case HidMirrorState::Received::changed:
+            triggerAsyncUpdate();
+            break;
+
+        case HidMirrorState::Received::confirmed:
+            // Another memory's write may still wait for its echo.
+            if (! raw.hasSentUnderWay())
+                stopTimer (confirmationTimerId);
+
+            // The store shows the value taken, also after a switch back showed the memory's older one.
+            if (memory != HidMirrorState::anyMemory)
+                triggerAsyncUpdate();
+            break;
+
         case HidMirrorState::Received::ignored:
-        default:                                    break;
+        default:
+            break;
     }
 }
 
 bool HidAutomatableParameter::writeIfPending (juce::uint8* report, int memory)
 {
-    // A value left for the memory that is no longer active never goes into this one; the
-    // store then shows again what this memory holds. (Its own report, which would say so,
-    // may have been passed over as unchanged.)
-    if (raw.forgetOtherMemory (memory) && raw.offerCurrentAgain())
-        triggerAsyncUpdate();
-
     return writeTaken (report, raw.takeForWrite (false, memory));
 }
 
@@ -106,7 +113,7 @@ void HidAutomatableParameter::handleAsyncUpdate()
     // A change made in the plug-in meanwhile goes to the unit and overrides this one there,
     // or has done so already and been confirmed; applying the unit's older value now would
     // leave the two sides holding different values.
-    if (raw.hasWriteUnderWay() || ! raw.receivedIsCurrent())
+    if (! raw.mayApplyReceived())
         return;
 
     const auto value = fromHardware (raw.getReceived());
@@ -160,7 +167,7 @@ void HidAutomatableParameter::timerCallback (int timerId)
         stopTimer (confirmationTimerId);
 
         // A write the HID thread made meanwhile started this timer just before it was stopped.
-        if (raw.getSent() != -1)
+        if (raw.hasSentUnderWay())
             startTimer (confirmationTimerId, confirmationIntervalMs);
     }
 }

@@ -42,7 +42,7 @@ public:
         the same in both. */
     virtual void hardwareValueReceived (int raw, int memory = HidMirrorState::anyMemory);
 
-    /** Writes the pending value into an answer to a report of that memory, if it is for it. */
+    /** Writes the value pending for that memory into an answer to its report. */
     virtual bool writeIfPending (juce::uint8* report, int memory = HidMirrorState::anyMemory);
     virtual void write (juce::uint8* report);
     virtual void setValue (float value);
@@ -55,15 +55,19 @@ public:
         index's listeners; without it, values are for any memory. */
     void followMemory (std::function<int()> activeMemory);
 
-    /** Makes the write under way one for that memory: the whole state is pushed into it. */
-    void adoptMemory (int memory) noexcept          { raw.adoptMemory (memory); }
+    /** The whole state is pushed into that memory: the store shows it from now on, and a
+        value set for no memory in particular is for it. */
+    void enterMemory (int memory) noexcept          { raw.enterMemory (memory); }
 
     int getIndex() const noexcept                   { return index; }
     const HidMirrorState& getRawState() const noexcept { return raw; }
     bool isGestureActive() const noexcept           { return gestureActive; }
 
-    /** Nothing waits to be written and no write awaits its echo. */
+    /** Nothing waits to be written and no write awaits its echo, for either memory. */
     bool isSettled() const noexcept                 { return ! raw.hasWriteUnderWay(); }
+
+    /** Nothing waits to be written into that memory and no write awaits its echo from it. */
+    bool isSettledIn (int memory) const noexcept    { return ! raw.hasWriteUnderWayFor (memory); }
 
     /** How long after a change from the unit its host gesture ends: 300 ms after the first,
         three times the gap since the one before after a later one, within 100 to 1000 ms. */

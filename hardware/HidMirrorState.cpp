@@ -2,42 +2,80 @@
 
 HidMirrorState::Received HidMirrorState::received (int raw, int memory) noexcept
 {
-    const auto forgot = forgetOtherMemory (memory);
-    seen.exchange (wordOf (raw, memory));
+    auto switched = false;
 
-    if (forgot)
+    if (memory != anyMemory)
     {
-        // The plug-in's write went to the other memory (or never went out): this memory's
-        // value is the unit's, whatever the mirror knew of the other one.
-        currentRaw.exchange (raw);
-        receivedRaw.exchange (raw);
-        return Received::changed;
+        joinMemory (memory);
+        switched = showMemory (memory);
     }
 
-    // Only this thread sets a sent value: what is left now is a write for this memory.
-    auto s = sent.load();
-    const auto sentRaw = rawOf (s);
+    auto& s = slot (memory);
+    s.seen.exchange (raw);
 
-    if (sentRaw != -1 && raw == sentRaw)
+    // Only this thread sets a sent value.
+    auto sentWord = s.sent.load();
+    const auto sentRaw = rawOf (sentWord);
+    const auto isEcho = sentRaw != -1 && raw == sentRaw;
+
+    if (isEcho)
     {
-        currentRaw.exchange (raw);
-        sent.compare_exchange_strong (s, none);
+        s.current.exchange (raw);
+        s.sent.compare_exchange_strong (sentWord, none);
+        sentWord = none;
+
+        // A resend queued for it (or the same value set again) has nothing left to do.
+        if (const auto p = s.pending.load(); s.dirty.load() && rawOf (p) == raw)
+            clearPendingIfStill (s, p);
+    }
+
+    if (switched)
+    {
+        s.current.exchange (raw);
+        const auto under = s.dirty.load() ? s.pending.load() : sentWord;
+
+        // Set for this memory after the plug-in had switched to it: it wins over the
+        // memory's old value, and the store holds it already.
+        if (rawOf (under) != -1 && setAfter (orderOf (under), s.leftAt.load()))
+            return isEcho ? Received::confirmed : Received::ignored;
+
+        // A write held while the other memory played: the memory does not hold it, so it
+        // goes out with the answer to this report instead of at the next tick.
+        if (rawOf (sentWord) != -1 && ! s.dirty.load() && s.pending.load() == sentWord)
+            s.dirty.exchange (true);
+
+        // The store shows what this memory holds until it has taken what waits for it.
+        offer (raw);
+        return isEcho ? Received::confirmed : Received::changed;
+    }
+
+    if (isEcho)
+    {
+        // The store shows the memory's older value if it came back from the other memory
+        // while this write was held; a newer value waiting to go out shows already.
+        if (memory != anyMemory && ! s.dirty.load())
+            offer (raw);
+
         return Received::confirmed;
     }
 
-    if (raw == currentRaw.load())
+    if (raw == s.current.load())
         return Received::ignored;
-
-    if (sentRaw == -1)
-    {
-        currentRaw.exchange (raw);
-        receivedRaw.exchange (raw);
-        return Received::changed;
-    }
 
     // The unit still shows something else while our value is on its way: ours wins. What it
     // shows is only noted (seen), for the confirmation timer.
-    return Received::ignored;
+    if (s.hasWriteUnderWay())
+        return Received::ignored;
+
+    s.current.exchange (raw);
+    offer (raw);
+    return Received::changed;
+}
+
+void HidMirrorState::offer (int raw) noexcept
+{
+    receivedRaw.exchange (raw);
+    receivedStamp.exchange (setCount.load());
 }
 
 void HidMirrorState::setPending (int raw, int memory) noexcept
@@ -45,129 +83,159 @@ void HidMirrorState::setPending (int raw, int memory) noexcept
     if (raw < 0)
         return;
 
-    pending.exchange (wordOf (raw, memory));
-    dirty.exchange (true);
+    auto& s = slot (memory);
+    s.pending.exchange (wordOf (raw, ++setCount));
+    s.dirty.exchange (true);
 }
 
-bool HidMirrorState::clearPendingIfStill (Word word) noexcept
+bool HidMirrorState::clearPendingIfStill (Slot& s, Word word) noexcept
 {
-    dirty.exchange (false);
+    s.dirty.exchange (false);
 
     // A newer value set meanwhile must still go out.
-    if (pending.load() != word)
+    if (s.pending.load() != word)
     {
-        dirty.exchange (true);
+        s.dirty.exchange (true);
         return false;
     }
 
     return true;
+}
+
+void HidMirrorState::joinMemory (int memory) noexcept
+{
+    auto& any = slot (anyMemory);
+
+    if (! any.dirty.load())
+        return;
+
+    const auto p = any.pending.load();
+
+    if (rawOf (p) != -1)
+    {
+        auto& s = slot (memory);
+        auto own = s.pending.load();
+
+        // A value set for the memory itself after this one wins, written already or not; one
+        // set meanwhile on another thread makes the exchange fail and wins as well.
+        if (! setAfter (orderOf (own), orderOf (p)) && s.pending.compare_exchange_strong (own, p))
+            s.dirty.exchange (true);
+    }
+
+    clearPendingIfStill (any, p);
+}
+
+bool HidMirrorState::showMemory (int memory) noexcept
+{
+    const auto before = shown.exchange (memory);
+
+    if (before == memory)
+        return false;
+
+    // Writes set for the memory left from now on were set after the plug-in left it.
+    if (before != noMemoryShown)
+        slot (before).leftAt.exchange (setCount.load());
+
+    return true;
+}
+
+void HidMirrorState::enterMemory (int memory) noexcept
+{
+    if (memory == anyMemory)
+        return;
+
+    joinMemory (memory);
+    showMemory (memory);
 }
 
 int HidMirrorState::takeForWrite (bool force, int memory) noexcept
 {
-    if (! force && ! dirty.load())
+    if (memory != anyMemory)
+        joinMemory (memory);
+
+    auto& s = slot (memory);
+
+    if (! force && ! s.dirty.load())
         return -1;
 
-    const auto p = pending.load();
+    const auto p = s.pending.load();
     const auto raw = rawOf (p);
 
     if (raw < 0)
     {
-        clearPendingIfStill (p);
+        clearPendingIfStill (s, p);
         return -1;
     }
 
-    if (! isFor (memoryOf (p), memory))
-        return -1;
-
-    // Written into this memory's answer, it is this memory's write from now on.
-    sent.exchange (wordOf (raw, memoryOf (p) == anyMemory ? memory : memoryOf (p)));
-    clearPendingIfStill (p);
+    s.sent.exchange (p);
+    clearPendingIfStill (s, p);
     return raw;
-}
-
-bool HidMirrorState::forgetOtherMemory (int memory) noexcept
-{
-    if (memory == anyMemory)
-        return false;
-
-    auto forgot = false;
-    auto s = sent.load();
-
-    if (rawOf (s) != -1 && ! isFor (memoryOf (s), memory) && sent.compare_exchange_strong (s, none))
-        forgot = true;
-
-    if (dirty.load())
-    {
-        const auto p = pending.load();
-
-        if (rawOf (p) != -1 && ! isFor (memoryOf (p), memory) && clearPendingIfStill (p))
-            forgot = true;
-    }
-
-    return forgot;
-}
-
-void HidMirrorState::adoptMemory (int memory) noexcept
-{
-    auto s = sent.load();
-
-    if (rawOf (s) != -1 && memoryOf (s) != memory)
-        sent.compare_exchange_strong (s, wordOf (rawOf (s), memory));
-
-    // A value set meanwhile was set for the memory now active, the one being pushed into.
-    auto p = pending.load();
-
-    if (rawOf (p) != -1 && memoryOf (p) != memory)
-        pending.compare_exchange_strong (p, wordOf (rawOf (p), memory));
 }
 
 HidMirrorState::Tick HidMirrorState::confirmationTick() noexcept
 {
-    auto s = sent.load();
-    const auto sentRaw = rawOf (s);
+    auto waiting = false;
 
-    if (sentRaw < 0)
-        return Tick::stop;
-
-    // What the unit showed last, not what was last applied: a value it showed while ours was
-    // on its way is not applied, and an older applied value that happens to equal ours would
-    // pass for the echo and leave the two sides apart. Only the memory written to can show it.
-    const auto shown = seen.load();
-
-    if (rawOf (shown) == sentRaw && isFor (memoryOf (s), memoryOf (shown)))
+    for (auto& s : slots)
     {
-        // A newer write went out meanwhile, or the other memory's report forgot this one.
-        if (! sent.compare_exchange_strong (s, none))
-            return Tick::keepWaiting;
+        auto sentWord = s.sent.load();
+        const auto sentRaw = rawOf (sentWord);
 
-        currentRaw.exchange (sentRaw);
+        if (sentRaw < 0)
+            continue;
 
-        if (const auto p = pending.load(); rawOf (p) == sentRaw && isFor (memoryOf (p), memoryOf (s)))
-            dirty.exchange (false);
+        // What the memory showed last, not what was last applied: a value it showed while
+        // ours was on its way is not applied, and an older applied value that happens to
+        // equal ours would pass for the echo and leave the two sides apart.
+        if (s.seen.load() == sentRaw)
+        {
+            // A newer write went out meanwhile: it waits for its own echo.
+            if (! s.sent.compare_exchange_strong (sentWord, none))
+            {
+                waiting = true;
+                continue;
+            }
 
-        return Tick::stop;
+            s.current.exchange (sentRaw);
+
+            // A resend queued for it (or the same value set again) has nothing left to do.
+            if (const auto p = s.pending.load(); s.dirty.load() && rawOf (p) == sentRaw)
+                clearPendingIfStill (s, p);
+
+            continue;
+        }
+
+        // Resend from the local copy, in its own memory's next answer however long the other
+        // memory plays meanwhile; only when nothing newer was set since it went out (a value
+        // set meanwhile goes out instead, and a confirmed write never turns into "none").
+        if (! s.dirty.load() && s.pending.load() == sentWord)
+            s.dirty.exchange (true);
+
+        waiting = true;
     }
 
-    if (! dirty.load())
-    {
-        // Resend from the local copy, for the memory it was written to: the echo may have
-        // confirmed the write meanwhile, and a confirmed write must not turn into a write of
-        // "none". Should that memory no longer be active, the next report forgets it.
-        pending.exchange (s);
-        dirty.exchange (true);
-    }
-
-    return Tick::keepWaiting;
+    return waiting ? Tick::keepWaiting : Tick::stop;
 }
 
-bool HidMirrorState::offerCurrentAgain() noexcept
+bool HidMirrorState::hasWriteUnderWay() const noexcept
 {
-    const auto current = currentRaw.load();
+    for (auto& s : slots)
+        if (s.hasWriteUnderWay())
+            return true;
 
-    if (current < 0)
-        return false;
+    return false;
+}
 
-    receivedRaw.exchange (current);
-    return true;
+bool HidMirrorState::hasWriteUnderWayFor (int memory) const noexcept
+{
+    return slot (memory).hasWriteUnderWay() || (memory != anyMemory && slot (anyMemory).dirty.load());
+}
+
+bool HidMirrorState::hasSentUnderWay() const noexcept
+{
+    for (auto& s : slots)
+        if (rawOf (s.sent.load()) != -1)
+            return true;
+
+    return false;
 }

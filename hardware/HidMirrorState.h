@@ -11,30 +11,37 @@
     Raw values are the integers of the report fields; -1 means none.
 
     A field of a memory report exists twice on the unit, once in memory A and once in memory
-    B, and only the active one's reports are read. So a write carries the memory it is for:
-    it goes out only in an answer to that memory and is confirmed only by that memory's echo.
-    A report of the other memory forgets it instead (the memory that took it keeps it, the
-    other one never receives it) and its value is applied as the unit's. Fields of the
-    status report are the same whichever memory is active: their writes are for any memory.
+    B, and only the active one's reports come. So each memory has its own write: a value set
+    for A goes out only in answers to A's reports and only A's echo confirms it; while B
+    plays it waits (and is resent every second once A's reports come again), and B's own
+    write, value and echo are kept apart from it. The store shows the values of the memory
+    whose reports come: after a switch the new memory's own value, unless a value was set
+    for it after the plug-in switched to it (that one wins, as within one memory); a write
+    held from before the other memory played shows again once its memory has taken it.
 
-    Threads: received(), takeForWrite(), forgetOtherMemory() and adoptMemory() on the HID
-    thread; setPending() on whichever thread set the parameter; confirmationTick() and
-    hasWriteUnderWay() on the message thread. Every field is an atomic; no lock is taken.
-    A value and its memory share one atomic word, so no thread ever sees one without the
-    other. A write records what it sent before it clears the pending mark, so the message
-    thread never sees a write in flight as "nothing under way"; the timer confirms a write
-    only if it is still the one it looked at.
+    A value set while the plug-in knows no memory active (before the first push, during a
+    whole-state change, or with a memory setting outside its steps) is for whichever memory
+    is answered next; the newest value set wins when it joins that memory's own. Fields of
+    the status report are the same whichever memory is active: they use that slot only.
+
+    Threads: received(), takeForWrite() and enterMemory() on the HID thread, the only one
+    that sets a sent value; setPending() on whichever thread set the parameter;
+    confirmationTick() and mayApplyReceived() on the message thread. Every field is an
+    atomic; no lock is taken. A value and the order it was set in share one atomic word. A
+    write records what it sent before it clears the pending mark, so the message thread
+    never sees a write in flight as "nothing under way"; the timer confirms a write only if
+    it is still the one it looked at.
 */
 class HidMirrorState
 {
 public:
-    /** The memory of a status field's write, or of a report that is not a memory report. */
+    /** The memory of a status field's write, or of a value set while no memory is known. */
     static constexpr int anyMemory = -1;
 
     enum class Received
     {
         ignored,    // no news, or another value while a write awaits its echo
-        changed,    // a new value from the unit, to be applied
+        changed,    // a value from the unit, to be applied
         confirmed   // the echo of the value written
     };
 
@@ -44,10 +51,12 @@ public:
         keepWaiting // a write (or resend) is still under way
     };
 
-    /** A raw value read from the unit's report of that memory (0 A, 1 B, or anyMemory).
-        While a write for that memory awaits its echo, other values are not applied, only
-        noted as what the unit shows. A write for the other memory is forgotten first, and
-        the value is then applied whatever it is. */
+    /** A raw value read from the unit's report of that memory (0 A, 1 B, or anyMemory for a
+        status field). While a write for that memory awaits its echo, other values are not
+        applied, only noted as what the unit shows, except for the first report of a memory
+        after the other one's: then the memory's own value is applied unless the write was
+        set after the plug-in switched to it. An echo offers the value to be applied again:
+        after a switch back the store showed the memory's older value meanwhile. */
     Received received (int raw, int memory = anyMemory) noexcept;
 
     /** Marks a raw value for the next answer to that memory's report; a value with no field
@@ -59,63 +68,81 @@ public:
         with force, when there has never been a value). */
     int takeForWrite (bool force, int memory = anyMemory) noexcept;
 
-    /** Forgets a write, waiting or awaiting its echo, that is for another memory than this
-        one; true when there was one. With anyMemory, nothing. */
-    bool forgetOtherMemory (int memory) noexcept;
+    /** A whole state pushed into that memory without reading its report: the store shows
+        that memory from now on, and a value set for no memory in particular is for it. */
+    void enterMemory (int memory) noexcept;
 
-    /** Makes every write under way one for that memory: a whole state pushed into it. */
-    void adoptMemory (int memory) noexcept;
-
-    /** Once a second while a write is unconfirmed: confirms it when the unit holds it,
-        otherwise queues it again unless something newer is queued. */
+    /** Once a second while a write is unconfirmed: confirms it when its memory shows it,
+        otherwise queues it again for its memory unless something newer is queued. */
     Tick confirmationTick() noexcept;
 
-    /** Offers what the unit is known to hold to be applied again, after a write of the
-        plug-in's that it would have replaced was forgotten; false when nothing is known. */
-    bool offerCurrentAgain() noexcept;
+    /** The value received may be applied to the store: no value has been set in the plug-in
+        since it came, which would be the newer one and go to the unit. */
+    bool mayApplyReceived() const noexcept      { return receivedStamp.load() == setCount.load(); }
 
-    /** The value received for applying is still what the unit holds: no write of ours has
-        been confirmed since it came. */
-    bool receivedIsCurrent() const noexcept     { return receivedRaw.load() == currentRaw.load(); }
+    /** A value waits to be written or awaits its echo, for any memory. */
+    bool hasWriteUnderWay() const noexcept;
 
-    /** A value waits to be written or awaits its echo. */
-    bool hasWriteUnderWay() const noexcept      { return dirty.load() || rawOf (sent.load()) != -1; }
+    /** A value waits to be written into that memory or awaits its echo from it. */
+    bool hasWriteUnderWayFor (int memory) const noexcept;
 
-    int getReceived() const noexcept            { return receivedRaw.load(); }
-    int getCurrent() const noexcept             { return currentRaw.load(); }
-    int getPending() const noexcept             { return rawOf (pending.load()); }
-    int getPendingMemory() const noexcept       { return memoryOf (pending.load()); }
-    int getSent() const noexcept                { return rawOf (sent.load()); }
-    int getSentMemory() const noexcept          { return memoryOf (sent.load()); }
-    bool isDirty() const noexcept               { return dirty.load(); }
+    /** A written value awaits its echo, from any memory. */
+    bool hasSentUnderWay() const noexcept;
 
-    /** A write for the first memory may go into (or be confirmed by) a report of the second. */
-    static bool isFor (int writeMemory, int reportMemory) noexcept
-    {
-        return writeMemory == anyMemory || reportMemory == anyMemory || writeMemory == reportMemory;
-    }
+    int getReceived() const noexcept                        { return receivedRaw.load(); }
+    int getCurrent (int memory = anyMemory) const noexcept  { return slot (memory).current.load(); }
+    int getPending (int memory = anyMemory) const noexcept  { return rawOf (slot (memory).pending.load()); }
+    int getSent (int memory = anyMemory) const noexcept     { return rawOf (slot (memory).sent.load()); }
+    bool isDirty (int memory = anyMemory) const noexcept    { return slot (memory).dirty.load(); }
 
 private:
-    // A raw value and its memory in one word.
+    // A raw value and when it was set (a count of values set) in one word.
     using Word = std::uint64_t;
 
-    static Word wordOf (int raw, int memory) noexcept
+    static Word wordOf (int raw, std::uint32_t order) noexcept
     {
-        return ((Word) (std::uint32_t) memory << 32) | (Word) (std::uint32_t) raw;
+        return ((Word) order << 32) | (Word) (std::uint32_t) raw;
     }
 
-    static int rawOf (Word w) noexcept          { return (int) (std::uint32_t) (w & 0xffffffffu); }
-    static int memoryOf (Word w) noexcept       { return (int) (std::uint32_t) (w >> 32); }
+    static int rawOf (Word w) noexcept                  { return (int) (std::uint32_t) (w & 0xffffffffu); }
+    static std::uint32_t orderOf (Word w) noexcept      { return (std::uint32_t) (w >> 32); }
 
-    static constexpr Word none = ((Word) (std::uint32_t) anyMemory << 32) | (Word) (std::uint32_t) -1;
+    /** The first was set after the second (the count may wrap). */
+    static bool setAfter (std::uint32_t a, std::uint32_t b) noexcept   { return (std::int32_t) (a - b) > 0; }
+
+    static constexpr Word none = (Word) (std::uint32_t) -1;
+    static constexpr int noMemoryShown = -2;
+
+    struct Slot
+    {
+        std::atomic<Word> pending { none };
+        std::atomic<bool> dirty { false };
+        std::atomic<Word> sent { none };
+        std::atomic<int> current { -1 };        // what the memory holds: last applied or confirmed
+        std::atomic<int> seen { -1 };           // last shown by the memory, applied or not
+        std::atomic<std::uint32_t> leftAt { 0 };// the count of values set when the store last stopped showing it
+
+        bool hasWriteUnderWay() const noexcept  { return dirty.load() || rawOf (sent.load()) != -1; }
+    };
+
+    Slot& slot (int memory) noexcept                { return slots[memory == 0 ? 1 : memory == 1 ? 2 : 0]; }
+    const Slot& slot (int memory) const noexcept    { return slots[memory == 0 ? 1 : memory == 1 ? 2 : 0]; }
 
     /** Clears the pending mark of that word, unless a newer value has been set meanwhile. */
-    bool clearPendingIfStill (Word word) noexcept;
+    static bool clearPendingIfStill (Slot& s, Word word) noexcept;
 
-    std::atomic<int> currentRaw { -1 };     // last applied or confirmed
-    std::atomic<Word> seen { none };        // last shown by the unit, applied or not, and from which memory
+    /** A value set for no memory in particular joins that memory's, unless a newer one was
+        set for the memory itself. */
+    void joinMemory (int memory) noexcept;
+
+    /** The store is to show that memory's values from now on; true when it showed another's. */
+    bool showMemory (int memory) noexcept;
+
+    void offer (int raw) noexcept;
+
+    Slot slots[3];                                  // any memory (and status fields), A, B
+    std::atomic<std::uint32_t> setCount { 0 };
     std::atomic<int> receivedRaw { -1 };
-    std::atomic<Word> pending { none };
-    std::atomic<Word> sent { none };
-    std::atomic<bool> dirty { false };
+    std::atomic<std::uint32_t> receivedStamp { 0 };
+    std::atomic<int> shown { noMemoryShown };       // HID thread: the memory whose values the store shows
 };

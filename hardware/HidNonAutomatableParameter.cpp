@@ -72,19 +72,28 @@ void HidNonAutomatableParameter::hardwareValueReceived (int rawValue, int memory
 {
     switch (raw.received (rawValue, memory))
     {
-        case HidMirrorState::Received::changed:     triggerAsyncUpdate(); break;
-        case HidMirrorState::Received::confirmed:   stopTimer(); break;
+        case HidMirrorState::Received::changed:
+            triggerAsyncUpdate();
+            break;
+
+        case HidMirrorState::Received::confirmed:
+            // As for the automatable mirror: the other memory's write may still wait, and
+            // the store shows the value taken.
+            if (! raw.hasSentUnderWay())
+                stopTimer();
+
+            if (memory != HidMirrorState::anyMemory)
+                triggerAsyncUpdate();
+            break;
+
         case HidMirrorState::Received::ignored:
-        default:                                    break;
+        default:
+            break;
     }
 }
 
 bool HidNonAutomatableParameter::writeIfPending (juce::uint8* report, int memory)
 {
-    // As for the automatable mirror: a value left for the other memory never goes into this one.
-    if (raw.forgetOtherMemory (memory) && raw.offerCurrentAgain())
-        triggerAsyncUpdate();
-
     const auto rawValue = raw.takeForWrite (false, memory);
 
     if (rawValue < 0)
@@ -98,11 +107,21 @@ bool HidNonAutomatableParameter::writeIfPending (juce::uint8* report, int memory
 void HidNonAutomatableParameter::handleAsyncUpdate()
 {
     // As for the automatable mirror: a change made in the plug-in meanwhile wins on both sides.
-    if (raw.hasWriteUnderWay() || ! raw.receivedIsCurrent())
+    if (! raw.mayApplyReceived())
         return;
 
-    setHeld (juce::var ((double) fromHardware (raw.getReceived())));
-    manager->setNonAutomatableParam (this, index, heldValue);
+    const auto value = (double) fromHardware (raw.getReceived());
+
+    // An echo of what the store holds changes nothing (not even the value's type).
+    if (const auto stored = manager->getNonAutomatableParam (index); (stored.isDouble() || stored.isInt() || stored.isInt64() || stored.isBool())
+                                                                      && (double) stored == value && (double) heldValue == value)
+        return;
+
+    // The store first: what it carries out before a new memory takes effect (a channel's
+    // repeat still on its way) is still for the memory held until now.
+    const juce::var newValue (value);
+    manager->setNonAutomatableParam (this, index, newValue);
+    setHeld (newValue);
 }
 
 void HidNonAutomatableParameter::timerCallback()
@@ -112,7 +131,7 @@ void HidNonAutomatableParameter::timerCallback()
         stopTimer();
 
         // A write the HID thread made meanwhile started this timer just before it was stopped.
-        if (raw.getSent() != -1)
+        if (raw.hasSentUnderWay())
             startTimer (confirmationIntervalMs);
     }
 }

@@ -40,7 +40,7 @@ public:
     /** A raw value from a report of that memory (0 A, 1 B); anyMemory for a status field. */
     void hardwareValueReceived (int raw, int memory = HidMirrorState::anyMemory);
 
-    /** Writes the pending value into an answer to a report of that memory, if it is for it. */
+    /** Writes the value pending for that memory (anyMemory: a status field) into an answer to its report. */
     bool writeIfPending (juce::uint8* report, int memory = HidMirrorState::anyMemory);
     void setPendingFrom (const juce::var& value);
 
@@ -49,8 +49,9 @@ public:
         the mirror's first listener call; without it, values are for any memory. */
     void followMemory (std::function<int()> activeMemory);
 
-    /** Makes the write under way one for that memory: the whole state is pushed into it. */
-    void adoptMemory (int memory) noexcept          { raw.adoptMemory (memory); }
+    /** The whole state is pushed into that memory: the store shows it from now on, and a
+        value set for no memory in particular is for it. */
+    void enterMemory (int memory) noexcept          { raw.enterMemory (memory); }
 
     juce::var getHeldValue() const                  { return heldValue; }
     int getHeldInteger() const noexcept             { return heldInteger.load(); }
@@ -58,6 +59,7 @@ public:
     int getIndex() const noexcept                   { return index; }
     const HidMirrorState& getRawState() const noexcept { return raw; }
     bool isSettled() const noexcept                 { return ! raw.hasWriteUnderWay(); }
+    bool isSettledIn (int memory) const noexcept    { return ! raw.hasWriteUnderWayFor (memory); }
 
 private:
     void handleAsyncUpdate() override;

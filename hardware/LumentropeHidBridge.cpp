@@ -197,22 +197,20 @@ void LumentropeHidBridge::connectionChanged (bool connected)
     if (connected)
         return;
 
+    // What is set while no unit is attached goes with the push after attaching.
+    wholeStateUnderWay.exchange (true);
     linkState.exchange (waitStatus);
     owner.hardwareDisconnected();
 }
 
 void LumentropeHidBridge::beginStateChange()
 {
+    // The values the change sets go into the memory the push goes into, which the new
+    // state may select. What was pending before stays so, for its own memory: only the HID
+    // thread takes a value for writing, and the push carries whatever is pending for the
+    // memory it goes into.
+    wholeStateUnderWay.exchange (true);
     linkState.exchange (held);
-
-    if (! (params.getNonAutomatableParam (IS_CONNECTED) == juce::var (true)))
-        return;
-
-    // What was pending before the change counts as sent: the confirmation timers resend
-    // whatever the unit does not echo once the link runs again.
-    HidReport scratch;
-    writePendingStatusChanges (scratch.data());
-    writePendingMemoryChanges (scratch.data());
 }
 
 void LumentropeHidBridge::sendStateToHardware()
@@ -245,12 +243,29 @@ bool LumentropeHidBridge::writePendingMemoryChanges (juce::uint8* report, int me
     return setting (SELECTED_CHANNEL).writeIfPending (report, memory) || wrote;
 }
 
-void LumentropeHidBridge::adoptMemoryWrites (int memory) noexcept
+void LumentropeHidBridge::enterMemory (int memory) noexcept
+{
+    // Values set from now on are for the memory the plug-in holds active, this one.
+    wholeStateUnderWay.exchange (false);
+
+    for (int index = 0; index <= lastWrittenAutomatable; ++index)
+        automatableMirrors[(size_t) index]->enterMemory (memory);
+
+    setting (SELECTED_CHANNEL).enterMemory (memory);
+}
+
+bool LumentropeHidBridge::isSettledIn (int memory) const
 {
     for (int index = 0; index <= lastWrittenAutomatable; ++index)
-        automatableMirrors[(size_t) index]->adoptMemory (memory);
+        if (! automatableMirrors[(size_t) index]->isSettledIn (memory))
+            return false;
 
-    setting (SELECTED_CHANNEL).adoptMemory (memory);
+    for (auto& mirror : settingMirrors)
+        if (! mirror->isSettledIn (HidReportLayout::nonAutomatableField (mirror->getIndex()).report == HidReportField::Report::memory
+                                     ? memory : HidMirrorState::anyMemory))
+            return false;
+
+    return true;
 }
 
 bool LumentropeHidBridge::writePendingStatusChanges (juce::uint8* report)
@@ -311,6 +326,9 @@ int LumentropeHidBridge::activeMemoryKindNow() const noexcept
 
 int LumentropeHidBridge::memoryHeldActive() const noexcept
 {
+    if (wholeStateUnderWay.load())
+        return HidMirrorState::anyMemory;
+
     const auto* mirror = memorySetting.load();
     const auto memoryBit = mirror != nullptr ? mirror->getHeldInteger() : -1;
     return memoryBit == 0 || memoryBit == 1 ? memoryBit : HidMirrorState::anyMemory;
@@ -422,7 +440,7 @@ void LumentropeHidBridge::reportReceived (const juce::uint8* data, int size, juc
             if (kind == activeMemoryKindNow())
             {
                 HidReport push;
-                adoptMemoryWrites (memoryOfKind (kind));
+                enterMemory (memoryOfKind (kind));
                 writePendingMemoryChanges (push.data(), memoryOfKind (kind));
                 answer (push, kind, reply, replySize);
                 moveState (state, running);
@@ -472,7 +490,7 @@ void LumentropeHidBridge::reportReceived (const juce::uint8* data, int size, juc
                 // The loaded state goes into the memory it selects, whichever was active when
                 // each of its values was set.
                 auto echo = incoming;
-                adoptMemoryWrites (memoryOfKind (kind));
+                enterMemory (memoryOfKind (kind));
 
                 if (writePendingMemoryChanges (echo.data(), memoryOfKind (kind)))
                     answer (echo, kind, reply, replySize);

@@ -111,22 +111,29 @@ public:
     /** The mirror of a non-automatable index (the seven settings and the level readings), or null. */
     HidNonAutomatableParameter* getNonAutomatableMirror (int naIndex) const;
 
-    /** No mirror has a value waiting to be written or awaiting the unit's echo. */
+    /** No mirror has a value waiting to be written or awaiting the unit's echo, for either memory. */
     bool isSettled() const;
+
+    /** Nothing waits to be written into that memory (0 A, 1 B) or the status report, and no
+        write awaits an echo from them; a write held for the other memory may still wait. */
+    bool isSettledIn (int memory) const;
 
 private:
     int activeMemoryKind (int memoryBit) const noexcept;
     int activeMemoryKindNow() const noexcept;
 
     /** The memory the plug-in holds active (0 A, 1 B) as HARDWARE AB's mirror holds it, for
-        tying the values the store hands the memory mirrors to it; any thread. */
+        tying the values the store hands the memory mirrors to it; none until the first push
+        and during a whole-state change, whose values go into the memory pushed into; any
+        thread. */
     int memoryHeldActive() const noexcept;
 
     /** The memory (0 A, 1 B) that a memory report of that kind describes. */
     static int memoryOfKind (int kind) noexcept;
 
-    /** A whole state pushed into that memory: every memory write under way is for it. */
-    void adoptMemoryWrites (int memory) noexcept;
+    /** A whole state pushed into that memory (HID thread): the store shows it, and the values
+        set for no memory in particular are for it. */
+    void enterMemory (int memory) noexcept;
 
     /** The memory the unit had active in the status report kept at attaching (HID thread). */
     int savedMemoryKind() const noexcept;
@@ -148,6 +155,10 @@ private:
     // whichever thread sets their parameters.
     std::atomic<const HidNonAutomatableParameter*> memorySetting { nullptr };
     std::atomic<int> linkState { waitStatus };
+
+    // From construction (or a whole-state change) until the push: values set meanwhile are
+    // the state pushed, whichever memory it goes into.
+    std::atomic<bool> wholeStateUnderWay { true };
     HidReport savedStatus, savedMemory, lastAppliedMemory;
     std::atomic<int> revertStep { idle };
 

@@ -3,20 +3,23 @@
 // preloaded and reporting every 40 ms. Round after round a thread of the host writes "EQ2 R
 // frequency" to a new step, every few rounds the unit's cable is pulled and plugged back in,
 // and every few rounds the A/B switch on the unit's front panel is pressed, 0 to 30 ms after
-// the unit took the host's latest write. It measures how long the unit takes to hold each
-// written step, and how long a replugged unit takes to be attached again (the plug-in's first
-// answer after opening it).
+// the unit took the host's latest write or 0 to 20 ms after the host wrote; every few rounds
+// the answers carrying the write are lost on the way or reach the unit late, and A/B is then
+// pressed 0 to 800 ms later, sometimes twice within a second. It measures how long the unit
+// takes to hold each written step, and how long a replugged unit takes to be attached again
+// (the plug-in's first answer after opening it).
 //
-//   lmt_link_soak [--rounds N] [--replug-every K] [--switch-every S] [--load-threads T]
-//                 <path to KV Lumentrope.vst3>
+//   lmt_link_soak [--rounds N] [--replug-every K] [--switch-every S] [--faults-every F]
+//                 [--load-threads T] <path to KV Lumentrope.vst3>
 //
 // with LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so.
 //
 // Checked: every replugged unit attached again within 3 s, every host write on the unit within
 // the resend time (1000 ms) plus one report (40 ms), every write made while the unit was
-// away on it with the push once it is attached again, every write after a switch in the memory
-// switched to, and no memory ever given a value that was written for the other: the host
-// writes steps of its own to each memory, and every byte an answer changes is checked.
+// away on it with the push once it is attached again, every write in the memory it was made
+// for once that memory plays (however long the other one played meanwhile), and no memory ever
+// given a value that was written for the other: the host writes steps of its own to each
+// memory, and every byte an answer changes is checked.
 // Prints PASS or FAIL per check and the slowest times; exits with 1 when a check fails.
 
 #include "core/KvDawParameter.h"
@@ -108,6 +111,25 @@ namespace
 
         // Reads past every line written so far.
         void skipToEnd()    { waitFor ([] (const juce::String&) { return false; }, 0); }
+
+        // Reads the log until the condition holds; the time it took, or -1.
+        int waitUntil (std::function<bool()> condition, int timeoutMs)
+        {
+            const auto start = juce::Time::getMillisecondCounter();
+
+            for (;;)
+            {
+                skipToEnd();
+
+                if (condition())
+                    return (int) (juce::Time::getMillisecondCounter() - start);
+
+                if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
+                    return -1;
+
+                pump (2);
+            }
+        }
     };
 
     // The step each memory holds for EQ2 R frequency, from the stand-in's dump of its reports.
@@ -138,7 +160,7 @@ namespace
 
     struct Options
     {
-        int rounds = 200, replugEvery = 10, switchEvery = 4, loadThreads = (int) std::max (1u, std::thread::hardware_concurrency());
+        int rounds = 200, replugEvery = 10, switchEvery = 4, faultsEvery = 3, loadThreads = (int) std::max (1u, std::thread::hardware_concurrency());
         juce::String path;
     };
 
@@ -160,6 +182,7 @@ namespace
             if (arg == "--rounds")                  { if (! number (options.rounds, 1)) { error = "--rounds takes a number of 1 or more"; return false; } }
             else if (arg == "--replug-every")       { if (! number (options.replugEvery, 1)) { error = "--replug-every takes a number of 1 or more"; return false; } }
             else if (arg == "--switch-every")       { if (! number (options.switchEvery, 0)) { error = "--switch-every takes a number (0: never)"; return false; } }
+            else if (arg == "--faults-every")       { if (! number (options.faultsEvery, 0)) { error = "--faults-every takes a number (0: never)"; return false; } }
             else if (arg == "--load-threads")       { if (! number (options.loadThreads, 0)) { error = "--load-threads takes a number"; return false; } }
             else if (arg.startsWith ("-"))          { error = "unknown option " + arg; return false; }
             else if (options.path.isEmpty())        options.path = juce::File::getCurrentWorkingDirectory().getChildFile (arg).getFullPathName();
@@ -289,12 +312,19 @@ namespace
         }
 
         auto memoryLetter = [] (int memory) { return juce::String (memory == 0 ? "A" : "B"); };
-        auto stepLine = [&] (int memory, int s) { return "set 4660 " + memoryLetter (memory) + " " + juce::String (memoryByteOfEq2RightFrequency) + " " + juce::String (s); };
         int crossedWrites = 0, checkedWrites = 0;
+
+        // Every host write is for the memory it was made in; it must land there (once that
+        // memory plays again, if the other one came meanwhile), and never in the other.
+        int waitingFor[2] { -1, -1 };
+        int lateOnTheirWay = 0;
 
         unit.everyLine = [&] (const juce::String& line)
         {
             const auto words = juce::StringArray::fromTokens (line, " ", {});
+
+            if (words.size() == 3 && words[0] == "late" && ! line.contains ("->"))
+                lateOnTheirWay = std::max (0, lateOnTheirWay - 1);
 
             if (words.size() != 5 || words[0] != "set" || words[3] != juce::String (memoryByteOfEq2RightFrequency)
                 || (words[2] != "A" && words[2] != "B"))
@@ -302,12 +332,16 @@ namespace
 
             const auto memory = words[2] == "A" ? 0 : 1;
             const auto& others = stepsFor[1 - memory];
+            const auto taken = words[4].getIntValue();
             ++checkedWrites;
 
-            if (std::find (others.begin(), others.end(), words[4].getIntValue()) != others.end())
+            if (taken == waitingFor[memory])
+                waitingFor[memory] = -1;
+
+            if (std::find (others.begin(), others.end(), taken) != others.end())
             {
                 ++crossedWrites;
-                std::cout << "  memory " << memoryLetter (memory) << " took step " << words[4] << ", written for memory "
+                std::cout << "  memory " << memoryLetter (memory) << " took step " << taken << ", written for memory "
                           << memoryLetter (1 - memory) << std::endl;
             }
         };
@@ -324,52 +358,167 @@ namespace
 
                 const auto normalised = referenceParameter->normalisedPositionOf (fromUnit (expected));
                 unit.skipToEnd();
+                waitingFor[memory] = expected;
                 std::thread ([hostParameter, normalised] { hostParameter->setValue (normalised); }).join();
                 held[memory] = expected;
                 return expected;
             }
         };
 
+        // Waits until the write made for that memory is on the unit; the time it took, or -1.
+        auto waitUntilLanded = [&] (int memory, int timeoutMs)
+        {
+            if (waitingFor[memory] < 0)
+                return 0;
+
+            return unit.waitUntil ([&] { return waitingFor[memory] < 0; }, timeoutMs);
+        };
+
         std::vector<int> writeTimes, attachTimes;
         int lateWrites = 0, lateAttaches = 0, lostWhileAway = 0, switches = 0, active = 0, step = -1;
+        int lostWrites = 0, heldWrites = 0, faults = 0, returnsWithinSecond = 0;
+
+        auto pressAB = [&] (int memory)
+        {
+            // A write held for the memory coming back, waiting to land there.
+            unit.skipToEnd();
+            heldWrites += waitingFor[memory] >= 0 ? 1 : 0;
+            active = memory;
+            unit.send ("ab " + memoryLetter (active));
+
+            // JUCE's hosting never shows the host a value the plug-in changes off the host's
+            // thread, so the soak cannot watch the plug-in take the new memory's values: it
+            // gives it a few reports' time before the host writes again.
+            for (int waited = 0; waited < switchSettleMs; waited += 10)
+            {
+                unit.skipToEnd();
+                pump (10);
+            }
+
+            ++switches;
+        };
+
+        // The memory plays now: the write held for it must land within the resend time.
+        auto landHeldWrite = [&] (int memory, int round)
+        {
+            if (waitingFor[memory] < 0)
+                return;
+
+            if (waitUntilLanded (memory, 3 * resendIntervalMs) < 0)
+            {
+                ++lostWrites;
+                std::cout << "  round " << round << ": step " << waitingFor[memory] << ", written for memory " << memoryLetter (memory)
+                          << ", never reached it after it played again" << std::endl;
+                waitingFor[memory] = -1;
+            }
+        };
+
+        // Plays that memory until the write held for it has landed, then goes back.
+        auto visit = [&] (int memory, int round)
+        {
+            if (waitingFor[memory] < 0)
+                return;
+
+            const auto back = active;
+            pressAB (memory);
+            landHeldWrite (memory, round);
+            pressAB (back);
+        };
 
         for (int round = 1; round <= options.rounds; ++round)
         {
-            step = writeNewStep (active);
-            const auto setLine = stepLine (active, step);
-            const auto took = unit.waitFor ([&setLine] (const juce::String& l) { return l == setLine; }, 5000);
-            writeTimes.push_back (took < 0 ? 5000 : took);
+            // A late answer still on its way could take an older step after a newer one.
+            unit.waitUntil ([&] { return lateOnTheirWay == 0; }, 5000);
+            landHeldWrite (active, round);
 
-            if (took < 0 || took > writeLimitMs)
+            // The write's answer is lost once or more, or reaches the unit late.
+            const auto fault = options.faultsEvery > 0 && round % options.faultsEvery == 0 ? 1 + random.nextInt (4) : 0;
+            const auto lateMs = fault == 4 ? 100 + random.nextInt (1400) : 0;
+
+            // Taken by the stand-in before the host writes, so that it meets this write's answer.
+            if (fault >= 1 && fault <= 3)
             {
-                ++lateWrites;
-                std::cout << "  round " << round << ": the write of step " << step << " reached the unit "
-                          << (took < 0 ? juce::String ("not within 5 s") : "after " + juce::String (took) + " ms") << std::endl;
+                unit.send ("lose " + juce::String (fault));
+                unit.waitFor ([] (const juce::String& l) { return l.startsWith ("lose "); }, 5000);
             }
+            else if (fault == 4)
+            {
+                ++lateOnTheirWay;
+                unit.send ("late " + juce::String (lateMs));
+                unit.waitFor ([] (const juce::String& l) { return l.startsWith ("late ") && l.contains ("->"); }, 5000);
+            }
+
+            faults += fault > 0 ? 1 : 0;
+            const auto writtenFor = active;
+            step = writeNewStep (writtenFor);
 
             if (options.switchEvery > 0 && round % options.switchEvery == 0)
             {
-                // A hand presses A/B on the unit while the write's echo may still be on its way.
-                const int delays[] { 0, 2, 5, 10, 20, 30 };
-                pump (delays[random.nextInt ((int) std::size (delays))]);
-                active = 1 - active;
-                unit.send ("ab " + memoryLetter (active));
+                // A hand presses A/B on the unit: 0-30 ms after the unit took the write, or
+                // before (0-20 ms after the host wrote, before the next answer can carry it),
+                // or 0-800 ms after a write whose answer was lost or is late.
+                const auto how = fault > 0 ? 2 : random.nextInt (2);
 
-                // JUCE's hosting never shows the host a value the plug-in changes off the host's
-                // thread, so the soak cannot watch the plug-in take the new memory's values: it
-                // gives it a few reports' time, and the next write must then land in the new
-                // memory within the usual time.
-                for (int waited = 0; waited < switchSettleMs; waited += 10)
+                if (how == 0)
                 {
-                    unit.skipToEnd();
-                    pump (10);
+                    const auto took = waitUntilLanded (writtenFor, 5000);
+                    writeTimes.push_back (took < 0 ? 5000 : took);
+                    const int delays[] { 0, 2, 5, 10, 20, 30 };
+                    pump (delays[random.nextInt ((int) std::size (delays))]);
+                }
+                else if (how == 1)
+                {
+                    const int delays[] { 0, 2, 5, 10, 15, 20 };
+                    pump (delays[random.nextInt ((int) std::size (delays))]);
+                }
+                else
+                {
+                    const int delays[] { 0, 5, 20, 100, 200, 400, 800 };
+                    pump (delays[random.nextInt ((int) std::size (delays))]);
                 }
 
-                ++switches;
+                pressAB (1 - writtenFor);
+
+                // Sometimes the first memory is back within the resend second.
+                if (random.nextInt (3) == 0)
+                {
+                    pressAB (writtenFor);
+                    ++returnsWithinSecond;
+                }
+            }
+            else
+            {
+                // No switch: the write lands within the resend time of each lost answer.
+                const auto limit = writeLimitMs + (fault >= 1 && fault <= 3 ? fault * resendIntervalMs : lateMs) + 500;
+                const auto took = waitUntilLanded (writtenFor, limit + 4000);
+
+                if (fault == 0)
+                {
+                    writeTimes.push_back (took < 0 ? 5000 : took);
+
+                    if (took < 0 || took > writeLimitMs)
+                    {
+                        ++lateWrites;
+                        std::cout << "  round " << round << ": the write of step " << step << " reached the unit "
+                                  << (took < 0 ? juce::String ("not within 5 s") : "after " + juce::String (took) + " ms") << std::endl;
+                    }
+                }
+                else if (took < 0 || took > limit)
+                {
+                    ++lostWrites;
+                    std::cout << "  round " << round << ": the write of step " << step << " with " << (fault == 4 ? "a late answer" : juce::String (fault) + " lost answers")
+                              << " reached the unit " << (took < 0 ? juce::String ("not at all") : "after " + juce::String (took) + " ms") << std::endl;
+                }
             }
 
             if (round % options.replugEvery == 0)
             {
+                // The plug-in that gets the unit back pushes the memory playing: a write held
+                // for the other one is let land first.
+                unit.waitUntil ([&] { return lateOnTheirWay == 0; }, 5000);
+                visit (1 - active, round);
+                landHeldWrite (active, round);
+
                 // Cables come back after any time: at once, during the plug-in's next look for
                 // units, or long after.
                 const int gaps[] { 0, 20, 100, 300, 700, 1200, 2500 };
@@ -389,15 +538,24 @@ namespace
                               << (attached < 0 ? juce::String ("not within 10 s") : "after " + juce::String (attached) + " ms") << std::endl;
                 }
 
-                const auto pushed = unit.waitFor ([&] (const juce::String& l) { return l == stepLine (active, step); }, reportIntervalMs * 5);
-
-                if (pushed < 0)
+                if (waitUntilLanded (active, reportIntervalMs * 5) < 0)
                 {
                     ++lostWhileAway;
+                    waitingFor[active] = -1;
                     std::cout << "  round " << round << ": the step written while the unit was away was not pushed when it came back" << std::endl;
                 }
+
+                // The unit's next status report confirms the settings the plug-in wrote when
+                // attaching (HARDWARE AB among them): an A/B press before it would be taken
+                // for the unit not having taken them, and be undone a second later.
+                unit.waitUntil ([] { return false; }, 3 * reportIntervalMs);
             }
         }
+
+        // Every write still held lands once its memory plays.
+        unit.waitUntil ([&] { return lateOnTheirWay == 0; }, 5000);
+        visit (1 - active, options.rounds);
+        landHeldWrite (active, options.rounds);
 
         // A write carried into the other memory would be sent again after the resend time.
         pump (resendIntervalMs + 4 * reportIntervalMs);
@@ -430,7 +588,11 @@ namespace
         std::cout << (crossedWrites == 0 ? "PASS " : "FAIL ") << "no memory ever took a step written for the other ("
                   << checkedWrites << " steps taken, " << switches << " switches on the unit, " << crossedWrites << " carried over)" << std::endl;
 
-        return lateWrites == 0 && lateAttaches == 0 && lostWhileAway == 0 && crossedWrites == 0 ? 0 : 1;
+        std::cout << (lostWrites == 0 ? "PASS " : "FAIL ") << "every host write reached the memory it was made for ("
+                  << faults << " writes with lost or late answers, " << heldWrites << " held for a memory while the other played, "
+                  << returnsWithinSecond << " returns within the resend second, " << lostWrites << " lost)" << std::endl;
+
+        return lateWrites == 0 && lateAttaches == 0 && lostWhileAway == 0 && crossedWrites == 0 && lostWrites == 0 ? 0 : 1;
     }
 }
 
@@ -438,15 +600,19 @@ int main (int argc, char** argv)
 {
     lmt::test::stayHeadlessWithoutDisplay();
 
-    const juce::String usage ("usage: lmt_link_soak [--rounds N] [--replug-every K] [--switch-every S] [--load-threads T] <path to .vst3>\n"
+    const juce::String usage ("usage: lmt_link_soak [--rounds N] [--replug-every K] [--switch-every S] [--faults-every F]\n"
+                              "                     [--load-threads T] <path to .vst3>\n"
                               "With the stand-in unit preloaded (LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so),\n"
                               "loads the bundle through JUCE's VST3 hosting, processes audio on a thread of its own and keeps\n"
                               "T threads busy (default: one a core) while, N rounds long (default 200), a host thread writes\n"
                               "\"EQ2 R frequency\", every K rounds (default 10) the unit is unplugged and plugged back, and\n"
-                              "every S rounds (default 4; 0 never) A/B is pressed on the unit 0-30 ms after it took a write.\n"
-                              "Checks that every write reaches the unit within 1040 ms, every replugged unit is attached\n"
-                              "within 3 s, a write made while the unit was away reaches it with the push after attaching,\n"
-                              "and no memory ever takes a value written for the other; exits with 1 when one does not.");
+                              "every S rounds (default 4; 0 never) A/B is pressed on the unit, 0-30 ms after it took a write\n"
+                              "or 0-20 ms after the host wrote, and every F rounds (default 3; 0 never) the write's answer\n"
+                              "is lost 1-3 times or reaches the unit 0.1-1.5 s late, A/B then pressed 0-800 ms after it.\n"
+                              "Checks that every write reaches the unit within 1040 ms (plus a second a lost answer), every\n"
+                              "replugged unit is attached within 3 s, a write made while the unit was away reaches it with\n"
+                              "the push after attaching, every write lands in the memory it was made for once that memory\n"
+                              "plays, and no memory ever takes a value written for the other; exits with 1 when one does not.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {

@@ -156,13 +156,30 @@ TEST (HardwareLinkSoak, ThousandsOfExchangesEndWithTheUnitAndTheStoreInStep)
         }
     }
 
-    // Quiet: everything written must be confirmed and both sides must agree.
-    const auto settled = pumpUntil ([&]
+    // Quiet: everything written must be confirmed and both sides must agree. A write held for
+    // the memory not playing lands once that memory plays: each is played in turn, the one
+    // playing last.
+    auto settledIn = [&] (int memory)
     {
-        auto* bridge = instance->getHidBridge();
-        return isConnected (*instance) && bridge != nullptr && bridge->getLinkState() == LumentropeHidBridge::running
-            && bridge->isSettled() && differencesBetween (*unit, store).isEmpty();
-    }, 10000);
+        return pumpUntil ([&]
+        {
+            auto* bridge = instance->getHidBridge();
+            return isConnected (*instance) && bridge != nullptr && bridge->getLinkState() == LumentropeHidBridge::running
+                && (int) store.getNonAutomatableParam (HARDWARE_AB) == memory && bridge->isSettledIn (memory)
+                && differencesBetween (*unit, store).isEmpty();
+        }, 10000);
+    };
+
+    const auto lastPlaying = unit->getActiveMemory();
+    auto settled = settledIn (lastPlaying);
+
+    for (auto memory : { 1 - lastPlaying, lastPlaying })
+    {
+        unit->setActiveMemory (memory);
+        settled = settledIn (memory) && settled;
+    }
+
+    settled = settled && instance->getHidBridge()->isSettled();
 
     auto* bridge = instance->getHidBridge();
 

@@ -216,6 +216,34 @@ TEST_F (HidBridgeStateMachineTest, APushAfterAStateChangeBuildsOnTheUnitsReports
     EXPECT_EQ (store.getAutomatableParam (EQ3_L_GAIN), -3.0f);
 }
 
+// Holding the link for a whole-state change takes nothing for writing on the message thread:
+// a value pending then is still pending, goes out with the push and waits for its echo there.
+TEST_F (HidBridgeStateMachineTest, AValuePendingWhenAStateChangeBeginsGoesOutWithThePush)
+{
+    handshake();
+    settle();
+
+    store.setAutomatableParam (nullptr, EQ2_R_GAIN, 4.0f);
+    const auto& raw = bridge->getAutomatableMirror (EQ2_R_GAIN)->getRawState();
+    ASSERT_TRUE (raw.isDirty (0));
+
+    bridge->beginStateChange();
+    EXPECT_TRUE (raw.isDirty (0));
+    EXPECT_EQ (raw.getSent (0), -1);
+    EXPECT_EQ (raw.getSent (HidMirrorState::anyMemory), -1);
+
+    bridge->sendStateToHardware();
+    EXPECT_TRUE (exchange (status()).sent);
+    const auto push = exchange (memory (0));
+    ASSERT_TRUE (push.sent);
+    EXPECT_EQ (push.report[14 + 28], automatableStep (EQ2_R_GAIN, 4.0f));
+    EXPECT_EQ (raw.getSent (0), automatableStep (EQ2_R_GAIN, 4.0f));
+
+    exchange (memory (0));
+    EXPECT_TRUE (bridge->isSettled());
+    EXPECT_EQ (store.getAutomatableParam (EQ2_R_GAIN), 4.0f);
+}
+
 TEST_F (HidBridgeStateMachineTest, ARevertRunsOverFourReports)
 {
     const auto originalStatus = status();

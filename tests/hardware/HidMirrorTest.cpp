@@ -87,7 +87,7 @@ TEST (HidMirrorState, AValueWithNoFieldNeverWaits)
 
 //==============================================================================
 // A field of a memory report exists once per memory: a write belongs to the memory that was
-// active when it was made.
+// active when it was made, and waits for that memory however long the other one plays.
 namespace
 {
     constexpr int memoryA = 0, memoryB = 1;
@@ -101,7 +101,7 @@ namespace
     }
 }
 
-TEST (HidMirrorState, AWriteTheOtherMemoryTookIsForgottenAndThisMemorysValueApplied)
+TEST (HidMirrorState, AWriteForOneMemoryWaitsWhileTheOtherPlaysAndGoesOutWhenItIsBack)
 {
     struct Case { const char* what; bool taken; bool resendQueued; int shownByB; };
 
@@ -110,6 +110,7 @@ TEST (HidMirrorState, AWriteTheOtherMemoryTookIsForgottenAndThisMemorysValueAppl
         { "written, its echo never read",               true,  false, 3 },
         { "written, a resend queued",                   true,  true,  3 },
         { "written, B holds the same step as A had",    true,  false, 8 },
+        { "written, B holds the very step written",     true,  false, 5 },
         { "not yet written",                            false, false, 3 },
     };
 
@@ -129,14 +130,32 @@ TEST (HidMirrorState, AWriteTheOtherMemoryTookIsForgottenAndThisMemorysValueAppl
             ASSERT_EQ (state.confirmationTick(), HidMirrorState::Tick::keepWaiting) << c.what;
         }
 
-        // Never written into B's answer, and B's value is the unit's.
+        // B plays: its own value is applied, and A's write never goes into B's answers nor
+        // is confirmed by what B shows, however many seconds pass.
         EXPECT_EQ (state.takeForWrite (false, memoryB), -1) << c.what;
         EXPECT_EQ (state.received (c.shownByB, memoryB), HidMirrorState::Received::changed) << c.what;
         EXPECT_EQ (state.getReceived(), c.shownByB) << c.what;
-        EXPECT_TRUE (state.receivedIsCurrent()) << c.what;
+        EXPECT_TRUE (state.mayApplyReceived()) << c.what;
+        EXPECT_FALSE (state.hasWriteUnderWayFor (memoryB)) << c.what;
+        EXPECT_TRUE (state.hasWriteUnderWayFor (memoryA)) << c.what;
+
+        for (int second = 0; second < 3; ++second)
+        {
+            EXPECT_EQ (state.confirmationTick(), c.taken ? HidMirrorState::Tick::keepWaiting : HidMirrorState::Tick::stop) << c.what;
+            EXPECT_EQ (state.takeForWrite (false, memoryB), -1) << c.what;
+            EXPECT_EQ (state.received (c.shownByB, memoryB), HidMirrorState::Received::ignored) << c.what;
+        }
+
+        // A is back: the store shows A's own value until A has taken the write, then the write.
+        EXPECT_EQ (state.received (8, memoryA), HidMirrorState::Received::changed) << c.what;
+        EXPECT_EQ (state.getReceived(), 8) << c.what;
+        EXPECT_EQ (state.takeForWrite (false, memoryA), 5) << c.what;
+        EXPECT_EQ (state.received (8, memoryA), HidMirrorState::Received::ignored) << c.what;
+        EXPECT_EQ (state.received (5, memoryA), HidMirrorState::Received::confirmed) << c.what;
+        EXPECT_EQ (state.getReceived(), 5) << c.what;
+        EXPECT_TRUE (state.mayApplyReceived()) << c.what;
         EXPECT_FALSE (state.hasWriteUnderWay()) << c.what;
         EXPECT_EQ (state.confirmationTick(), HidMirrorState::Tick::stop) << c.what;
-        EXPECT_EQ (state.takeForWrite (false, memoryB), -1) << c.what;
     }
 }
 
@@ -144,63 +163,92 @@ TEST (HidMirrorState, OnlyTheMemoryWrittenToConfirmsAWrite)
 {
     HidMirrorState state;
     ASSERT_NO_FATAL_FAILURE (writeFiveOverEight (state, memoryA));
-    EXPECT_EQ (state.getSentMemory(), memoryA);
 
     // B shows the very step written: it is B's own, not the echo.
     EXPECT_EQ (state.received (5, memoryB), HidMirrorState::Received::changed);
-    EXPECT_FALSE (state.hasWriteUnderWay());
+    EXPECT_TRUE (state.hasWriteUnderWayFor (memoryA));
+    EXPECT_EQ (state.confirmationTick(), HidMirrorState::Tick::keepWaiting);
 
     // Written to B now, it waits for B's echo; A showing it is no confirmation.
     state.setPending (6, memoryB);
     ASSERT_EQ (state.takeForWrite (false, memoryB), 6);
     EXPECT_EQ (state.received (6, memoryA), HidMirrorState::Received::changed);
-    EXPECT_FALSE (state.hasWriteUnderWay());
+    EXPECT_TRUE (state.hasWriteUnderWayFor (memoryB));
+    EXPECT_EQ (state.getSent (memoryB), 6);
+
+    // A has not taken its write (it shows 6): it goes out again in A's answer.
+    EXPECT_EQ (state.takeForWrite (false, memoryA), 5);
 }
 
-TEST (HidMirrorState, AResendForAMemoryNoLongerActiveNeverGoesOut)
+TEST (HidMirrorState, AResendWaitsForItsOwnMemory)
 {
-    // The timer queued the resend just after B's report had forgotten the write.
     HidMirrorState state;
     ASSERT_NO_FATAL_FAILURE (writeFiveOverEight (state, memoryA));
+    EXPECT_EQ (state.received (8, memoryA), HidMirrorState::Received::ignored);
     ASSERT_EQ (state.confirmationTick(), HidMirrorState::Tick::keepWaiting);
-    ASSERT_EQ (state.getPendingMemory(), memoryA);
+    ASSERT_TRUE (state.isDirty (memoryA));
 
+    EXPECT_EQ (state.received (3, memoryB), HidMirrorState::Received::changed);
     EXPECT_EQ (state.takeForWrite (false, memoryB), -1);
-    EXPECT_TRUE (state.forgetOtherMemory (memoryB));
-    EXPECT_FALSE (state.hasWriteUnderWay());
+    EXPECT_EQ (state.confirmationTick(), HidMirrorState::Tick::keepWaiting);
+    EXPECT_EQ (state.takeForWrite (false, memoryB), -1);
 
-    // What the unit is known to hold is offered to the store again.
-    EXPECT_TRUE (state.offerCurrentAgain());
-    EXPECT_EQ (state.getReceived(), 8);
+    EXPECT_EQ (state.received (8, memoryA), HidMirrorState::Received::changed);
+    EXPECT_EQ (state.takeForWrite (false, memoryA), 5);
+    EXPECT_EQ (state.received (5, memoryA), HidMirrorState::Received::confirmed);
+    EXPECT_FALSE (state.hasWriteUnderWay());
 }
 
-TEST (HidMirrorState, AValueSetAfterTheSwitchGoesIntoTheNewMemory)
+TEST (HidMirrorState, AValueSetAfterTheSwitchGoesIntoTheNewMemoryAndWinsOverItsOldValue)
 {
     HidMirrorState state;
     ASSERT_NO_FATAL_FAILURE (writeFiveOverEight (state, memoryA));
     state.setPending (6, memoryB);
 
-    // B's report forgets A's write but keeps B's, which wins over B's old value.
-    EXPECT_EQ (state.received (3, memoryB), HidMirrorState::Received::changed);
-    EXPECT_TRUE (state.hasWriteUnderWay());
+    // B's first report leaves B's write pending and the store showing it; A's write waits.
+    EXPECT_EQ (state.received (3, memoryB), HidMirrorState::Received::ignored);
     EXPECT_EQ (state.takeForWrite (false, memoryB), 6);
+    EXPECT_EQ (state.received (3, memoryB), HidMirrorState::Received::ignored);
     EXPECT_EQ (state.received (6, memoryB), HidMirrorState::Received::confirmed);
-    EXPECT_FALSE (state.hasWriteUnderWay());
+    EXPECT_FALSE (state.hasWriteUnderWayFor (memoryB));
+    EXPECT_TRUE (state.hasWriteUnderWayFor (memoryA));
+    EXPECT_EQ (state.getSent (memoryA), 5);
 }
 
-TEST (HidMirrorState, APushedStateGoesIntoTheMemoryItIsPushedInto)
+TEST (HidMirrorState, AValueSetForNoMemoryGoesIntoTheMemoryPushedIntoTheNewestWinning)
 {
+    // Set during a whole-state change, pushed into B.
     HidMirrorState state;
     state.received (8, memoryA);
-    state.setPending (5, memoryA);
-    state.adoptMemory (memoryB);
+    state.setPending (4, memoryA);
+    state.setPending (5, HidMirrorState::anyMemory);
+    state.enterMemory (memoryB);
     EXPECT_EQ (state.takeForWrite (false, memoryB), 5);
 
-    HidMirrorState sentBefore;
-    sentBefore.setPending (5, memoryA);
-    ASSERT_EQ (sentBefore.takeForWrite (false, HidMirrorState::anyMemory), 5);
-    sentBefore.adoptMemory (memoryB);
-    EXPECT_EQ (sentBefore.received (5, memoryB), HidMirrorState::Received::confirmed);
+    // The value held for A from before the change stays A's.
+    EXPECT_EQ (state.takeForWrite (false, memoryA), 4);
+
+    HidMirrorState ownNewer;
+    ownNewer.setPending (5, HidMirrorState::anyMemory);
+    ownNewer.setPending (6, memoryB);
+    ownNewer.enterMemory (memoryB);
+    EXPECT_EQ (ownNewer.takeForWrite (false, memoryB), 6);
+    EXPECT_EQ (ownNewer.takeForWrite (false, memoryB), -1);
+
+    HidMirrorState ownOlder;
+    ownOlder.setPending (6, memoryB);
+    ownOlder.setPending (5, HidMirrorState::anyMemory);
+    EXPECT_EQ (ownOlder.takeForWrite (false, memoryB), 5);
+    EXPECT_FALSE (ownOlder.isDirty (HidMirrorState::anyMemory));
+}
+
+TEST (HidMirrorState, AValueSetAfterTheUnitsCameKeepsItFromBeingApplied)
+{
+    HidMirrorState state;
+    ASSERT_EQ (state.received (8, memoryA), HidMirrorState::Received::changed);
+    EXPECT_TRUE (state.mayApplyReceived());
+    state.setPending (5, memoryA);
+    EXPECT_FALSE (state.mayApplyReceived());
 }
 
 TEST (HidMirrorState, AStatusFieldsWriteIsTheSameInEitherMemory)
@@ -209,7 +257,7 @@ TEST (HidMirrorState, AStatusFieldsWriteIsTheSameInEitherMemory)
     state.received (0);
     state.setPending (1);
     ASSERT_EQ (state.takeForWrite (false), 1);
-    EXPECT_FALSE (state.forgetOtherMemory (memoryB));
+    EXPECT_FALSE (state.hasWriteUnderWayFor (memoryA));
     EXPECT_EQ (state.received (0), HidMirrorState::Received::ignored);
     EXPECT_EQ (state.received (1), HidMirrorState::Received::confirmed);
 }
@@ -222,7 +270,6 @@ TEST (HidMirrorState, ALostAnswerIsStillWrittenAgainIntoItsOwnMemory)
 
     EXPECT_EQ (state.confirmationTick(), HidMirrorState::Tick::keepWaiting);
     EXPECT_EQ (state.takeForWrite (false, memoryA), -1);
-    EXPECT_FALSE (state.forgetOtherMemory (memoryB));
     EXPECT_EQ (state.takeForWrite (false, memoryB), 5);
     EXPECT_EQ (state.received (5, memoryB), HidMirrorState::Received::confirmed);
     EXPECT_FALSE (state.hasWriteUnderWay());

@@ -7,6 +7,8 @@
 #include "core/KvDawParameter.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 using namespace lmt::test;
 
@@ -190,7 +192,7 @@ TEST_P (MemorySwitch, AWriteStaysInTheMemoryThatTookItAndTheNewMemoryIsShownAndW
     EXPECT_EQ (unit->getMemoryReport (to), toBefore) << "memory " << memoryName (to) << " lost its own bytes";
     EXPECT_EQ (fieldOf (unit->getMemoryReport (c.from), control), control.rawOf (written)) << "memory " << memoryName (c.from) << " lost the write it took";
     EXPECT_EQ (control.storeValue (store), ownValue);
-    EXPECT_TRUE (instance->getHidBridge()->isSettled());
+    EXPECT_TRUE (instance->getHidBridge()->isSettledIn (to));
     EXPECT_TRUE (differencesBetween (*unit, store).isEmpty()) << differencesBetween (*unit, store);
 
     if (&control == &eq2RightFrequency)
@@ -204,7 +206,7 @@ TEST_P (MemorySwitch, AWriteStaysInTheMemoryThatTookItAndTheNewMemoryIsShownAndW
     control.write (store, writtenAfter);
     EXPECT_TRUE (pumpUntil ([&] { return fieldOf (unit->getMemoryReport (to), control) == control.rawOf (writtenAfter); }, 3000))
         << "the write after the switch did not reach memory " << memoryName (to);
-    EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettled(); }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettledIn (to); }, 3000));
 
     // A write whose answer the unit loses, with no switch, is still written again and taken.
     unit->setTakesAnswers (false);
@@ -214,9 +216,25 @@ TEST_P (MemorySwitch, AWriteStaysInTheMemoryThatTookItAndTheNewMemoryIsShownAndW
     unit->setTakesAnswers (true);
     EXPECT_TRUE (pumpUntil ([&] { return fieldOf (unit->getMemoryReport (to), control) == control.rawOf (lost); }, 3000))
         << "the lost write was not written again";
-    EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettled() && differencesBetween (*unit, store).isEmpty(); }, 3000))
+    EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettledIn (to) && differencesBetween (*unit, store).isEmpty(); }, 3000))
         << differencesBetween (*unit, store);
     EXPECT_EQ (unit->getMemoryReport (c.from), fromAfterSwitch) << "memory " << memoryName (c.from) << " changed after the switch";
+
+    // Back in the first memory: it shows the write it took, and nothing waits any more.
+    const auto toAtEnd = unit->getMemoryReport (to);
+
+    if (c.onTheUnit)
+        unit->setActiveMemory (c.from);
+    else
+        store.setNonAutomatableParam (nullptr, HARDWARE_AB, c.from);
+
+    EXPECT_TRUE (pumpUntil ([&] { return unit->getActiveMemory() == c.from && (int) store.getNonAutomatableParam (HARDWARE_AB) == c.from
+                                          && control.storeValue (store) == written && instance->getHidBridge()->isSettled()
+                                          && differencesBetween (*unit, store).isEmpty(); }, 3000))
+        << "the plug-in shows " << control.storeValue (store) << ", memory " << memoryName (c.from) << " took " << written
+        << "\n" << differencesBetween (*unit, store);
+    EXPECT_EQ (fieldOf (unit->getMemoryReport (c.from), control), control.rawOf (written));
+    EXPECT_EQ (unit->getMemoryReport (to), toAtEnd) << "memory " << memoryName (to) << " changed after it was left";
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, MemorySwitch, ::testing::ValuesIn (makeSwitchCases()));
@@ -232,17 +250,34 @@ TEST_F (MemorySwitchTest, StatusSettingsWrittenAroundASwitchLandOnTheUnitAndStay
     struct Step { bool onTheUnit; int to; int meterType; int graphScale; };
     const Step steps[] = { { true, 1, 1, 1 }, { false, 0, 0, 0 }, { false, 1, 1, 0 }, { true, 0, 0, 1 } };
 
+    // The frequency last written for each memory: the left channel's repeat of it may not
+    // have gone out before the switch, and then lands once that memory is back.
+    int frequencyFor[2] { -1, -1 };
+    constexpr int eq2LeftFrequencyByte = 13;
+
     for (int i = 0; i < (int) std::size (steps); ++i)
     {
         const auto& s = steps[i];
+        SCOPED_TRACE ("step " + std::to_string (i));
         const auto from = 1 - s.to;
-        const auto toBefore = unit->getMemoryReport (s.to);
+        auto toBefore = unit->getMemoryReport (s.to);
         const auto frequency = LumentropeHidBridge::makeAutomatableFromHardware (EQ2_R_FREQUENCY) (60 + 10 * i);
+        frequencyFor[from] = 60 + 10 * i;
+
+        if (frequencyFor[s.to] >= 0)
+        {
+            toBefore[eq2LeftFrequencyByte] = (juce::uint8) frequencyFor[s.to];
+            toBefore[eq2RightFrequencyByte] = (juce::uint8) frequencyFor[s.to];
+        }
 
         store.setNonAutomatableParam (nullptr, LEVEL_METER_TYPE, s.meterType);
         store.setNonAutomatableParam (nullptr, GRAPH_SCALE, s.graphScale);
         store.setAutomatableParam (nullptr, EQ2_R_FREQUENCY, frequency);
-        ASSERT_TRUE (pumpUntilPromptly ([&] { return unit->getMemoryReport (from)[eq2RightFrequencyByte] == automatableStep (EQ2_R_FREQUENCY, frequency); }, 2000));
+
+        // The left channel's repeat is a change of its own, carried out when its message
+        // arrives: made after the switch, it would be one for the new memory.
+        ASSERT_TRUE (pumpUntilPromptly ([&] { return unit->getMemoryReport (from)[eq2RightFrequencyByte] == automatableStep (EQ2_R_FREQUENCY, frequency)
+                                                  && unit->getMemoryReport (from)[eq2LeftFrequencyByte] == automatableStep (EQ2_R_FREQUENCY, frequency); }, 2000));
 
         if (s.onTheUnit)
             unit->setActiveMemory (s.to);
@@ -257,9 +292,418 @@ TEST_F (MemorySwitchTest, StatusSettingsWrittenAroundASwitchLandOnTheUnitAndStay
         EXPECT_EQ ((status[63] & 2) != 0, s.graphScale != 0);
         EXPECT_EQ ((int) store.getNonAutomatableParam (LEVEL_METER_TYPE), s.meterType);
         EXPECT_EQ ((int) store.getNonAutomatableParam (GRAPH_SCALE), s.graphScale);
-        EXPECT_EQ (unit->getMemoryReport (s.to), toBefore) << "memory " << memoryName (s.to) << " lost its own bytes";
+        EXPECT_EQ (unit->getMemoryReport (s.to), toBefore) << "memory " << memoryName (s.to) << " lost its own bytes, or lacks the frequency written for it";
         EXPECT_EQ (unit->getMemoryReport (from)[eq2RightFrequencyByte], automatableStep (EQ2_R_FREQUENCY, frequency));
-        EXPECT_TRUE (instance->getHidBridge()->isSettled());
+        EXPECT_TRUE (instance->getHidBridge()->isSettledIn (s.to));
         EXPECT_TRUE (differencesBetween (*unit, store).isEmpty()) << differencesBetween (*unit, store);
+    }
+}
+
+//==============================================================================
+// A host write that one memory has not taken yet when the active memory changes: it waits for
+// the memory it was made for, however long the other one plays, and lands there once that
+// memory is back; the other memory never receives it. Here the unit sends a report only when
+// the test says so, so that which reports come between the write and the switch, and which
+// answers it loses, is the same on any machine; the resend second is the plug-in's own clock.
+namespace
+{
+    struct HeldCase
+    {
+        const MemoryControl* control;
+        int from;               // the memory the plug-in knows active when the host writes
+        bool onTheUnit;         // switched on the unit's front panel, or HARDWARE AB in the plug-in
+        bool switchFirst;       // the unit switched before the host wrote (the plug-in has not applied it)
+        int gapMs;              // between the write (or the lost answers) and the switch
+        int lostAnswers;        // answers carrying the write that the unit loses first; -1: it ignores them all for a while
+        bool backWithinSecond;  // back in the first memory inside the resend second, else after B played over a second
+    };
+
+    void PrintTo (const HeldCase& c, std::ostream* os)
+    {
+        *os << c.control->name << ", " << (c.from == 0 ? "A to B" : "B to A") << " " << (c.onTheUnit ? "on the unit" : "in the plug-in")
+            << (c.switchFirst ? ", switched " : ", written ") << c.gapMs << " ms before the "
+            << (c.switchFirst ? "write" : "switch") << ", "
+            << (c.lostAnswers < 0 ? juce::String ("answers ignored") : juce::String (c.lostAnswers) + " answers lost")
+            << (c.backWithinSecond ? ", back within the second" : ", back after a second");
+    }
+
+    std::vector<HeldCase> makeHeldCases()
+    {
+        std::vector<HeldCase> cases;
+
+        for (auto gap : { 0, 2, 5, 10, 15, 20 })
+            for (auto from : { 0, 1 })
+                for (auto onTheUnit : { true, false })
+                    cases.push_back ({ &eq2RightFrequency, from, onTheUnit, false, gap, 0, gap % 2 == 0 });
+
+        for (auto gap : { 0, 2, 5, 10, 15, 20 })
+            for (auto from : { 0, 1 })
+                cases.push_back ({ &eq2RightFrequency, from, true, true, gap, 0, gap >= 10 });
+
+        for (auto lost : { 1, 3, -1 })
+            for (auto gap : { 0, 200, 800 })
+                for (auto back : { false, true })
+                    cases.push_back ({ &eq2RightFrequency, 0, true, false, gap, lost, back });
+
+        cases.push_back ({ &eq2RightFrequency, 1, false, false, 0, 1, true });
+        cases.push_back ({ &eq2RightFrequency, 1, true, false, 400, -1, false });
+
+        for (auto from : { 0, 1 })
+        {
+            cases.push_back ({ &selectedChannel, from, true, false, 5, 0, false });
+            cases.push_back ({ &selectedChannel, from, true, true, 5, 0, true });
+            cases.push_back ({ &selectedChannel, from, false, false, 0, 1, true });
+        }
+
+        return cases;
+    }
+
+    class ReportsWhenAskedTest  : public MemorySwitchTest
+    {
+    protected:
+        /** From now on the unit reports only when asked to. */
+        void reportOnlyWhenAsked (SimulatedUnit& unit)
+        {
+            unit.setReportIntervalMs (0);
+            exchange (unit, {});
+        }
+
+        /** Sends the reports, and a status report behind them: once that one has been read,
+            the plug-in has handled the others and written its answers to them. */
+        static void exchange (SimulatedUnit& unit, std::initializer_list<HidReportKind> kinds)
+        {
+            const auto before = unit.getNumReportsSent();
+
+            for (auto kind : kinds)
+                unit.sendReport (kind);
+
+            unit.sendReport (HidReportKind::status);
+            ASSERT_TRUE (pumpUntil ([&] { return unit.getNumReportsSent() >= before + (int) kinds.size() + 1; }, 5000));
+        }
+
+        /** A round of the unit's own reports: status and its active memory. */
+        static void round (SimulatedUnit& unit)
+        {
+            exchange (unit, { HidReportKind::status, unit.getActiveMemory() == 0 ? HidReportKind::memoryA : HidReportKind::memoryB });
+            pumpMessages (2);
+        }
+
+        /** Rounds until the condition holds; false when it never did. */
+        static bool roundsUntil (SimulatedUnit& unit, const std::function<bool()>& condition, int timeoutMs = 5000)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+            for (;;)
+            {
+                round (unit);
+
+                if (condition())
+                    return true;
+
+                if (juce::Time::getMillisecondCounter() > end)
+                    return false;
+
+                pumpMessages (10);
+            }
+        }
+
+        /** Answers of that memory that carried the raw value in the control's field. */
+        static int answersCarrying (const SimulatedUnit& unit, int memory, const MemoryControl& control, int raw)
+        {
+            int n = 0;
+
+            for (const auto& answer : unit.getAnswers (memory == 0 ? HidReportKind::memoryA : HidReportKind::memoryB))
+                n += fieldOf (answer, control) == raw ? 1 : 0;
+
+            return n;
+        }
+    };
+
+    class HeldWrite  : public ReportsWhenAskedTest,
+                       public ::testing::WithParamInterface<HeldCase> {};
+}
+
+TEST_P (HeldWrite, LandsInTheMemoryItWasMadeForOnceThatMemoryIsBackAndNeverInTheOther)
+{
+    const auto& c = GetParam();
+    const auto& control = *c.control;
+    const auto to = 1 - c.from;
+
+    auto unit = session->addUnit (4102);
+    auto& store = attachOn (*unit, c.from);
+    ASSERT_NO_FATAL_FAILURE (reportOnlyWhenAsked (*unit));
+
+    const auto ownValue = control.valueOf (control.raws[0]), written = control.valueOf (control.raws[1]);
+    const auto writtenRaw = control.rawOf (written);
+    ASSERT_NE (fieldOf (unit->getMemoryReport (c.from), control), writtenRaw);
+
+    // The other memory holds a value of its own; a status setting is written with the value.
+    unit->setMemoryByte (to, control.byte, (juce::uint8) ((unit->getMemoryReport (to)[control.byte] & ~control.mask) | control.rawOf (ownValue)));
+    const auto toBefore = unit->getMemoryReport (to);
+    const auto graphScale = 1 - (int) store.getNonAutomatableParam (GRAPH_SCALE);
+    unit->clearAnswers();
+
+    auto switchTo = [&] (int memory)
+    {
+        if (c.onTheUnit)
+            unit->setActiveMemory (memory);
+        else
+            store.setNonAutomatableParam (nullptr, HARDWARE_AB, memory);
+    };
+
+    auto plays = [&] (int memory)
+    {
+        return roundsUntil (*unit, [&] { return unit->getActiveMemory() == memory && (int) store.getNonAutomatableParam (HARDWARE_AB) == memory; });
+    };
+
+    auto writeNow = [&]
+    {
+        control.write (store, written);
+        store.setNonAutomatableParam (nullptr, GRAPH_SCALE, graphScale);
+    };
+
+    if (c.switchFirst)
+    {
+        // The host writes after the unit switched, before any report has told the plug-in.
+        switchTo (to);
+        pumpMessages (c.gapMs);
+        writeNow();
+    }
+    else
+    {
+        writeNow();
+
+        if (c.lostAnswers != 0)
+        {
+            // A's reports come and are answered with the write, but the unit does not take it.
+            unit->setTakesAnswers (false);
+            const auto answersLost = c.lostAnswers > 0 ? c.lostAnswers : 1;
+            ASSERT_TRUE (roundsUntil (*unit, [&] { return answersCarrying (*unit, c.from, control, writtenRaw) >= answersLost; }))
+                << "the write was not sent " << answersLost << " times";
+
+            if (c.lostAnswers > 0)
+                unit->setTakesAnswers (true);
+
+            ASSERT_NE (fieldOf (unit->getMemoryReport (c.from), control), writtenRaw);
+        }
+
+        pumpMessages (c.gapMs);
+        switchTo (to);
+    }
+
+    // The other memory plays: the plug-in and the host show its own value.
+    ASSERT_TRUE (plays (to));
+    EXPECT_TRUE (roundsUntil (*unit, [&] { return control.storeValue (store) == ownValue; }))
+        << "the plug-in shows " << control.storeValue (store) << ", memory " << memoryName (to) << " holds " << ownValue;
+
+    if (&control == &eq2RightFrequency)
+    {
+        EXPECT_FLOAT_EQ (dynamic_cast<KvDawParameter*> (store.getHostParameter (EQ2_R_FREQUENCY))->getPlainValue(), ownValue)
+            << "the host does not show memory " << memoryName (to) << "'s value";
+    }
+
+    if (! c.backWithinSecond)
+    {
+        // Past the resend time, with the other memory's reports coming all the while.
+        const auto until = juce::Time::getMillisecondCounter() + 1300;
+        while (juce::Time::getMillisecondCounter() < until)
+            round (*unit);
+
+        EXPECT_EQ (control.storeValue (store), ownValue);
+    }
+
+    EXPECT_EQ (unit->getMemoryReport (to), toBefore) << "memory " << memoryName (to) << " lost its own bytes";
+    EXPECT_EQ (answersCarrying (*unit, to, control, writtenRaw), 0) << "memory " << memoryName (to) << " was sent the write";
+
+    // The first memory is back: its own value shows, the write goes out to it and, once it has
+    // taken it, shows. A unit that ignored the answers still gets the write again each second.
+    const auto answersBefore = answersCarrying (*unit, c.from, control, writtenRaw);
+    switchTo (c.from);
+    ASSERT_TRUE (plays (c.from));
+
+    if (c.lostAnswers < 0)
+    {
+        EXPECT_TRUE (roundsUntil (*unit, [&] { return answersCarrying (*unit, c.from, control, writtenRaw) >= answersBefore + 2; }))
+            << "the write was not sent again each second while memory " << memoryName (c.from) << " played";
+        EXPECT_NE (fieldOf (unit->getMemoryReport (c.from), control), writtenRaw);
+        unit->setTakesAnswers (true);
+    }
+
+    EXPECT_TRUE (roundsUntil (*unit, [&] { return fieldOf (unit->getMemoryReport (c.from), control) == writtenRaw
+                                               && control.storeValue (store) == written; }))
+        << "memory " << memoryName (c.from) << " holds " << fieldOf (unit->getMemoryReport (c.from), control)
+        << ", the plug-in shows " << control.storeValue (store) << ", the write was " << writtenRaw;
+    EXPECT_TRUE (roundsUntil (*unit, [&] { return instance->getHidBridge()->isSettled() && differencesBetween (*unit, store).isEmpty(); }))
+        << differencesBetween (*unit, store);
+
+    if (&control == &eq2RightFrequency)
+    {
+        EXPECT_FLOAT_EQ (dynamic_cast<KvDawParameter*> (store.getHostParameter (EQ2_R_FREQUENCY))->getPlainValue(), written)
+            << "the host does not show the write memory " << memoryName (c.from) << " took";
+    }
+
+    EXPECT_EQ (unit->getMemoryReport (to), toBefore) << "memory " << memoryName (to) << " lost its own bytes";
+    EXPECT_EQ (answersCarrying (*unit, to, control, writtenRaw), 0) << "memory " << memoryName (to) << " was sent the write";
+    EXPECT_EQ ((unit->getStatusReport()[63] & 2) != 0, graphScale != 0) << "the status setting written with the value did not land";
+    EXPECT_EQ ((int) store.getNonAutomatableParam (GRAPH_SCALE), graphScale);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HeldWrite, ::testing::ValuesIn (makeHeldCases()));
+
+//==============================================================================
+// Every value of a memory written by the host right before the unit switches: all of them
+// land in that memory once it is back, none in the other. (The channel mode, the locks and
+// AUTO Q and the two ENGAGE switches, which LINKED ENGAGE ties, stay as they are: changing
+// them makes the plug-in change other values itself.)
+TEST_F (ReportsWhenAskedTest, EveryMemoryValueWrittenRightBeforeASwitchLandsInItsMemoryOnly)
+{
+    auto unit = session->addUnit (4103);
+    auto& store = attachOn (*unit, 0);
+    store.setAutomatableParam (nullptr, EQ_MODE, 1.0f);      // DUAL: no channel linking
+    ASSERT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettled() && differencesBetween (*unit, store).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE (reportOnlyWhenAsked (*unit));
+
+    const auto memoryA = unit->getMemoryReport (0), memoryB = unit->getMemoryReport (1);
+    const std::set<int> leftAlone { EQ_MODE, ENGAGE_L, ENGAGE_R, EQ1_LOCK, EQ2_LOCK, EQ3_LOCK, EQ4_LOCK, EQ1_L_AUTOQ, EQ1_R_AUTOQ, EQ2_L_AUTOQ,
+                                    EQ2_R_AUTOQ, EQ3_L_AUTOQ, EQ3_R_AUTOQ, EQ4_L_AUTOQ, EQ4_R_AUTOQ };
+    std::map<int, int> written;
+
+    for (int index = 0; index < SNAPSHOT; ++index)
+    {
+        if (leftAlone.count (index) != 0)
+            continue;
+
+        const auto field = HidReportLayout::automatableField (index);
+        const auto inA = HidReportLayout::readField (memoryA.data(), field), inB = HidReportLayout::readField (memoryB.data(), field);
+        auto* parameter = dynamic_cast<KvDawParameter*> (store.getHostParameter (index));
+
+        // The nearest step to A's that neither memory holds and the host can set.
+        std::vector<int> candidates;
+
+        if (field.isBitField())
+            candidates.push_back (inA != 0 ? 0 : (int) field.mask);
+        else
+            for (int distance = 1; distance < 256; ++distance)
+                for (auto candidate : { inA + distance, inA - distance })
+                    if (juce::isPositiveAndBelow (candidate, 256) && unitStep (index, candidate) == candidate
+                         && unitStep (index, candidate) != unitStep (index, inA) && unitStep (index, candidate) != unitStep (index, inB))
+                        candidates.push_back (candidate);
+
+        auto raw = -1;
+
+        for (auto candidate : candidates)
+        {
+            parameter->setValueNotifyingHost (parameter->normalisedPositionOf (LumentropeHidBridge::makeAutomatableFromHardware (index) (candidate)));
+
+            if (pumpUntil ([&] { return automatableStep (index, store.getAutomatableParam (index)) == candidate; }, 300))
+            {
+                raw = candidate;
+                break;
+            }
+        }
+
+        ASSERT_GE (raw, 0) << automatableParamName (index);
+        written[index] = raw;
+    }
+
+    ASSERT_EQ ((int) written.size(), SNAPSHOT - 15);
+
+    // The unit switches before any report of A has been answered.
+    unit->setActiveMemory (1);
+    EXPECT_TRUE (roundsUntil (*unit, [&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == 1 && differencesBetween (*unit, store).isEmpty(); }))
+        << "the plug-in does not show memory B\n" << differencesBetween (*unit, store);
+
+    const auto until = juce::Time::getMillisecondCounter() + 1300;
+    while (juce::Time::getMillisecondCounter() < until)
+        round (*unit);
+
+    EXPECT_EQ (unit->getMemoryReport (1), memoryB) << "memory B lost its own bytes";
+    EXPECT_EQ (unit->getMemoryReport (0), memoryA) << "memory A changed while B played";
+    EXPECT_TRUE (differencesBetween (*unit, store).isEmpty()) << differencesBetween (*unit, store);
+
+    auto missingInA = [&]
+    {
+        juce::StringArray missing;
+        const auto a = unit->getMemoryReport (0);
+
+        for (const auto& [index, raw] : written)
+            if (HidReportLayout::readField (a.data(), HidReportLayout::automatableField (index)) != raw)
+                missing.add (automatableParamName (index));
+
+        return missing.joinIntoString (", ");
+    };
+
+    unit->setActiveMemory (0);
+    EXPECT_TRUE (roundsUntil (*unit, [&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == 0 && missingInA().isEmpty()
+                                               && instance->getHidBridge()->isSettled() && differencesBetween (*unit, store).isEmpty(); }))
+        << "memory A lacks " << missingInA() << "\n" << differencesBetween (*unit, store);
+    EXPECT_EQ (unit->getMemoryReport (1), memoryB) << "memory B lost its own bytes";
+
+    for (const auto& [index, raw] : written)
+        EXPECT_EQ (automatableStep (index, store.getAutomatableParam (index)), raw) << automatableParamName (index);
+}
+
+//==============================================================================
+// In STEREO a change made in the plug-in is repeated on the other channel by a message of its
+// own. When the active memory changes before that message arrives (the unit's switch already
+// read but not yet applied, or HARDWARE AB set in the same turn), the repeat still goes into
+// the memory the change was made for.
+TEST_F (ReportsWhenAskedTest, AChannelRepeatGoesIntoTheMemoryItsChangeWasMadeFor)
+{
+    for (auto onTheUnit : { true, false })
+    {
+        SCOPED_TRACE (onTheUnit ? "switched on the unit" : "switched in the plug-in");
+        auto unit = session->addUnit (onTheUnit ? 4104 : 4105);
+        auto& store = attachOn (*unit, 0);
+        ASSERT_NO_FATAL_FAILURE (reportOnlyWhenAsked (*unit));
+
+        constexpr int eq2LeftFrequencyByte = 13;
+        const auto written = eq2RightFrequency.valueOf (eq2RightFrequency.raws[1]);
+        const auto writtenRaw = eq2RightFrequency.rawOf (written);
+        const auto memoryB = unit->getMemoryReport (1);
+        ASSERT_NE (unit->getMemoryReport (0)[eq2LeftFrequencyByte], writtenRaw);
+
+        if (onTheUnit)
+        {
+            // The status report that says B has been handled; the message thread has not run.
+            unit->setActiveMemory (1);
+            const auto before = unit->getNumReportsSent();
+            unit->sendReport (HidReportKind::status);
+            unit->sendReport (HidReportKind::status);
+            const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+            while (unit->getNumReportsSent() < before + 2 && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep (1);
+
+            ASSERT_EQ ((int) store.getNonAutomatableParam (HARDWARE_AB), 0) << "the plug-in applied the switch already";
+            store.setAutomatableParam (nullptr, EQ2_R_FREQUENCY, written);
+        }
+        else
+        {
+            store.setAutomatableParam (nullptr, EQ2_R_FREQUENCY, written);
+            store.setNonAutomatableParam (nullptr, HARDWARE_AB, 1);
+        }
+
+        EXPECT_TRUE (roundsUntil (*unit, [&] { return unit->getActiveMemory() == 1 && (int) store.getNonAutomatableParam (HARDWARE_AB) == 1
+                                                   && differencesBetween (*unit, store).isEmpty(); }))
+            << differencesBetween (*unit, store);
+        EXPECT_EQ (unit->getMemoryReport (1), memoryB) << "memory B lost its own bytes";
+
+        if (onTheUnit)
+            unit->setActiveMemory (0);
+        else
+            store.setNonAutomatableParam (nullptr, HARDWARE_AB, 0);
+
+        EXPECT_TRUE (roundsUntil (*unit, [&] { const auto a = unit->getMemoryReport (0);
+                                               return a[eq2LeftFrequencyByte] == writtenRaw && a[eq2RightFrequencyByte] == writtenRaw
+                                                   && instance->getHidBridge()->isSettled() && differencesBetween (*unit, store).isEmpty(); }))
+            << "memory A holds " << (int) unit->getMemoryReport (0)[eq2LeftFrequencyByte] << " and " << (int) unit->getMemoryReport (0)[eq2RightFrequencyByte]
+            << "\n" << differencesBetween (*unit, store);
+        EXPECT_EQ (unit->getMemoryReport (1), memoryB) << "memory B lost its own bytes";
+
+        // The next instance attaches to the next unit, the only one left.
+        instance.reset();
+        session->unplug (unit);
+        pumpMessages (20);
     }
 }

@@ -24,6 +24,11 @@
 //   unplug / plug           pulls the cable / plugs it back
 //   deny / allow            makes opening the unit fail as without permission / work again
 //   dump FILE               writes the unit's status, memory A and memory B reports as hex
+//   lose N                  the next N answers of the plug-in are lost on the way ("lost SERIAL
+//                           S|A|B" in the log), 0 to 100
+//   late MS                 the next answer reaches the unit MS milliseconds late (1 to 10000),
+//                           whatever memory is active by then; "late SERIAL S|A|B" is logged
+//                           when it is taken
 
 #include "support/SimulatedUnit.h"
 #include "tools/lmt_unit_stub/StubSerials.h"
@@ -31,6 +36,7 @@
 #include <hidapi.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -55,6 +61,15 @@ namespace
         std::string path;
         bool plugged = true;
         bool denied = false;
+        int answersToLose = 0;
+        int nextAnswerLateMs = 0;
+    };
+
+    /** What becomes of the next answer on its way to a unit. */
+    struct AnswerFate
+    {
+        bool lost = false;
+        int lateMs = 0;
     };
 
     /** The units and the control FIFO, made on first use and kept for the process's life
@@ -107,6 +122,32 @@ namespace
         }
 
         bool isLogging() const noexcept     { return ! logPath.empty(); }
+
+        /** Takes the fate of the next answer to that unit: lost, late or on time. */
+        AnswerFate nextAnswerFate (const SimulatedUnit& unit)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            AnswerFate fate;
+
+            for (auto& u : units)
+            {
+                if (u.unit.get() != &unit)
+                    continue;
+
+                if (u.answersToLose > 0)
+                {
+                    --u.answersToLose;
+                    fate.lost = true;
+                }
+                else if (u.nextAnswerLateMs > 0)
+                {
+                    fate.lateMs = u.nextAnswerLateMs;
+                    u.nextAnswerLateMs = 0;
+                }
+            }
+
+            return fate;
+        }
 
         /** Appends a line to the log, when there is one (any thread). */
         void log (const std::string& line)
@@ -258,6 +299,10 @@ namespace
                 target->denied = command == "deny";
             else if (command == "dump" && (words >> word))
                 return dump (unit, word);
+            else if (command == "lose" && (words >> a) && a >= 0 && a <= 100)
+                target->answersToLose = a;
+            else if (command == "late" && (words >> a) && a > 0 && a <= 10000)
+                target->nextAnswerLateMs = a;
             else
                 return "not understood";
 
@@ -287,6 +332,28 @@ namespace
     };
 
     std::wstring widen (const std::string& s)     { return std::wstring (s.begin(), s.end()); }
+
+    /** Hands an answer to the unit and logs every byte it changed, when logging. */
+    int applyLogged (SimulatedUnit& unit, int generation, const unsigned char* data, size_t length)
+    {
+        auto& stub = Stub::get();
+
+        if (! stub.isLogging())
+            return unit.write (generation, data, (int) length);
+
+        const HidReport before[] { unit.getStatusReport(), unit.getMemoryReport (0), unit.getMemoryReport (1) };
+        const auto result = unit.write (generation, data, (int) length);
+        const HidReport after[] { unit.getStatusReport(), unit.getMemoryReport (0), unit.getMemoryReport (1) };
+        const char* names[] { "S", "A", "B" };
+
+        for (int r = 0; r < 3; ++r)
+            for (int b = 1; b < HidReport::size; ++b)
+                if (before[r][b] != after[r][b])
+                    stub.log ("set " + std::to_string (unit.getSerialNumber()) + " " + names[r] + " "
+                                + std::to_string (b) + " " + std::to_string ((int) after[r][b]));
+
+        return result;
+    }
 
     wchar_t* copyOf (const std::wstring& s)
     {
@@ -435,30 +502,42 @@ extern "C"
             return -1;
 
         auto& stub = Stub::get();
+        const auto fate = stub.nextAnswerFate (*device->unit);
+        const auto serial = std::to_string (device->unit->getSerialNumber());
+        const auto kind = length > 1 ? (data[1] & 0x0f) : -1;
+        const std::string kindName = kind == 0 ? "S" : kind == 1 ? "A" : kind == 2 ? "B" : "?";
+
+        if (fate.lost)
+        {
+            stub.log ("lost " + serial + " " + kindName);
+            return (int) length;
+        }
+
+        if (fate.lateMs > 0)
+        {
+            // Taken later, on a thread of its own; the answer is copied, the caller's buffer
+            // is the plug-in's.
+            std::vector<unsigned char> answer (data, data + length);
+            std::thread ([unit = device->unit, generation = device->generation, answer, fate, serial, kindName]
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (fate.lateMs));
+                applyLogged (*unit, generation, answer.data(), answer.size());
+                Stub::get().log ("late " + serial + " " + kindName);
+            }).detach();
+
+            return (int) length;
+        }
 
         if (! stub.isLogging())
             return device->unit->write (device->generation, data, (int) length);
 
-        auto& unit = *device->unit;
-
         if (! device->answered)
         {
             device->answered = true;
-            stub.log ("answered " + std::to_string (unit.getSerialNumber()));
+            stub.log ("answered " + serial);
         }
 
-        const HidReport before[] { unit.getStatusReport(), unit.getMemoryReport (0), unit.getMemoryReport (1) };
-        const auto result = unit.write (device->generation, data, (int) length);
-        const HidReport after[] { unit.getStatusReport(), unit.getMemoryReport (0), unit.getMemoryReport (1) };
-        const char* names[] { "S", "A", "B" };
-
-        for (int r = 0; r < 3; ++r)
-            for (int b = 1; b < HidReport::size; ++b)
-                if (before[r][b] != after[r][b])
-                    stub.log ("set " + std::to_string (unit.getSerialNumber()) + " " + names[r] + " "
-                                + std::to_string (b) + " " + std::to_string ((int) after[r][b]));
-
-        return result;
+        return applyLogged (*device->unit, device->generation, data, length);
     }
 
     __attribute__ ((visibility ("default"))) int HID_API_EXPORT_CALL hid_set_nonblocking (hid_device* device, int nonBlock)
