@@ -118,11 +118,11 @@ private:
     }
 
     // JUCE's dialogs, with JUCE's titles, starting where the last state file was.
-    void launchStateChooser (const juce::String& title, int flags, std::function<void (const juce::File&)> onChosen)
+    void launchStateChooser (const juce::String& title, int chooserFlags, std::function<void (const juce::File&)> onChosen)
     {
         stateChooser = std::make_unique<PresetFileChooser> (title, pluginHolder->getLastFile(), juce::String());
 
-        PresetDialogs::current().launchChooser (*stateChooser, flags, [this, onChosen = std::move (onChosen)] (const juce::File& file)
+        PresetDialogs::current().launchChooser (*stateChooser, chooserFlags, [this, onChosen = std::move (onChosen)] (const juce::File& file)
         {
             if (file == juce::File())
                 return;
