@@ -198,6 +198,19 @@ dismiss() {
   wait_for '[ -z "$(window_named "$title")" ]'
 }
 
+# Whether the message that the settings could not be read shows.
+UNREADABLE_SETTINGS_TITLE="The settings could not be read."
+unreadable_settings_shown() {
+  xwininfo -root -tree | grep -qF "\"$UNREADABLE_SETTINGS_TITLE\""
+}
+
+# close_past_unreadable_settings [SECONDS]: answers that message when it shows, then closes
+# the window with its close button, which saves the settings and quits.
+close_past_unreadable_settings() {
+  [ -z "$(window_named "$UNREADABLE_SETTINGS_TITLE")" ] || dismiss "$UNREADABLE_SETTINGS_TITLE"
+  close_normally "${1:-10}"
+}
+
 # Turns the first EQ band's gain in the parameter panel with the mouse wheel, as a user does.
 KNOB_X=195
 KNOB_FROM_BOTTOM=22

@@ -15,34 +15,15 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 standalone_test_begin 2 "xwininfo perl" "$@"
 
-alert_shown() {
-  xwininfo -root -tree | grep -q '"The settings could not be read."'
-}
-
-# Dismisses the message box (its one button sits in the middle of its bottom edge), then
-# closes the window with its close button, which saves the settings and quits.
-quit_normally() {
-  local alert X Y WIDTH HEIGHT SCREEN WINDOW
-  alert="$(xdotool search --onlyvisible --name '^The settings could not be read.$' 2> /dev/null | head -1)"
-
-  if [ -n "$alert" ]; then
-    eval "$(xdotool getwindowgeometry --shell "$alert")"
-    xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + HEIGHT - 34 )) click 1
-    sleep 1
-  fi
-
-  close_normally 10
-}
-
 echo "== a settings file the program wrote"
 start_standalone
-check "the Standalone starts with no settings file" '[ -n "$main" ] && running && ! alert_shown'
-check "it quits normally and writes its settings" 'quit_normally && grep -q "name=\"filterState\" val=\"[0-9]*\." "$settings"'
+check "the Standalone starts with no settings file" '[ -n "$main" ] && running && ! unreadable_settings_shown'
+check "it quits normally and writes its settings" 'close_past_unreadable_settings && grep -q "name=\"filterState\" val=\"[0-9]*\." "$settings"'
 cp "$settings" "$work/written.settings"
 start_standalone
-check "the settings it wrote are read at the next start, without a message" '[ -n "$main" ] && running && ! alert_shown'
+check "the settings it wrote are read at the next start, without a message" '[ -n "$main" ] && running && ! unreadable_settings_shown'
 check "and stay where they are" '[ -f "$settings" ] && ! ls "$home/.config"/*.unreadable* > /dev/null 2>&1'
-quit_normally
+close_past_unreadable_settings
 
 echo "== a state the preset tool wrote"
 HOME="$work" "$tool" --save "$work/state.kvrp" 0=2 19=6.5 7=100 > /dev/null
@@ -50,8 +31,8 @@ state="$(framework_base64 "$work/state.kvrp")"
 printf 'val="%s"' "$state" > "$work/state.pattern"
 settings_holding_state "$work/state.kvrp" > "$settings"
 start_standalone
-check "a settings file holding that state is read without a message" '[ -n "$main" ] && running && ! alert_shown'
-check "the program gives the state back when it quits" 'quit_normally && grep -qF -f "$work/state.pattern" "$settings"'
+check "a settings file holding that state is read without a message" '[ -n "$main" ] && running && ! unreadable_settings_shown'
+check "the program gives the state back when it quits" 'close_past_unreadable_settings && grep -qF -f "$work/state.pattern" "$settings"'
 
 damaged_cases=(
   "a state size of -1|<PROPERTIES><VALUE name=\"filterState\" val=\"-1.AAAA\"/></PROPERTIES>"
@@ -69,15 +50,15 @@ for entry in "${damaged_cases[@]}"; do
 
   start_standalone
   check "$what: the Standalone starts and runs" '[ -n "$main" ] && running'
-  check "$what: the user is told in a message box" 'alert_shown'
+  check "$what: the user is told in a message box" 'unreadable_settings_shown'
   check "$what: the message names the file and where it went" 'grep -q "could not be read" "$work/err.txt" && grep -q "set aside" "$work/err.txt"'
   check "$what: the file is set aside beside it, unchanged" \
         'cmp -s "$work/damaged.settings" "$settings.unreadable" && [ ! -f "$settings" ]'
   check "$what: the program quits normally and writes default settings" \
-        'quit_normally && grep -q "name=\"filterState\"" "$settings"'
+        'close_past_unreadable_settings && grep -q "name=\"filterState\"" "$settings"'
   start_standalone
-  check "$what: the next start is a clean one" '[ -n "$main" ] && running && ! alert_shown'
-  quit_normally
+  check "$what: the next start is a clean one" '[ -n "$main" ] && running && ! unreadable_settings_shown'
+  close_past_unreadable_settings
 done
 
 standalone_test_end

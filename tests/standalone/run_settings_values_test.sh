@@ -16,25 +16,6 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 standalone_test_begin 1 "xwininfo perl" "$@"
 
-alert_shown() {
-  xwininfo -root -tree | grep -q '"The settings could not be read."'
-}
-
-# Dismisses the message box (its one button sits in the middle of its bottom edge), then
-# closes the window with its close button, which saves the settings and quits.
-dismiss_and_close() {
-  local alert X Y WIDTH HEIGHT SCREEN WINDOW
-  alert="$(xdotool search --onlyvisible --name '^The settings could not be read.$' 2> /dev/null | head -1)"
-
-  if [ -n "$alert" ]; then
-    eval "$(xdotool getwindowgeometry --shell "$alert")"
-    xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + HEIGHT - 34 )) click 1
-    sleep 1
-  fi
-
-  close_normally 20
-}
-
 # nested_value NAME LEVELS ESCAPED: a settings file whose value NAME holds elements nested
 # LEVELS deep, escaped (&lt;a&gt;) or plain (<a>).
 nested_value() {
@@ -75,19 +56,19 @@ for entry in "${cases[@]}"; do
 
   start_standalone
   check "$what: the Standalone starts and runs" '[ -n "$main" ] && running'
-  check "$what: the user is told in a message box" 'alert_shown'
+  check "$what: the user is told in a message box" 'unreadable_settings_shown'
   check "$what: the message names the file and where it went" \
         'grep -q "could not be read" "$work/err.txt" && grep -q "set aside" "$work/err.txt"'
   check "$what: the file is set aside beside it, unchanged" \
         'cmp -s "$work/damaged.settings" "$settings.unreadable" && [ ! -f "$settings" ]'
-  dismiss_and_close
+  close_past_unreadable_settings 20
   status=$?
   check "$what: the close button saves and quits (exit status $status)" \
         '[ "$status" = 0 ] && grep -q "name=\"filterState\"" "$settings"'
   check "$what: nothing the sanitizers or the runtime report" '! grep -qi "runtime error\|Sanitizer" "$work/err.txt"'
 
   start_standalone
-  check "$what: the next start is a clean one" '[ -n "$main" ] && running && ! alert_shown'
+  check "$what: the next start is a clean one" '[ -n "$main" ] && running && ! unreadable_settings_shown'
   kill -TERM "$pid"
   ended 20
   status=$?
@@ -100,7 +81,7 @@ rm -f "$home/.config"/*
 entities_in_text > "$settings"
 start_standalone
 check "entities between the elements: the file is read at once, without a message" \
-      '[ -n "$main" ] && running && ! alert_shown && [ -f "$settings" ]'
+      '[ -n "$main" ] && running && ! unreadable_settings_shown && [ -f "$settings" ]'
 close_normally 20
 status=$?
 check "entities between the elements: the close button saves and quits (exit status $status)" \
