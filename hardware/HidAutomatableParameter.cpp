@@ -6,6 +6,7 @@ namespace
     constexpr int shortestGestureEndMs = 100;
     constexpr int longestGestureEndMs = 1000;
     constexpr int fastGestureEndMs = 5;
+    constexpr int reportPollMs = 10;
 }
 
 HidAutomatableParameter::HidAutomatableParameter (KvParamsManager& m, int i, FromHardware from, ToHardware to, Writer w)
@@ -34,7 +35,16 @@ void HidAutomatableParameter::hardwareValueReceived (int rawValue, int memory)
 {
     switch (raw.received (rawValue, memory))
     {
-        case HidMirrorState::Received::changed:     triggerAsyncUpdate(); break;
+        case HidMirrorState::Received::changed:
+            changeReadMs.store (nowMs());
+
+            // The host's value has not gone out: the unit, turned meanwhile, keeps its own.
+            if (pendingFromHost.load())
+                raw.withdrawPending();
+
+            triggerAsyncUpdate();
+            break;
+
         case HidMirrorState::Received::confirmed:   stopTimer (confirmationTimerId); break;
         case HidMirrorState::Received::ignored:
         default:                                    break;
@@ -47,7 +57,10 @@ bool HidAutomatableParameter::writeIfPending (juce::uint8* report, int memory)
     // store then shows again what this memory holds. (Its own report, which would say so,
     // may have been passed over as unchanged.)
     if (raw.forgetOtherMemory (memory) && raw.offerCurrentAgain())
+    {
+        changeReadMs.store (nowMs());
         triggerAsyncUpdate();
+    }
 
     return writeTaken (report, raw.takeForWrite (false, memory));
 }
@@ -69,21 +82,44 @@ bool HidAutomatableParameter::writeTaken (juce::uint8* report, int rawValue)
 
 void HidAutomatableParameter::setValue (float value)
 {
+    pendingFromHost.store (false);
     raw.setPending (toHardware (value), memoryNow());
 }
 
-void HidAutomatableParameter::automatableParamChanged (int, float value)
+void HidAutomatableParameter::automatableParamChanged (int changedIndex, float value)
 {
-    if (value == lastValue)
+    automatableParamChangedBy (nullptr, changedIndex, value);
+}
+
+void HidAutomatableParameter::automatableParamChangedBy (void* source, int, float value)
+{
+    if (source == asSource() || value == lastValue)
         return;
 
     lastValue = value;
+    pendingFromHost.store (source != nullptr && source == hostSource());
     raw.setPending (toHardware (value), memoryNow());
 }
 
 void HidAutomatableParameter::followMemory (std::function<int()> f)
 {
     activeMemory = std::move (f);
+}
+
+void HidAutomatableParameter::hearReportsFrom (std::function<juce::int64()> f)
+{
+    lastReportRead = std::move (f);
+}
+
+void HidAutomatableParameter::useClock (std::function<juce::int64()> f)
+{
+    clock = std::move (f);
+}
+
+void* HidAutomatableParameter::hostSource() const
+{
+    // The host's own parameter writes its values into the store naming itself.
+    return static_cast<void*> (dynamic_cast<KvParamsManager::AutomatableParamListener*> (manager->getHostParameter (index)));
 }
 
 //==============================================================================
@@ -99,6 +135,11 @@ int HidAutomatableParameter::gestureEndDelayMs (bool gestureOpen, juce::int64 no
 
 void HidAutomatableParameter::handleAsyncUpdate()
 {
+    // A value of the host's still waiting to go out gives way to the unit's change, which the
+    // host has not heard yet: a host in Touch records the turn instead of overwriting it.
+    if (pendingFromHost.load() && raw.getSent() == -1 && raw.receivedIsCurrent())
+        raw.withdrawPending();
+
     // A change made in the plug-in meanwhile goes to the unit and overrides this one there,
     // or has done so already and been confirmed; applying the unit's older value now would
     // leave the two sides holding different values.
@@ -116,8 +157,9 @@ void HidAutomatableParameter::handleAsyncUpdate()
     }
 
     stopTimer (gestureEndTimerId);
-    const auto now = juce::Time::currentTimeMillis();
-    const auto delay = gestureEndDelayMs (gestureActive, now, lastChangeTimeMs);
+    const auto now = nowMs();
+    const auto readAt = changeReadMs.load();
+    const auto delay = gestureEndDelayMs (gestureActive, readAt, lastChangeTimeMs);
 
     if (! gestureActive)
     {
@@ -125,7 +167,7 @@ void HidAutomatableParameter::handleAsyncUpdate()
         gestureActive = true;
     }
 
-    lastChangeTimeMs = now;
+    lastChangeTimeMs = readAt;
     const auto endDelay = fastGestureEnd ? fastGestureEndMs : delay;
     gestureEndDueMs = now + endDelay;
     startTimer (gestureEndTimerId, endDelay);
@@ -138,16 +180,9 @@ void HidAutomatableParameter::timerCallback (int timerId)
 {
     if (timerId == gestureEndTimerId)
     {
-        const auto remaining = gestureEndDueMs - juce::Time::currentTimeMillis();
+        if (gestureMayEnd())
+            endGesture();
 
-        if (remaining > 0 && remaining <= longestGestureEndMs)
-        {
-            startTimer (gestureEndTimerId, (int) remaining);
-            return;
-        }
-
-        stopTimer (gestureEndTimerId);
-        endGesture();
         return;
     }
 
@@ -159,6 +194,41 @@ void HidAutomatableParameter::timerCallback (int timerId)
         if (raw.getSent() != -1)
             startTimer (confirmationTimerId, confirmationIntervalMs);
     }
+}
+
+bool HidAutomatableParameter::gestureMayEnd()
+{
+    const auto now = nowMs();
+    const auto remaining = gestureEndDueMs - now;
+
+    if (remaining > 0 && remaining <= longestGestureEndMs)
+    {
+        startTimer (gestureEndTimerId, (int) remaining);
+        return false;
+    }
+
+    // A change the HID thread has read but this thread has not applied yet belongs to the
+    // gesture: its update re-arms the end.
+    if (gestureActive && isUpdatePending())
+    {
+        startTimer (gestureEndTimerId, reportPollMs);
+        return false;
+    }
+
+    // The unit may have changed before the due time in a report not read yet (the HID thread
+    // did not get its turn): wait for a report read after it, while reports still come.
+    if (gestureActive && lastReportRead != nullptr && ! fastGestureEnd)
+    {
+        const auto overdue = now - gestureEndDueMs;
+
+        if (lastReportRead() < gestureEndDueMs && overdue >= 0 && overdue < longestWaitForReportMs)
+        {
+            startTimer (gestureEndTimerId, reportPollMs);
+            return false;
+        }
+    }
+
+    return true;
 }
 
 void HidAutomatableParameter::endGesture()

@@ -63,6 +63,14 @@ bool HidMirrorState::clearPendingIfStill (Word word) noexcept
     return true;
 }
 
+bool HidMirrorState::withdrawPending() noexcept
+{
+    if (! dirty.load())
+        return false;
+
+    return clearPendingIfStill (pending.load());
+}
+
 int HidMirrorState::takeForWrite (bool force, int memory) noexcept
 {
     if (! force && ! dirty.load())

@@ -54,6 +54,10 @@ public:
         (-1) never waits. */
     void setPending (int raw, int memory = anyMemory) noexcept;
 
+    /** Drops the value waiting to be written, unless it has gone out already or a newer one
+        was set meanwhile; true when it was dropped. */
+    bool withdrawPending() noexcept;
+
     /** Clears the pending mark and returns the value to write into an answer to that
         memory's report, recording it as sent there; -1 when nothing was pending for it (or,
         with force, when there has never been a value). */
