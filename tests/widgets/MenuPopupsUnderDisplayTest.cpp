@@ -22,7 +22,10 @@
 
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <vector>
 
 using namespace lmt::test;
 
@@ -100,9 +103,71 @@ namespace
         juce::Component* pressed = nullptr;
     };
 
+    // Editors shown inside a window of the host's own: the framework keeps their places relative
+    // to that window, never as the screen has them.
+    std::vector<juce::Component::SafePointer<juce::Component>>& editorsInHostWindows()
+    {
+        static std::vector<juce::Component::SafePointer<juce::Component>> editors;
+        return editors;
+    }
+
+    void showInHostWindow (juce::Component& editor, unsigned long hostWindow)
+    {
+        editorsInHostWindows().emplace_back (&editor);
+        editor.addToDesktop (0, (void*) (juce::pointer_sized_uint) hostWindow);
+    }
+
+    // Where every window of the process that can be seen lies, as the framework has it, or
+    // nothing while one of them lies elsewhere on the screen.
+    std::optional<std::vector<juce::Point<int>>> windowPlacesWhereSettled()
+    {
+        std::vector<juce::Point<int>> places;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* window = desktop.getComponent (i);
+            auto* peer = window->getPeer();
+
+            const auto& embedded = editorsInHostWindows();
+
+            if (peer == nullptr || ! window->isVisible() || ! NativeWindowState::isWindowViewable (*window)
+                || std::find (embedded.begin(), embedded.end(), window) != embedded.end())
+                continue;
+
+            const auto onScreen = NativeWindowState::windowScreenPosition (*window);
+
+            if (! onScreen || *onScreen != peer->localToGlobal (juce::Point<int>()))
+                return {};
+
+            places.push_back (*onScreen);
+        }
+
+        return places;
+    }
+
+    // A window manager places a window shown or moved, and the framework learns where only from
+    // its answer: a press sent meanwhile is hit-tested against places the windows no longer have,
+    // as if another window lay over its target. Waits until the framework's places are the
+    // screen's and have held a moment.
+    void waitForWindowsInPlace()
+    {
+        std::optional<std::vector<juce::Point<int>>> last;
+        int heldFor = 0;
+
+        pumpUntil ([&]
+        {
+            const auto now = windowPlacesWhereSettled();
+            heldFor = now && now == last ? heldFor + 1 : 0;
+            last = now;
+            return heldFor >= 6;
+        }, 3000);
+    }
+
     // A press and release there.
     void clickThroughWindow (juce::Component& target)
     {
+        waitForWindowsInPlace();
         pointerThroughWindow (target, false);
         pointerThroughWindow (target, true);
         pumpMessages (20);
@@ -129,7 +194,7 @@ namespace
 
             e.removeFromDesktop();
             e.setTopLeftPosition (20, 20);
-            e.addToDesktop (0, (void*) (juce::pointer_sized_uint) window);
+            showInHostWindow (e, window);
             e.setVisible (true);
             pumpMessages (50);
         }
@@ -257,6 +322,8 @@ namespace
             second.editor->setTopLeftPosition (rig->editor->getRight() + 10, 0);
             second.editor->setVisible (true);
             pumpMessages (50);
+            pumpUntil ([&] { auto* peer = second.editor->getPeer();
+                             return peer != nullptr && peer->getBounds().getX() > rig->editor->getRight(); }, 3000);
         }
 
         MainMenu& menu()    { return rig->editor->getMainMenu(); }
@@ -995,7 +1062,7 @@ TEST_F (MenuUnderDisplay, TheHostHearsNothingOfAGoneWindowThePlugInStillAskedAbo
         EditorRig second;
         auto& editor = *second.editor;
         editor.setTopLeftPosition (20, 20);
-        editor.addToDesktop (0, (void*) (juce::pointer_sized_uint) hostWindow);
+        showInHostWindow (editor, hostWindow);
         editor.setVisible (true);
         ASSERT_TRUE (pumpUntil ([&] { return NativeWindowState::isWindowMapped (editor); }, 2000));
 
