@@ -78,12 +78,7 @@ for round in $(seq 1 "$rounds"); do
   lmt_gui_check "Ardour goes on running" 'lmt_gui_running && noXError'
   reopen || { echo "FAIL the first editor opens again (logs in $work)"; lmt_gui_screenshot "$work/no-editor-again.png"; break; }
   lmt_gui_check "shown again, the question comes back" 'lmt_gui_wait_for 3 questionShown'
-  box="$(lmt_gui_xdotool search --onlyvisible --name "^$title\$" 2> /dev/null | head -1)"
-  if [ -n "$box" ]; then
-    lmt_gui_xdotool mousemove --window "$box" 40 30 click 1
-    sleep 0.3
-    lmt_gui_xdotool key Escape
-  fi
+  lmt_gui_answer_with_escape "$title"
   lmt_gui_check "Escape there answers it" 'lmt_gui_wait_for 3 noQuestion'
   lmt_gui_screenshot "$work/round-$round.png"
 done

@@ -83,12 +83,7 @@ for round in $(seq 1 "$rounds"); do
 done
 
 # Answered NO: a click on the question takes the keyboard there, Escape answers.
-box="$(lmt_gui_xdotool search --onlyvisible --name "^$title\$" 2> /dev/null | head -1)"
-if [ -n "$box" ]; then
-  lmt_gui_xdotool mousemove --window "$box" 40 30 click 1
-  sleep 0.3
-  lmt_gui_xdotool key Escape
-fi
+lmt_gui_answer_with_escape "$title"
 lmt_gui_check "Escape there answers it" 'lmt_gui_wait_for 3 noQuestion'
 lmt_gui_check "NO: the mode stays as it was ($before)" '[ "$(mode)" = "$before" ]'
 

@@ -267,6 +267,17 @@ lmt_gui_screenshot() {
   DISPLAY="$LMT_GUI_DISPLAY" import -window root "$1"
 }
 
+# Answers the plug-in's question box titled $1 NO (its last button) as a user does: a click in
+# the box takes the keyboard there, then Escape. Does nothing when no such box shows.
+lmt_gui_answer_with_escape() {
+  local box
+  box="$(lmt_gui_xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -1)"
+  [ -n "$box" ] || return 0
+  lmt_gui_xdotool mousemove --window "$box" 40 30 click 1
+  sleep 0.3
+  lmt_gui_xdotool key Escape
+}
+
 # The id of the first mapped window whose name matches the pattern, or nothing.
 lmt_gui_window() {
   local w
