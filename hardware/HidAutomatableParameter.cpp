@@ -6,6 +6,7 @@ namespace
     constexpr int shortestGestureEndMs = 100;
     constexpr int longestGestureEndMs = 1000;
     constexpr int fastGestureEndMs = 5;
+    constexpr int reportPollMs = 10;
 }
 
 HidAutomatableParameter::HidAutomatableParameter (KvParamsManager& m, int i, FromHardware from, ToHardware to, Writer w)
@@ -35,6 +36,7 @@ void HidAutomatableParameter::hardwareValueReceived (int rawValue, int memory)
     switch (raw.received (rawValue, memory))
     {
         case HidMirrorState::Received::changed:
+            changeReadMs.store (nowMs());
             triggerAsyncUpdate();
             break;
 
@@ -45,7 +47,10 @@ void HidAutomatableParameter::hardwareValueReceived (int rawValue, int memory)
 
             // The store shows the value taken, also after a switch back showed the memory's older one.
             if (memory != HidMirrorState::anyMemory)
+            {
+                changeReadMs.store (nowMs());
                 triggerAsyncUpdate();
+            }
             break;
 
         case HidMirrorState::Received::ignored:
@@ -79,18 +84,43 @@ void HidAutomatableParameter::setValue (float value)
     raw.setPending (toHardware (value), memoryNow());
 }
 
-void HidAutomatableParameter::automatableParamChanged (int, float value)
+void HidAutomatableParameter::automatableParamChanged (int changedIndex, float value)
 {
-    if (value == lastValue)
+    automatableParamChangedBy (nullptr, changedIndex, value);
+}
+
+void HidAutomatableParameter::automatableParamChangedBy (void* source, int, float value)
+{
+    if (source == asSource() || value == lastValue)
         return;
 
     lastValue = value;
-    raw.setPending (toHardware (value), memoryNow());
+
+    // The host's value (its automation playing, say) was sent without its hearing a change
+    // made on the unit meanwhile: that change wins over it.
+    const auto fromHost = source != nullptr && source == hostSource();
+    raw.setPending (toHardware (value), memoryNow(), fromHost ? HidMirrorState::Yield::toUnitChange : HidMirrorState::Yield::never);
 }
 
 void HidAutomatableParameter::followMemory (std::function<int()> f)
 {
     activeMemory = std::move (f);
+}
+
+void HidAutomatableParameter::hearReportsFrom (std::function<juce::int64()> f)
+{
+    lastReportRead = std::move (f);
+}
+
+void HidAutomatableParameter::useClock (std::function<juce::int64()> f)
+{
+    clock = std::move (f);
+}
+
+void* HidAutomatableParameter::hostSource() const
+{
+    // The host's own parameter writes its values into the store naming itself.
+    return static_cast<void*> (dynamic_cast<KvParamsManager::AutomatableParamListener*> (manager->getHostParameter (index)));
 }
 
 //==============================================================================
@@ -110,6 +140,9 @@ void HidAutomatableParameter::handleAsyncUpdate()
     // mirror as a change to send, and the knob's older value is then not applied over it.
     manager->prepareForChangeBy (asSource(), index);
 
+    // From here on the host hears the unit's change: a value it sends later is newer.
+    raw.receivedTakenUp();
+
     // A change made in the plug-in meanwhile goes to the unit and overrides this one there,
     // or has done so already and been confirmed; applying the unit's older value now would
     // leave the two sides holding different values.
@@ -127,8 +160,9 @@ void HidAutomatableParameter::handleAsyncUpdate()
     }
 
     stopTimer (gestureEndTimerId);
-    const auto now = juce::Time::currentTimeMillis();
-    const auto delay = gestureEndDelayMs (gestureActive, now, lastChangeTimeMs);
+    const auto now = nowMs();
+    const auto readAt = changeReadMs.load();
+    const auto delay = gestureEndDelayMs (gestureActive, readAt, lastChangeTimeMs);
 
     if (! gestureActive)
     {
@@ -136,7 +170,7 @@ void HidAutomatableParameter::handleAsyncUpdate()
         gestureActive = true;
     }
 
-    lastChangeTimeMs = now;
+    lastChangeTimeMs = readAt;
     const auto endDelay = fastGestureEnd ? fastGestureEndMs : delay;
     gestureEndDueMs = now + endDelay;
     startTimer (gestureEndTimerId, endDelay);
@@ -149,16 +183,9 @@ void HidAutomatableParameter::timerCallback (int timerId)
 {
     if (timerId == gestureEndTimerId)
     {
-        const auto remaining = gestureEndDueMs - juce::Time::currentTimeMillis();
+        if (gestureMayEnd())
+            endGesture();
 
-        if (remaining > 0 && remaining <= longestGestureEndMs)
-        {
-            startTimer (gestureEndTimerId, (int) remaining);
-            return;
-        }
-
-        stopTimer (gestureEndTimerId);
-        endGesture();
         return;
     }
 
@@ -170,6 +197,41 @@ void HidAutomatableParameter::timerCallback (int timerId)
         if (raw.hasSentUnderWay())
             startTimer (confirmationTimerId, confirmationIntervalMs);
     }
+}
+
+bool HidAutomatableParameter::gestureMayEnd()
+{
+    const auto now = nowMs();
+    const auto remaining = gestureEndDueMs - now;
+
+    if (remaining > 0 && remaining <= longestGestureEndMs)
+    {
+        startTimer (gestureEndTimerId, (int) remaining);
+        return false;
+    }
+
+    // A change the HID thread has read but this thread has not applied yet belongs to the
+    // gesture: its update re-arms the end.
+    if (gestureActive && isUpdatePending())
+    {
+        startTimer (gestureEndTimerId, reportPollMs);
+        return false;
+    }
+
+    // The unit may have changed before the due time in a report not read yet (the HID thread
+    // did not get its turn): wait for a report read after it, while reports still come.
+    if (gestureActive && lastReportRead != nullptr && ! fastGestureEnd)
+    {
+        const auto overdue = now - gestureEndDueMs;
+
+        if (lastReportRead() < gestureEndDueMs && overdue >= 0 && overdue < longestWaitForReportMs)
+        {
+            startTimer (gestureEndTimerId, reportPollMs);
+            return false;
+        }
+    }
+
+    return true;
 }
 
 void HidAutomatableParameter::endGesture()

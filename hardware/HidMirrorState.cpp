@@ -45,7 +45,7 @@ HidMirrorState::Received HidMirrorState::received (int raw, int memory) noexcept
             s.dirty.exchange (true);
 
         // The store shows what this memory holds until it has taken what waits for it.
-        offer (raw);
+        offer (raw, noTurn);
         return isEcho ? Received::confirmed : Received::changed;
     }
 
@@ -54,7 +54,7 @@ HidMirrorState::Received HidMirrorState::received (int raw, int memory) noexcept
         // The store shows the memory's older value if it came back from the other memory
         // while this write was held; a newer value waiting to go out shows already.
         if (memory != anyMemory && ! s.dirty.load())
-            offer (raw);
+            offer (raw, noTurn);
 
         return Received::confirmed;
     }
@@ -62,30 +62,51 @@ HidMirrorState::Received HidMirrorState::received (int raw, int memory) noexcept
     if (raw == s.current.load())
         return Received::ignored;
 
+    // A change made on the unit: a host value for this memory that has not gone out gives
+    // way to it (the host has not heard it; in Touch it records the turn instead of
+    // overwriting it). A value held for the other memory stays.
+    withdrawPending (memory);
+
     // The unit still shows something else while our value is on its way: ours wins. What it
     // shows is only noted (seen), for the confirmation timer.
     if (s.hasWriteUnderWay())
         return Received::ignored;
 
     s.current.exchange (raw);
-    offer (raw);
+    offer (raw, memory);
     return Received::changed;
 }
 
-void HidMirrorState::offer (int raw) noexcept
+void HidMirrorState::offer (int raw, int turnedIn) noexcept
 {
+    turnFrom.exchange (turnedIn);
     receivedRaw.exchange (raw);
     receivedStamp.exchange (setCount.load());
 }
 
-void HidMirrorState::setPending (int raw, int memory) noexcept
+void HidMirrorState::setPending (int raw, int memory, Yield yield) noexcept
 {
     if (raw < 0)
         return;
 
+    // A change read from this memory's report waits to be applied and nothing was set since:
+    // the host sent this value without hearing it, and hears the unit's value instead.
+    if (yield == Yield::toUnitChange && turnFrom.load() == memory && mayApplyReceived())
+        return;
+
     auto& s = slot (memory);
-    s.pending.exchange (wordOf (raw, ++setCount));
+    const auto word = wordOf (raw, ++setCount);
+
+    if (yield == Yield::toUnitChange)
+        s.givingWay.exchange (word);
+
+    s.pending.exchange (word);
     s.dirty.exchange (true);
+}
+
+void HidMirrorState::receivedTakenUp() noexcept
+{
+    turnFrom.exchange (noTurn);
 }
 
 bool HidMirrorState::clearPendingIfStill (Slot& s, Word word) noexcept
@@ -102,6 +123,22 @@ bool HidMirrorState::clearPendingIfStill (Slot& s, Word word) noexcept
     return true;
 }
 
+bool HidMirrorState::withdrawPending (int memory) noexcept
+{
+    auto& s = slot (memory);
+
+    // Once written, the value is the unit's to confirm; only a value that gives way is dropped.
+    if (! s.dirty.load() || rawOf (s.sent.load()) != -1)
+        return false;
+
+    const auto p = s.pending.load();
+
+    if (p != s.givingWay.load())
+        return false;
+
+    return clearPendingIfStill (s, p);
+}
+
 void HidMirrorState::joinMemory (int memory) noexcept
 {
     auto& any = slot (anyMemory);
@@ -115,6 +152,10 @@ void HidMirrorState::joinMemory (int memory) noexcept
     {
         auto& s = slot (memory);
         auto own = s.pending.load();
+
+        // A host value keeps giving way in the memory it joins.
+        if (any.givingWay.load() == p)
+            s.givingWay.exchange (p);
 
         // A value set for the memory itself after this one wins, written already or not; one
         // set meanwhile on another thread makes the exchange fail and wins as well.

@@ -24,9 +24,14 @@
     is answered next; the newest value set wins when it joins that memory's own. Fields of
     the status report are the same whichever memory is active: they use that slot only.
 
-    Threads: received(), takeForWrite() and enterMemory() on the HID thread, the only one
-    that sets a sent value; setPending() on whichever thread set the parameter;
-    confirmationTick() and mayApplyReceived() on the message thread. Every field is an
+    A value from the host gives way to a change made on the unit in the memory it waits for,
+    which the host had not heard when it sent it; a value waiting for the other memory is
+    not touched by it.
+
+    Threads: received(), takeForWrite(), withdrawPending() and enterMemory() on the HID
+    thread, the only one that sets a sent value or drops a pending one unsent (so nothing it
+    has written is taken for withdrawn); setPending() on whichever thread set the parameter;
+    confirmationTick(), mayApplyReceived() and receivedTakenUp() on the message thread. Every field is an
     atomic; no lock is taken. A value and the order it was set in share one atomic word. A
     write records what it sent before it clears the pending mark, so the message thread
     never sees a write in flight as "nothing under way"; the timer confirms a write only if
@@ -59,9 +64,28 @@ public:
         after a switch back the store showed the memory's older value meanwhile. */
     Received received (int raw, int memory = anyMemory) noexcept;
 
+    /** Whether a value set gives way to a change made on the unit that it was set without
+        knowing of (the host's values: the host has not heard the change yet). */
+    enum class Yield
+    {
+        never,
+        toUnitChange
+    };
+
     /** Marks a raw value for the next answer to that memory's report; a value with no field
-        (-1) never waits. */
-    void setPending (int raw, int memory = anyMemory) noexcept;
+        (-1) never waits. A value that yields to a unit change is not set at all while a
+        change read from that memory's report waits to be applied with nothing set since,
+        and is withdrawn when that memory's report shows a change before it has gone out. */
+    void setPending (int raw, int memory = anyMemory, Yield yield = Yield::never) noexcept;
+
+    /** Drops the value waiting to be written into that memory if it yields to a unit
+        change, unless it has gone out already or a newer one was set meanwhile; true when it
+        was dropped. A value waiting for the other memory stays. */
+    bool withdrawPending (int memory) noexcept;
+
+    /** The value received is being applied (message thread): a value set from now on was
+        set knowing of it. */
+    void receivedTakenUp() noexcept;
 
     /** Clears the pending mark and returns the value to write into an answer to that
         memory's report, recording it as sent there; -1 when nothing was pending for it (or,
@@ -112,6 +136,7 @@ private:
 
     static constexpr Word none = (Word) (std::uint32_t) -1;
     static constexpr int noMemoryShown = -2;
+    static constexpr int noTurn = -3;
 
     struct Slot
     {
@@ -121,6 +146,7 @@ private:
         std::atomic<int> current { -1 };        // what the memory holds: last applied or confirmed
         std::atomic<int> seen { -1 };           // last shown by the memory, applied or not
         std::atomic<std::uint32_t> leftAt { 0 };// the count of values set when the store last stopped showing it
+        std::atomic<Word> givingWay { none };   // the last value set that yields to a unit change
 
         bool hasWriteUnderWay() const noexcept  { return dirty.load() || rawOf (sent.load()) != -1; }
     };
@@ -138,11 +164,14 @@ private:
     /** The store is to show that memory's values from now on; true when it showed another's. */
     bool showMemory (int memory) noexcept;
 
-    void offer (int raw) noexcept;
+    /** Offers a value to be applied to the store; turnedIn is the memory whose report showed
+        it changed on the unit, or noTurn for a value shown after a switch or an echo. */
+    void offer (int raw, int turnedIn) noexcept;
 
     Slot slots[3];                                  // any memory (and status fields), A, B
     std::atomic<std::uint32_t> setCount { 0 };
     std::atomic<int> receivedRaw { -1 };
     std::atomic<std::uint32_t> receivedStamp { 0 };
     std::atomic<int> shown { noMemoryShown };       // HID thread: the memory whose values the store shows
+    std::atomic<int> turnFrom { noTurn };           // the memory of a unit change offered and not taken up yet
 };

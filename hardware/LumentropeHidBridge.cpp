@@ -90,6 +90,7 @@ LumentropeHidBridge::LumentropeHidBridge (LumentropePluginInstance& o, Lumentrop
                                                                  makeAutomatableWriter (index));
         // Each value goes to the memory active when it is set: it must never reach the other.
         mirror->followMemory ([this] { return memoryHeldActive(); });
+        mirror->hearReportsFrom ([this] { return memoryReportReadMs.load(); });
         params.addAutomatableListener (mirror.get(), index, true);
         mirror->setValue (params.getAutomatableParam (index));
         automatableMirrors.push_back (std::move (mirror));
@@ -459,6 +460,7 @@ void LumentropeHidBridge::reportReceived (const juce::uint8* data, int size, juc
             else if (kind == activeMemoryKindNow())
             {
                 applyMemoryReport (data);
+                memoryReportReadMs.store (juce::Time::currentTimeMillis());
                 auto echo = incoming;
 
                 if (writePendingMemoryChanges (echo.data(), memoryOfKind (kind)))

@@ -162,6 +162,10 @@ private:
     HidReport savedStatus, savedMemory, lastAppliedMemory;
     std::atomic<int> revertStep { idle };
 
+    // When the HID thread last applied a report of the active memory (wall-clock ms): the
+    // memory mirrors' host gestures wait for it to pass their due time.
+    std::atomic<juce::int64> memoryReportReadMs { 0 };
+
     // HID thread: which of the unit's own reports have been kept since attaching.
     bool statusSaved = false;
     bool memorySaved = false;

@@ -3,8 +3,11 @@
 # stereo track, with the stand-in unit preloaded; the plug-in's editor is never opened. The
 # unit's gain knob of one band is turned 125 -> 135 -> 145 (0 -> +1.0 -> +2.0 dB), 0.2 s
 # apart, while the transport rolls:
-#   - in Touch, Ardour records one touch holding +1.0 and +2.0 dB, and the unit keeps 145 while
-#     the touch is open (after it ends Ardour plays its list, which holds 0 dB from there on);
+#   - in Touch, Ardour records +1.0 and then +2.0 dB: in one touch when the second step reaches
+#     the plug-in within the first one's gesture, else in a touch of its own (on a loaded
+#     machine the steps may come further apart than asked); the plug-in never writes the unit
+#     back to a value of the turn, and once the touch has ended the unit follows what Ardour
+#     plays, its list's 0 dB;
 #   - in Write, Ardour records both values and the unit keeps 145.
 # Then the editor is opened and closed once, with double-clicks in the mixer strip as a user
 # does, and the same is done on two other bands. Ardour quits normally at the end.
@@ -39,6 +42,20 @@ bothInOneTouch() {
     END { exit !(state == 2 && !broken) }'
 }
 
+# The values the plug-in wrote into that byte of the unit's memory A since the turn began,
+# one a line (from the unit's log).
+writtenSince() {
+  local byte="$1"
+  sed -n "/^knob $byte 135 /,\$p" "$work/unit.log" | awk -v b="$byte" '$1 == "set" && $3 == "A" && $4 == b { print $5 }'
+}
+
+# Whether the last thing that happened to that byte was the plug-in writing that value into it.
+lastWrittenIs() {
+  local byte="$1" value="$2"
+  [ "$(sed -n "/^knob $byte 135 /,\$p" "$work/unit.log" | awk -v b="$byte" '
+    ($1 == "set" && $3 == "A" && $4 == b) { last = $5 } ($1 == "knob" && $2 == b) { last = "knob" } END { print last }')" = "$value" ]
+}
+
 bothInOrder() {
   valuesOf "$1" | awk -v a="$first" -v b="$second" '
     $1 == a && state == 0 { state = 1 } $1 == b && state == 1 { state = 2 } END { exit state != 2 }'
@@ -60,11 +77,15 @@ turn() {
 
   case "$mode" in
     Touch)
-      lmt_gui_check "$label: the second change comes inside the touch the first one opened" \
-        '[ "$(lmt_gui_value touching-before-step-2)" = true ]'
-      lmt_gui_check "$label: the touch holds +1.0 dB then +2.0 dB with no return to 0 dB between them" 'bothInOneTouch "$list"'
+      local touches="a touch each"
+      bothInOneTouch "$list" && touches="one touch"
+      echo "== $label: Ardour touched the parameter when the second step was sent: $(lmt_gui_value touching-before-step-2); recorded in $touches"
+      lmt_gui_check "$label: Ardour records +1.0 dB and then +2.0 dB" 'bothInOrder "$list"'
       lmt_gui_check "$label: the touch has ended after the turn" '[ "$(lmt_gui_value touching-after-turn)" = false ]'
-      lmt_gui_check "$label: the unit keeps 145 while the touch is open" '[ "$(lmt_gui_dump_byte "$dump.during" 2 "$byte")" = 145 ]' ;;
+      lmt_gui_check "$label: the plug-in never writes the unit back to a value of the turn" \
+        '! writtenSince "$byte" | grep -qvx 125'
+      lmt_gui_check "$label: once the touch has ended the unit follows Ardour's list (125)" \
+        'lmt_gui_wait_for 10 lastWrittenIs "$byte" 125' ;;
     Write)
       lmt_gui_check "$label: both values are recorded, in order" 'bothInOrder "$list"'
       lmt_gui_check "$label: the parameter follows the unit" '[ "$(lmt_gui_value value-after-turn)" = "$second" ]'

@@ -544,3 +544,181 @@ TEST_F (HidMirrorTest, AGestureLastsItsFullTimeAfterTheMessageLoopStalled)
     EXPECT_LE (lasted, 600u);
     ticker.stopTimer();
 }
+
+//==============================================================================
+// The unit's own timing decides how long a turn's host gesture lasts, not when the message
+// loop got round to it. The mirror reads a clock the test moves by hand.
+namespace
+{
+    class HidMirrorGestureTiming  : public HidMirrorTest
+    {
+    protected:
+        HidMirrorGestureTiming()
+        {
+            mirror->useClock ([this] { return clockMs.load(); });
+            store.getHostParameter (index)->addListener (&host);
+        }
+
+        ~HidMirrorGestureTiming() override
+        {
+            store.getHostParameter (index)->removeListener (&host);
+        }
+
+        std::atomic<juce::int64> clockMs { 1000000 };
+        GestureCounter host;
+    };
+}
+
+TEST_F (HidMirrorGestureTiming, TheGapBetweenTwoChangesIsTheOneBetweenReadingThem)
+{
+    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
+    const auto start = clockMs.load();
+
+    // Read at once; applied only 180 ms later, the message loop being busy meanwhile.
+    mirror->hardwareValueReceived (step (1.0f));
+    clockMs = start + 180;
+    ASSERT_TRUE (pumpUntil ([&] { return mirror->isGestureActive(); }));
+
+    // The next step is read 200 ms after the first and applied at once: the gesture now ends
+    // three times 200 ms after it, not after the 20 ms the loop saw between the two.
+    clockMs = start + 200;
+    mirror->hardwareValueReceived (step (2.0f));
+    ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (index) == 2.0f; }));
+
+    clockMs = start + 750;
+    pumpMessages (800);
+    EXPECT_TRUE (mirror->isGestureActive());
+
+    clockMs = start + 801;
+    EXPECT_TRUE (pumpUntil ([&] { return ! mirror->isGestureActive(); }));
+    EXPECT_EQ (host.begins, 1);
+    EXPECT_EQ (host.ends, 1);
+}
+
+TEST_F (HidMirrorGestureTiming, AChangeReadBeforeTheEndButNotYetAppliedStaysInTheGesture)
+{
+    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
+    const auto start = clockMs.load();
+
+    mirror->hardwareValueReceived (step (1.0f));
+    ASSERT_TRUE (pumpUntil ([&] { return mirror->isGestureActive(); }));
+
+    // The gesture's timer comes due while the loop is busy; the unit's next step is read
+    // 250 ms after the first, before the loop dispatches again, so its update queues
+    // behind the timer's call.
+    juce::Thread::sleep (700);
+    clockMs = start + 250;
+    mirror->hardwareValueReceived (step (2.0f));
+    clockMs = start + 320;
+
+    ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (index) == 2.0f; }));
+    EXPECT_TRUE (mirror->isGestureActive());
+
+    clockMs = start + 2000;
+    EXPECT_TRUE (pumpUntil ([&] { return ! mirror->isGestureActive(); }));
+    EXPECT_EQ (host.begins, 1);
+    EXPECT_EQ (host.ends, 1);
+}
+
+TEST_F (HidMirrorGestureTiming, TheGestureWaitsForAReportReadAfterItsTimeWhileReportsCome)
+{
+    std::atomic<juce::int64> reportReadMs { clockMs.load() };
+    mirror->hearReportsFrom ([&] { return reportReadMs.load(); });
+    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
+    const auto start = clockMs.load();
+
+    mirror->hardwareValueReceived (step (1.0f));
+    ASSERT_TRUE (pumpUntil ([&] { return mirror->isGestureActive(); }));
+
+    // 300 ms on, the HID thread has not read the unit since: a step made meanwhile may be
+    // in the report still to be read.
+    clockMs = start + 400;
+    pumpMessages (500);
+    EXPECT_TRUE (mirror->isGestureActive());
+
+    // It was: read late, it still belongs to the turn.
+    mirror->hardwareValueReceived (step (2.0f));
+    reportReadMs = start + 400;
+    ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (index) == 2.0f; }));
+    EXPECT_TRUE (mirror->isGestureActive());
+
+    // A report read after the next due time that shows nothing new ends it.
+    clockMs = start + 2000;
+    pumpMessages (1200);
+    EXPECT_TRUE (mirror->isGestureActive());
+    reportReadMs = start + 2000;
+    EXPECT_TRUE (pumpUntil ([&] { return ! mirror->isGestureActive(); }));
+    EXPECT_EQ (host.begins, 1);
+    EXPECT_EQ (host.ends, 1);
+}
+
+TEST_F (HidMirrorGestureTiming, ALinkThatStopsReportingDoesNotHoldTheGestureForGood)
+{
+    std::atomic<juce::int64> reportReadMs { clockMs.load() };
+    mirror->hearReportsFrom ([&] { return reportReadMs.load(); });
+    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
+    const auto start = clockMs.load();
+
+    mirror->hardwareValueReceived (step (1.0f));
+    ASSERT_TRUE (pumpUntil ([&] { return mirror->isGestureActive(); }));
+
+    clockMs = start + 300 + HidAutomatableParameter::longestWaitForReportMs + 50;
+    EXPECT_TRUE (pumpUntil ([&] { return ! mirror->isGestureActive(); }));
+    EXPECT_EQ (host.ends, 1);
+}
+
+//==============================================================================
+// After a turn's gesture has ended, a host in Touch plays its automation again and sends the
+// plug-in its old value. The unit's owner turning on meanwhile must win over that value
+// while it has not reached the unit: the host records the turn in a gesture of its own.
+TEST_F (HidMirrorGestureTiming, AUnitChangeWinsOverTheHostsValueNotYetWrittenToTheUnit)
+{
+    struct Case { const char* what; bool hostValueFirst; };
+
+    const Case cases[] =
+    {
+        { "the host's value reaches the store before the unit's step is read", true },
+        { "the unit's step is read while the host's value is on its way to the store", false },
+    };
+
+    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
+    auto* hostParameter = dynamic_cast<KvDawParameter*> (store.getHostParameter (index));
+    ASSERT_NE (hostParameter, nullptr);
+    auto turn = 1.0f;
+
+    for (const auto& c : cases)
+    {
+        // The turn so far, applied and its gesture ended.
+        mirror->hardwareValueReceived (step (turn));
+        ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (index) == turn; })) << c.what;
+        clockMs += 5000;
+        ASSERT_TRUE (pumpUntil ([&] { return ! mirror->isGestureActive(); })) << c.what;
+        const auto beginsBefore = host.begins;
+
+        // The host plays back 0 dB; the unit shows the next step.
+        turn += 1.0f;
+
+        if (c.hostValueFirst)
+        {
+            hostParameter->setValue (hostParameter->normalisedPositionOf (0.0f));
+            ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (index) == 0.0f; })) << c.what;
+            mirror->hardwareValueReceived (step (turn));
+        }
+        else
+        {
+            // The host's value is on its way to the store (queued on the message thread)
+            // when the HID thread reads the step.
+            hostParameter->setValue (hostParameter->normalisedPositionOf (0.0f));
+            mirror->hardwareValueReceived (step (turn));
+        }
+
+        // The HID thread answers the report it read: the host's old value does not go out.
+        EXPECT_FALSE (mirror->writeIfPending (report.data())) << c.what;
+
+        ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (index) == turn; })) << c.what;
+        EXPECT_EQ (host.begins, beginsBefore + 1) << c.what;
+        EXPECT_TRUE (mirror->isGestureActive()) << c.what;
+        EXPECT_FALSE (mirror->writeIfPending (report.data())) << c.what;
+        EXPECT_TRUE (mirror->isSettled()) << c.what;
+    }
+}

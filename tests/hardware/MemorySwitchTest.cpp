@@ -707,3 +707,112 @@ TEST_F (ReportsWhenAskedTest, AChannelRepeatGoesIntoTheMemoryItsChangeWasMadeFor
         pumpMessages (20);
     }
 }
+
+//==============================================================================
+// A host value that has not gone out gives way to a knob turned on the unit in the memory it
+// waits for, which the host had not heard of when it sent it; a host write held for the other
+// memory is none of that turn's business and still lands there once that memory is back.
+TEST_F (ReportsWhenAskedTest, AKnobTurnedInOneMemoryWinsOverTheHostsValueForItAndLeavesTheOthersHeldWrite)
+{
+    struct Case { int from; bool hostValueFirst; };
+
+    const Case cases[] =
+    {
+        { 0, true }, { 0, false }, { 1, true }, { 1, false }
+    };
+
+    const auto& control = eq2RightFrequency;
+    auto serial = 4110;
+
+    for (const auto& c : cases)
+    {
+        const auto to = 1 - c.from;
+        SCOPED_TRACE (juce::String ("held for ") + memoryName (c.from) + ", knob turned in " + memoryName (to)
+                      + (c.hostValueFirst ? ", the host's value reaches the store before the turn is read"
+                                          : ", the turn is read while the host's value is on its way to the store"));
+
+        auto unit = session->addUnit (serial++);
+        auto& store = attachOn (*unit, c.from);
+        ASSERT_NO_FATAL_FAILURE (reportOnlyWhenAsked (*unit));
+        auto* hostParameter = dynamic_cast<KvDawParameter*> (store.getHostParameter (EQ2_R_FREQUENCY));
+        ASSERT_NE (hostParameter, nullptr);
+
+        const auto ownRaw = control.raws[0], heldRaw = control.raws[1], hostRaw = control.raws[2], turnedRaw = control.raws[3];
+        const auto held = control.valueOf (heldRaw), hostValue = control.valueOf (hostRaw), turned = control.valueOf (turnedRaw);
+        ASSERT_NE (fieldOf (unit->getMemoryReport (c.from), control), heldRaw);
+        unit->setMemoryByte (to, control.byte, (juce::uint8) ownRaw);
+        unit->clearAnswers();
+
+        auto hostWrites = [&] (float value)
+        {
+            hostParameter->setValueNotifyingHost (hostParameter->normalisedPositionOf (value));
+        };
+
+        auto plays = [&] (int memory)
+        {
+            return roundsUntil (*unit, [&] { return unit->getActiveMemory() == memory && (int) store.getNonAutomatableParam (HARDWARE_AB) == memory; });
+        };
+
+        // The host writes for the memory playing; the unit switches before any of its reports
+        // has been answered, and the other memory plays with its own value.
+        hostWrites (held);
+        ASSERT_TRUE (pumpUntil ([&] { return control.storeValue (store) == held; }));
+        unit->setActiveMemory (to);
+        ASSERT_TRUE (plays (to));
+        ASSERT_TRUE (roundsUntil (*unit, [&] { return control.storeValue (store) == control.valueOf (ownRaw); }))
+            << "the plug-in shows " << control.storeValue (store);
+
+        // The host sends a value for this memory; the unit's knob is turned meanwhile.
+        hostWrites (hostValue);
+
+        if (c.hostValueFirst)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return control.storeValue (store) == hostValue; }));
+            unit->turnKnob (control.byte, (juce::uint8) turnedRaw);
+            ASSERT_NO_FATAL_FAILURE (exchange (*unit, { to == 0 ? HidReportKind::memoryA : HidReportKind::memoryB }));
+        }
+        else
+        {
+            // The HID thread reads and answers the turn before the message loop runs again.
+            unit->turnKnob (control.byte, (juce::uint8) turnedRaw);
+            const auto before = unit->getNumReportsSent();
+            unit->sendReport (to == 0 ? HidReportKind::memoryA : HidReportKind::memoryB);
+            unit->sendReport (HidReportKind::status);
+            const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+            while (unit->getNumReportsSent() < before + 2 && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep (1);
+
+            ASSERT_GE (unit->getNumReportsSent(), before + 2);
+        }
+
+        // The turn reaches the store and the host; the host's value never goes to the unit.
+        EXPECT_TRUE (roundsUntil (*unit, [&] { return control.storeValue (store) == turned && hostParameter->getPlainValue() == turned; }))
+            << "the plug-in shows " << control.storeValue (store) << ", the host " << hostParameter->getPlainValue();
+
+        const auto until = juce::Time::getMillisecondCounter() + 1300;
+        while (juce::Time::getMillisecondCounter() < until)
+            round (*unit);
+
+        EXPECT_EQ (fieldOf (unit->getMemoryReport (to), control), turnedRaw) << "memory " << memoryName (to) << " lost the turn";
+        EXPECT_EQ (answersCarrying (*unit, to, control, hostRaw), 0) << "the host's value was written over the turn";
+        EXPECT_EQ (answersCarrying (*unit, to, control, heldRaw), 0) << "memory " << memoryName (to) << " was sent the other's write";
+        EXPECT_EQ (control.storeValue (store), turned);
+
+        // The first memory is back: the write held for it lands there.
+        unit->setActiveMemory (c.from);
+        ASSERT_TRUE (plays (c.from));
+        EXPECT_TRUE (roundsUntil (*unit, [&] { return fieldOf (unit->getMemoryReport (c.from), control) == heldRaw
+                                                   && control.storeValue (store) == held && hostParameter->getPlainValue() == held
+                                                   && instance->getHidBridge()->isSettled() && differencesBetween (*unit, store).isEmpty(); }))
+            << "memory " << memoryName (c.from) << " holds " << fieldOf (unit->getMemoryReport (c.from), control)
+            << ", the plug-in shows " << control.storeValue (store) << ", the held write was " << heldRaw << "\n"
+            << differencesBetween (*unit, store);
+        EXPECT_EQ (fieldOf (unit->getMemoryReport (to), control), turnedRaw) << "memory " << memoryName (to) << " lost the turn";
+
+        // The next instance attaches to the next unit, the only one left.
+        instance.reset();
+        session->unplug (unit);
+        pumpMessages (20);
+    }
+}

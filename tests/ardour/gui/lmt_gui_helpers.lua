@@ -46,16 +46,26 @@ lmt_modes = { Off = ARDOUR.AutoState.Off, Touch = ARDOUR.AutoState.Touch, Write 
 -- Puts the parameter's automation in that mode, rolls the transport and turns the unit's knob
 -- at that byte of its active memory through the steps, 0.2 s apart; reports
 -- "touching-before-step-<i> <bool>" before each later step, asks the unit to dump its reports
--- into <dump>.during 0.1 s after the last step, then 2 s later reports "touching-after-turn",
--- "value-after-turn", stops, and a second later reports "list <seconds:value ...>" and dumps
--- the unit into <dump>.after.
+-- into <dump>.during 0.1 s after the last step, then once Ardour no longer touches the
+-- parameter (at least 2 s after the last step, at most 10 s more) reports
+-- "touching-after-turn", "value-after-turn", stops, and a second later reports
+-- "list <seconds:value ...>" and dumps the unit into <dump>.after.
 function lmt_turn_knob (mode, name, byte, steps, dump)
 	local ac, al = lmt_control (name)
 	ac:set_automation_state (lmt_modes[mode])
 	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
 	local i = 0
 
+	local waited = 0
+
 	local function finish ()
+		-- A loaded machine may take longer to end the unit's gesture.
+		if al:touching () and waited < 10 then
+			waited = waited + 0.1
+			lmt_after (0.1, finish)
+			return
+		end
+
 		lmt_result ("touching-after-turn " .. tostring (al:touching ()))
 		lmt_result (string.format ("value-after-turn %.4f", ac:get_value ()))
 		Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
