@@ -294,6 +294,22 @@ namespace
             }
 
             pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 1000);
+
+            // A manager raises the window it activates by restacking its frame, and the
+            // framework closes every popup menu at a change of a frame around one of its
+            // windows, as when the user drags it: the restacks, late on a busy machine, must
+            // not close the popup a test opens next. Done once the frame has kept still a
+            // moment.
+            if (auto* peer = rig->editor->getPeer(); peer != nullptr && NativeWindowState::isFramed (*rig->editor))
+            {
+                if (auto screen = X11TestScreen::open())
+                {
+                    const auto window = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+                    screen->watchTopLevelOf (window);
+                    pumpUntil ([&] { return screen->activeWindow() == window; }, 3000);
+                    pumpUntil ([&] { return screen->millisecondsSinceWatchedChange() >= 250; }, 3000);
+                }
+            }
         }
 
         void TearDown() override
@@ -322,8 +338,14 @@ namespace
             second.editor->setTopLeftPosition (rig->editor->getRight() + 10, 0);
             second.editor->setVisible (true);
             pumpMessages (50);
-            pumpUntil ([&] { auto* peer = second.editor->getPeer();
-                             return peer != nullptr && peer->getBounds().getX() > rig->editor->getRight(); }, 3000);
+
+            // A window manager may place a window it maps where it likes, a busy one now and
+            // then over the first: moved once more where it is wanted, it goes there.
+            const auto beside = [&] { auto* peer = second.editor->getPeer();
+                                      return peer != nullptr && peer->getBounds().getX() > rig->editor->getRight(); };
+
+            for (int tries = 0; tries < 3 && ! pumpUntil (beside, 1500); ++tries)
+                second.editor->setTopLeftPosition (rig->editor->getRight() + 10, 0);
         }
 
         MainMenu& menu()    { return rig->editor->getMainMenu(); }

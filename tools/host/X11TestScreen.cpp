@@ -2,10 +2,12 @@
 
 // Xlib's macros (None, Bool, Status...) stay in this file, away from JUCE's names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 struct X11TestScreen::Impl
@@ -22,6 +24,8 @@ struct X11TestScreen::Impl
 
     Display* display = nullptr;
     std::vector<Window> windows;
+    Window watched = 0;
+    std::chrono::steady_clock::time_point lastWatchedChange;
 };
 
 std::unique_ptr<X11TestScreen> X11TestScreen::open()
@@ -139,6 +143,61 @@ bool X11TestScreen::isInFrontOf (unsigned long a, unsigned long b)
         XFree (children);
 
     return indexA > indexB && indexB >= 0;
+}
+
+unsigned long X11TestScreen::activeWindow()
+{
+    auto* d = impl->display;
+    impl->flush();
+    const auto property = XInternAtom (d, "_NET_ACTIVE_WINDOW", True);
+
+    if (property == 0)
+        return 0;
+
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    unsigned long active = 0;
+
+    if (XGetWindowProperty (d, RootWindow (d, DefaultScreen (d)), property, 0, 1, False, XA_WINDOW,
+                            &type, &format, &count, &remaining, &data) == Success
+        && type == XA_WINDOW && format == 32 && count == 1 && data != nullptr)
+        active = (unsigned long) *reinterpret_cast<const long*> (data);
+
+    if (data != nullptr)
+        XFree (data);
+
+    return active;
+}
+
+void X11TestScreen::watchTopLevelOf (unsigned long window)
+{
+    auto* d = impl->display;
+    impl->watched = topLevelOf (d, (Window) window);
+
+    if (impl->watched != 0)
+        XSelectInput (d, impl->watched, StructureNotifyMask);
+
+    impl->flush();
+    impl->lastWatchedChange = std::chrono::steady_clock::now();
+}
+
+int X11TestScreen::millisecondsSinceWatchedChange()
+{
+    auto* d = impl->display;
+    impl->flush();
+
+    while (XPending (d) > 0)
+    {
+        XEvent event;
+        XNextEvent (d, &event);
+
+        if (event.xany.window == impl->watched)
+            impl->lastWatchedChange = std::chrono::steady_clock::now();
+    }
+
+    return (int) std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - impl->lastWatchedChange).count();
 }
 
 std::vector<unsigned int> X11TestScreen::grab (int x, int y, int width, int height)

@@ -45,6 +45,16 @@ public:
         (a window manager's frames, where one runs) are stacked so. Any windows of the display. */
     bool isInFrontOf (unsigned long a, unsigned long b);
 
+    /** The window a window manager names as the active one (EWMH), or 0 where none is named. */
+    unsigned long activeWindow();
+
+    /** From now on, notes every change (place, size, stacking) of the window on the screen that
+        holds this one (a window manager's frame, where one runs). */
+    void watchTopLevelOf (unsigned long window);
+
+    /** Milliseconds since the watched window last changed, or since it was first watched. */
+    int millisecondsSinceWatchedChange();
+
     /** The screen's pixels in that area, row by row, each 0xRRGGBB. */
     std::vector<unsigned int> grab (int x, int y, int width, int height);
 
