@@ -218,7 +218,17 @@ namespace
             {
                 // Where the editor's window is while it shows: a window manager takes its frame
                 // away from a window it hides, which then lies that much up and left.
-                editorPlace = NativeWindowState::windowScreenPosition (*editor);
+                // A window shown again may still be on its way to where the manager puts it
+                // (shown first where it was, then placed): a box coming back follows it there.
+                const auto editorNow = NativeWindowState::windowScreenPosition (*editor);
+
+                if (wantedPlace && editorPlace && editorNow && *editorNow != *editorPlace)
+                {
+                    *wantedPlace += *editorNow - *editorPlace;
+                    placingTicks = maxPlacingTicks;
+                }
+
+                editorPlace = editorNow;
                 comeWhereWanted();
 
                 // A window manager restacks windows its own way, and the framework puts a box
@@ -234,23 +244,23 @@ namespace
 
         // A window manager places a window shown again by its frame's corner: where the window
         // itself lands depends on whether the framework knew the frame when it was moved. Asked
-        // again, off by as much the other way, it lands where it was.
+        // again, off by as much the other way, it lands where it was. Kept up for a moment after
+        // the box got there, while its editor's window may still move.
         void comeWhereWanted()
         {
-            if (! wantedPlace || placingTicks <= 0)
+            if (! wantedPlace)
                 return;
 
-            --placingTicks;
-            const auto now = NativeWindowState::windowScreenPosition (*this);
-
-            if (! now)
-                return;
-
-            if (*now == *wantedPlace)
+            if (placingTicks-- <= 0)
             {
                 wantedPlace.reset();
                 return;
             }
+
+            const auto now = NativeWindowState::windowScreenPosition (*this);
+
+            if (! now || *now == *wantedPlace)
+                return;
 
             askedPlace += *wantedPlace - *now;
             setTopLeftPosition (askedPlace);
