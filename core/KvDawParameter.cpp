@@ -133,7 +133,10 @@ void KvDawParameter::automatableParamChanged (int, float plain)
     const auto n = normalisedPositionOf (plain);
     float previous;
 
-    if (showStoreValue (n, previous))
+    // The host has the value already when it is the one shown (a whole state applied again
+    // in its bank application, a load the host read back when its call returned): telling it
+    // again would count as a change made after the state, after a preset's, say.
+    if (showStoreValue (n, previous) && ! (previous == n))
         announceToHost (n);
 }
 
