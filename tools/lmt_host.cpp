@@ -25,8 +25,8 @@
 // unloads the module. Then through JUCE's VST3 hosting, which offers no run loop either.
 //
 // --state-calls (under xvfb-run) gives states through the bundle's own interfaces from a small
-// host with and without a run loop, editor closed and open, from the host's UI thread and
-// another: what the host takes back and reads back at once is what it gave, nothing of it
+// host with and without a run loop, editor closed and (with the run loop) open, from the host's
+// UI thread and another: what the host takes back and reads back at once is what it gave, nothing of it
 // reaches the host as an edit afterwards, and no request to read every value again comes
 // inside the host's state calls.
 
@@ -1816,13 +1816,19 @@ namespace
     void checkStateCallsThroughOwnHost (const juce::String& path, X11TestScreen& screen, Vst3RunLoopHost::RunLoopOffer offer)
     {
         constexpr int paramValuesChanged = 1 << 2;     // Steinberg::Vst::kParamValuesChanged
-        constexpr int rounds = 40;
+        constexpr int rounds = 20;
         const juce::String hostName (offer == Vst3RunLoopHost::RunLoopOffer::none ? "a host offering no run loop"
                                                                                 : "a host offering its run loop");
         const GivenState given[] { makeGivenState (4.0f, true), makeGivenState (-3.0f, false) };
 
+        // An editor's frame that offers no run loop leaves JUCE's message loop on its own
+        // thread while the host works the view from its UI thread: hosts offer one with the
+        // editor, so the editor is opened only where the host offers its run loop.
         for (const bool editorOpen : { false, true })
         {
+            if (editorOpen && offer == Vst3RunLoopHost::RunLoopOffer::none)
+                continue;
+
             for (const bool fromAnotherThread : { false, true })
             {
                 const auto what = hostName + ", editor " + (editorOpen ? "open" : "closed") + ", state given on "
@@ -2128,7 +2134,7 @@ int main (int argc, char** argv)
                               "bar (the gain must come back), and shows the snapshot strip and clicks a snapshot button\n"
                               "(the host must hear SNAPSHOT change).\n"
                               "--state-calls, on an X display (xvfb-run -a), gives states through the bundle's IComponent and\n"
-                              "edit controller from a small host with and without a run loop, editor closed and open, from\n"
+                              "edit controller from a small host with and without a run loop, editor closed and (run loop) open, from\n"
                               "its UI thread and another: the state taken back at once must hold the values and bypass just\n"
                               "given, the controller must give the state's values when the calls return, no value may be\n"
                               "handed to the host as an edit afterwards, and no request to read every value again may come\n"

@@ -102,20 +102,14 @@ public:
         stateController = &controller;
     }
 
-    /** The guard goes: requests are passed on as they come from now on. Returns once a
-        request being passed on from elsewhere has reached the host: a host disconnects the
-        component before it lets the plug-in go. */
+    /** The guard goes: requests are passed on as they come from now on. */
     void detach()
     {
-        {
-            const std::lock_guard<std::recursive_mutex> sl (routerLock);
-            router = nullptr;
-            processor = nullptr;
-            stateController = nullptr;
-            valuesBeforeState.clear();
-        }
-
-        const std::lock_guard<std::mutex> passing (passLock);
+        const std::lock_guard<std::recursive_mutex> sl (routerLock);
+        router = nullptr;
+        processor = nullptr;
+        stateController = nullptr;
+        valuesBeforeState.clear();
     }
 
     Vst::IComponentHandler& getHost() noexcept      { return host; }
@@ -200,11 +194,9 @@ private:
     void passValuesChangedOn()
     {
         // A host tearing the plug-in down disconnects the component first, which detaches
-        // this, so it never hears the request afterwards, and waits for one under way. The
-        // router's lock is not held across the call: the host may take a lock of its own
-        // there that it also holds while it calls in here from another thread (a state
-        // load), and the two would wait for each other.
-        const std::lock_guard<std::mutex> passing (passLock);
+        // this, so it never hears the request afterwards. No lock is held across the call:
+        // the host may take a lock of its own there that it also holds while it calls in here
+        // from another thread (a state load), and the two would wait for each other.
         bool attached = false;
 
         {
@@ -235,7 +227,6 @@ private:
     }
 
     std::recursive_mutex routerLock;
-    std::mutex passLock;
     HostCallRouter* router;
     const juce::AudioProcessor* processor;
     std::vector<float> valuesAtRequest;

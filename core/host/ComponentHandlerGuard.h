@@ -19,8 +19,7 @@ namespace Steinberg { class FUnknown; namespace Vst { class EditController; } }
     (HostCallRouter::callHostLater), whatever the host offers: in a host whose UI thread no
     run loop reaches (no run loop offered, no GLib on that thread) it goes from a thread of
     the plug-in's own. Requests that come before it has gone out are one; one still waiting
-    when the host disconnects the component is dropped, and the disconnection waits for one
-    on its way to the host. The wrapper makes the request where the host is about to read
+    when the host disconnects the component is dropped. The wrapper makes the request where the host is about to read
     every value back itself (JUCE 7.0.5 makes it nowhere else for a plug-in of one program),
     so it goes out only when a value the processor shows the host has changed since it was
     made: Ardour 7.3 counts the request itself as a change made after the state and marks the
