@@ -20,6 +20,7 @@ KvDawParameter::KvDawParameter (KvParamsManager& m, int i, const juce::String& n
 {
     defaultValue = normalisedPositionOf (plainDefault);
     word.store (makeWord (defaultValue, false, 0));
+    shownByStore.store (defaultValue);
 }
 
 KvDawParameter::~KvDawParameter()
@@ -104,7 +105,10 @@ void KvDawParameter::handleAsyncUpdate()
     auto expected = written;
 
     if (word.compare_exchange_strong (expected, makeWord (shown, false, written)) && shown != hostValue)
+    {
+        shownByStore.store (shown);
         announceToHost (shown);
+    }
 }
 
 bool KvDawParameter::showStoreValue (float normalised, float& previous, bool keepEquivalent)
@@ -125,6 +129,7 @@ bool KvDawParameter::showStoreValue (float normalised, float& previous, bool kee
     }
     while (! word.compare_exchange_weak (old, makeWord (normalised, false, old)));
 
+    shownByStore.store (normalised);
     return true;
 }
 
@@ -157,6 +162,8 @@ void KvDawParameter::showLoadedValue (float plain)
     while (! word.compare_exchange_weak (old, makeWord (n, false, old)))
     {
     }
+
+    shownByStore.store (n);
 }
 
 void KvDawParameter::automatableParamGestureChanged (int, bool starting)

@@ -64,6 +64,11 @@ public:
     */
     void showLoadedValue (float plain);
 
+    /** The last value the store showed the host through this parameter (a change of its
+        own, a load, a host write it refused). A host write it took is left out: the host
+        has that value already. Any thread. */
+    float getValueShownByStore() const noexcept { return shownByStore.load(); }
+
     const Range& getRange() const noexcept      { return range; }
     int getParamIndex() const noexcept          { return index; }
 
@@ -96,6 +101,7 @@ private:
     // Bits 0-31 the normalised value, bit 32 set while a host write is on its way to the
     // store, bits 33-63 a count of replacements.
     std::atomic<std::uint64_t> word { 0 };
+    std::atomic<float> shownByStore { 0.0f };
     float defaultValue = 0.0f;
     juce::String name, label;
     Category category = genericParameter;

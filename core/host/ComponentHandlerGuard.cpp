@@ -1,4 +1,5 @@
 #include "core/host/ComponentHandlerGuard.h"
+#include "core/KvDawParameter.h"
 #include "core/host/HostCallRouter.h"
 #include "core/host/HostObjectReferences.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -156,7 +157,7 @@ private:
 
         // What the host can read now: the wrapper makes the request where the host is about
         // to read every value back (at the end of setComponentState), the latest one counts.
-        valuesAtRequest = valuesShown();
+        valuesAtRequest = valuesShownByPlugin();
 
         if (valuesChangedPending.exchange (true))
             return true;
@@ -178,8 +179,12 @@ private:
         // A host reads every value back once it has set the controller's state (Ardour 7.3 at
         // the end of its own load): when they are still the ones it could read then, there is
         // nothing to read again, and a host may count the request itself as a change made
-        // after the state (Ardour marks the preset it loaded as changed).
-        if (router == nullptr || valuesShown() == valuesAtRequest)
+        // after the state (Ardour marks the preset it loaded as changed). Host writes do not
+        // count: the host has them, and one may be a value the plug-in sent out before the
+        // state, which the host hands the controller only now (a host passes the processor's
+        // output changes on late); a host reading every value back then would take that old
+        // value over the state's.
+        if (router == nullptr || valuesShownByPlugin() == valuesAtRequest)
         {
             valuesChangedPending = false;
             return;
@@ -209,8 +214,9 @@ private:
             host.restartComponent (Vst::kParamValuesChanged);
     }
 
-    // The normalised values the processor's parameters show the host; router lock held.
-    std::vector<float> valuesShown() const
+    // The normalised values the plug-in itself has shown the host through the processor's
+    // parameters, host writes left out; router lock held.
+    std::vector<float> valuesShownByPlugin() const
     {
         std::vector<float> values;
 
@@ -220,7 +226,12 @@ private:
             values.reserve ((size_t) parameters.size());
 
             for (auto* parameter : parameters)
-                values.push_back (parameter->getValue());
+            {
+                if (auto* daw = dynamic_cast<const KvDawParameter*> (parameter))
+                    values.push_back (daw->getValueShownByStore());
+                else
+                    values.push_back (parameter->getValue());
+            }
         }
 
         return values;

@@ -19,13 +19,14 @@ namespace Steinberg { class FUnknown; namespace Vst { class EditController; } }
     (HostCallRouter::callHostLater), whatever the host offers: in a host whose UI thread no
     run loop reaches (no run loop offered, no GLib on that thread) it goes from a thread of
     the plug-in's own. Requests that come before it has gone out are one; one still waiting
-    when the host disconnects the component is dropped. The wrapper makes the request where the host is about to read
-    every value back itself (JUCE 7.0.5 makes it nowhere else for a plug-in of one program),
-    so it goes out only when a value the processor shows the host has changed since it was
-    made: Ardour 7.3 counts the request itself as a change made after the state and marks the
-    preset it has just loaded as changed. Ardour updates its controls only from that request
-    or from edits, so where the request is made the values the state changed (those the
-    controller gives the host now and did not before the component's state was set) are told
+    when the host disconnects the component is dropped. The wrapper makes the request where
+    the host is about to read every value back itself (JUCE 7.0.5 makes it nowhere else for a
+    plug-in of one program), so it goes out only when a value the plug-in itself shows the
+    host has changed since it was made (host writes left out: the host has them): Ardour 7.3
+    counts the request itself as a change made after the state and marks the preset it has
+    just loaded as changed. Ardour updates its controls only from that request or from edits,
+    so where the request is made the values the state changed (those the controller gives the
+    host now and did not before the component's state was set) are told
     to the host as edits, inside its call, where it takes them as part of the state.
 
     The controller is found through the component's connection point, which the host connects
