@@ -10,6 +10,7 @@
 #include "support/StateBlocks.h"
 #include "support/WrapperType.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -328,6 +329,34 @@ TEST (ComponentHandlerGuard, EveryOtherCallReachesTheHostAsItComesAndRequestsWai
     pumpMessages (20);
     plugin.controller->getComponentHandler()->restartComponent (Vst::kParamValuesChanged);
     EXPECT_EQ (other.count (Vst::kParamValuesChanged), 2);
+}
+
+TEST (ComponentHandlerGuard, AHostWriteIsNoReasonToReadEveryValueAgain)
+{
+    LockingHost host;
+    Plugin plugin (host, true);
+    auto* handler = plugin.controller->getComponentHandler();
+    ASSERT_NE (handler, nullptr);
+
+    // A write of the host's own arrives after the request (automation, or a value the plug-in
+    // sent out earlier that the host passes back through the controller only now): the host
+    // has that value, and the controller it would read may still hold older ones.
+    for (const auto gain : { -2.0f, 3.5f })
+    {
+        handler->restartComponent (Vst::kParamValuesChanged);
+        plugin.instance->getParameters()[(int) AutomatableParamId::EQ1_L_GAIN]->setValue (shownFor (gain));
+        ASSERT_TRUE (pumpUntil ([&] { return std::abs (plugin.instance->getParams().getAutomatableParam ((int) AutomatableParamId::EQ1_L_GAIN) - gain) < 0.01f; }, 2000));
+        pumpMessages (300);
+        EXPECT_FLOAT_EQ (shownGain (*plugin.instance), shownFor (gain));
+        EXPECT_EQ (host.count (Vst::kParamValuesChanged), 0);
+    }
+
+    // A value the plug-in changes itself still has the host read every value again.
+    handler->restartComponent (Vst::kParamValuesChanged);
+    plugin.instance->getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, 1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 2000));
+    pumpMessages (50);
+    EXPECT_EQ (host.count (Vst::kParamValuesChanged), 1);
 }
 
 TEST (ComponentHandlerGuard, WhereNoThreadOfTheHostCanBeReachedTheRequestComesFromAThreadOfThePlugInsOwn)
