@@ -140,8 +140,10 @@ void KvDawParameter::automatableParamChanged (int, float plain)
 
     // The host has the value already when it is the one shown (a whole state applied again
     // in its bank application, a load the host read back when its call returned): telling it
-    // again would count as a change made after the state, after a preset's, say.
-    if (showStoreValue (n, previous) && ! (previous == n))
+    // again would count as a change made after the state, after a preset's, say. Unless an
+    // older value handed over may still reach it: the wrapper drops what is told inside the
+    // host's state call, and the older value would come back after the state.
+    if (showStoreValue (n, previous) && (! (previous == n) || otherValueMayBeOnItsWay (n)))
         announceToHost (n);
 }
 
@@ -150,7 +152,7 @@ void KvDawParameter::supersedeHostWrite()
     const auto n = normalisedPositionOf (manager.getAutomatableParam (index));
     float previous;
 
-    if (showStoreValue (n, previous, true) && ! (previous == n))
+    if (showStoreValue (n, previous, true) && (! (previous == n) || otherValueMayBeOnItsWay (n)))
         announceToHost (n);
 }
 
@@ -179,9 +181,20 @@ void KvDawParameter::automatableParamGestureChanged (int, bool starting)
 void KvDawParameter::announceToHost (float normalised)
 {
     if (auto* router = manager.getHostCallRouter())
-        router->valueChanged (*this, normalised);
+    {
+        if (router->valueChanged (*this, normalised))
+            handedOver.store (normalised);
+    }
     else
+    {
         sendValueChangedMessageToListeners (normalised);
+    }
+}
+
+bool KvDawParameter::otherValueMayBeOnItsWay (float normalised) const noexcept
+{
+    const auto value = handedOver.load();
+    return ! std::isnan (value) && ! (value == normalised);
 }
 
 float KvDawParameter::getPlainValue() const

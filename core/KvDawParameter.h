@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 /**
     The host-visible parameter of one automatable index.
@@ -86,6 +87,11 @@ private:
     // Tells the host a value, on the thread the store's host-call router picks.
     void announceToHost (float normalised);
 
+    // Whether a value other than this one was handed over to go out with the processor's
+    // output changes: it may still be on its way to the host, which would pass it back to
+    // the controller (and so to this parameter) after a value shown since.
+    bool otherValueMayBeOnItsWay (float normalised) const noexcept;
+
     float plainOf (float normalised) const;
     static float valueOf (std::uint64_t w) noexcept;
     static bool isHostWrite (std::uint64_t w) noexcept;
@@ -102,6 +108,7 @@ private:
     // store, bits 33-63 a count of replacements.
     std::atomic<std::uint64_t> word { 0 };
     std::atomic<float> shownByStore { 0.0f };
+    std::atomic<float> handedOver { std::numeric_limits<float>::quiet_NaN() };
     float defaultValue = 0.0f;
     juce::String name, label;
     Category category = genericParameter;
