@@ -20,6 +20,7 @@ KvDawParameter::KvDawParameter (KvParamsManager& m, int i, const juce::String& n
 {
     defaultValue = normalisedPositionOf (plainDefault);
     word.store (makeWord (defaultValue, false, 0));
+    shownByStore.store (defaultValue);
 }
 
 KvDawParameter::~KvDawParameter()
@@ -104,7 +105,10 @@ void KvDawParameter::handleAsyncUpdate()
     auto expected = written;
 
     if (word.compare_exchange_strong (expected, makeWord (shown, false, written)) && shown != hostValue)
+    {
+        shownByStore.store (shown);
         announceToHost (shown);
+    }
 }
 
 bool KvDawParameter::showStoreValue (float normalised, float& previous, bool keepEquivalent)
@@ -125,6 +129,7 @@ bool KvDawParameter::showStoreValue (float normalised, float& previous, bool kee
     }
     while (! word.compare_exchange_weak (old, makeWord (normalised, false, old)));
 
+    shownByStore.store (normalised);
     return true;
 }
 
@@ -133,7 +138,12 @@ void KvDawParameter::automatableParamChanged (int, float plain)
     const auto n = normalisedPositionOf (plain);
     float previous;
 
-    if (showStoreValue (n, previous))
+    // The host has the value already when it is the one shown (a whole state applied again
+    // in its bank application, a load the host read back when its call returned): telling it
+    // again would count as a change made after the state, after a preset's, say. Unless an
+    // older value handed over may still reach it: the wrapper drops what is told inside the
+    // host's state call, and the older value would come back after the state.
+    if (showStoreValue (n, previous) && (! (previous == n) || otherValueMayBeOnItsWay (n)))
         announceToHost (n);
 }
 
@@ -142,7 +152,7 @@ void KvDawParameter::supersedeHostWrite()
     const auto n = normalisedPositionOf (manager.getAutomatableParam (index));
     float previous;
 
-    if (showStoreValue (n, previous, true) && ! (previous == n))
+    if (showStoreValue (n, previous, true) && (! (previous == n) || otherValueMayBeOnItsWay (n)))
         announceToHost (n);
 }
 
@@ -154,6 +164,8 @@ void KvDawParameter::showLoadedValue (float plain)
     while (! word.compare_exchange_weak (old, makeWord (n, false, old)))
     {
     }
+
+    shownByStore.store (n);
 }
 
 void KvDawParameter::automatableParamGestureChanged (int, bool starting)
@@ -169,9 +181,20 @@ void KvDawParameter::automatableParamGestureChanged (int, bool starting)
 void KvDawParameter::announceToHost (float normalised)
 {
     if (auto* router = manager.getHostCallRouter())
-        router->valueChanged (*this, normalised);
+    {
+        if (router->valueChanged (*this, normalised))
+            handedOver.store (normalised);
+    }
     else
+    {
         sendValueChangedMessageToListeners (normalised);
+    }
+}
+
+bool KvDawParameter::otherValueMayBeOnItsWay (float normalised) const noexcept
+{
+    const auto value = handedOver.load();
+    return ! std::isnan (value) && ! (value == normalised);
 }
 
 float KvDawParameter::getPlainValue() const

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 /**
     The host-visible parameter of one automatable index.
@@ -64,6 +65,11 @@ public:
     */
     void showLoadedValue (float plain);
 
+    /** The last value the store showed the host through this parameter (a change of its
+        own, a load, a host write it refused). A host write it took is left out: the host
+        has that value already. Any thread. */
+    float getValueShownByStore() const noexcept { return shownByStore.load(); }
+
     const Range& getRange() const noexcept      { return range; }
     int getParamIndex() const noexcept          { return index; }
 
@@ -81,6 +87,11 @@ private:
     // Tells the host a value, on the thread the store's host-call router picks.
     void announceToHost (float normalised);
 
+    // Whether a value other than this one was handed over to go out with the processor's
+    // output changes: it may still be on its way to the host, which would pass it back to
+    // the controller (and so to this parameter) after a value shown since.
+    bool otherValueMayBeOnItsWay (float normalised) const noexcept;
+
     float plainOf (float normalised) const;
     static float valueOf (std::uint64_t w) noexcept;
     static bool isHostWrite (std::uint64_t w) noexcept;
@@ -96,6 +107,8 @@ private:
     // Bits 0-31 the normalised value, bit 32 set while a host write is on its way to the
     // store, bits 33-63 a count of replacements.
     std::atomic<std::uint64_t> word { 0 };
+    std::atomic<float> shownByStore { 0.0f };
+    std::atomic<float> handedOver { std::numeric_limits<float>::quiet_NaN() };
     float defaultValue = 0.0f;
     juce::String name, label;
     Category category = genericParameter;

@@ -550,6 +550,9 @@ void LumentropeParamsManager::loadState (const void* data, int size, bool fromPr
         else
             applyHostState (*loaded);
 
+        // A host may take the state back on another thread as soon as this returns (or on
+        // this one, once it no longer holds the message loop's lock): it reads the published copy.
+        publishState();
         return;
     }
 

@@ -165,6 +165,7 @@ void LumentropePluginInstance::setStateInformation (const void* data, int sizeIn
     // The controller reports this load to the host while the host's call is still under way
     // (after this one, when the host hands the controller the same state).
     componentHandlerGuard.guardHandler();
+    componentHandlerGuard.stateAboutToBeSet();
 
     // The host's UI thread while the message loop runs on the wrapper's own thread: holding
     // the loop's lock lets the load apply at once, so that the values the host reads back

@@ -180,7 +180,7 @@ private:
 
     LumentropeParamsManager* params = nullptr;
     HostCallRouter hostCallRouter;
-    ComponentHandlerGuard componentHandlerGuard { hostCallRouter };
+    ComponentHandlerGuard componentHandlerGuard { hostCallRouter, *this };
     LumentropeHidManager* hidManager = nullptr;
     std::unique_ptr<LumentropeHidBridge> hidBridge;
     ThreadBarierNonAutomatableParameter isConnectedBarrier;

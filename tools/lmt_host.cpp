@@ -13,6 +13,7 @@
 //
 //   lmt_host <path to KV Lumentrope.vst3>
 //   lmt_host --unit-knob <path to KV Lumentrope.vst3>
+//   lmt_host --state-calls <path to KV Lumentrope.vst3>
 //
 // --unit-knob needs the stand-in unit (tools/lmt_unit_stub) preloaded; it turns the unit's
 // knobs with the editor closed, through a small host of its own that offers its run loop
@@ -22,10 +23,17 @@
 // the turn; without one nothing may be called and the values must come with the processing.
 // After each the host releases everything, checks that no thread of the plug-in is left and
 // unloads the module. Then through JUCE's VST3 hosting, which offers no run loop either.
+//
+// --state-calls (under xvfb-run) gives states through the bundle's own interfaces from a small
+// host with and without a run loop, editor closed and (with the run loop) open, from the host's
+// UI thread and another: what the host takes back and reads back at once is what it gave, nothing of it
+// reaches the host as an edit afterwards, and no request to read every value again comes
+// inside the host's state calls.
 
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "core/ValueRanges.h"
+#include "core/host/ComponentStateGuard.h"
 #include "hardware/platform/HidPlatform.h"
 #include "tools/host/NoUnitsPlatform.h"
 #include "tests/support/HeadlessWithoutDisplay.h"
@@ -48,11 +56,13 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <dlfcn.h>
 #include <fstream>
 #include <glib.h>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -92,6 +102,21 @@ namespace
             }
 
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+    }
+
+    // Runs the message loop until the condition holds or the time is up; whether it held.
+    bool pumpUntil (const std::function<bool()>& condition, int ms)
+    {
+        for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, ms);;)
+        {
+            if (condition())
+                return true;
+
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            pump (20);
         }
     }
 
@@ -1344,16 +1369,20 @@ namespace
     // host and the values come back with the processing. Then the module is released and
     // unloaded.
     // A state handed over as a host's preset menu does (the component's, then the same bytes
-    // to the controller): where the host's UI thread can be reached, the request to read every
-    // value again never comes inside the host's call, where a host that holds a lock across it
-    // (Ardour 7.3) would wait for itself, but once the call has returned, on that thread.
+    // to the controller): the host reads the state's values back when its call returns, and
+    // the request to read every value again never comes inside the host's call, where a host
+    // that holds a lock across it (Ardour 7.3) would wait for itself; it is not needed while
+    // the values are still the ones read, and comes on the host's UI thread where that can be
+    // reached.
     void checkStateLoadThroughOwnHost (Vst3RunLoopHost& host, const juce::String& what, bool served)
     {
         constexpr int paramValuesChanged = 1 << 2;     // Steinberg::Vst::kParamValuesChanged
 
+        const auto id = (unsigned int) host.findParameterId ("EQ1 L gain");
         const auto state = host.getState (0);
         host.takeCalls();
         const auto loaded = host.setState (0, state);
+        const auto readBack = host.getParamNormalized (0, id);
         pump (1000);
 
         int inside = 0, after = 0, afterOffThread = 0;
@@ -1374,10 +1403,12 @@ namespace
             }
         }
 
-        // Where no thread of the host can be reached later, it comes as JUCE's wrapper makes it.
-        check (loaded && (served ? inside == 0 && after >= 1 && afterOffThread == 0 : inside + after >= 1),
+        // Where no thread of the host can be reached, one would come from a thread of the plug-in's own.
+        const auto stillRead = std::abs (host.getParamNormalized (0, id) - readBack) < 1.0e-9;
+        check (loaded && inside == 0 && (stillRead || after >= 1) && (! served || afterOffThread == 0),
                what + ": a state loaded as a preset menu does: " + juce::String (inside) + " restart requests inside the host's call, "
-                 + juce::String (after) + " after it (" + juce::String (afterOffThread) + " off the UI thread)");
+                 + juce::String (after) + " after it (" + juce::String (afterOffThread) + " off the UI thread), the host "
+                 + (stillRead ? "still reads what it read back then" : "reads other values now"));
     }
 
     void checkUnitKnobThroughOwnHost (const juce::String& path, const StandInUnit& unit, UiLoop loop)
@@ -1717,6 +1748,243 @@ namespace
         return heard.values.empty() ? -1.0 : heard.values.back();
     }
 
+    //==============================================================================
+    // A component chunk as the wrapper writes it: the plug-in's EQ1 L gain in its live bank
+    // and the bypass in the wrapper's trailer (NaN and -1 when they cannot be read).
+    struct ChunkContents
+    {
+        double gain = std::numeric_limits<double>::quiet_NaN();
+        int bypass = -1;
+    };
+
+    ChunkContents contentsOf (const juce::MemoryBlock& chunk)
+    {
+        ChunkContents contents;
+        const auto pluginBytes = ComponentStateGuard::pluginStateBytes (chunk.getData(), chunk.getSize());
+
+        if (pluginBytes == 0 || pluginBytes >= chunk.getSize())
+            return contents;
+
+        const auto tree = juce::ValueTree::readFromData (chunk.getData(), pluginBytes);
+        const auto liveBank = tree.getChild (0).getChild ((int) AutomatableParamId::SNAPSHOT).getProperty ("VALUE");
+        const auto bank = tree.getChild (juce::roundToInt ((double) liveBank));
+
+        if (bank.isValid())
+            contents.gain = (double) bank.getChild ((int) AutomatableParamId::EQ1_L_GAIN).getProperty ("VALUE", contents.gain);
+
+        // 8 zero bytes, the private tree, its size and the identifier.
+        const auto* bytes = static_cast<const char*> (chunk.getData());
+        const auto treeStart = pluginBytes + sizeof (juce::int64);
+        const auto treeBytes = chunk.getSize() - treeStart - sizeof (juce::int64) - std::strlen (ComponentStateGuard::trailerIdentifier);
+        const auto privateTree = juce::ValueTree::readFromData (bytes + treeStart, treeBytes);
+
+        if (privateTree.hasProperty ("Bypass"))
+            contents.bypass = (bool) privateTree.getProperty ("Bypass") ? 1 : 0;
+
+        return contents;
+    }
+
+    struct GivenState
+    {
+        juce::MemoryBlock chunk;
+        double gain, normalisedGain;
+        bool bypass;
+    };
+
+    GivenState makeGivenState (float gain, bool bypass)
+    {
+        LumentropePluginInstance reference;
+        reference.getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, gain);
+        juce::MemoryBlock state;
+        reference.getStateInformation (state);
+
+        return { trailers::withTrailer (state, trailers::privateTree (bypass)), (double) gain,
+                 (double) reference.getParameters()[(int) AutomatableParamId::EQ1_L_GAIN]->getValue(), bypass };
+    }
+
+    // A host's state calls through the bundle's own interfaces (IComponent::setState and
+    // getState, the edit controller's setComponentState and getParamNormalized), through the
+    // small host, which offers no run loop or offers one through the host context, with the
+    // editor closed and open, each call from the host's UI thread or another of its threads:
+    // - the state the host takes back at once, on the thread that gave it and on the other,
+    //   holds the values and the bypass just given;
+    // - once the state calls have returned, the controller gives the host the state's values;
+    // - no request to read every value again comes inside the host's calls (a host holding a
+    //   lock across them, as Ardour 7.3 does, would wait for itself for good); afterwards the
+    //   host still reads what it read when they returned, or hears the request;
+    // - no value of the states is handed to the host as an edit afterwards.
+    void checkStateCallsThroughOwnHost (const juce::String& path, X11TestScreen& screen, Vst3RunLoopHost::RunLoopOffer offer)
+    {
+        constexpr int paramValuesChanged = 1 << 2;     // Steinberg::Vst::kParamValuesChanged
+        constexpr int rounds = 20;
+        const juce::String hostName (offer == Vst3RunLoopHost::RunLoopOffer::none ? "a host offering no run loop"
+                                                                                : "a host offering its run loop");
+        const GivenState given[] { makeGivenState (4.0f, true), makeGivenState (-3.0f, false) };
+
+        // An editor's frame that offers no run loop leaves JUCE's message loop on its own
+        // thread while the host works the view from its UI thread: hosts offer one with the
+        // editor, so the editor is opened only where the host offers its run loop.
+        for (const bool editorOpen : { false, true })
+        {
+            if (editorOpen && offer == Vst3RunLoopHost::RunLoopOffer::none)
+                continue;
+
+            for (const bool fromAnotherThread : { false, true })
+            {
+                const auto what = hostName + ", editor " + (editorOpen ? "open" : "closed") + ", state given on "
+                                    + (fromAnotherThread ? "another thread" : "the host's UI thread");
+                Vst3RunLoopHost host (offer);
+                juce::String error;
+
+                if (! host.load (path, error))
+                {
+                    check (false, what + ": the small host loads the module (" + error + ")");
+                    continue;
+                }
+
+                const auto gainId = host.findParameterId ("EQ1 L gain");
+                const auto bypassId = host.findParameterId ("Bypass");
+                check (gainId >= 0 && bypassId >= 0, what + ": the host finds \"EQ1 L gain\" and \"Bypass\"");
+
+                int width = 0, height = 0;
+
+                if (editorOpen)
+                {
+                    const auto window = screen.createWindow (1600, 1000);
+                    check (host.openEditor (window, width, height), what + ": the editor opens");
+                }
+
+                pump (500);
+                host.takeCalls();
+
+                int wrongAtOnce = 0, wrongElsewhere = 0, wrongReadBack = 0, refused = 0;
+                juce::String firstWrong;
+
+                for (int round = 0; round < rounds; ++round)
+                {
+                    const auto& state = given[round % 2];
+                    ChunkContents here, elsewhere;
+                    double readBack = -1.0, bypassReadBack = -1.0;
+
+                    // The host's own sequence: the state in, its values read, the state taken back.
+                    auto giveAndTake = [&]
+                    {
+                        refused += host.setState (0, state.chunk) ? 0 : 1;
+                        readBack = host.getParamNormalized (0, (unsigned int) gainId);
+                        bypassReadBack = host.getParamNormalized (0, (unsigned int) bypassId);
+                        here = contentsOf (host.getState (0));
+                    };
+
+                    auto takeOnly = [&] { elsewhere = contentsOf (host.getState (0)); };
+
+                    if (fromAnotherThread)
+                    {
+                        std::thread (giveAndTake).join();
+                        takeOnly();
+                    }
+                    else
+                    {
+                        giveAndTake();
+                        std::thread (takeOnly).join();
+                    }
+
+                    const auto holds = [&] (const ChunkContents& c) { return std::abs (c.gain - state.gain) < 1.0e-3 && c.bypass == (state.bypass ? 1 : 0); };
+
+                    if (! holds (here) && wrongAtOnce++ == 0 && firstWrong.isEmpty())
+                        firstWrong = "round " + juce::String (round) + ": gain " + juce::String (here.gain, 1) + " dB, bypass " + juce::String (here.bypass);
+
+                    if (! holds (elsewhere) && wrongElsewhere++ == 0 && firstWrong.isEmpty())
+                        firstWrong = "round " + juce::String (round) + ", other thread: gain " + juce::String (elsewhere.gain, 1)
+                                       + " dB, bypass " + juce::String (elsewhere.bypass);
+
+                    if (std::abs (readBack - state.normalisedGain) > 1.0e-6 || std::abs (bypassReadBack - (state.bypass ? 1.0 : 0.0)) > 1.0e-6)
+                        if (wrongReadBack++ == 0 && firstWrong.isEmpty())
+                            firstWrong = "round " + juce::String (round) + ": read back " + juce::String (readBack, 4) + " for "
+                                           + juce::String (state.normalisedGain, 4) + ", bypass " + juce::String (bypassReadBack, 1);
+                }
+
+                check (refused == 0, what + ": every state is taken (" + juce::String (refused) + " refused)");
+                check (wrongAtOnce == 0 && wrongElsewhere == 0,
+                       what + ": the state taken back at once holds the values and the bypass just given, on the same thread ("
+                         + juce::String (wrongAtOnce) + " of " + juce::String (rounds) + " wrong) and on the other ("
+                         + juce::String (wrongElsewhere) + " wrong)" + (firstWrong.isNotEmpty() ? "; " + firstWrong : juce::String()));
+                check (wrongReadBack == 0, what + ": once the state calls have returned the controller gives the state's values ("
+                                             + juce::String (wrongReadBack) + " of " + juce::String (rounds) + " wrong)");
+
+                int inside = 0, after = 0, edits = 0, gainToldInside = 0;
+
+                const auto countRequests = [&]
+                {
+                    for (auto& c : host.takeCalls())
+                    {
+                        if (c.kind == Vst3RunLoopHost::Call::Kind::performEdit)
+                        {
+                            edits += c.insideStateCall ? 0 : 1;
+                            gainToldInside += c.insideStateCall && (juce::int64) c.parameterId == gainId ? 1 : 0;
+                        }
+
+                        if (c.kind != Vst3RunLoopHost::Call::Kind::restartComponent || (juce::roundToInt (c.value) & paramValuesChanged) == 0)
+                            continue;
+
+                        if (c.insideStateCall)
+                            ++inside;
+                        else
+                            ++after;
+                    }
+
+                    return after > 0;
+                };
+
+                // The host read every value back when its calls returned: while they are
+                // still those, there is nothing to read again.
+                const auto lastRead = given[(rounds - 1) % 2].normalisedGain;
+                const auto valuesMoved = [&] { return std::abs (host.getParamNormalized (0, (unsigned int) gainId) - lastRead) > 1.0e-6; };
+                pumpUntil ([&] { countRequests(); return after > 0 || valuesMoved(); }, 1500);
+                pump (200);
+                countRequests();
+                check (inside == 0 && (after > 0 || ! valuesMoved()),
+                       what + ": the request to read every value again never comes inside the host's state calls (" + juce::String (inside)
+                         + " did); afterwards the host still reads what it read then, or hears the request (" + juce::String (after) + ")");
+
+                // The host read every value back when its calls returned: a value handed to it
+                // afterwards would count as a change made after the state (Ardour marks the
+                // preset it loaded as changed).
+                check (edits == 0, what + ": no value of the states reaches the host as an edit after its calls ("
+                                     + juce::String (edits) + " did)");
+
+                // Hosts that update their controls only from edits (Ardour 7.3) hear each value
+                // the state changed inside their call.
+                check (gainToldInside == rounds, what + ": the gain each state changed is told to the host inside its calls ("
+                                                   + juce::String (gainToldInside) + " of " + juce::String (rounds) + ")");
+
+                host.closeEditor();
+                pump (100);
+                host.release();
+                pump (100);
+            }
+        }
+    }
+
+    int runStateCallChecks (const juce::String& path)
+    {
+        auto screen = X11TestScreen::open();
+
+        if (screen == nullptr)
+        {
+            check (false, "an X display for the editor's window (run under xvfb-run)");
+            return 1;
+        }
+
+        // The reference instances that make the states see no units.
+        HidPlatform::setDefault (std::make_shared<NoUnitsPlatform>());
+
+        for (auto offer : { Vst3RunLoopHost::RunLoopOffer::none, Vst3RunLoopHost::RunLoopOffer::throughHostContext })
+            checkStateCallsThroughOwnHost (path, *screen, offer);
+
+        std::cout << passed << " passed, " << failed << " failed" << std::endl;
+        return failed == 0 ? 0 : 1;
+    }
+
     int runEditorClickChecks (const juce::String& path)
     {
         auto screen = X11TestScreen::open();
@@ -1848,6 +2116,7 @@ int main (int argc, char** argv)
     const juce::String usage ("usage: lmt_host <path to .vst3>\n"
                               "       lmt_host --unit-knob <path to .vst3>\n"
                               "       lmt_host --editor-clicks <path to .vst3>\n"
+                              "       lmt_host --state-calls <path to .vst3>\n"
                               "Loads the bundle through JUCE's VST3 hosting and checks it as hosts and validators do;\n"
                               "prints PASS or FAIL per check and exits with 1 when any check fails. A path that does\n"
                               "not load prints one \"cannot load\" line and exits with 1; bad arguments exit with 2.\n"
@@ -1863,7 +2132,13 @@ int main (int argc, char** argv)
                               "wheel notches; each must reach the host as one gesture (begin, values, end) with the\n"
                               "values where the pointer put them. It then drags a gain knob and clicks Undo in the menu\n"
                               "bar (the gain must come back), and shows the snapshot strip and clicks a snapshot button\n"
-                              "(the host must hear SNAPSHOT change).");
+                              "(the host must hear SNAPSHOT change).\n"
+                              "--state-calls, on an X display (xvfb-run -a), gives states through the bundle's IComponent and\n"
+                              "edit controller from a small host with and without a run loop, editor closed and (run loop) open, from\n"
+                              "its UI thread and another: the state taken back at once must hold the values and bypass just\n"
+                              "given, the controller must give the state's values when the calls return, no value may be\n"
+                              "handed to the host as an edit afterwards, and no request to read every value again may come\n"
+                              "inside the host's calls.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
@@ -1873,11 +2148,12 @@ int main (int argc, char** argv)
 
     const auto unitKnobChecks = argc >= 2 && juce::String (argv[1]) == "--unit-knob";
     const auto editorClickChecks = argc >= 2 && juce::String (argv[1]) == "--editor-clicks";
-    const bool modeGiven = unitKnobChecks || editorClickChecks;
+    const auto stateCallChecks = argc >= 2 && juce::String (argv[1]) == "--state-calls";
+    const bool modeGiven = unitKnobChecks || editorClickChecks || stateCallChecks;
 
     if (argc != (modeGiven ? 3 : 2) || (! modeGiven && juce::String (argv[1]).startsWith ("-")))
     {
-        std::cerr << "lmt_host: expected one .vst3 bundle, after --unit-knob or --editor-clicks if given\n\n"
+        std::cerr << "lmt_host: expected one .vst3 bundle, after --unit-knob, --editor-clicks or --state-calls if given\n\n"
                   << usage << std::endl;
         return 2;
     }
@@ -1906,6 +2182,13 @@ int main (int argc, char** argv)
     if (editorClickChecks)
     {
         const auto result = runEditorClickChecks (path);
+        juce::DeletedAtShutdown::deleteAll();
+        return result;
+    }
+
+    if (stateCallChecks)
+    {
+        const auto result = runStateCallChecks (path);
         juce::DeletedAtShutdown::deleteAll();
         return result;
     }

@@ -1,4 +1,5 @@
 #include "core/host/ComponentHandlerGuard.h"
+#include "core/KvDawParameter.h"
 #include "core/host/HostCallRouter.h"
 #include "core/host/HostObjectReferences.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -6,6 +7,8 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field-in-constructor", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
                                      "-Wextra-semi", "-Wshadow", "-Wdeprecated-declarations", "-Wunused-parameter",
@@ -34,7 +37,12 @@ namespace
 class ComponentHandlerGuard::Handler  : public Vst::IComponentHandler
 {
 public:
-    Handler (HostCallRouter& r, Vst::IComponentHandler& hostHandler) : router (&r), host (hostHandler)   { host.addRef(); }
+    Handler (HostCallRouter& r, const juce::AudioProcessor& p, Vst::IComponentHandler& hostHandler)
+        : router (&r), processor (&p), host (hostHandler)
+    {
+        host.addRef();
+    }
+
     virtual ~Handler()                                                                                 { host.release(); }
 
     tresult PLUGIN_API queryInterface (const TUID queriedIid, void** obj) override
@@ -59,6 +67,9 @@ public:
 
     tresult PLUGIN_API restartComponent (int32 flags) override
     {
+        if ((flags & Vst::kParamValuesChanged) != 0)
+            tellValuesTheStateChanged();
+
         if ((flags & Vst::kParamValuesChanged) != 0 && deferValuesChanged())
         {
             flags &= ~Vst::kParamValuesChanged;
@@ -70,16 +81,73 @@ public:
         return host.restartComponent (flags);
     }
 
+    /** A state from the host is about to be set (host's thread): what the controller gives
+        the host until the controller's state is set. */
+    void noteValuesBeforeState (Vst::EditController& controller)
+    {
+        const std::lock_guard<std::recursive_mutex> sl (routerLock);
+
+        if (router == nullptr)
+            return;
+
+        valuesBeforeState.clear();
+
+        for (int32 i = 0; i < controller.getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+
+            if (controller.getParameterInfo (i, info) == kResultOk)
+                valuesBeforeState.emplace_back (info.id, controller.getParamNormalized (info.id));
+        }
+
+        stateController = &controller;
+    }
+
     /** The guard goes: requests are passed on as they come from now on. */
     void detach()
     {
         const std::lock_guard<std::recursive_mutex> sl (routerLock);
         router = nullptr;
+        processor = nullptr;
+        stateController = nullptr;
+        valuesBeforeState.clear();
     }
 
     Vst::IComponentHandler& getHost() noexcept      { return host; }
 
 private:
+    // The wrapper asks the host to read every value again where the controller has just taken
+    // the state's values (the end of setComponentState). Ardour 7.3 updates its controls only
+    // from that request or from edits, and takes either, once its own call has returned, as a
+    // change made after the state (it marks the preset it has just loaded as changed): the
+    // values the state changed are told to the host here, inside its call, as edits. The
+    // request itself goes later (deferValuesChanged).
+    void tellValuesTheStateChanged()
+    {
+        std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> changed;
+
+        {
+            const std::lock_guard<std::recursive_mutex> sl (routerLock);
+
+            if (router == nullptr || stateController == nullptr)
+                return;
+
+            for (const auto& [id, before] : valuesBeforeState)
+            {
+                const auto now = stateController->getParamNormalized (id);
+
+                if (! (now == before))
+                    changed.emplace_back (id, now);
+            }
+
+            valuesBeforeState.clear();
+            stateController = nullptr;
+        }
+
+        for (const auto& [id, value] : changed)
+            host.performEdit (id, value);
+    }
+
     bool deferValuesChanged()
     {
         const std::lock_guard<std::recursive_mutex> sl (routerLock);
@@ -87,12 +155,9 @@ private:
         if (router == nullptr)
             return false;
 
-        // In a VST3 host whose UI thread cannot be reached later (no run loop of its own, no
-        // GLib on that thread), the request goes as the wrapper makes it: from any other thread
-        // it could reach a host that is already tearing the plug-in down.
-        if (juce::PluginHostType::jucePlugInClientCurrentWrapperType == juce::AudioProcessor::wrapperType_VST3
-             && ! router->isServedByRunLoop())
-            return false;
+        // What the host can read now: the wrapper makes the request where the host is about
+        // to read every value back (at the end of setComponentState), the latest one counts.
+        valuesAtRequest = valuesShownByPlugin();
 
         if (valuesChangedPending.exchange (true))
             return true;
@@ -101,16 +166,42 @@ private:
         addRef();
         std::shared_ptr<Handler> self (this, [] (Handler* h) { h->release(); });
 
-        router->callHostLater ([self] { self->passValuesChangedOn(); });
+        // Whether the host has anything to read again is looked at once the message loop
+        // turns: a request that is not needed costs no thread.
+        juce::MessageManager::callAsync ([self] { self->passValuesChangedOnIfNeeded(); });
         return true;
+    }
+
+    void passValuesChangedOnIfNeeded()
+    {
+        const std::lock_guard<std::recursive_mutex> sl (routerLock);
+
+        // A host reads every value back once it has set the controller's state (Ardour 7.3 at
+        // the end of its own load): when they are still the ones it could read then, there is
+        // nothing to read again, and a host may count the request itself as a change made
+        // after the state (Ardour marks the preset it loaded as changed). Host writes do not
+        // count: the host has them, and one may be a value the plug-in sent out before the
+        // state, which the host hands the controller only now (a host passes the processor's
+        // output changes on late); a host reading every value back then would take that old
+        // value over the state's.
+        if (router == nullptr || valuesShownByPlugin() == valuesAtRequest)
+        {
+            valuesChangedPending = false;
+            return;
+        }
+
+        // Holds the handler (and so the host's) until the request has gone out or was dropped.
+        addRef();
+        std::shared_ptr<Handler> self (this, [] (Handler* h) { h->release(); });
+        router->callHostLater ([self] { self->passValuesChangedOn(); });
     }
 
     void passValuesChangedOn()
     {
         // A host tearing the plug-in down disconnects the component first, which detaches
-        // this, so it never hears the request afterwards. The lock is not held across the
-        // call: the host may take a lock of its own there that it also holds while it calls
-        // in here from another thread (a state load), and the two would wait for each other.
+        // this, so it never hears the request afterwards. No lock is held across the call:
+        // the host may take a lock of its own there that it also holds while it calls in here
+        // from another thread (a state load), and the two would wait for each other.
         bool attached = false;
 
         {
@@ -123,8 +214,35 @@ private:
             host.restartComponent (Vst::kParamValuesChanged);
     }
 
+    // The normalised values the plug-in itself has shown the host through the processor's
+    // parameters, host writes left out; router lock held.
+    std::vector<float> valuesShownByPlugin() const
+    {
+        std::vector<float> values;
+
+        if (processor != nullptr)
+        {
+            const auto& parameters = processor->getParameters();
+            values.reserve ((size_t) parameters.size());
+
+            for (auto* parameter : parameters)
+            {
+                if (auto* daw = dynamic_cast<const KvDawParameter*> (parameter))
+                    values.push_back (daw->getValueShownByStore());
+                else
+                    values.push_back (parameter->getValue());
+            }
+        }
+
+        return values;
+    }
+
     std::recursive_mutex routerLock;
     HostCallRouter* router;
+    const juce::AudioProcessor* processor;
+    std::vector<float> valuesAtRequest;
+    Vst::EditController* stateController = nullptr;
+    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> valuesBeforeState;
     Vst::IComponentHandler& host;
     std::atomic<bool> valuesChangedPending { false };
     References references;
@@ -200,7 +318,7 @@ namespace
 }
 
 //==============================================================================
-ComponentHandlerGuard::ComponentHandlerGuard (HostCallRouter& r) : router (r) {}
+ComponentHandlerGuard::ComponentHandlerGuard (HostCallRouter& r, const juce::AudioProcessor& p) : router (r), processor (p) {}
 
 ComponentHandlerGuard::~ComponentHandlerGuard()
 {
@@ -274,7 +392,7 @@ void ComponentHandlerGuard::guardHandler()
     if (hostHandlerOf (current) != current)
         return;
 
-    auto* newHandler = new Handler (router, *current);
+    auto* newHandler = new Handler (router, processor, *current);
     controller->setComponentHandler (newHandler);
 
     if (handler != nullptr)
@@ -284,6 +402,14 @@ void ComponentHandlerGuard::guardHandler()
     }
 
     handler = newHandler;
+}
+
+void ComponentHandlerGuard::stateAboutToBeSet()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (controller != nullptr && handler != nullptr && controller->getComponentHandler() == handler)
+        handler->noteValuesBeforeState (*controller);
 }
 
 bool ComponentHandlerGuard::isGuarding() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 class HostCallRouter;
 namespace Steinberg { class FUnknown; namespace Vst { class EditController; } }
@@ -16,11 +16,18 @@ namespace Steinberg { class FUnknown; namespace Vst { class EditController; } }
     good. So the controller is given a handler of the plug-in's own in front of the host's:
     every call goes on to the host's handler as it comes, except that request, which goes
     through the host-call routing once the host's call has returned
-    (HostCallRouter::callHostLater); requests that come before it has gone out are one, and
-    one still waiting when the host disconnects the component is dropped. In a VST3 host
-    whose UI thread no run loop reaches (no run loop offered, no GLib on that thread), the
-    request goes as the wrapper makes it: from any other thread it could reach a host that is
-    tearing the plug-in down.
+    (HostCallRouter::callHostLater), whatever the host offers: in a host whose UI thread no
+    run loop reaches (no run loop offered, no GLib on that thread) it goes from a thread of
+    the plug-in's own. Requests that come before it has gone out are one; one still waiting
+    when the host disconnects the component is dropped. The wrapper makes the request where
+    the host is about to read every value back itself (JUCE 7.0.5 makes it nowhere else for a
+    plug-in of one program), so it goes out only when a value the plug-in itself shows the
+    host has changed since it was made (host writes left out: the host has them): Ardour 7.3
+    counts the request itself as a change made after the state and marks the preset it has
+    just loaded as changed. Ardour updates its controls only from that request or from edits,
+    so where the request is made the values the state changed (those the controller gives the
+    host now and did not before the component's state was set) are told
+    to the host as edits, inside its call, where it takes them as part of the state.
 
     The controller is found through the component's connection point, which the host connects
     to it: queryConnectionPoint puts a guard in front of the wrapper's. Where the host connects
@@ -35,7 +42,8 @@ namespace Steinberg { class FUnknown; namespace Vst { class EditController; } }
 class ComponentHandlerGuard
 {
 public:
-    explicit ComponentHandlerGuard (HostCallRouter& router);
+    /** For the processor whose parameters the wrapper's controller shows the host. */
+    ComponentHandlerGuard (HostCallRouter& router, const juce::AudioProcessor& processor);
 
     /** The controller's requests go on to the host as they come from now on; one still
         waiting is dropped. */
@@ -61,6 +69,11 @@ public:
         any other interface. Returns a Steinberg tresult. */
     int32_t queryConnectionPoint (juce::AudioPlayHead* wrapperPlayHead, const char* interfaceId, void** obj);
 
+    /** A state from the host is about to be set (the component's setState, on the host's
+        thread): the values the state changes are told to the host when the controller takes
+        them, inside the host's call. */
+    void stateAboutToBeSet();
+
     /** Whether the controller now calls the host through this guard. */
     bool isGuarding() const;
 
@@ -70,6 +83,7 @@ private:
     void dropController();
 
     HostCallRouter& router;
+    const juce::AudioProcessor& processor;
     juce::CriticalSection lock;
     Steinberg::Vst::EditController* controller = nullptr;  // one reference while connected
     Handler* handler = nullptr;                             // the last one put in; one reference

@@ -215,7 +215,7 @@ bool HostCallRouter::isHostUiThreadAwayFromMessageLoop() const noexcept
     return hostUiThread.load() == thisThread || (loop != nullptr && loop->isHostThread());
 }
 
-void HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue)
+bool HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue)
 {
     const auto route = currentRoute();
 
@@ -234,8 +234,10 @@ void HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, flo
 
         case Route::valuesOnly:
             handOver->push (parameter, normalisedValue);
-            break;
+            return true;
     }
+
+    return false;
 }
 
 namespace

@@ -45,8 +45,9 @@ public:
     /** Looks for the run loop again (host's UI thread; after an editor was made or closed). */
     void lookForHostRunLoop();
 
-    /** Tells the host a parameter's new normalised value. */
-    void valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue);
+    /** Tells the host a parameter's new normalised value. True when the value was handed
+        over to go out with the processor's output changes, to reach the host later. */
+    bool valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue);
 
     /** Starts or ends the host's change gesture on a parameter. */
     void gestureChanged (juce::AudioProcessorParameter& parameter, bool starting);

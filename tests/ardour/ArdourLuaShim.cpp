@@ -13,6 +13,9 @@
 //   ARDOUR.LuaAPI.wait_for_process_callback (n, timeoutMs): the wait first runs the loop for
 //   timeoutMs milliseconds, then hands on to Ardour's function.
 //
+//   With LMT_SHIM_RUN_LOOP=none in the environment no run loop is offered, as in plain
+//   ardour7-lua: the wait only lets that time pass before handing on.
+//
 // The functions stood in for are Ardour 7's exported C++ functions, found by their mangled
 // names; each passes its call on unchanged (shared pointers come back through the hidden first
 // argument).
@@ -26,10 +29,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
 #include <poll.h>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -206,6 +211,12 @@ namespace
         static auto* loop = new UiRunLoop();    // plug-ins may hold it until the process ends
         return *loop;
     }
+
+    bool offersRunLoop()
+    {
+        static const bool offered = [] { auto* v = std::getenv ("LMT_SHIM_RUN_LOOP"); return v == nullptr || std::strcmp (v, "none") != 0; }();
+        return offered;
+    }
 }
 
 extern "C"
@@ -236,7 +247,7 @@ extern "C"
         using Fn = tresult (*) (void*, const char*, void**);
         static auto fn = next<Fn> ("_ZN9Steinberg15HostApplication14queryInterfaceEPKcPPv");
 
-        if (iid != nullptr && obj != nullptr && sameIid (iid, Linux::IRunLoop_iid))
+        if (iid != nullptr && obj != nullptr && offersRunLoop() && sameIid (iid, Linux::IRunLoop_iid))
         {
             *obj = static_cast<Linux::IRunLoop*> (&uiRunLoop());
             return kResultOk;
@@ -251,7 +262,13 @@ extern "C"
         using Fn = bool (*) (unsigned long, long);
         static auto fn = next<Fn> ("_ZN6ARDOUR6LuaAPI25wait_for_process_callbackEml");
 
-        uiRunLoop().service (std::chrono::milliseconds (std::max (0L, timeoutMs)));
+        const auto duration = std::chrono::milliseconds (std::max (0L, timeoutMs));
+
+        if (offersRunLoop())
+            uiRunLoop().service (duration);
+        else
+            std::this_thread::sleep_for (duration);
+
         return fn (cycles, 1000);
     }
 }

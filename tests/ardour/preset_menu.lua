@@ -43,6 +43,9 @@ local function choose (proc, plugin, params, label, state)
 	-- The host hears that every value changed once its call has returned.
 	wait (1)
 	result (state .. " after " .. values (proc, params))
+	-- A snapshot of the session (not switched to) records whether Ardour counts a value as
+	-- changed since the preset.
+	Session:save_state (state, false, false, false, false, false)
 end
 
 local function session ()

@@ -3,8 +3,9 @@
 # thread, as the plug-in window's preset list does (Plugin:load_preset), with the plug-in's
 # window open and the stand-in unit attached, first with the transport stopped, then rolling.
 # Ardour 7.3 holds a lock across the plug-in's state calls that its restartComponent takes
-# too: each choice must return, Ardour must then show the preset's values, the editor must
-# still answer, and Ardour must quit normally.
+# too: each choice must return, Ardour must then show the preset's values and count nothing as
+# changed since the preset (no "*" before its name), the editor must still answer, and Ardour
+# must quit normally.
 #
 #   run_gui_preset_test.sh BUILD_DIR
 #
@@ -39,6 +40,8 @@ choose() {
   lmt_gui_check "$state: choosing the preset returns" '[ "$(lmt_gui_value "$state-returned")" = true ]'
   lmt_gui_check "$state: Ardour shows the preset's value" \
     '[ "$(lmt_gui_value "$state-before")" = "$other" ] && [ "$(lmt_gui_value "$state-after")" = "$saved" ]'
+  lmt_gui_check "$state: Ardour counts nothing as changed since the preset" \
+    'grep -aq "parameter-changed-since-last-preset=\"0\"" "$LMT_GUI_SESSION/$state.ardour" && ! grep -aq "parameter-changed-since-last-preset=\"1\"" "$LMT_GUI_SESSION/$state.ardour"'
 }
 
 choose stopped

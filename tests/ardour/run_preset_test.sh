@@ -4,8 +4,12 @@
 # through Ardour (a .vstpreset), the values are changed, and the preset is chosen again through
 # Ardour's own preset API (Plugin:preset_by_label, then load_preset), stopped and rolling.
 # Checked: each choice returns (Ardour 7.3 holds a lock across the plug-in's state calls that
-# its restartComponent takes too), Ardour then shows the preset's values, and the session is
-# saved, reopened with the same values, and Ardour exits normally.
+# its restartComponent takes too), Ardour then shows the preset's values and counts nothing as
+# changed since the preset (a snapshot of the session saved then holds
+# parameter-changed-since-last-preset="0"), and the session is saved, reopened with the same
+# values, and Ardour exits normally. Run twice: as plain ardour7-lua, which offers the plug-in
+# no run loop (the preloaded shim only fills in the plug-in lists), and with the shim offering
+# one through the host context.
 #
 #   run_preset_test.sh BUILD_DIR
 #
@@ -18,19 +22,25 @@ headless_begin "${1:-}" "run_preset_test.sh BUILD_DIR"
 
 work="$(mktemp -d /tmp/lmt-ardour-preset.XXXXXX)"
 
-headless_ardour "$work" 120 preset_menu.lua
-saved="$(value "saved values")"
-grep -a "^RESULT" "$out"
+for loop in none offered; do
+  echo "run loop: $loop"
+  headless_ardour "$work/$loop" 120 preset_menu.lua LMT_SHIM_RUN_LOOP="$loop"
+  saved="$(value "saved values")"
+  grep -a "^RESULT" "$out"
+  sessions="$work/$loop/session"
 
-check "the preset was saved as a .vstpreset" \
-  '[[ "$(value "preset uri")" == VST3-S:* ]] && [ -f "$work/home/.vst3/presets/Korvalinder/KV Lumentrope/LMT preset.vstpreset" ]'
-check "the values differ before each choice" '[ -n "$saved" ] && [ "$(value "stopped before")" != "$saved" ] && [ "$(value "rolling before")" != "$saved" ]'
-check "the transport rolled" '[ "$(value rolling)" = true ]'
-for state in stopped rolling; do
-  check "$state: choosing the preset returns" '[ "$(value "$state returned")" = true ]'
-  check "$state: Ardour shows the preset's values" '[ "$(value "$state after")" = "$saved" ]'
+  check "$loop: the preset was saved as a .vstpreset" \
+    '[[ "$(value "preset uri")" == VST3-S:* ]] && [ -f "$work/$loop/home/.vst3/presets/Korvalinder/KV Lumentrope/LMT preset.vstpreset" ]'
+  check "$loop: the values differ before each choice" '[ -n "$saved" ] && [ "$(value "stopped before")" != "$saved" ] && [ "$(value "rolling before")" != "$saved" ]'
+  check "$loop: the transport rolled" '[ "$(value rolling)" = true ]'
+  for state in stopped rolling; do
+    check "$loop, $state: choosing the preset returns" '[ "$(value "$state returned")" = true ]'
+    check "$loop, $state: Ardour shows the preset's values" '[ "$(value "$state after")" = "$saved" ]'
+    check "$loop, $state: Ardour counts nothing as changed since the preset" \
+      'grep -aq "parameter-changed-since-last-preset=\"0\"" "$sessions/$state.ardour" && ! grep -aq "parameter-changed-since-last-preset=\"1\"" "$sessions/$state.ardour"'
+  done
+  check "$loop: the reopened session holds the preset's values" '[ "$(value reopened)" = "$saved" ]'
+  check "$loop: Ardour exits normally" '[ $rc -eq 0 ] && grep -aq "^RESULT done" "$out"'
 done
-check "the reopened session holds the preset's values" '[ "$(value reopened)" = "$saved" ]'
-check "Ardour exits normally" '[ $rc -eq 0 ] && grep -aq "^RESULT done" "$out"'
 
 headless_end "Ardour preset" "(exit status $rc)"

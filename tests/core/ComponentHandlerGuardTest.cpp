@@ -1,13 +1,16 @@
 // The handler in front of the host's for the VST3 wrapper's edit controller: a host that holds
 // a lock across setComponentState and takes it again in restartComponent (as Ardour 7.3 does
-// when it loads one of its presets) returns from its call, and still hears that every value
-// changed, once the call has returned. Every other call reaches the host as it comes.
+// when it loads one of its presets) returns from its call with the state's values to read, and
+// hears that every value changed once the call has returned, when a value changed since it
+// could read them. Every other call reaches the host as it comes.
 #include "core/host/ComponentHandlerGuard.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "support/MessageLoop.h"
 #include "support/StateBlocks.h"
+#include "support/WrapperType.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -208,6 +211,20 @@ namespace
         other.getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, gain);
         return stateOf (other);
     }
+
+    // What the host reads for EQ1 L gain (the wrapper's controller copies it at the end of
+    // setComponentState), and what it would read for that gain.
+    float shownGain (LumentropePluginInstance& instance)
+    {
+        return instance.getParameters()[(int) AutomatableParamId::EQ1_L_GAIN]->getValue();
+    }
+
+    float shownFor (float gain)
+    {
+        LumentropePluginInstance other;
+        other.getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, gain);
+        return shownGain (other);
+    }
 }
 
 //==============================================================================
@@ -215,15 +232,18 @@ TEST (ComponentHandlerGuard, AHostHoldingItsLockAcrossTheStateHearsEveryValueCha
 {
     struct Case
     {
-        bool handlerBeforeConnecting, fromAnotherThread, throughStandIns;
+        bool handlerBeforeConnecting, fromAnotherThread, throughStandIns, valueChangesMeanwhile;
         const char* name;
     };
 
     const Case cases[] {
-        { true, false, false, "handler given before connecting, state on the UI thread" },
-        { false, false, false, "handler given after connecting, state on the UI thread" },
-        { true, true, false, "state from another thread" },
-        { true, false, true, "connected through the host's stand-ins" },
+        { true, false, false, false, "handler given before connecting, state on the UI thread" },
+        { false, false, false, false, "handler given after connecting, state on the UI thread" },
+        { true, true, false, false, "state from another thread" },
+        { true, false, true, false, "connected through the host's stand-ins" },
+        { true, false, false, true, "a value changes before the request goes out" },
+        { false, false, false, true, "handler given after connecting, a value changes before the request goes out" },
+        { true, false, true, true, "through the host's stand-ins, a value changes before the request goes out" },
     };
 
     for (const auto& c : cases)
@@ -240,12 +260,28 @@ TEST (ComponentHandlerGuard, AHostHoldingItsLockAcrossTheStateHearsEveryValueCha
         EXPECT_EQ (host.insideItsOwnCall.load(), 0) << c.name;
         EXPECT_TRUE (plugin.instance->getComponentHandlerGuard().isGuarding()) << c.name;
 
-        // The preset's values are there, and the host hears so once its call has returned.
-        ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 2000)) << c.name;
-        EXPECT_FLOAT_EQ (plugin.instance->getParams().getAutomatableParam ((int) AutomatableParamId::EQ1_L_GAIN), 4.0f) << c.name;
-        pumpMessages (50);
-        EXPECT_EQ (host.count (Vst::kParamValuesChanged), 1) << c.name;
-        EXPECT_EQ (host.requestsOnMessageThread, 1) << c.name;
+        // When its call returns the host reads the preset's values back.
+        EXPECT_FLOAT_EQ (shownGain (*plugin.instance), shownFor (4.0f)) << c.name;
+
+        if (c.valueChangesMeanwhile)
+        {
+            // Changed after the host read it, before the request went out: the host hears
+            // that every value changed, once.
+            plugin.instance->getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, 1.0f);
+            ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 2000)) << c.name;
+            pumpMessages (50);
+            EXPECT_EQ (host.count (Vst::kParamValuesChanged), 1) << c.name;
+            EXPECT_EQ (host.requestsOnMessageThread, 1) << c.name;
+        }
+        else
+        {
+            // The values are still the ones the host read: nothing to read again, and no
+            // request that a host could count as a change made after its preset.
+            pumpMessages (300);
+            EXPECT_FLOAT_EQ (plugin.instance->getParams().getAutomatableParam ((int) AutomatableParamId::EQ1_L_GAIN), 4.0f) << c.name;
+            EXPECT_FLOAT_EQ (shownGain (*plugin.instance), shownFor (4.0f)) << c.name;
+            EXPECT_EQ (host.count (Vst::kParamValuesChanged), 0) << c.name;
+        }
     }
 }
 
@@ -262,11 +298,13 @@ TEST (ComponentHandlerGuard, EveryOtherCallReachesTheHostAsItComesAndRequestsWai
     handler->endEdit (1);
     EXPECT_EQ (host.edits.load(), 3);
 
-    // Another flag goes at once; "every value changed" waits, and two of those are one.
+    // Another flag goes at once; "every value changed" waits, and two of those are one (a
+    // value changed after they were made, so the host has something to read again).
     handler->restartComponent (Vst::kLatencyChanged | Vst::kParamValuesChanged);
     handler->restartComponent (Vst::kParamValuesChanged);
     EXPECT_EQ (host.count (Vst::kLatencyChanged), 1);
     EXPECT_EQ (host.count (Vst::kParamValuesChanged), 0);
+    plugin.instance->getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, 1.0f);
     ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 2000));
     pumpMessages (50);
     EXPECT_EQ (host.count (Vst::kParamValuesChanged), 1);
@@ -282,6 +320,8 @@ TEST (ComponentHandlerGuard, EveryOtherCallReachesTheHostAsItComesAndRequestsWai
     plugin.controller->setComponentHandler (&other);
     other.loadState (*plugin.instance, *plugin.controller, stateWithGain (2.0f));
     EXPECT_EQ (other.insideItsOwnCall.load(), 0);
+    EXPECT_EQ (ComponentHandlerGuard::hostHandlerOf (plugin.controller->getComponentHandler()), static_cast<FUnknown*> (&other));
+    plugin.instance->getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, -1.0f);
     ASSERT_TRUE (pumpUntil ([&] { return other.count (Vst::kParamValuesChanged) > 0; }, 2000));
 
     // Once the instance has gone the controller's requests go on to the host as they come.
@@ -291,8 +331,38 @@ TEST (ComponentHandlerGuard, EveryOtherCallReachesTheHostAsItComesAndRequestsWai
     EXPECT_EQ (other.count (Vst::kParamValuesChanged), 2);
 }
 
+TEST (ComponentHandlerGuard, AHostWriteIsNoReasonToReadEveryValueAgain)
+{
+    LockingHost host;
+    Plugin plugin (host, true);
+    auto* handler = plugin.controller->getComponentHandler();
+    ASSERT_NE (handler, nullptr);
+
+    // A write of the host's own arrives after the request (automation, or a value the plug-in
+    // sent out earlier that the host passes back through the controller only now): the host
+    // has that value, and the controller it would read may still hold older ones.
+    for (const auto gain : { -2.0f, 3.5f })
+    {
+        handler->restartComponent (Vst::kParamValuesChanged);
+        plugin.instance->getParameters()[(int) AutomatableParamId::EQ1_L_GAIN]->setValue (shownFor (gain));
+        ASSERT_TRUE (pumpUntil ([&] { return std::abs (plugin.instance->getParams().getAutomatableParam ((int) AutomatableParamId::EQ1_L_GAIN) - gain) < 0.01f; }, 2000));
+        pumpMessages (300);
+        EXPECT_FLOAT_EQ (shownGain (*plugin.instance), shownFor (gain));
+        EXPECT_EQ (host.count (Vst::kParamValuesChanged), 0);
+    }
+
+    // A value the plug-in changes itself still has the host read every value again.
+    handler->restartComponent (Vst::kParamValuesChanged);
+    plugin.instance->getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, 1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 2000));
+    pumpMessages (50);
+    EXPECT_EQ (host.count (Vst::kParamValuesChanged), 1);
+}
+
 TEST (ComponentHandlerGuard, WhereNoThreadOfTheHostCanBeReachedTheRequestComesFromAThreadOfThePlugInsOwn)
 {
+    // As in the VST3 wrapper, for a host that offers no run loop (Ardour's Lua session tool).
+    const ScopedWrapperType vst3 (juce::AudioProcessor::wrapperType_VST3);
     LockingHost host;
     Plugin plugin (host, true);
 
@@ -303,6 +373,8 @@ TEST (ComponentHandlerGuard, WhereNoThreadOfTheHostCanBeReachedTheRequestComesFr
 
     host.loadState (*plugin.instance, *plugin.controller, stateWithGain (-3.0f));
     EXPECT_EQ (host.insideItsOwnCall.load(), 0);
+    EXPECT_FLOAT_EQ (shownGain (*plugin.instance), shownFor (-3.0f));
+    plugin.instance->getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, 1.0f);
     ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 2000));
     EXPECT_EQ (host.requestsOnMessageThread, 0);
 }

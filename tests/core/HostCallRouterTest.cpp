@@ -5,6 +5,8 @@
 #include "core/ParameterTables.h"
 #include "support/MessageLoop.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 using lmt::test::pumpMessages;
@@ -148,4 +150,89 @@ TEST (HostCallRouter, AStateFromTheHostOpensNoGestureTheHostWouldHearClosedAlone
     EXPECT_EQ (host.events.joinIntoString (", "), "begin, end");
 
     instance.getParameters()[snapshot]->removeListener (&host);
+}
+
+// JUCE's VST3 wrapper drops what the plug-in tells the host inside the host's state call, and
+// a value handed over before it goes out with the processing afterwards: the host passes it
+// to the controller, and from there back to the plug-in, after the state. The state's value
+// must follow it, or the older value comes back and stays.
+TEST (HostCallRouter, AValueHandedOverBeforeAStateIsFollowedByTheStatesValue)
+{
+    struct WrapperStandIn  : public juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float v) override
+        {
+            if (insideHostState.load())
+                return;
+
+            const std::lock_guard<std::mutex> sl (lock);
+            values.push_back (v);
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+
+        float last()        { const std::lock_guard<std::mutex> sl (lock); return values.empty() ? -1.0f : values.back(); }
+
+        std::atomic<bool> insideHostState { false };
+        std::mutex lock;
+        std::vector<float> values;
+    };
+
+    juce::MemoryBlock state;
+    float stateValue = 0.0f, ownValue = 0.0f;
+
+    {
+        LumentropePluginInstance other;
+        other.getParams().setAutomatableParam (nullptr, eq1GainL, 4.0f);
+        pumpMessages (50);
+        other.getStateInformation (state);
+        stateValue = other.getParameters()[eq1GainL]->getValue();
+        other.getParams().setAutomatableParam (nullptr, eq1GainL, -6.0f);
+        ownValue = other.getParameters()[eq1GainL]->getValue();
+    }
+
+    for (const auto stateFirst : { false, true })
+    {
+        LumentropePluginInstance instance;
+        WrapperStandIn wrapper;
+        auto* parameter = instance.getParameters()[eq1GainL];
+        parameter->addListener (&wrapper);
+
+        std::thread ([&] { instance.setIHostApplication (nullptr); }).join();
+        ASSERT_EQ (instance.getHostCallRouter().currentRoute(), HostCallRouter::Route::valuesOnly);
+        instance.prepareToPlay (48000.0, 256);
+
+        // The state once already (its value then is the one the load shows again), or not.
+        if (stateFirst)
+        {
+            instance.setStateInformation (state.getData(), (int) state.getSize());
+            pumpMessages (100);
+        }
+
+        // A change of the plug-in's own is handed over.
+        instance.getParams().setAutomatableParam (nullptr, eq1GainL, -6.0f);
+        ASSERT_TRUE (pumpUntil ([&] { return wrapper.last() == ownValue; }, 2000));
+
+        // The host's UI thread sets the state while the message loop runs here.
+        std::atomic<bool> loaded { false };
+        std::thread hostUi ([&]
+        {
+            wrapper.insideHostState = true;
+            instance.setStateInformation (state.getData(), (int) state.getSize());
+            wrapper.insideHostState = false;
+            loaded = true;
+        });
+
+        pumpUntil ([&] { return loaded.load(); }, 5000);
+        hostUi.join();
+
+        EXPECT_TRUE (pumpUntil ([&] { return wrapper.last() == stateValue; }, 2000)) << (stateFirst ? "state given before" : "first state");
+        pumpMessages (100);
+        EXPECT_FLOAT_EQ (wrapper.last(), stateValue);
+        EXPECT_FLOAT_EQ (parameter->getValue(), stateValue);
+        EXPECT_FLOAT_EQ (instance.getParams().getAutomatableParam (eq1GainL), 4.0f);
+
+        instance.releaseResources();
+        parameter->removeListener (&wrapper);
+    }
 }

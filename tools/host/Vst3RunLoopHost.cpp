@@ -431,6 +431,7 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
 
             auto copy = state;
             BlockStream forComponent (copy);
+            const std::lock_guard<std::mutex> held (stateLock);
             stateCallThread = std::this_thread::get_id();
             const juce::ScopeGuard stateCallEnds { [this] { stateCallThread = std::thread::id(); } };
 
@@ -456,7 +457,27 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
         tresult PLUGIN_API beginEdit (Vst::ParamID id) override                        { record (Call::Kind::beginEdit, id, 0.0); return kResultOk; }
         tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue v) override   { record (Call::Kind::performEdit, id, v); return kResultOk; }
         tresult PLUGIN_API endEdit (Vst::ParamID id) override                          { record (Call::Kind::endEdit, id, 0.0); return kResultOk; }
-        tresult PLUGIN_API restartComponent (int32 flags) override                     { record (Call::Kind::restartComponent, 0, (double) flags); return kResultOk; }
+        // As Ardour 7.3 does: the lock held across the state calls is taken here too. A request
+        // made inside those calls on their own thread is recorded as such (where Ardour would
+        // wait for itself); one from another thread waits until they have returned.
+        tresult PLUGIN_API restartComponent (int32 flags) override
+        {
+            if (stateCallThread.load() == std::this_thread::get_id())
+            {
+                record (Call::Kind::restartComponent, 0, (double) flags);
+                return kResultOk;
+            }
+
+            const std::lock_guard<std::mutex> held (stateLock);
+            record (Call::Kind::restartComponent, 0, (double) flags);
+            return kResultOk;
+        }
+
+        // What the host reads back, as hosts do once a state call has returned.
+        double getParamNormalized (Vst::ParamID id)
+        {
+            return controller != nullptr ? controller->getParamNormalized (id) : -1.0;
+        }
 
         // IPlugFrame: the window follows whatever size the view asks for.
         tresult PLUGIN_API resizeView (IPlugView* resized, ViewRect* newSize) override
@@ -501,6 +522,7 @@ struct Vst3RunLoopHost::Impl  : public Vst::IHostApplication,
         std::mutex callLock;
         std::vector<Call> calls;
         std::atomic<std::thread::id> stateCallThread {};
+        std::mutex stateLock;
 
         std::thread audioThread;
         std::atomic<bool> processing { false };
@@ -817,6 +839,12 @@ bool Vst3RunLoopHost::setState (int instance, const juce::MemoryBlock& state)
 {
     auto* p = impl->plugin (instance);
     return p != nullptr && p->setState (state);
+}
+
+double Vst3RunLoopHost::getParamNormalized (int instance, unsigned int parameterId)
+{
+    auto* p = impl->plugin (instance);
+    return p != nullptr ? p->getParamNormalized (parameterId) : -1.0;
 }
 
 void Vst3RunLoopHost::releaseInstance (int instance)

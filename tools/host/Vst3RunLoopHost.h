@@ -29,7 +29,8 @@
     everything, the factory included, calls the module's exit function and unloads the module,
     while the program goes on.
 
-    Threads: everything on the message thread; the component handler records calls from any,
+    Threads: everything on the message thread but the state calls and getParamNormalized,
+    which may also come from another thread; the component handler records calls from any,
     the audio thread records the output changes.
 */
 class Vst3RunLoopHost
@@ -98,9 +99,14 @@ public:
     juce::MemoryBlock getState (int instance);
 
     /** Gives the instance a state as a host does when it opens a session or loads a preset:
-        the component's state, then the same bytes to the edit controller. A restart request
-        has the flags in its value. */
+        the component's state, then the same bytes to the edit controller, both under a lock
+        of the host's that its restartComponent takes too (as Ardour 7.3 does): a request made
+        inside those calls on their thread is recorded as insideStateCall, one from another
+        thread waits until they have returned. A restart request has the flags in its value. */
     bool setState (int instance, const juce::MemoryBlock& state);
+
+    /** The value the instance's edit controller gives the host for that parameter, or -1. */
+    double getParamNormalized (int instance, unsigned int parameterId);
 
     /** Stops, closes, terminates and releases one instance; the others go on. */
     void releaseInstance (int instance);

@@ -162,6 +162,12 @@ function lmt_choose_preset (label, name, other, key)
 		assert (preset, "no preset " .. label)
 		local ok = plugin:load_preset (preset)
 		lmt_result (key .. "-returned " .. tostring (ok))
-		lmt_after (1, function () lmt_result (string.format ("%s-after %.4f", key, ac:get_value ())) end)
+		lmt_after (1, function ()
+			lmt_result (string.format ("%s-after %.4f", key, ac:get_value ()))
+			-- A snapshot of the session (not switched to) records whether Ardour counts a
+			-- value as changed since the preset.
+			Session:save_state (key, false, false, false, false, false)
+			lmt_result (key .. "-snapshot saved")
+		end)
 	end)
 end
