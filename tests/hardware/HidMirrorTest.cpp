@@ -564,7 +564,22 @@ namespace
             store.getHostParameter (index)->removeListener (&host);
         }
 
+        // The unit's answer, then the first step of a turn, with the HID thread's reads of
+        // the unit's reports timed by reportReadMs.
+        void startTurnHearingReports()
+        {
+            reportReadMs = clockMs.load();
+            mirror->hearReportsFrom ([this] { return reportReadMs.load(); });
+            ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
+            turnStartMs = clockMs.load();
+
+            mirror->hardwareValueReceived (step (1.0f));
+            ASSERT_TRUE (pumpUntil ([&] { return mirror->isGestureActive(); }));
+        }
+
         std::atomic<juce::int64> clockMs { 1000000 };
+        std::atomic<juce::int64> reportReadMs { 0 };
+        juce::int64 turnStartMs = 0;
         GestureCounter host;
     };
 }
@@ -622,13 +637,8 @@ TEST_F (HidMirrorGestureTiming, AChangeReadBeforeTheEndButNotYetAppliedStaysInTh
 
 TEST_F (HidMirrorGestureTiming, TheGestureWaitsForAReportReadAfterItsTimeWhileReportsCome)
 {
-    std::atomic<juce::int64> reportReadMs { clockMs.load() };
-    mirror->hearReportsFrom ([&] { return reportReadMs.load(); });
-    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
-    const auto start = clockMs.load();
-
-    mirror->hardwareValueReceived (step (1.0f));
-    ASSERT_TRUE (pumpUntil ([&] { return mirror->isGestureActive(); }));
+    ASSERT_NO_FATAL_FAILURE (startTurnHearingReports());
+    const auto start = turnStartMs;
 
     // 300 ms on, the HID thread has not read the unit since: a step made meanwhile may be
     // in the report still to be read.
@@ -654,13 +664,8 @@ TEST_F (HidMirrorGestureTiming, TheGestureWaitsForAReportReadAfterItsTimeWhileRe
 
 TEST_F (HidMirrorGestureTiming, ALinkThatStopsReportingDoesNotHoldTheGestureForGood)
 {
-    std::atomic<juce::int64> reportReadMs { clockMs.load() };
-    mirror->hearReportsFrom ([&] { return reportReadMs.load(); });
-    ASSERT_NO_FATAL_FAILURE (startFromTheUnitsAnswer());
-    const auto start = clockMs.load();
-
-    mirror->hardwareValueReceived (step (1.0f));
-    ASSERT_TRUE (pumpUntil ([&] { return mirror->isGestureActive(); }));
+    ASSERT_NO_FATAL_FAILURE (startTurnHearingReports());
+    const auto start = turnStartMs;
 
     clockMs = start + 300 + HidAutomatableParameter::longestWaitForReportMs + 50;
     EXPECT_TRUE (pumpUntil ([&] { return ! mirror->isGestureActive(); }));
