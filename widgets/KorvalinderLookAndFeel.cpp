@@ -217,9 +217,9 @@ namespace
             else if (editor != nullptr && NativeWindowState::isWindowViewable (*this))
             {
                 // Where the editor's window is while it shows: a window manager takes its frame
-                // away from a window it hides, which then lies that much up and left.
-                // A window shown again may still be on its way to where the manager puts it
-                // (shown first where it was, then placed): a box coming back follows it there.
+                // away from a window it hides, which then lies that much up and left. A window
+                // shown again may also still be on its way to where the manager puts it (shown
+                // first where it was, then placed): a box coming back follows it there.
                 const auto editorNow = NativeWindowState::windowScreenPosition (*editor);
 
                 if (wantedPlace && editorPlace && editorNow && *editorNow != *editorPlace)
@@ -295,7 +295,7 @@ namespace
         juce::Component::SafePointer<juce::Component> editor;
         juce::Point<int> placeOnScreen;
         std::optional<juce::Point<int>> editorPlace;
-        std::optional<juce::Point<int>> wantedPlace;   // where it comes back, until it is there
+        std::optional<juce::Point<int>> wantedPlace;   // where it comes back, kept while it is being placed
         juce::Point<int> askedPlace;
         int placingTicks = 0;
         static constexpr int maxPlacingTicks = 50;
