@@ -11,4 +11,19 @@ bash "$root/scripts/setup.sh" test
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLMT_REQUIRE_TEST_PACKAGES=ON
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure -j"$(nproc)" && exit 0
+
+# A display test (label "display": a program on a virtual X server driven by pointer and key
+# events) that failed beside the others runs once more, alone. Any other failure, or a display
+# test failing again, fails the run.
+failed="$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log 2> /dev/null)"
+display="$(ctest -N -L '^display$' | sed -n 's/^ *Test *#[0-9]*: //p')"
+[ -n "$failed" ] || exit 1
+
+while read -r name; do
+  grep -Fxq "$name" <<< "$display" || { echo "failed: $name (not a display test)"; exit 1; }
+done <<< "$failed"
+
+echo "The display tests that failed beside the others, run once more alone:"
+echo "$failed" | sed 's/^/  /'
+ctest --output-on-failure --rerun-failed

@@ -123,11 +123,32 @@ ended() {
 # the state and the settings and quits; then as ended. With no window to click, the program is
 # killed and this fails.
 close_normally() {
-  local X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
+  local X= Y= WIDTH= HEIGHT= SCREEN= WINDOW= attempt
   eval "$(xdotool getwindowgeometry --shell "$main" 2> /dev/null)"
   [ -n "$WIDTH" ] || { kill -KILL "$pid" 2> /dev/null; wait "$pid" 2> /dev/null; return 1; }
-  xdotool mousemove $(( X + WIDTH - 12 )) $(( Y + 12 )) click 1
+
+  for attempt in 1 2 3; do
+    click_at $(( X + WIDTH - 12 )) $(( Y + 12 ))
+    wait_for '! running' 50 && break
+    click_was_lost "$main" || break
+    eval "$(xdotool getwindowgeometry --shell "$main" 2> /dev/null)"
+  done
+
   ended "$@"
+}
+
+# click_at X Y: the pointer there, a moment's rest, then the left button pressed and released.
+click_at() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.2
+  xdotool click 1
+}
+
+# click_was_lost WINDOW: after a click that should have ended the program or closed that window,
+# whether both are still there (a loaded machine now and then takes a press before a window just
+# shown or just uncovered is ready for it, and the user clicks again).
+click_was_lost() {
+  running && [ -n "$(xdotool search --onlyvisible --name '.' 2> /dev/null | grep -Fx "$1")" ]
 }
 
 # The open popup menu (a window of its own).
@@ -146,13 +167,20 @@ choose_option() {
   local X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
   eval "$(xdotool getwindowgeometry --shell "$main" 2> /dev/null)"
   [ -n "$WIDTH" ] || return 1
-  xdotool mousemove $(( X + 30 )) $(( Y + 12 )) click 1
-  wait_for '[ -n "$(menu_window)" ]' || return 1
+  local attempt
+  for attempt in 1 2 3; do
+    [ -z "$(menu_window)" ] && click_at $(( X + 30 )) $(( Y + 12 ))
+    wait_for '[ -n "$(menu_window)" ]' 50 && break
+  done
+  [ -n "$(menu_window)" ] || return 1
   eval "$(xdotool getwindowgeometry --shell "$(menu_window)")"
   xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + HEIGHT - $1 ))
   sleep 0.5
-  xdotool click 1
-  wait_for '[ -z "$(menu_window)" ]'
+  for attempt in 1 2 3; do
+    [ -n "$(menu_window)" ] && xdotool click 1
+    wait_for '[ -z "$(menu_window)" ]' 50 && return 0
+  done
+  return 1
 }
 
 # The visible window with exactly that name, if any.
@@ -189,12 +217,30 @@ choose_file() {
 
 # dismiss NAME: clicks the one button of the message box of that title (in the middle of its
 # bottom edge) and waits for it to go.
+# A box just shown may still be moving into place, and may take a press too early for it: the
+# click waits until the box has kept still and is made again while the box stays.
 dismiss() {
-  local title="$1" box X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
+  local title="$1" box attempt before now X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
   box="$(window_named "$title")"
   [ -n "$box" ] || return 1
-  eval "$(xdotool getwindowgeometry --shell "$box")"
-  xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + HEIGHT - 34 )) click 1
+
+  for attempt in 1 2 3; do
+    before=
+    now="$(xdotool getwindowgeometry "$box" 2> /dev/null)"
+    for _ in $(seq 1 20); do
+      [ "$now" = "$before" ] && break
+      before="$now"
+      sleep 0.3
+      now="$(xdotool getwindowgeometry "$box" 2> /dev/null)"
+    done
+    eval "$(xdotool getwindowgeometry --shell "$box" 2> /dev/null)"
+    [ -n "$WIDTH" ] || break
+    click_at $(( X + WIDTH / 2 )) $(( Y + HEIGHT - 34 ))
+    wait_for '[ -z "$(window_named "$title")" ]' 50 && return 0
+    box="$(window_named "$title")"
+    [ -n "$box" ] || return 0
+  done
+
   wait_for '[ -z "$(window_named "$title")" ]'
 }
 

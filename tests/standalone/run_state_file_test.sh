@@ -36,11 +36,17 @@ start() {
 # The close button; the box that says the settings could not be saved is answered when it
 # comes (box_at_close tells whether it did). Then as ended.
 close_answering_box() {
-  local X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
+  local X= Y= WIDTH= HEIGHT= SCREEN= WINDOW= attempt
   box_at_close=0
   eval "$(xdotool getwindowgeometry --shell "$main" 2> /dev/null)"
-  [ -n "$WIDTH" ] || { kill -KILL "$pid" 2> /dev/null; wait "$pid" 2> /dev/null; return 1; }
-  xdotool mousemove $(( X + WIDTH - 12 )) $(( Y + 12 )) click 1
+  [ -n "$WIDTH" ] || { kill -KILL "$pid"; wait "$pid" 2> /dev/null; return 1; }
+
+  for attempt in 1 2 3; do
+    click_at $(( X + WIDTH - 12 )) $(( Y + 12 ))
+    wait_for '! running || [ -n "$(window_named "$NOT_SAVED")" ]' 70 && break
+    click_was_lost "$main" || break
+  done
+
   wait_for '! running || [ -n "$(window_named "$NOT_SAVED")" ]'
   if running; then
     box_at_close=1

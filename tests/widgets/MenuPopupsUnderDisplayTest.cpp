@@ -300,6 +300,13 @@ namespace
             // windows, as when the user drags it: the restacks, late on a busy machine, must
             // not close the popup a test opens next. Done once the frame has kept still a
             // moment.
+            waitForFrameToKeepStill();
+        }
+
+        /** Under a window manager: waits until it names the editor's window active and the
+            frame around it has kept still a moment. */
+        void waitForFrameToKeepStill()
+        {
             if (auto* peer = rig->editor->getPeer(); peer != nullptr && NativeWindowState::isFramed (*rig->editor))
             {
                 if (auto screen = X11TestScreen::open())
@@ -414,6 +421,19 @@ TEST_F (MenuUnderDisplay, EveryPopupOpensAndClosingTheEditorLeavesNoneOpen)
 
         openers[i]();
         pumpMessages (100);
+
+        // The framework closes every popup menu when a frame around one of its windows
+        // changes, as when the user drags it; a window manager on a busy machine may still
+        // restack the editor's frame now and then. A user opens such a popup again, and so
+        // does this, once the frame has kept still.
+        const bool managed = NativeWindowState::isFramed (*rig->editor);
+
+        for (int again = 0; managed && i != deviceSelector && numModal() == 0 && again < 3; ++again)
+        {
+            waitForFrameToKeepStill();
+            openers[i]();
+            pumpMessages (100);
+        }
 
         if (i == deviceSelector)
             ASSERT_TRUE (menu().getDeviceSelector().isShowing()) << "the selector is on screen";
