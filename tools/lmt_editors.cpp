@@ -287,9 +287,10 @@ namespace
                 auto& place = places[(size_t) i];
                 place.x = (i % 2) * 1200;
                 place.y = (i / 2) * 700;
-                const auto window = screen->createWindow (1190, 690, place.x, place.y);
+                const auto window = screen->createWindow (hostWindowWidth, 690, place.x, place.y, X11TestScreen::Placement::keptWhereAsked);
                 hostWindows.push_back (window);
                 const bool opened = host.openEditor (i, window, place.width, place.height);
+                takePlaceOnScreen (place, window);
                 check (opened && place.width > 0 && place.height > 0,
                        "editor " + juce::String (i + 1) + " opens in its own window (" + juce::String (place.width) + "x"
                          + juce::String (place.height) + ")");
@@ -651,9 +652,12 @@ namespace
             const auto& e = places[0];
             const auto other = places[1];
 
-            // A window of the host's own, in the gap between the editors' columns.
-            const auto hostWindow = juce::Rectangle<int> (1191, 10, 8, 600);
-            screen->createWindow (hostWindow.getWidth(), hostWindow.getHeight(), hostWindow.getX(), hostWindow.getY());
+            // A window of the host's own, in the gap between the editors' columns (a strip no
+            // window manager frames, which would make it wider than the gap).
+            const auto gapCentre = (places[0].x + hostWindowWidth + places[1].x) / 2;
+            const auto hostWindow = juce::Rectangle<int> (gapCentre - 3, places[0].y + 10, 6, 600);
+            screen->createWindow (hostWindow.getWidth(), hostWindow.getHeight(), hostWindow.getX(), hostWindow.getY(),
+                                  X11TestScreen::Placement::unmanaged);
             parkPointer();
             pump (300);
             const auto without = grabSelector (0, count);
@@ -877,10 +881,11 @@ namespace
 
             // The second one opens again, and the first closes while it is open.
             {
-                const auto window = screen->createWindow (1190, 690, places[1].x, places[1].y);
+                const auto window = screen->createWindow (hostWindowWidth, 690, 1200, 0, X11TestScreen::Placement::keptWhereAsked);
                 hostWindows[1] = window;
                 auto& place = places[1];
                 check (host.openEditor (1, window, place.width, place.height), name (1) + " opens again");
+                takePlaceOnScreen (place, window);
                 pump (1000);
                 host.closeEditor (0);
                 pump (300);
@@ -942,6 +947,27 @@ namespace
         const juce::String path;
         const StandInUnits units;
         const BarLayout layout;
+
+        // Where a host window is on the screen once a window manager, where one runs, has framed
+        // it (its frame's corner stays where asked, the window itself moves in by the frame):
+        // read back once it has kept still a moment.
+        void takePlaceOnScreen (EditorPlace& place, unsigned long window)
+        {
+            auto last = screen->screenPositionOf (window);
+
+            for (int still = 0, waited = 0; still < 300 && waited < 5000; waited += 50)
+            {
+                pump (50);
+                const auto now = screen->screenPositionOf (window);
+                still = now == last ? still + 50 : 0;
+                last = now;
+            }
+
+            place.x = last.first;
+            place.y = last.second;
+        }
+
+        static constexpr int hostWindowWidth = 1190;
 
         std::unique_ptr<X11TestScreen> screen;
         Vst3RunLoopHost host;

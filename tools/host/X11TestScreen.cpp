@@ -1,6 +1,7 @@
 #include "tools/host/X11TestScreen.h"
 
 // Xlib's macros (None, Bool, Status...) stay in this file, away from JUCE's names.
+#include <functional>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -57,16 +58,41 @@ void* X11TestScreen::nativeDisplay() const
     return impl->display;
 }
 
-unsigned long X11TestScreen::createWindow (int width, int height, int x, int y)
+unsigned long X11TestScreen::createWindow (int width, int height, int x, int y, Placement placement)
 {
     auto* d = impl->display;
     const auto screen = DefaultScreen (d);
     const auto window = XCreateSimpleWindow (d, RootWindow (d, screen), x, y, (unsigned int) width, (unsigned int) height,
                                              0, BlackPixel (d, screen), BlackPixel (d, screen));
+
+    if (placement == Placement::keptWhereAsked)
+    {
+        XSizeHints hints {};
+        hints.flags = USPosition | PPosition;
+        hints.x = x;
+        hints.y = y;
+        XSetWMNormalHints (d, window, &hints);
+    }
+    else if (placement == Placement::unmanaged)
+    {
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        XChangeWindowAttributes (d, window, CWOverrideRedirect, &attributes);
+    }
+
     XMapWindow (d, window);
     impl->flush();
     impl->windows.push_back (window);
     return (unsigned long) window;
+}
+
+std::pair<int, int> X11TestScreen::screenPositionOf (unsigned long window)
+{
+    auto* d = impl->display;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (d, (Window) window, DefaultRootWindow (d), 0, 0, &x, &y, &child);
+    return { x, y };
 }
 
 void X11TestScreen::setMapped (unsigned long window, bool mapped)
@@ -221,38 +247,72 @@ std::vector<unsigned int> X11TestScreen::grab (int x, int y, int width, int heig
     return pixels;
 }
 
+namespace
+{
+    // The window's name as it set it, in whatever encoding (JUCE sets it as UTF-8 text).
+    bool isNamed (Display* d, Window w, const std::string& name)
+    {
+        XTextProperty property;
+
+        if (XGetWMName (d, w, &property) == 0 || property.value == nullptr)
+            return false;
+
+        const bool same = std::string (reinterpret_cast<const char*> (property.value), property.nitems) == name;
+        XFree (property.value);
+        return same;
+    }
+
+    std::vector<Window> childrenOf (Display* d, Window w)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> result;
+
+        if (XQueryTree (d, w, &root, &parent, &children, &count) != 0 && children != nullptr)
+        {
+            result.assign (children, children + count);
+            XFree (children);
+        }
+
+        return result;
+    }
+}
+
 std::vector<std::vector<int>> X11TestScreen::findWindowsNamed (const std::string& name)
 {
     auto* d = impl->display;
     impl->flush();
     std::vector<std::vector<int>> found;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
+    const auto root = RootWindow (d, DefaultScreen (d));
 
-    if (XQueryTree (d, RootWindow (d, DefaultScreen (d)), &root, &parent, &children, &count) == 0)
-        return found;
-
-    for (unsigned int i = 0; i < count; ++i)
+    // A window of the screen, or one a window manager's frame holds (a level or two down); the
+    // host's own windows hold embedded views, not windows of their own.
+    const std::function<void (Window, int)> look = [&] (Window w, int depth)
     {
         XWindowAttributes attributes;
-        XTextProperty property;
 
-        if (XGetWindowAttributes (d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
-            continue;
+        if (XGetWindowAttributes (d, w, &attributes) == 0 || attributes.map_state != IsViewable)
+            return;
 
-        // The name as the window set it, in whatever encoding (JUCE sets it as UTF-8 text).
-        if (XGetWMName (d, children[i], &property) != 0 && property.value != nullptr)
+        if (isNamed (d, w, name))
         {
-            if (std::string (reinterpret_cast<const char*> (property.value), property.nitems) == name)
-                found.push_back ({ attributes.x, attributes.y, attributes.width, attributes.height });
-
-            XFree (property.value);
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates (d, w, root, 0, 0, &x, &y, &child);
+            found.push_back ({ x, y, attributes.width, attributes.height });
+            return;
         }
-    }
 
-    if (children != nullptr)
-        XFree (children);
+        const bool hostsOwn = std::find (impl->windows.begin(), impl->windows.end(), w) != impl->windows.end();
+
+        if (depth < 3 && ! hostsOwn)
+            for (auto c : childrenOf (d, w))
+                look (c, depth + 1);
+    };
+
+    for (auto w : childrenOf (d, root))
+        look (w, 1);
 
     return found;
 }
@@ -299,8 +359,35 @@ namespace
     }
 }
 
+void X11TestScreen::passKeyboardToEmbeddedView()
+{
+    // A window manager gives the keyboard to the window it holds, the host's own; a host passes
+    // it on to the plug-in's view embedded there, as it would its own widgets.
+    auto* d = impl->display;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (d, &focus, &revert);
+
+    if (std::find (impl->windows.begin(), impl->windows.end(), focus) == impl->windows.end())
+        return;
+
+    for (auto child : childrenOf (d, focus))
+    {
+        XWindowAttributes attributes;
+
+        if (XGetWindowAttributes (d, child, &attributes) != 0 && attributes.map_state == IsViewable)
+        {
+            XSetInputFocus (d, child, RevertToParent, CurrentTime);
+            impl->flush();
+            return;
+        }
+    }
+}
+
 void X11TestScreen::typeText (const char* text)
 {
+    passKeyboardToEmbeddedView();
+
     for (auto* c = text; *c != 0; ++c)
     {
         const char name[2] = { *c, 0 };
@@ -312,6 +399,7 @@ void X11TestScreen::typeText (const char* text)
 
 void X11TestScreen::pressKey (const char* keysymName)
 {
+    passKeyboardToEmbeddedView();
     tapKeysym (impl->display, XStringToKeysym (keysymName));
     impl->flush();
 }

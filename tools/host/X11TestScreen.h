@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 /**
@@ -26,9 +27,22 @@ public:
     /** The connection to the display (an Xlib Display*), which errors this one caused name. */
     void* nativeDisplay() const;
 
+    /** How a window manager, where one runs, is to treat a new window. */
+    enum class Placement
+    {
+        asTheManagerLikes,  ///< framed, and placed where the manager likes
+        keptWhereAsked,     ///< framed, its frame's corner where asked (as a user placed it)
+        unmanaged           ///< no frame, left alone by the manager (a strip of the host's own)
+    };
+
     /** A new mapped window of that size at (x, y) (the top-left corner by default); returns
         its X window id. */
-    unsigned long createWindow (int width, int height, int x = 0, int y = 0);
+    unsigned long createWindow (int width, int height, int x = 0, int y = 0,
+                                Placement placement = Placement::asTheManagerLikes);
+
+    /** Where a window's top-left corner is on the screen now, as x and y (a window manager's
+        frame moves a window it holds away from where it was asked to be). */
+    std::pair<int, int> screenPositionOf (unsigned long window);
 
     /** Hides (unmaps) or shows again (maps) a window made by createWindow, as a host hides a
         plug-in's window instead of closing its editor. */
@@ -83,6 +97,8 @@ public:
     struct Impl;
 
 private:
+    void passKeyboardToEmbeddedView();
+
     explicit X11TestScreen (std::unique_ptr<Impl>);
     std::unique_ptr<Impl> impl;
 };
