@@ -676,7 +676,7 @@ namespace
         hostPreset.loadFileAsData (bytes);
         bool loaded = false;
         withVst3Client (*target, [&] (const auto& client) { loaded = client.setPreset (bytes); });
-        pump (100);
+        pumpUntil ([&] { return countDifferentParameters (*source, *target) == 0; }, 3000);
         check (loaded && countDifferentParameters (*source, *target) == 0,
                "a .vstpreset file loaded through the host gives back every parameter ("
                  + juce::String (countDifferentParameters (*source, *target)) + " differ)");
@@ -685,7 +685,7 @@ namespace
         {
             LumentropePluginInstance local;
             const auto result = local.getParams().openPresetFile (hostPreset);
-            pump (100);
+            pumpUntil ([&] { return countDifferentParameters (*source, local) == 0; }, 3000);
             check (result.wasOk() && countDifferentParameters (*source, local) == 0,
                    "the plug-in's own loader reads the host's .vstpreset alike" + (result.failed() ? " (" + result.getErrorMessage() + ")" : juce::String()));
         }
@@ -704,7 +704,7 @@ namespace
         kvrp.loadFileAsData (kvrpBytes);
         const auto block = withComponentChunk (stateOf (*kvrpTarget), kvrpBytes);
         kvrpTarget->setStateInformation (block.getData(), (int) block.getSize());
-        pump (100);
+        pumpUntil ([&] { return countDifferentParameters (writer, *kvrpTarget) == 0; }, 3000);
         check (! block.isEmpty() && countDifferentParameters (writer, *kvrpTarget) == 0,
                "a .kvrp file set into the bundle shows its parameters to the host ("
                  + juce::String (countDifferentParameters (writer, *kvrpTarget)) + " differ)");
@@ -742,7 +742,7 @@ namespace
         pump (100);
         const auto saved = stateOf (*source);
         target->setStateInformation (saved.getData(), (int) saved.getSize());
-        pump (100);
+        pumpUntil ([&] { return countDifferentParameters (*source, *target) == 0 && bypassOf (*target) == 1.0f; }, 3000);
         check (countDifferentParameters (*source, *target) == 0 && bypassOf (*target) == 1.0f,
                "a chunk with the wrapper's own trailer loads, bypass on included (bypass "
                  + juce::String (bypassOf (*target)) + ")");
@@ -758,8 +758,9 @@ namespace
         {
             const auto block = withComponentChunk (saved, trailers::withTrailer (plain, trailers::privateTree (bypassed)));
             target->setStateInformation (block.getData(), (int) block.getSize());
-            pump (100);
-            check (countDifferentParameters (writer, *target) == 0 && bypassOf (*target) == (bypassed ? 1.0f : 0.0f),
+            const auto loaded = [&] { return countDifferentParameters (writer, *target) == 0 && bypassOf (*target) == (bypassed ? 1.0f : 0.0f); };
+            pumpUntil (loaded, 3000);
+            check (loaded(),
                    juce::String ("a chunk with a sound trailer, bypass ") + (bypassed ? "on" : "off") + ", loads the state and the bypass");
         }
 
