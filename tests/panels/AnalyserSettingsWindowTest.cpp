@@ -253,7 +253,8 @@ TEST_F (AnalyserSettingsUnderDisplay, TypedValuesAreTakenHoweverTheBoxIsClosedWi
         else
             input.click (elsewhere);
 
-        pumpMessages (100);
+        pumpUntil ([&] { return ! knob.getValueLabel().isBeingEdited(); }, 2000);
+        pumpMessages (50);
 
         EXPECT_FALSE (knob.getValueLabel().isBeingEdited());
         EXPECT_NEAR ((double) rig->nonAutomatable (c.index), c.expected, 1e-9);
