@@ -120,8 +120,9 @@ ended() {
 }
 
 # close_normally [SECONDS]: the close button, near the window's top right corner, which saves
-# the state and the settings and quits; then as ended. With no window to click, the program is
-# killed and this fails.
+# the state and the settings and quits; then as ended. Clicked again while the program and its
+# window stay (see click_was_lost). With no window to click, the program is killed and this
+# fails.
 close_normally() {
   local X= Y= WIDTH= HEIGHT= SCREEN= WINDOW= attempt
   eval "$(xdotool getwindowgeometry --shell "$main" 2> /dev/null)"

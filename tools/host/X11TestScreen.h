@@ -10,9 +10,11 @@
     extension, so that a plug-in view embedded in that window gets its mouse events from
     the X server exactly as it would from a user's hand.
 
-    The window is placed at the top-left corner of the screen (a bare Xvfb has no window
-    manager to move it), so window and screen coordinates are the same. X errors are
-    tolerated: without a window manager some atoms a plug-in asks for do not exist, and
+    On a bare Xvfb a window stays where it was made (the top-left corner by default), so
+    window and screen coordinates are the same; where a window manager runs, it frames the
+    window and may place it elsewhere (screenPositionOf tells where it is). Keys go on from a
+    focused window of the host's to the view embedded in it, as a host passes them. X errors
+    are tolerated: without a window manager some atoms a plug-in asks for do not exist, and
     Xlib's default handler would end the process on the first one.
 
     Threads: the host's message thread.
@@ -52,7 +54,7 @@ public:
         its own window around a plug-in's view. */
     void destroyWindow (unsigned long window);
 
-    /** Moves a top-level window (there is no window manager to ask). */
+    /** Moves a top-level window itself (on a bare Xvfb there is no window manager to ask). */
     void moveWindow (unsigned long window, int x, int y);
 
     /** Whether window a shows in front of window b: the windows on the screen that hold them
