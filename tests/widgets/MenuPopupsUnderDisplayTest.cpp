@@ -715,7 +715,10 @@ TEST_F (MenuUnderDisplay, TheSelectorClosesAtEscapeAPressElsewhereAndWhenItsWind
                      || ! second.editor->getMainMenu().getDeviceSelector().isOpen());
     }
 
-    // Another key leaves it open, and so does a selector of the other editor closing.
+    // Another key leaves it open, and so does a selector of the other editor closing. Opened
+    // once a window manager, where one runs, is done with the window shown again (its late
+    // restack closes a popup as a drag of the window would).
+    waitForFrameToKeepStill();
     menu().openDeviceSelector();
     second.editor->getMainMenu().openDeviceSelector();
     pumpMessages (50);
