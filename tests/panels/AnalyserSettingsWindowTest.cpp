@@ -225,8 +225,9 @@ TEST_F (AnalyserSettingsUnderDisplay, TypedValuesAreTakenHoweverTheBoxIsClosedWi
         { 3, "60",  Close::escape,         ANALYSER_ZOOM,  -95.0, "95.0 dB" },
     };
 
-    // Empty background below the title of RESOLUTION.
-    const auto elsewhere = window()->getContent().localPointToGlobal (juce::Point<int> (window()->getContent().getWidth() - 5, 5));
+    // Empty background below the title of RESOLUTION, where the window is when the press comes
+    // (a window manager may still move a window it has just framed).
+    const auto elsewhere = [this] { return window()->getContent().localPointToGlobal (juce::Point<int> (window()->getContent().getWidth() - 5, 5)); };
 
     for (const auto& c : cases)
     {
@@ -251,7 +252,7 @@ TEST_F (AnalyserSettingsUnderDisplay, TypedValuesAreTakenHoweverTheBoxIsClosedWi
         else if (c.close == Close::escape)
             input.press (juce::KeyPress (juce::KeyPress::escapeKey));
         else
-            input.click (elsewhere);
+            input.click (elsewhere());
 
         pumpUntil ([&] { return ! knob.getValueLabel().isBeingEdited(); }, 2000);
         pumpMessages (50);
