@@ -123,13 +123,12 @@ namespace
     {
         std::vector<juce::Point<int>> places;
         auto& desktop = juce::Desktop::getInstance();
+        const auto& embedded = editorsInHostWindows();
 
         for (int i = 0; i < desktop.getNumComponents(); ++i)
         {
             auto* window = desktop.getComponent (i);
             auto* peer = window->getPeer();
-
-            const auto& embedded = editorsInHostWindows();
 
             if (peer == nullptr || ! window->isVisible() || ! NativeWindowState::isWindowViewable (*window)
                 || std::find (embedded.begin(), embedded.end(), window) != embedded.end())

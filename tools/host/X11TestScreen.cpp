@@ -120,6 +120,23 @@ void X11TestScreen::moveWindow (unsigned long window, int x, int y)
 
 namespace
 {
+    // A window's children, bottom of the stacking order first.
+    std::vector<Window> childrenOf (Display* d, Window w)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> result;
+
+        if (XQueryTree (d, w, &root, &parent, &children, &count) != 0 && children != nullptr)
+        {
+            result.assign (children, children + count);
+            XFree (children);
+        }
+
+        return result;
+    }
+
     // The window on the screen (a child of the root window) that holds this one; 0 for none.
     Window topLevelOf (Display* d, Window w)
     {
@@ -148,27 +165,14 @@ bool X11TestScreen::isInFrontOf (unsigned long a, unsigned long b)
     auto* d = impl->display;
     impl->flush();
     const auto topA = topLevelOf (d, (Window) a), topB = topLevelOf (d, (Window) b);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
 
-    if (topA == 0 || topB == 0 || topA == topB
-        || XQueryTree (d, RootWindow (d, DefaultScreen (d)), &root, &parent, &children, &count) == 0)
+    if (topA == 0 || topB == 0 || topA == topB)
         return false;
 
-    // Bottom first.
-    int indexA = -1, indexB = -1;
-
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        if (children[i] == topA) indexA = (int) i;
-        if (children[i] == topB) indexB = (int) i;
-    }
-
-    if (children != nullptr)
-        XFree (children);
-
-    return indexA > indexB && indexB >= 0;
+    const auto stack = childrenOf (d, RootWindow (d, DefaultScreen (d)));
+    const auto placeA = std::find (stack.begin(), stack.end(), topA);
+    const auto placeB = std::find (stack.begin(), stack.end(), topB);
+    return placeA != stack.end() && placeB != stack.end() && placeA > placeB;
 }
 
 unsigned long X11TestScreen::activeWindow()
@@ -260,22 +264,6 @@ namespace
         const bool same = std::string (reinterpret_cast<const char*> (property.value), property.nitems) == name;
         XFree (property.value);
         return same;
-    }
-
-    std::vector<Window> childrenOf (Display* d, Window w)
-    {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        std::vector<Window> result;
-
-        if (XQueryTree (d, w, &root, &parent, &children, &count) != 0 && children != nullptr)
-        {
-            result.assign (children, children + count);
-            XFree (children);
-        }
-
-        return result;
     }
 }
 
