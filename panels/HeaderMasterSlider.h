@@ -3,6 +3,7 @@
 #include "core/KvParamsManager.h"
 #include "widgets/KvAutomatableGesture.h"
 #include "widgets/KvSlider.h"
+#include "widgets/TypedValueLabel.h"
 
 /**
     The output level of one channel (OUT LEVEL L or R) in the header: a small dial icon
@@ -45,7 +46,7 @@ private:
     /** The parameter's own text for a value (the framework's text would add the unit). */
     juce::String valueText (double value) const  { return textFromValueFunction != nullptr ? textFromValueFunction (value) : juce::String (value); }
 
-    juce::Label valueLabel;
+    TypedValueLabel valueLabel;
     juce::Path icon;
     KvParamsManager* params;
     const int paramIndex;

@@ -2,6 +2,7 @@
 
 #include "panels/LmtFftSliderDescLabel.h"
 #include "panels/LmtFftSliderLabel.h"
+#include "widgets/TypedValueLabel.h"
 
 /**
     A knob of the analyser settings window with its title above, its step captions around
@@ -61,7 +62,7 @@ protected:
     /** The caption mark (index) at a point of the knob, -1 for none. */
     virtual int findMarkAt (juce::Point<float>) const   { return -1; }
 
-    juce::Label valueLabel;
+    TypedValueLabel valueLabel;
     LmtFftSliderDescLabel titleLabel;
     bool showValueLabel = true;
     juce::OwnedArray<LmtFftSliderLabel> captions;

@@ -4,6 +4,7 @@
 #include "widgets/KvAutomatableGesture.h"
 #include "widgets/KvMouseWheelWaitableEvent.h"
 #include "widgets/KvSlider.h"
+#include "widgets/TypedValueLabel.h"
 #include <functional>
 #include <memory>
 
@@ -28,7 +29,7 @@ class ParamSlider  : public KvSlider,
 {
 public:
     /** The value text: drawn in the knob's text style, edited on a double click. */
-    class PrmSliderLabel  : public juce::Label
+    class PrmSliderLabel  : public TypedValueLabel
     {
     public:
         PrmSliderLabel();

@@ -8,6 +8,7 @@
 #include "core/constants/Fonts.h"
 #include "core/constants/Palette.h"
 #include "widgets/KvSlider.h"
+#include "widgets/TypedValueEditor.h"
 
 namespace
 {
@@ -294,7 +295,7 @@ void HandleValueTextBox::mouseUp (const juce::MouseEvent&)
 //==============================================================================
 juce::TextEditor* HandleValueTextBox::createEditorComponent()
 {
-    auto* textEditor = new juce::TextEditor (getName());
+    auto* textEditor = new TypedValueEditor (getName());
     textEditor->applyFontToAllText (getLookAndFeel().getLabelFont (*this));
     copyAllExplicitColoursTo (*textEditor);
 

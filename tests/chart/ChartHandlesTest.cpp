@@ -578,6 +578,70 @@ TEST_F (ChartHandlesUnderDisplay, ABandsValueBoxFadesInWhenTakenHoldOfAndOutWhen
     EXPECT_TRUE (pumpUntil ([&] { return ! box (SectionMasks::eq3).isVisible(); }, 2000));
 }
 
+// A window manager gives the keyboard to the host's window at every press in it, the double
+// click that opens a field included, and the plug-in's window gets it back afterwards: the
+// framework then hands it to what held it before (here a knob's label). The typed value still
+// goes into the field, and a press elsewhere still takes the keyboard away and closes it.
+TEST_F (ChartHandlesUnderDisplay, AValueTypedIntoAFieldArrivesAfterTheWindowGotTheKeyboardBack)
+{
+    set (EQ2_L_BYPASS, 0.0f);
+    set (EQ2_L_FREQUENCY, 537.0f);
+    showBoxOf (eq2);
+    auto& field = *box (eq2).getField (0);
+    auto* knob = findComponent<ParamSlider> (*rig.editor);
+    auto* peer = rig.editor->getPeer();
+    ASSERT_TRUE (knob != nullptr && peer != nullptr);
+    auto& knobLabel = knob->getLabel();
+
+    const auto pointer = [peer] (juce::Component& target, bool held)
+    {
+        const auto at = target.localPointToGlobal (target.getLocalBounds().getCentre()).toFloat();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (at),
+                                held ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+    const auto doubleClick = [&] (juce::Component& target)
+    {
+        pointer (target, false);
+
+        for (int i = 0; i < 2; ++i)
+        {
+            pointer (target, true);
+            pointer (target, false);
+        }
+
+        pumpMessages (20);
+    };
+
+    knobLabel.grabKeyboardFocus();
+    ASSERT_TRUE (knobLabel.hasKeyboardFocus (false));
+    peer->handleFocusLoss();
+    doubleClick (field);
+    ASSERT_NE (field.getCurrentTextEditor(), nullptr) << "the double click opens the field";
+    peer->handleFocusGain();
+    pumpMessages (50);
+    HostEventLog frequency (*rig.params.getHostParameter (EQ2_L_FREQUENCY));
+
+    for (auto c : juce::String ("1000"))
+        peer->handleKeyPress (juce::KeyPress ((int) c, 0, c));
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (20);
+    EXPECT_EQ (field.getCurrentTextEditor(), nullptr) << "Return closes the field";
+    EXPECT_EQ (value (EQ2_L_FREQUENCY), (float) parameterRangeFor (EQ2_L_FREQUENCY).snapToLegalValue (1000.0));
+    EXPECT_TRUE (frequency.isOneGestureHoldingEveryValue());
+
+    doubleClick (field);
+    ASSERT_NE (field.getCurrentTextEditor(), nullptr);
+    pointer (knobLabel, false);
+    pointer (knobLabel, true);
+    pointer (knobLabel, false);
+    pumpMessages (100);
+    EXPECT_EQ (field.getCurrentTextEditor(), nullptr) << "a press elsewhere closes the field";
+    EXPECT_TRUE (knobLabel.hasKeyboardFocus (false)) << "and keeps the keyboard where it went";
+}
+
 TEST_F (ChartHandlesUnderDisplay, TheAuditionShadingFadesInAndOutIn250Milliseconds)
 {
     rig.setNonAutomatable (AUDITING_OPTION, true);
