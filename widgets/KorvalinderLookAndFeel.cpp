@@ -125,7 +125,15 @@ namespace
             if (auto* box = target != nullptr ? findBoxBlocking (*target) : nullptr)
             {
                 if (box->isShowing() && ! box->hiddenWithEditor)
+                {
                     box->toFront (true);
+
+                    // The framework followed that by bringing every box forward, the last one
+                    // opened (maybe another instance's) on top; a window manager gives that one
+                    // the keyboard too. The box asked for is brought forward again after them.
+                    if (NativeWindowState::isFramed (*box))
+                        NativeWindowState::activate (*box);
+                }
 
                 return;
             }

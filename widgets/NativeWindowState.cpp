@@ -280,6 +280,31 @@ namespace NativeWindowState
         x->xFlush (window->display);
     }
 
+    void activate (const juce::Component& component)
+    {
+        const auto window = windowOf (component);
+
+        if (! window)
+            return;
+
+        auto* x = juce::X11Symbols::getInstance();
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        const auto activeWindow = x->xInternAtom (window->display, "_NET_ACTIVE_WINDOW", False);
+
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.send_event = True;
+        event.xclient.message_type = activeWindow;
+        event.xclient.window = window->handle;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+
+        const auto root = x->xRootWindow (window->display, x->xDefaultScreen (window->display));
+        x->xSendEvent (window->display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        x->xFlush (window->display);
+    }
+
     void keepErrorsFromHost()
     {
         JUCE_ASSERT_MESSAGE_THREAD
@@ -386,6 +411,7 @@ namespace NativeWindowState
     bool isFramed (const juce::Component&)                          { return false; }
     bool isInFrontOf (const juce::Component&, const juce::Component&) { return true; }
     void putInFrontOf (const juce::Component&, const juce::Component&) {}
+    void activate (const juce::Component&)                          {}
     void keepErrorsFromHost()                                       {}
     int numErrorsKept() noexcept                                    { return 0; }
    #endif

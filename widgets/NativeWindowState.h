@@ -55,6 +55,14 @@ namespace NativeWindowState
         it). The component's window must be mapped. Nothing where the system cannot be asked. */
     void putInFrontOf (const juce::Component& component, const juce::Component& other);
 
+    /** Asks the window manager to bring the component's window forward and give it the
+        keyboard (as a pager asks, which a manager does not refuse), as the framework asks for
+        a window it brings to the front, but for this window alone: the framework answers its
+        own bringing forward of a window by bringing every modal box forward after it, and the
+        manager then ends with the last of them in front and holding the keyboard. The
+        component's window must be mapped. Nothing where the system cannot be asked. */
+    void activate (const juce::Component& component);
+
     /** From now until the framework shuts down, errors the system reports about the
         framework's own connection to it go no further: a request about a window that has gone
         meanwhile (the host destroyed or hid its window while the framework or the plug-in

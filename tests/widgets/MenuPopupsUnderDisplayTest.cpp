@@ -903,6 +903,46 @@ TEST_F (MenuUnderDisplay, EachEditorWaitsForItsOwnBoxWhileAnotherInstanceShowsOn
     EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 1);
 }
 
+// A press in an editor that waits for its box brings that box forward with the keyboard, also
+// while a box another instance opened later shows: a key then typed (through the system, as a
+// user types) answers it and leaves the other instance's box open. A window manager brings
+// forward, and gives the keyboard to, each box the framework brings forward, the last one too.
+TEST_F (MenuUnderDisplay, APressInAWaitingEditorGivesItsOwnBoxTheKeyboard)
+{
+    auto screen = X11TestScreen::open();
+
+    if (screen == nullptr)
+        GTEST_SKIP() << "no XTest";
+
+    EditorRig second;
+    showBeside (second);
+    const juce::Component::SafePointer<juce::Component> firstBox (loadAnUnreadablePreset());
+    ASSERT_NE (firstBox, nullptr);
+    second.editor->getMainMenu().refreshPresetList();
+    EXPECT_FALSE (second.editor->getMainMenu().loadPreset (getPresetFolder().getChildFile ("Broken.kvrp").getFullPathName()));
+    pumpMessages (50);
+    const juce::Component::SafePointer<juce::Component> secondBox (topModal());
+    ASSERT_TRUE (secondBox != nullptr && secondBox.getComponent() != firstBox.getComponent());
+    ASSERT_NE (firstBox->getPeer(), nullptr);
+
+    clickThroughWindow (menu().getBButton());
+    const auto firstWindow = (unsigned long) (juce::pointer_sized_uint) firstBox->getPeer()->getNativeHandle();
+    int heldFor = 0;
+    EXPECT_TRUE (pumpUntil ([&] { heldFor = screen->keyboardFocusWindow() == firstWindow ? heldFor + 1 : 0;
+                                  return heldFor >= 20; }, 5000))
+        << "the box of the editor pressed in keeps the keyboard";
+
+    screen->pressKey ("Escape");
+    EXPECT_TRUE (pumpUntil ([&] { return firstBox == nullptr || ! firstBox->isCurrentlyModal(); }, 3000)) << "the key answers it";
+    EXPECT_TRUE (secondBox != nullptr && secondBox->isCurrentlyModal()) << "the other instance's box still waits";
+    EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0) << "nothing else in its editor";
+
+    if (secondBox != nullptr && secondBox->isCurrentlyModal())
+        dynamic_cast<juce::AlertWindow*> (secondBox.getComponent())->triggerButtonClick ("OK");
+
+    ASSERT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+}
+
 // The channel-mode question, asked by a click in each of two editors: each lies in its own editor
 // and keeps only that one waiting.
 TEST_F (MenuUnderDisplay, TheChannelModeQuestionAskedInTwoEditorsWaitsInEach)

@@ -201,6 +201,14 @@ unsigned long X11TestScreen::activeWindow()
     return active;
 }
 
+unsigned long X11TestScreen::keyboardFocusWindow()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (impl->display, &focus, &revert);
+    return focus == PointerRoot ? 0 : (unsigned long) focus;
+}
+
 void X11TestScreen::watchTopLevelOf (unsigned long window)
 {
     auto* d = impl->display;

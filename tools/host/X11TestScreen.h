@@ -64,6 +64,9 @@ public:
     /** The window a window manager names as the active one (EWMH), or 0 where none is named. */
     unsigned long activeWindow();
 
+    /** The window that has the keyboard now (the X input focus), or 0 where none has. */
+    unsigned long keyboardFocusWindow();
+
     /** From now on, notes every change (place, size, stacking) of the window on the screen that
         holds this one (a window manager's frame, where one runs). */
     void watchTopLevelOf (unsigned long window);
