@@ -6,7 +6,9 @@
 #   - each list holds the drag's values in the order the pointer gave them, rising, with no
 #     return to the value before the drag between them (one touch);
 #   - the touch lasts while the mouse is held and has ended after the release.
-# Ardour quits normally at the end.
+# Then, with automation off, a double click on the frequency field of the value box by the
+# handle, "1000" typed on the keyboard and Return: Ardour reads EQ2's frequency as the unit's
+# step nearest 1000 Hz. Ardour quits normally at the end.
 #
 #   run_gui_handle_drag_test.sh BUILD_DIR
 #
@@ -21,6 +23,7 @@ source "$here/gui/ardour_gui.sh"
 lua() { lmt_gui_lua "$(tr '\n' ' ' <<< "$1")" "${2:-60}"; }
 
 command -v xwininfo > /dev/null || { echo "xwininfo is not installed (x11-utils)"; exit 2; }
+command -v compare > /dev/null || { echo "compare is not installed (imagemagick)"; exit 2; }
 lmt_gui_test_begin "$build" ardour-drag
 work="$LMT_GUI_WORK"
 
@@ -110,6 +113,49 @@ lua "lmt_drag_lists = nil
      for _, name in ipairs ({ 'EQ2 L frequency', 'EQ2 L gain' }) do
        local ac = lmt_control (name) ac:set_automation_state (lmt_modes.Off) end" 20 > /dev/null
 sleep 1
+
+# The value box by EQ2's handle, back where it was before the drag (Touch played the old value
+# again once the touch ended), placed as the chart places it: above a handle in the chart's
+# upper half, 94 x 72 units, its frequency field's middle 59 units from its left and 12 from
+# its top, kept inside the chart. The pointer on the handle shows the box.
+read -r fieldX fieldY < <(awk -v hx="$((handleX - 120))" -v hy="$(awk -v y="$handleY" 'BEGIN { print y - 31 - 115 }')" '
+  function round(v) { return int (v + 0.5) }
+  BEGIN {
+    w = 1038; h = 379
+    left = round(hx - 47); if (left < 45) left = 45; if (left > w - 10 - 94) left = w - 10 - 94
+    wanted = round(hy) > round(h / 2) ? round(hy + 12.5) : round(hy - 12.5 - 72)
+    top = wanted <= 10 ? round(hy + 12.5) : wanted; if (top < 10) top = 10; if (top > h - 10 - 72) top = h - 10 - 72
+    printf "%d %d\n", 120 + left + 59, 31 + 115 + top + 12 }')
+read -r typeX typeY <<< "$(lmt_gui_editor_point "$window" "$fieldX" "$fieldY")"
+frequency() { lua "lmt_result (string.format ('frequency %.4f', lmt_control ('EQ2 L frequency'):get_value ()))" 20 > /dev/null
+              lmt_gui_value frequency; }
+before="$(frequency)"
+lmt_gui_xdotool mousemove "$startX" "$startY"
+sleep 0.5
+lmt_gui_xdotool mousemove "$typeX" "$typeY"
+sleep 0.5
+
+# The field as it shows closed, 40 x 10 pixels round its middle: the typing waits until its
+# editor has opened (its text selected), up to 10 s on a busy machine.
+cropField() { lmt_gui_screenshot "$work/shot.png" && convert "$work/shot.png" -crop "40x10+$((typeX - 20))+$((typeY - 5))" +repage "$1"; }
+cropField "$work/field-closed.png"
+lmt_gui_xdotool click --repeat 2 --delay 60 1
+for _ in $(seq 1 20); do
+  sleep 0.5
+  cropField "$work/field-now.png"
+  differing="$(compare -fuzz 10% -metric AE "$work/field-closed.png" "$work/field-now.png" null: 2>&1 | cut -d' ' -f1)"
+  [ "${differing:-0}" -gt 80 ] 2> /dev/null && break
+done
+sleep 0.3
+lmt_gui_xdotool type --delay 50 1000
+lmt_gui_xdotool key Return
+sleep 1
+typed="$(frequency)"
+lmt_gui_screenshot "$work/typed.png"
+# 537 Hz is the unit's step 100 of 255 to Ardour, 998 Hz (the step nearest 1000 Hz) its 182.
+lmt_gui_check "1000 typed into EQ2's frequency field reaches Ardour as 998 Hz (0.7137; before $before, after $typed)" \
+  '[ "$before" = 0.3922 ] && [ "$typed" = 0.7137 ]'
+
 lmt_gui_close_plugin_window > /dev/null || true
 
 # Saved once before the quit's own save: the first save after the recorded touches leaves
