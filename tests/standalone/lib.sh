@@ -10,7 +10,8 @@ screen_height=1000
 # standalone_test_begin COUNT "TOOLS" "$@"
 # COUNT is how many arguments the test takes: 1 (the Standalone) or 2 (and the preset tool);
 # TOOLS the commands it needs besides xvfb-run and xdotool. With --help or too few arguments
-# it prints the test's leading comment; otherwise the test runs again under xvfb-run, where
+# it prints the test's leading comment; otherwise the test runs again under xvfb-run (with
+# Debian's openbox managing the display when LMT_STANDALONE_WINDOW_MANAGER=openbox), where
 # this sets app (and tool), work (a new temporary folder), home (a HOME in it, with its .config
 # folder) and settings (the program's settings file there), failed, pid and main.
 standalone_test_begin() {
@@ -35,7 +36,16 @@ standalone_test_begin() {
       [ -x "${paths[1]}" ] || { echo "no preset tool at $2"; exit 2; }
     fi
 
-    LMT_STANDALONE_TEST_INNER=1 exec xvfb-run -a -s "-screen 0 ${screen_width}x${screen_height}x24 -noreset" bash "$0" "${paths[@]}"
+    # LMT_STANDALONE_WINDOW_MANAGER=openbox: with a window manager on the display.
+    local manager=()
+    case "${LMT_STANDALONE_WINDOW_MANAGER:-}" in
+      "") ;;
+      openbox) manager=(bash "$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/with_window_manager.sh") ;;
+      *) echo "unknown window manager: $LMT_STANDALONE_WINDOW_MANAGER (only openbox)"; exit 2 ;;
+    esac
+
+    LMT_STANDALONE_TEST_INNER=1 exec xvfb-run -a -s "-screen 0 ${screen_width}x${screen_height}x24 -noreset" \
+      "${manager[@]}" bash "$0" "${paths[@]}"
   fi
 
   app="$1"
@@ -249,6 +259,12 @@ dismiss() {
 UNREADABLE_SETTINGS_TITLE="The settings could not be read."
 unreadable_settings_shown() {
   xwininfo -root -tree | grep -qF "\"$UNREADABLE_SETTINGS_TITLE\""
+}
+
+# Whether that message comes within 10 s (a window manager shows a window it frames a moment
+# after the program asked, later still on a busy machine).
+unreadable_settings_come() {
+  wait_for unreadable_settings_shown 100
 }
 
 # close_past_unreadable_settings [SECONDS]: answers that message when it shows, then closes

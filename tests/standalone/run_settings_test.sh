@@ -50,10 +50,12 @@ for entry in "${damaged_cases[@]}"; do
 
   start_standalone
   check "$what: the Standalone starts and runs" '[ -n "$main" ] && running'
-  check "$what: the user is told in a message box" 'unreadable_settings_shown'
+  check "$what: the user is told in a message box" 'unreadable_settings_come'
   check "$what: the message names the file and where it went" 'grep -q "could not be read" "$work/err.txt" && grep -q "set aside" "$work/err.txt"'
+  # Where it stood, nothing or settings the program has written since (a window manager's frame
+  # moves the window, whose place the program keeps a second later).
   check "$what: the file is set aside beside it, unchanged" \
-        'cmp -s "$work/damaged.settings" "$settings.unreadable" && [ ! -f "$settings" ]'
+        'cmp -s "$work/damaged.settings" "$settings.unreadable" && ! cmp -s "$work/damaged.settings" "$settings"'
   check "$what: the program quits normally and writes default settings" \
         'close_past_unreadable_settings && grep -q "name=\"filterState\"" "$settings"'
   start_standalone
