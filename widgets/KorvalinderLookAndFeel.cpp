@@ -103,6 +103,8 @@ namespace
 
             if (hiddenWithEditor)
                 triggerAsyncUpdate();
+
+            giveKeyboardBackToTheBoxAskedFor();
         }
 
         // The framework asks only the topmost box whether an event may pass: that one answers
@@ -132,7 +134,10 @@ namespace
                     // opened (maybe another instance's) on top; a window manager gives that one
                     // the keyboard too. The box asked for is brought forward again after them.
                     if (NativeWindowState::isFramed (*box))
+                    {
                         NativeWindowState::activate (*box);
+                        askedFor() = { box, juce::Time::getMillisecondCounter(), 0 };
+                    }
                 }
 
                 return;
@@ -155,6 +160,41 @@ namespace
         }
 
     private:
+        // The box last brought forward by a press in its editor, where a window manager runs.
+        struct AskedFor
+        {
+            juce::Component::SafePointer<EditorAlertWindow> box;
+            juce::uint32 at = 0;
+            int givenBack = 0;
+        };
+
+        static AskedFor& askedFor()
+        {
+            static AskedFor asked;
+            return asked;
+        }
+
+        // The framework brings every box forward, the last one opened on top, whenever another
+        // of its windows comes to the front, and a window manager gives the keyboard to each: a
+        // box asked for whose window the manager shows again a moment later would lose it to the
+        // last box opened, maybe another instance's. Given back a few times, for a moment after
+        // it was asked for, once the framework is done.
+        void giveKeyboardBackToTheBoxAskedFor()
+        {
+            auto& asked = askedFor();
+
+            if (asked.box == nullptr || asked.box.getComponent() == this || asked.givenBack >= maxTimesGivenBack
+                || juce::Time::getMillisecondCounter() - asked.at > keyboardKeptForMs)
+                return;
+
+            ++asked.givenBack;
+            juce::MessageManager::callAsync ([box = asked.box]
+            {
+                if (box != nullptr && box->isShowing() && ! box->hiddenWithEditor)
+                    NativeWindowState::activate (*box);
+            });
+        }
+
         void timerCallback() override
         {
             followEditor();
@@ -307,6 +347,8 @@ namespace
         juce::Point<int> askedPlace;
         int placingTicks = 0;
         static constexpr int maxPlacingTicks = 50;
+        static constexpr juce::uint32 keyboardKeptForMs = 2000;
+        static constexpr int maxTimesGivenBack = 4;
         bool hiddenWithEditor = false;
     };
 }

@@ -242,6 +242,32 @@ namespace
         clickThroughWindow (*button);
     }
 
+    // The same with the system's pointer, where the box's window really is on the screen, as a
+    // user answers (a window manager restacking windows meanwhile moves no pointer of a test's
+    // own off the button between the press and the release).
+    void answerOnScreen (X11TestScreen& screen, const juce::Component::SafePointer<juce::Component>& box, const juce::String& text)
+    {
+        ASSERT_NE (box, nullptr);
+        auto* button = findButton (*box, text);
+        ASSERT_NE (button, nullptr);
+        waitForWindowsInPlace();
+        const auto windowAt = NativeWindowState::windowScreenPosition (*box);
+        ASSERT_TRUE (windowAt.has_value());
+        const auto at = *windowAt + box->getLocalPoint (button, button->getLocalBounds().getCentre());
+        screen.moveTo (at.x, at.y);
+        pumpMessages (50);
+        screen.pressLeft();
+        pumpMessages (20);
+        screen.releaseLeft();
+        pumpMessages (50);
+
+        // Out of the way again, where no window lies: the checks that follow go through the
+        // windows themselves.
+        const auto corner = juce::Desktop::getInstance().getDisplays().getTotalBounds (false).getBottomRight() - juce::Point<int> (1, 1);
+        screen.moveTo (corner.x, corner.y);
+        pumpMessages (20);
+    }
+
     // An X error handler of a host's: it hears of every error in the process that no handler set
     // over it kept (Xlib's calling convention: the connection, the error).
     struct HostHandler
@@ -1300,7 +1326,7 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
             EXPECT_TRUE (firstBox != nullptr && firstBox->isCurrentlyModal (false));
         }
 
-        answer (firstBox, "YES");
+        answerOnScreen (*host.screen, firstBox, "YES");
         EXPECT_TRUE (pumpUntil ([&] { return numModal() == 0 && modeOf (*rig) == c.firstMode; }, 2000)) << "answered in its box";
         EXPECT_EQ (modeOf (second), 0);
     }
