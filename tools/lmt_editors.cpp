@@ -723,13 +723,16 @@ namespace
             const auto plain0 = centre (0), plain1 = centre (1);
             takeAll();
 
+            // Each box waited for until it shows (a busy machine and a window manager take a while).
             clickAt (msButton (0));
             parkPointer();
-            pump (300);
+            pumpUntil ([&] { return boxShare (plain0, centre (0)) > 0.8; }, 3000);
+            pump (100);
             const auto box0 = centre (0);
             clickAt (msButton (1));
             parkPointer();
-            pump (300);
+            pumpUntil ([&] { return boxShare (plain1, centre (1)) > 0.8; }, 3000);
+            pump (100);
             const auto box1 = centre (1);
 
             check (boxShare (plain0, box0) > 0.8 && boxShare (plain1, box1) > 0.8,
