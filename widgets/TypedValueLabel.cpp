@@ -9,18 +9,13 @@ namespace
     }
 }
 
-TypedValueEditor* TypedValueLabel::createEditorFor (juce::Label& label)
-{
-    auto* editor = new TypedValueEditor (label.getName());
-    editor->applyFontToAllText (label.getLookAndFeel().getLabelFont (label));
-    label.copyAllExplicitColoursTo (*editor);
-    copyColourIfSpecified (label, *editor, juce::Label::textWhenEditingColourId, juce::TextEditor::textColourId);
-    copyColourIfSpecified (label, *editor, juce::Label::backgroundWhenEditingColourId, juce::TextEditor::backgroundColourId);
-    copyColourIfSpecified (label, *editor, juce::Label::outlineWhenEditingColourId, juce::TextEditor::focusedOutlineColourId);
-    return editor;
-}
-
 juce::TextEditor* TypedValueLabel::createEditorComponent()
 {
-    return createEditorFor (*this);
+    auto* typed = new TypedValueEditor (getName());
+    typed->applyFontToAllText (getLookAndFeel().getLabelFont (*this));
+    copyAllExplicitColoursTo (*typed);
+    copyColourIfSpecified (*this, *typed, textWhenEditingColourId, juce::TextEditor::textColourId);
+    copyColourIfSpecified (*this, *typed, backgroundWhenEditingColourId, juce::TextEditor::backgroundColourId);
+    copyColourIfSpecified (*this, *typed, outlineWhenEditingColourId, juce::TextEditor::focusedOutlineColourId);
+    return typed;
 }

@@ -13,9 +13,6 @@ class TypedValueLabel  : public juce::Label
 public:
     using juce::Label::Label;
 
-    /** A TypedValueEditor made up as this label's own editor would be. */
-    static TypedValueEditor* createEditorFor (juce::Label&);
-
 protected:
     juce::TextEditor* createEditorComponent() override;
 };
