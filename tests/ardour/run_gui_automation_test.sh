@@ -83,7 +83,7 @@ turn() {
       lmt_gui_check "$label: Ardour records +1.0 dB and then +2.0 dB" 'bothInOrder "$list"'
       lmt_gui_check "$label: the touch has ended after the turn" '[ "$(lmt_gui_value touching-after-turn)" = false ]'
       lmt_gui_check "$label: the plug-in never writes the unit back to a value of the turn" \
-        '! writtenSince "$byte" | grep -qvx 125'
+        '[ -z "$(writtenSince "$byte" | grep -vx 125)" ]'
       lmt_gui_check "$label: once the touch has ended the unit follows Ardour's list (125)" \
         'lmt_gui_wait_for 10 lastWrittenIs "$byte" 125' ;;
     Write)

@@ -257,8 +257,10 @@ dismiss() {
 
 # Whether the message that the settings could not be read shows.
 UNREADABLE_SETTINGS_TITLE="The settings could not be read."
+# The whole tree is read first: grep -q stops at the first match, and xwininfo still writing a
+# longer tree (a window manager's frames) would end on SIGPIPE, which pipefail counts as failing.
 unreadable_settings_shown() {
-  xwininfo -root -tree | grep -qF "\"$UNREADABLE_SETTINGS_TITLE\""
+  grep -qF "\"$UNREADABLE_SETTINGS_TITLE\"" <<< "$(xwininfo -root -tree 2> /dev/null)"
 }
 
 # Whether that message comes within 10 s (a window manager shows a window it frames a moment

@@ -401,7 +401,7 @@ lmt_gui_close_plugin_window() {
   return 1
 }
 
-lmt_gui_window_gone() { ! lmt_gui_plugin_windows | grep -qx "$1"; }
+lmt_gui_window_gone() { ! grep -qx "$1" <<< "$(lmt_gui_plugin_windows)"; }
 
 lmt_gui_no_plugin_window() { ! lmt_gui_window "KV Lumentrope" > /dev/null; }
 
