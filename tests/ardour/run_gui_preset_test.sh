@@ -53,7 +53,7 @@ lmt_gui_lua "Session:request_stop (false, false, ARDOUR.TransportRequestSource.T
 
 # The editor still answers: its window closes and opens again.
 lmt_gui_check "the editor's window closes" 'lmt_gui_close_plugin_window "" "" "$window"'
-window="$(lmt_gui_open_plugin_window)"
+window="$(lmt_gui_open_plugin_window)" || lmt_gui_screenshot "$work/no-editor-again.png"
 lmt_gui_check "the editor opens again" '[ -n "$window" ]'
 lmt_gui_close_plugin_window "" "" "$window" > /dev/null 2>&1
 

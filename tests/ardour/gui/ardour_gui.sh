@@ -350,15 +350,20 @@ lmt_gui_dump_byte() {
 # Opens the plug-in's editor as a user does: a double-click on its entry in the mixer strip (the
 # first strip's, or the entry at ENTRY_X ENTRY_Y given), and prints the new window's id. The window
 # is moved right of the strips (or to WINDOW_X WINDOW_Y given), so that the entries stay in reach.
+# A double-click that Ardour takes as two clicks (a busy machine stretches the gap) is tried again.
 #   lmt_gui_open_plugin_window [ENTRY_X ENTRY_Y [WINDOW_X WINDOW_Y]]
 lmt_gui_open_plugin_window() {
   local entryX="${1:-$LMT_GUI_PLUGIN_ENTRY_X}" entryY="${2:-$LMT_GUI_PLUGIN_ENTRY_Y}" toX="${3:-440}" toY="${4:-250}"
   local before
   before="$(lmt_gui_plugin_windows)"
   lmt_gui_lua 'Editor:access_action ("Common", "show-mixer")' 10 > /dev/null || return 1
-  sleep 0.5
-  lmt_gui_xdotool mousemove "$entryX" "$entryY" click --repeat 2 --delay 80 1
-  lmt_gui_wait_for 20 lmt_gui_new_plugin_window "$before" > /dev/null || { lmt_gui_log "the plug-in window did not open"; return 1; }
+  local attempt opened=""
+  for attempt in 1 2 3; do
+    sleep 0.5
+    lmt_gui_xdotool mousemove "$entryX" "$entryY" click --repeat 2 --delay 80 1
+    lmt_gui_wait_for 10 lmt_gui_new_plugin_window "$before" > /dev/null && { opened=1; break; }
+  done
+  [ -n "$opened" ] || { lmt_gui_log "the plug-in window did not open"; return 1; }
   local window
   window="$(lmt_gui_new_plugin_window "$before")"
   lmt_gui_xdotool windowmove --sync "$window" "$toX" "$toY"
@@ -411,18 +416,20 @@ lmt_gui_quit() {
   lmt_gui_running || { wait "$LMT_GUI_ARDOUR_PID" 2> /dev/null; return $?; }
   lmt_gui_lua 'Session:save_state ("", false, false, false, false, false)' 30 > /dev/null
   # Quit as a user does: Ctrl+Q in the editor window (the Quit action run from a Lua hook
-  # would destroy the hook while it runs).
-  local editor
-  editor="$(lmt_gui_window ' - Ardour$')" && lmt_gui_xdotool windowfocus --sync "$editor" key ctrl+q
-  local end=$((SECONDS + 60))
-  while lmt_gui_running; do
-    if [ $SECONDS -ge $end ]; then
-      lmt_gui_log "Ardour did not quit"
-      return 124
-    fi
-    sleep 0.2
+  # would destroy the hook while it runs). A window manager may hand the keyboard to a window
+  # it maps late (a plug-in window just shown) after the editor window got it, so the keys are
+  # pressed again while Ardour still runs; a second Ctrl+Q while Ardour quits does nothing.
+  local editor attempt end
+  for attempt in 1 2 3; do
+    editor="$(lmt_gui_window ' - Ardour$')" && lmt_gui_xdotool windowfocus --sync "$editor" key ctrl+q
+    end=$((SECONDS + 20))
+    while lmt_gui_running && [ $SECONDS -lt $end ]; do sleep 0.2; done
+    lmt_gui_running || { wait "$LMT_GUI_ARDOUR_PID"; return $?; }
   done
-  wait "$LMT_GUI_ARDOUR_PID"
+  lmt_gui_log "Ardour did not quit"
+  lmt_gui_screenshot "$LMT_GUI_WORK/no-quit.png"
+  lmt_gui_xdotool getwindowfocus getwindowname > "$LMT_GUI_WORK/no-quit.focus" 2>&1
+  return 124
 }
 
 # A test's frame. lmt_gui_test_begin BUILD_DIR NAME makes a work folder /tmp/lmt-NAME.XXXXXX
