@@ -9,13 +9,16 @@
 // of each parameter counts there, and only while the processor runs: outside that the values
 // wait, so that none is announced while the wrapper shuts the controller down (it does not
 // guard against announcements from other threads then).
+// Nothing goes out while the host is giving the instance a state, nor for a moment after: the
+// wrapper drops every value announced meanwhile, from whichever thread, and a host call made
+// inside the host's own state call may never return.
 class HostCallRouter::ValueHandOver  : private juce::Thread
 {
 public:
     // The thread starts with the first value, so that instances that never hand one over
     // cost no thread.
-    explicit ValueHandOver (bool isProcessing)
-        : juce::Thread ("KV host values"), processing (isProcessing)
+    ValueHandOver (bool isProcessing, const HostCallRouter& r)
+        : juce::Thread ("KV host values"), router (r), processing (isProcessing)
     {
     }
 
@@ -74,17 +77,25 @@ public:
         notify();
     }
 
+    /** Any thread: a state from the host has been taken, so what waited may go shortly. */
+    void stateLoadEnded()
+    {
+        notify();
+    }
+
 private:
     void run() override
     {
         while (! threadShouldExit())
         {
             std::vector<std::function<void()>> callsNow;
+            bool held = false;
 
             {
                 const juce::ScopedLock sl (lock);
+                held = router.isHostStateLoadRecent();
 
-                if (processing)
+                if (processing && ! held)
                 {
                     for (auto& [parameter, value] : pending)
                         parameter->sendValueChangedMessageToListeners (value);
@@ -92,18 +103,24 @@ private:
                     pending.clear();
                 }
 
-                callsNow.swap (calls);
+                if (! held)
+                    callsNow.swap (calls);
+                else
+                    held = ! pending.empty() || ! calls.empty();
             }
 
             // Outside the lock: the host may take its own locks meanwhile.
             for (auto& call : callsNow)
                 call();
 
-            if (callsNow.empty())
+            if (held)
+                wait (5);
+            else if (callsNow.empty())
                 wait (-1);
         }
     }
 
+    const HostCallRouter& router;
     juce::CriticalSection lock;
     std::map<juce::AudioProcessorParameter*, float> pending;
     std::vector<std::function<void()>> calls;
@@ -111,7 +128,10 @@ private:
 };
 
 //==============================================================================
-HostCallRouter::HostCallRouter() = default;
+HostCallRouter::HostCallRouter()
+{
+    lastHostStateLoadEnd = juce::Time::getMillisecondCounter() - 1000;
+}
 
 HostCallRouter::~HostCallRouter()
 {
@@ -120,6 +140,7 @@ HostCallRouter::~HostCallRouter()
     if (auto* loop = runLoop.load())
         loop->cancel (this);
 
+    handOverForStateLoads = nullptr;
     handOver.reset();
     HostRunLoop::release (componentHandler);
 }
@@ -141,7 +162,10 @@ void HostCallRouter::setHostContext (Steinberg::FUnknown* context)
     // Made here, on the host's thread before the processor is activated, as the processing
     // calls reach it from other threads. Only a run loop that serves keeps it idle.
     if (handOver == nullptr)
-        handOver = std::make_unique<ValueHandOver> (processing.load());
+    {
+        handOver = std::make_unique<ValueHandOver> (processing.load(), *this);
+        handOverForStateLoads = handOver.get();
+    }
    #else
     juce::ignoreUnused (context);
    #endif
@@ -247,14 +271,29 @@ namespace
     thread_local const HostCallRouter* stateLoadOnThisThread = nullptr;
 }
 
-HostCallRouter::ScopedHostStateLoad::ScopedHostStateLoad (HostCallRouter& router)
-    : previous (std::exchange (stateLoadOnThisThread, &router))
+HostCallRouter::ScopedHostStateLoad::ScopedHostStateLoad (HostCallRouter& r)
+    : router (r), previous (std::exchange (stateLoadOnThisThread, &r))
 {
+    router.hostStateLoads.fetch_add (1);
 }
 
 HostCallRouter::ScopedHostStateLoad::~ScopedHostStateLoad()
 {
     stateLoadOnThisThread = previous;
+    router.lastHostStateLoadEnd.store (juce::Time::getMillisecondCounter());
+
+    if (router.hostStateLoads.fetch_sub (1) == 1)
+        if (auto* h = router.handOverForStateLoads.load())
+            h->stateLoadEnded();
+}
+
+bool HostCallRouter::isHostStateLoadRecent() const noexcept
+{
+    // The wrapper's flag is cleared as its call returns, right after this instance's: a
+    // moment's grace covers a host thread held up in between.
+    constexpr juce::uint32 graceMs = 20;
+    return hostStateLoads.load() > 0
+        || juce::Time::getMillisecondCounter() - lastHostStateLoadEnd.load() < graceMs;
 }
 
 void HostCallRouter::gestureChanged (juce::AudioProcessorParameter& parameter, bool starting)

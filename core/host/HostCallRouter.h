@@ -54,7 +54,9 @@ public:
 
     /** While one lives, the thread that made it is giving the plug-in a state from the host
         (setStateInformation). JUCE's wrapper passes no gesture to the host then: one begun on
-        that thread meanwhile is left out, and so is its end, whenever it comes. */
+        that thread meanwhile is left out, and so is its end, whenever it comes. Nor does
+        any value or call handed to a thread of the plug-in's own go out meanwhile, from
+        whichever thread the state comes. */
     class ScopedHostStateLoad
     {
     public:
@@ -62,6 +64,7 @@ public:
         ~ScopedHostStateLoad();
 
     private:
+        HostCallRouter& router;
         const HostCallRouter* previous;
 
         JUCE_DECLARE_NON_COPYABLE (ScopedHostStateLoad)
@@ -97,6 +100,9 @@ private:
 
     void useRunLoop (std::shared_ptr<HostRunLoop> found);
 
+    /** While the host gives the instance a state, and for a moment after (any thread). */
+    bool isHostStateLoadRecent() const noexcept;
+
     // Set on the host's UI thread, read on the message thread wherever that runs.
     std::atomic<bool> routing { false };
     std::atomic<juce::Thread::ThreadID> hostUiThread { nullptr };
@@ -106,6 +112,9 @@ private:
     std::shared_ptr<HostRunLoop> runLoopReference;
     Steinberg::FUnknown* componentHandler = nullptr;
     std::unique_ptr<ValueHandOver> handOver;
+    std::atomic<ValueHandOver*> handOverForStateLoads { nullptr };    // any thread
+    std::atomic<int> hostStateLoads { 0 };
+    std::atomic<juce::uint32> lastHostStateLoadEnd { 0 };
     std::set<const juce::AudioProcessorParameter*> openGestures;     // message thread
 
     // Lets a call queued on the message loop find out whether the router is still there.

@@ -213,12 +213,15 @@ TEST (HostCallRouter, AValueHandedOverBeforeAStateIsFollowedByTheStatesValue)
         instance.getParams().setAutomatableParam (nullptr, eq1GainL, -6.0f);
         ASSERT_TRUE (pumpUntil ([&] { return wrapper.last() == ownValue; }, 2000));
 
-        // The host's UI thread sets the state while the message loop runs here.
+        // The host's UI thread sets the state while the message loop runs here, and is held
+        // up a moment (a busy machine) before the wrapper's call returns: what is announced
+        // meanwhile, from any thread, is dropped.
         std::atomic<bool> loaded { false };
         std::thread hostUi ([&]
         {
             wrapper.insideHostState = true;
             instance.setStateInformation (state.getData(), (int) state.getSize());
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
             wrapper.insideHostState = false;
             loaded = true;
         });
