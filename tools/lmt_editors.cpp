@@ -752,7 +752,8 @@ namespace
             // and only it.
             screen->pressKey ("Escape");
             parkPointer();
-            pump (400);
+            pumpUntil ([&] { return boxShare (centre (0), plain0) < 0.2; }, 3000);
+            pump (100);
             all = takeAll();
             check (boxShare (centre (0), plain0) < 0.2 && boxShare (centre (1), box1) < 0.2 && editsElsewhere (all, -1) == 0,
                    "Escape in " + name (0) + " answers its own question NO, changing nothing, and " + name (1) + "'s stays");
@@ -762,7 +763,8 @@ namespace
             clickAt (autoQ (1));
             screen->pressKey ("Escape");
             parkPointer();
-            pump (400);
+            pumpUntil ([&] { return boxShare (centre (1), plain1) < 0.2; }, 3000);
+            pump (100);
             all = takeAll();
             const auto after = boxShare (centre (1), plain1);
             check (after < 0.2 && editsElsewhere (all, -1) == 0,
@@ -775,7 +777,8 @@ namespace
             const auto floating = [&] { return (int) screen->findWindowsNamed (title).size(); };
             clickAt (msButton (1));
             parkPointer();
-            pump (300);
+            pumpUntil ([&] { return boxShare (plain1, centre (1)) > 0.8; }, 3000);
+            pump (100);
             const auto asking = boxShare (plain1, centre (1));
             const auto floatingWhileAsking = floating();
             screen->setMapped (hostWindows[1], false);
@@ -796,7 +799,8 @@ namespace
             const auto waited = editsElsewhere (all, -1) == 0;
             screen->pressKey ("Escape");
             parkPointer();
-            pump (400);
+            pumpUntil ([&] { return boxShare (centre (1), plain1) < 0.2 && floating() == 0; }, 3000);
+            pump (100);
             all = takeAll();
             const auto answered = boxShare (centre (1), plain1);
             check (waited && answered < 0.2 && floating() == 0 && editsElsewhere (all, -1) == 0,
@@ -808,12 +812,14 @@ namespace
             // waiting for its own.
             clickAt (msButton (1));
             parkPointer();
-            pump (300);
+            pumpUntil ([&] { return floating() == 1 && boxShare (plain1, centre (1)) > 0.8; }, 3000);
+            pump (100);
             screen->setMapped (hostWindows[1], false);
             pumpUntil ([&] { return floating() == 0; }, 3000);
             clickAt (msButton (0));
             parkPointer();
-            pump (400);
+            pumpUntil ([&] { return floating() == 1 && boxShare (plain0, centre (0)) > 0.8; }, 3000);
+            pump (100);
             const auto firstAsks = boxShare (plain0, centre (0));
             const auto floatingBoth = floating();
             takeAll();
@@ -822,7 +828,8 @@ namespace
             const auto firstWaited = editsElsewhere (all, -1) == 0;
             screen->pressKey ("Escape");
             parkPointer();
-            pump (400);
+            pumpUntil ([&] { return boxShare (centre (0), plain0) < 0.2 && floating() == 0; }, 3000);
+            pump (100);
             all = takeAll();
             const auto firstAnswered = boxShare (centre (0), plain0);
             const auto floatingAfterFirst = floating();
@@ -841,7 +848,8 @@ namespace
             const auto secondWaited = editsElsewhere (all, -1) == 0;
             screen->pressKey ("Escape");
             parkPointer();
-            pump (400);
+            pumpUntil ([&] { return boxShare (centre (1), plain1) < 0.2 && floating() == 0; }, 3000);
+            pump (100);
             all = takeAll();
             const auto secondAnswered = boxShare (centre (1), plain1);
             check (backAfterOther > 0.8 && floatingBack == 1 && secondWaited && secondAnswered < 0.2 && floating() == 0

@@ -103,8 +103,9 @@ wait_for() {
 }
 
 # launch_standalone [LOG_FOLDER]: starts the Standalone with HOME at $home, its output in the
-# folder given (the work folder by default), and waits up to 30 s for its window. Sets pid, and
-# main to the window (empty, and fails, when none came).
+# folder given (the work folder by default), and waits up to 60 s for its window (a machine
+# busy with other programs' windows may take half a minute). Sets pid, and main to the window
+# (empty, and fails, when none came).
 # A command the program is started through, as words (empty: none): the tests that need file
 # permissions to hold, also for root, start it without the capabilities that pass them by.
 launcher=
@@ -113,7 +114,7 @@ launch_standalone() {
   local logs="${1:-$work}"
   HOME="$home" $launcher "$app" > "$logs/out.txt" 2> "$logs/err.txt" &
   pid=$!
-  main="$(timeout 30 xdotool search --sync --onlyvisible --name '^KV Lumentrope$' 2> /dev/null | head -1)"
+  main="$(timeout 60 xdotool search --sync --onlyvisible --name '^KV Lumentrope$' 2> /dev/null | head -1)"
   [ -n "$main" ]
 }
 
@@ -122,10 +123,11 @@ start_standalone() {
   launch_standalone "$@" && sleep 2
 }
 
-# ended [SECONDS]: waits (20 s by default) for the program to end by itself and gives its exit
-# status; one still running then is killed, and this fails.
+# ended [SECONDS]: waits (40 s by default: a machine busy with other windows slows the close)
+# for the program to end by itself and gives its exit status; one still running then is killed,
+# and this fails.
 ended() {
-  wait_for '! running' "$(( ${1:-20} * 10 ))" || { kill -KILL "$pid"; wait "$pid" 2> /dev/null; return 1; }
+  wait_for '! running' "$(( ${1:-40} * 10 ))" || { kill -KILL "$pid"; wait "$pid" 2> /dev/null; return 1; }
   wait "$pid"
 }
 

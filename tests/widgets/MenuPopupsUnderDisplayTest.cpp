@@ -339,7 +339,7 @@ namespace
                     const auto window = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
                     screen->watchTopLevelOf (window);
                     pumpUntil ([&] { return screen->activeWindow() == window; }, 3000);
-                    pumpUntil ([&] { return screen->millisecondsSinceWatchedChange() >= 250; }, 3000);
+                    pumpUntil ([&] { return screen->millisecondsSinceWatchedChange() >= 500; }, 5000);
                 }
             }
         }
