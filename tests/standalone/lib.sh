@@ -127,8 +127,14 @@ start_standalone() {
 # for the program to end by itself and gives its exit status; one still running then is killed,
 # and this fails.
 ended() {
-  wait_for '! running' "$(( ${1:-40} * 10 ))" || { kill -KILL "$pid"; wait "$pid" 2> /dev/null; return 1; }
-  wait "$pid"
+  wait_for '! running' "$(( ${1:-40} * 10 ))" || {
+    echo "the program was still running after ${1:-40} s and was killed" >&2
+    kill -KILL "$pid"; wait "$pid" 2> /dev/null; return 1
+  }
+  local status=0
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || echo "the program ended with exit status $status" >&2
+  return "$status"
 }
 
 # close_normally [SECONDS]: the close button, near the window's top right corner, which saves
