@@ -80,7 +80,7 @@ void LumentropePluginInstance::setIComponentHandler (Steinberg::FUnknown* handle
 int32_t LumentropePluginInstance::queryIAudioProcessor (const Steinberg::TUID interfaceId, void** obj)
 {
     // The wrapper's component makes itself the processor's play head when it is built.
-    const auto result = ComponentStateGuard::queryComponent (getPlayHead(), interfaceId, obj, &StateFormat::isReadable);
+    const auto result = ComponentStateGuard::queryComponent (getPlayHead(), interfaceId, obj, &StateFormat::isReadable, &hostCallRouter);
 
     if (*obj != nullptr)
         return result;

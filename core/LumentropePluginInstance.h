@@ -70,6 +70,7 @@ public:
     void lookForHostRunLoop()       { hostCallRouter.lookForHostRunLoop(); }
 
     const HostCallRouter& getHostCallRouter() const noexcept    { return hostCallRouter; }
+    HostCallRouter& getHostCallRouter() noexcept                { return hostCallRouter; }
     const ComponentHandlerGuard& getComponentHandlerGuard() const noexcept  { return componentHandlerGuard; }
 
     LumentropeParamsManager& getParams() const noexcept     { return *params; }

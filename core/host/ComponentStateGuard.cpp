@@ -1,10 +1,12 @@
 #include "core/host/ComponentStateGuard.h"
+#include "core/host/HostCallRouter.h"
 #include "core/ValueTreeStreamValidator.h"
 #include "core/host/HostObjectReferences.h"
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field-in-constructor", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
                                      "-Wextra-semi", "-Wshadow", "-Wdeprecated-declarations", "-Wunused-parameter",
@@ -176,8 +178,8 @@ namespace
     class Guard  : public Vst::IComponent
     {
     public:
-        Guard (Vst::IComponent& wrapperComponent, ComponentStateGuard::StateCheck stateCheck)
-            : component (wrapperComponent), isStateReadable (stateCheck)
+        Guard (Vst::IComponent& wrapperComponent, ComponentStateGuard::StateCheck stateCheck, HostCallRouter* hostCalls)
+            : component (wrapperComponent), isStateReadable (stateCheck), router (hostCalls)
         {
             component.addRef();
         }
@@ -233,7 +235,18 @@ namespace
                 return kResultFalse;
 
             auto* copy = new ChunkStream (std::move (chunk));
-            const auto result = component.setState (copy);
+            tresult result = kResultFalse;
+
+            {
+                // Until the wrapper's call has returned, not only the plug-in's part of it.
+                std::optional<HostCallRouter::ScopedHostStateLoad> hostState;
+
+                if (router != nullptr)
+                    hostState.emplace (*router);
+
+                result = component.setState (copy);
+            }
+
             copy->release();
             return result;
         }
@@ -241,6 +254,7 @@ namespace
     private:
         Vst::IComponent& component;
         const ComponentStateGuard::StateCheck isStateReadable;
+        HostCallRouter* const router;
         References references;
     };
 }
@@ -301,7 +315,7 @@ bool ComponentStateGuard::isChunkLoadable (const void* data, size_t size, StateC
 }
 
 int32_t ComponentStateGuard::queryComponent (juce::AudioPlayHead* wrapperPlayHead, const char* interfaceId, void** obj,
-                                             StateCheck isStateReadable)
+                                             StateCheck isStateReadable, HostCallRouter* router)
 {
     *obj = nullptr;
 
@@ -313,6 +327,6 @@ int32_t ComponentStateGuard::queryComponent (juce::AudioPlayHead* wrapperPlayHea
     if (component == nullptr)
         return kNoInterface;
 
-    *obj = static_cast<Vst::IComponent*> (new Guard (*component, isStateReadable));
+    *obj = static_cast<Vst::IComponent*> (new Guard (*component, isStateReadable, router));
     return kResultOk;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+class HostCallRouter;
+
 /**
     Stands in front of the VST3 wrapper's component for the host's IComponent::setState.
 
@@ -21,6 +23,12 @@
     The guard is what the component answers when it is asked for IComponent (through the
     processor's VST3 client extensions); every call but setState goes on to the wrapper's
     component unchanged, and every other interface is the wrapper's own.
+
+    The wrapper's setState is the host's state call as the wrapper sees it: it drops whatever
+    the plug-in tells the host until it has returned, which is after the plug-in's own
+    setStateInformation. The guard holds the instance's host calls (HostCallRouter) from
+    before the wrapper's call until it has returned, so that nothing handed over meanwhile
+    goes out into that gap, however long the host's thread takes in it.
 
     Threads: whichever the host calls on; nothing is shared between calls.
 */
@@ -56,9 +64,11 @@ struct ComponentStateGuard
     /** The answer to the component's queryInterface through the processor's client
         extensions: for IComponent, a new guard (with one reference) in front of the wrapper's
         component, found as the processor's play head, which the wrapper is, that loads the
-        chunks isChunkLoadable passes with isStateReadable; nothing for any other interface,
-        nor outside the VST3 wrapper. Returns a Steinberg tresult.
+        chunks isChunkLoadable passes with isStateReadable, holding the router's host calls
+        (when one is given) for the whole of each state call; nothing for any other
+        interface, nor outside the VST3 wrapper. The router lives as long as the processor,
+        which the wrapper's component owns. Returns a Steinberg tresult.
     */
     static int32_t queryComponent (juce::AudioPlayHead* wrapperPlayHead, const char* interfaceId, void** obj,
-                                   StateCheck isStateReadable);
+                                   StateCheck isStateReadable, HostCallRouter* router = nullptr);
 };

@@ -9,9 +9,11 @@
 // of each parameter counts there, and only while the processor runs: outside that the values
 // wait, so that none is announced while the wrapper shuts the controller down (it does not
 // guard against announcements from other threads then).
-// Nothing goes out while the host is giving the instance a state, nor for a moment after: the
-// wrapper drops every value announced meanwhile, from whichever thread, and a host call made
-// inside the host's own state call may never return.
+// Nothing goes out while the host is giving the instance a state: the wrapper drops every
+// value announced meanwhile, from whichever thread, and a host call made inside the host's own
+// state call may never return. Whether a state is under way is decided under the lock the
+// values are sent under, and a state counts itself in under that lock too: a value is either
+// out before the state begins, or waits until its call has returned.
 class HostCallRouter::ValueHandOver  : private juce::Thread
 {
 public:
@@ -77,7 +79,15 @@ public:
         notify();
     }
 
-    /** Any thread: a state from the host has been taken, so what waited may go shortly. */
+    /** Any thread: runs the change under the lock the values are sent under. */
+    template <typename Change>
+    void whileNoValueIsSent (Change&& change)
+    {
+        const juce::ScopedLock sl (lock);
+        change();
+    }
+
+    /** Any thread: the host's state call has returned, so what waited may go now. */
     void stateLoadEnded()
     {
         notify();
@@ -89,33 +99,32 @@ private:
         while (! threadShouldExit())
         {
             std::vector<std::function<void()>> callsNow;
-            bool held = false;
 
             {
                 const juce::ScopedLock sl (lock);
-                held = router.isHostStateLoadRecent();
 
-                if (processing && ! held)
+                if (! router.isHostStateLoadUnderWay())
                 {
-                    for (auto& [parameter, value] : pending)
-                        parameter->sendValueChangedMessageToListeners (value);
+                    if (processing)
+                    {
+                        for (auto& [parameter, value] : pending)
+                            parameter->sendValueChangedMessageToListeners (value);
 
-                    pending.clear();
-                }
+                        pending.clear();
+                    }
 
-                if (! held)
                     callsNow.swap (calls);
-                else
-                    held = ! pending.empty() || ! calls.empty();
+                }
             }
 
-            // Outside the lock: the host may take its own locks meanwhile.
+            // Outside the lock: the host may take its own locks meanwhile (and a host that
+            // holds one of its own while it gives a state must not wait here for it).
             for (auto& call : callsNow)
                 call();
 
-            if (held)
-                wait (5);
-            else if (callsNow.empty())
+            // A state's end, a value, a call or the processing starting wakes it; none is
+            // missed, as each is signalled after it was recorded.
+            if (callsNow.empty())
                 wait (-1);
         }
     }
@@ -128,10 +137,7 @@ private:
 };
 
 //==============================================================================
-HostCallRouter::HostCallRouter()
-{
-    lastHostStateLoadEnd = juce::Time::getMillisecondCounter() - 1000;
-}
+HostCallRouter::HostCallRouter() = default;
 
 HostCallRouter::~HostCallRouter()
 {
@@ -274,26 +280,30 @@ namespace
 HostCallRouter::ScopedHostStateLoad::ScopedHostStateLoad (HostCallRouter& r)
     : router (r), previous (std::exchange (stateLoadOnThisThread, &r))
 {
-    router.hostStateLoads.fetch_add (1);
+    router.beginHostStateLoad();
 }
 
 HostCallRouter::ScopedHostStateLoad::~ScopedHostStateLoad()
 {
     stateLoadOnThisThread = previous;
-    router.lastHostStateLoadEnd.store (juce::Time::getMillisecondCounter());
-
-    if (router.hostStateLoads.fetch_sub (1) == 1)
-        if (auto* h = router.handOverForStateLoads.load())
-            h->stateLoadEnded();
+    router.endHostStateLoad();
 }
 
-bool HostCallRouter::isHostStateLoadRecent() const noexcept
+void HostCallRouter::beginHostStateLoad()
 {
-    // The wrapper's flag is cleared as its call returns, right after this instance's: a
-    // moment's grace covers a host thread held up in between.
-    constexpr juce::uint32 graceMs = 20;
-    return hostStateLoads.load() > 0
-        || juce::Time::getMillisecondCounter() - lastHostStateLoadEnd.load() < graceMs;
+    // Counted under the hand-over's lock: a value it is sending right now is out before the
+    // state begins, and it sends none after this until the count is back at nought.
+    if (auto* h = handOverForStateLoads.load())
+        h->whileNoValueIsSent ([this] { hostStateLoads.fetch_add (1); });
+    else
+        hostStateLoads.fetch_add (1);
+}
+
+void HostCallRouter::endHostStateLoad()
+{
+    if (hostStateLoads.fetch_sub (1) == 1)
+        if (auto* h = handOverForStateLoads.load())
+            h->stateLoadEnded();
 }
 
 void HostCallRouter::gestureChanged (juce::AudioProcessorParameter& parameter, bool starting)

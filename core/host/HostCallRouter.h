@@ -52,11 +52,15 @@ public:
     /** Starts or ends the host's change gesture on a parameter. */
     void gestureChanged (juce::AudioProcessorParameter& parameter, bool starting);
 
-    /** While one lives, the thread that made it is giving the plug-in a state from the host
-        (setStateInformation). JUCE's wrapper passes no gesture to the host then: one begun on
-        that thread meanwhile is left out, and so is its end, whenever it comes. Nor does
-        any value or call handed to a thread of the plug-in's own go out meanwhile, from
-        whichever thread the state comes. */
+    /** While one lives, the thread that made it is giving the plug-in a state from the host.
+        The component's guard opens one around the wrapper's whole state call, from before it
+        starts until it has returned, and setStateInformation one of its own (for a state
+        that comes some other way). JUCE's wrapper passes nothing to the host for as long as
+        its call lasts: a gesture begun on that thread meanwhile is left out, and so is its
+        end, whenever it comes; no value or call handed to a thread of the plug-in's own goes
+        out until the last scope has closed, however long the host's thread takes between
+        the plug-in's return and its own. A value that thread was sending when the scope
+        opened has gone out before the state begins. */
     class ScopedHostStateLoad
     {
     public:
@@ -100,8 +104,11 @@ private:
 
     void useRunLoop (std::shared_ptr<HostRunLoop> found);
 
-    /** While the host gives the instance a state, and for a moment after (any thread). */
-    bool isHostStateLoadRecent() const noexcept;
+    /** While the host gives the instance a state (any thread). */
+    bool isHostStateLoadUnderWay() const noexcept     { return hostStateLoads.load() > 0; }
+
+    void beginHostStateLoad();
+    void endHostStateLoad();
 
     // Set on the host's UI thread, read on the message thread wherever that runs.
     std::atomic<bool> routing { false };
@@ -114,7 +121,6 @@ private:
     std::unique_ptr<ValueHandOver> handOver;
     std::atomic<ValueHandOver*> handOverForStateLoads { nullptr };    // any thread
     std::atomic<int> hostStateLoads { 0 };
-    std::atomic<juce::uint32> lastHostStateLoadEnd { 0 };
     std::set<const juce::AudioProcessorParameter*> openGestures;     // message thread
 
     // Lets a call queued on the message loop find out whether the router is still there.

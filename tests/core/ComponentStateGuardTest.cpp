@@ -8,86 +8,15 @@
 #include "support/HostStream.h"
 #include "support/Mutation.h"
 #include "support/StateBlocks.h"
+#include "support/WrapperComponent.h"
 #include "support/WrapperTrailers.h"
 #include <gtest/gtest.h>
-
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field-in-constructor", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
-                                     "-Wextra-semi", "-Wshadow", "-Wdeprecated-declarations", "-Wunused-parameter",
-                                     "-Wsign-conversion", "-Wconversion", "-Wfloat-equal", "-Woverloaded-virtual")
-#include <pluginterfaces/base/ibstream.h>
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 using namespace lmt::test;
 using namespace Steinberg;
 
 namespace
 {
-    // The wrapper's component as the guard sees it: an IComponent that is also the
-    // processor's play head, recording what setState reads and counting its references.
-    struct WrapperComponent  : public Vst::IComponent,
-                               public Vst::IAudioProcessor,
-                               public juce::AudioPlayHead
-    {
-        virtual ~WrapperComponent() = default;
-
-        tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
-        {
-            if (FUnknownPrivate::iidEqual (queried, Vst::IAudioProcessor_iid))
-                *obj = static_cast<Vst::IAudioProcessor*> (this);
-            else if (FUnknownPrivate::iidEqual (queried, Vst::IComponent_iid) || FUnknownPrivate::iidEqual (queried, FUnknown_iid))
-                *obj = static_cast<Vst::IComponent*> (this);
-            else
-                return (*obj = nullptr, kNoInterface);
-
-            addRef();
-            return kResultOk;
-        }
-
-        uint32 PLUGIN_API addRef() override     { return (uint32) ++references; }
-        uint32 PLUGIN_API release() override    { return (uint32) --references; }
-
-        tresult PLUGIN_API setState (IBStream* state) override
-        {
-            ++setStateCalls;
-            received.reset();
-            int64 size = 0;
-            state->seek (0, IBStream::kIBSeekEnd, &size);
-            state->seek (0, IBStream::kIBSeekSet, nullptr);
-            received.setSize ((size_t) size);
-            int32 read = 0;
-            state->read (received.getData(), (int32) size, &read);
-            return read == (int32) size ? kResultOk : kResultFalse;
-        }
-
-        tresult PLUGIN_API getState (IBStream*) override                                    { return kResultOk; }
-        tresult PLUGIN_API initialize (FUnknown*) override                                  { return kResultOk; }
-        tresult PLUGIN_API terminate() override                                             { return kResultOk; }
-        tresult PLUGIN_API getControllerClassId (TUID) override                             { return kResultOk; }
-        tresult PLUGIN_API setIoMode (Vst::IoMode) override                                 { return kResultOk; }
-        int32 PLUGIN_API getBusCount (Vst::MediaType, Vst::BusDirection) override           { return 1; }
-        tresult PLUGIN_API getBusInfo (Vst::MediaType, Vst::BusDirection, int32, Vst::BusInfo&) override { return kResultOk; }
-        tresult PLUGIN_API getRoutingInfo (Vst::RoutingInfo&, Vst::RoutingInfo&) override   { return kResultOk; }
-        tresult PLUGIN_API activateBus (Vst::MediaType, Vst::BusDirection, int32, TBool) override { return kResultOk; }
-        tresult PLUGIN_API setActive (TBool) override                                       { return kResultOk; }
-
-        tresult PLUGIN_API setBusArrangements (Vst::SpeakerArrangement*, int32, Vst::SpeakerArrangement*, int32) override { return kResultOk; }
-        tresult PLUGIN_API getBusArrangement (Vst::BusDirection, int32, Vst::SpeakerArrangement&) override { return kResultOk; }
-        tresult PLUGIN_API canProcessSampleSize (int32) override                            { return kResultOk; }
-        uint32 PLUGIN_API getLatencySamples() override                                      { return 0; }
-        tresult PLUGIN_API setupProcessing (Vst::ProcessSetup&) override                    { return kResultOk; }
-        tresult PLUGIN_API setProcessing (TBool) override                                   { return kResultOk; }
-        tresult PLUGIN_API process (Vst::ProcessData&) override                             { return kResultOk; }
-        uint32 PLUGIN_API getTailSamples() override                                         { return 0; }
-
-        juce::Optional<PositionInfo> getPosition() const override                           { return {}; }
-
-        int references = 1;
-        int setStateCalls = 0;
-        juce::MemoryBlock received;
-    };
-
     Vst::IComponent* guardFor (WrapperComponent& wrapper)
     {
         void* obj = nullptr;

@@ -2,13 +2,18 @@
 // the host's UI thread; from any other thread, with no run loop offered, only the value,
 // handed over off the message thread (so that the wrapper passes it on with the processing).
 #include "core/LumentropePluginInstance.h"
+#include "core/host/ComponentStateGuard.h"
 #include "core/ParameterTables.h"
+#include "support/HostStream.h"
 #include "support/MessageLoop.h"
+#include "support/WrapperComponent.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <mutex>
 #include <thread>
 
+using lmt::test::HostStream;
+using lmt::test::WrapperComponent;
 using lmt::test::pumpMessages;
 using lmt::test::pumpUntil;
 
@@ -152,11 +157,14 @@ TEST (HostCallRouter, AStateFromTheHostOpensNoGestureTheHostWouldHearClosedAlone
     instance.getParameters()[snapshot]->removeListener (&host);
 }
 
-// JUCE's VST3 wrapper drops what the plug-in tells the host inside the host's state call, and
-// a value handed over before it goes out with the processing afterwards: the host passes it
-// to the controller, and from there back to the plug-in, after the state. The state's value
-// must follow it, or the older value comes back and stays.
-TEST (HostCallRouter, AValueHandedOverBeforeAStateIsFollowedByTheStatesValue)
+// JUCE's VST3 wrapper drops what the plug-in tells the host for as long as the host's state
+// call lasts, which is after the plug-in's part of it has returned; a value handed over before
+// goes out with the processing afterwards: the host passes it to the controller, and from there
+// back to the plug-in, after the state. The state's value must follow it, however long the
+// host's thread is held up between the plug-in's return and the wrapper's, or the older value
+// comes back and stays. The call goes through the guard in front of the wrapper's component,
+// as a host's does.
+TEST (HostCallRouter, AValueHandedOverBeforeAStateIsFollowedByTheStatesValueHoweverLongTheHostsCallTakes)
 {
     struct WrapperStandIn  : public juce::AudioProcessorParameter::Listener
     {
@@ -191,51 +199,74 @@ TEST (HostCallRouter, AValueHandedOverBeforeAStateIsFollowedByTheStatesValue)
         ownValue = other.getParameters()[eq1GainL]->getValue();
     }
 
-    for (const auto stateFirst : { false, true })
+    for (const auto holdMs : { 0, 5, 30, 60, 500 })
     {
-        LumentropePluginInstance instance;
-        WrapperStandIn wrapper;
-        auto* parameter = instance.getParameters()[eq1GainL];
-        parameter->addListener (&wrapper);
-
-        std::thread ([&] { instance.setIHostApplication (nullptr); }).join();
-        ASSERT_EQ (instance.getHostCallRouter().currentRoute(), HostCallRouter::Route::valuesOnly);
-        instance.prepareToPlay (48000.0, 256);
-
-        // The state once already (its value then is the one the load shows again), or not.
-        if (stateFirst)
+        for (const auto stateFirst : { false, true })
         {
-            instance.setStateInformation (state.getData(), (int) state.getSize());
+            SCOPED_TRACE (juce::String (holdMs) + " ms held up, " + (stateFirst ? "state given before" : "first state"));
+            LumentropePluginInstance instance;
+            WrapperStandIn wrapper;
+            auto* parameter = instance.getParameters()[eq1GainL];
+            parameter->addListener (&wrapper);
+
+            std::thread ([&] { instance.setIHostApplication (nullptr); }).join();
+            ASSERT_EQ (instance.getHostCallRouter().currentRoute(), HostCallRouter::Route::valuesOnly);
+            instance.prepareToPlay (48000.0, 256);
+
+            // The wrapper's component behind the guard: inside its call it hands the bytes to
+            // the plug-in, and the host's thread is then held up (a busy machine) before the
+            // call returns. What is announced until then, from any thread, is dropped.
+            WrapperComponent component;
+            component.onState = [&] (const juce::MemoryBlock& bytes)
+            {
+                wrapper.insideHostState = true;
+                instance.setStateInformation (bytes.getData(), (int) bytes.getSize());
+                std::this_thread::sleep_for (std::chrono::milliseconds (holdMs));
+                wrapper.insideHostState = false;
+            };
+
+            void* obj = nullptr;
+            ASSERT_EQ (ComponentStateGuard::queryComponent (&component, Steinberg::Vst::IComponent_iid, &obj,
+                                                            &StateFormat::isReadable, &instance.getHostCallRouter()), Steinberg::kResultOk);
+            auto* guard = static_cast<Steinberg::Vst::IComponent*> (obj);
+
+            auto giveState = [&]
+            {
+                HostStream stream (state);
+                return guard->setState (&stream);
+            };
+
+            // The state once already (its value then is the one the load shows again), or not.
+            if (stateFirst)
+            {
+                ASSERT_EQ (giveState(), Steinberg::kResultOk);
+                pumpMessages (100);
+            }
+
+            // A change of the plug-in's own is handed over.
+            instance.getParams().setAutomatableParam (nullptr, eq1GainL, -6.0f);
+            ASSERT_TRUE (pumpUntil ([&] { return wrapper.last() == ownValue; }, 2000));
+
+            // The host's UI thread sets the state while the message loop runs here.
+            std::atomic<bool> loaded { false };
+            std::thread hostUi ([&]
+            {
+                EXPECT_EQ (giveState(), Steinberg::kResultOk);
+                loaded = true;
+            });
+
+            pumpUntil ([&] { return loaded.load(); }, 5000);
+            hostUi.join();
+
+            EXPECT_TRUE (pumpUntil ([&] { return wrapper.last() == stateValue; }, 2000));
             pumpMessages (100);
+            EXPECT_FLOAT_EQ (wrapper.last(), stateValue);
+            EXPECT_FLOAT_EQ (parameter->getValue(), stateValue);
+            EXPECT_FLOAT_EQ (instance.getParams().getAutomatableParam (eq1GainL), 4.0f);
+
+            guard->release();
+            instance.releaseResources();
+            parameter->removeListener (&wrapper);
         }
-
-        // A change of the plug-in's own is handed over.
-        instance.getParams().setAutomatableParam (nullptr, eq1GainL, -6.0f);
-        ASSERT_TRUE (pumpUntil ([&] { return wrapper.last() == ownValue; }, 2000));
-
-        // The host's UI thread sets the state while the message loop runs here, and is held
-        // up a moment (a busy machine) before the wrapper's call returns: what is announced
-        // meanwhile, from any thread, is dropped.
-        std::atomic<bool> loaded { false };
-        std::thread hostUi ([&]
-        {
-            wrapper.insideHostState = true;
-            instance.setStateInformation (state.getData(), (int) state.getSize());
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-            wrapper.insideHostState = false;
-            loaded = true;
-        });
-
-        pumpUntil ([&] { return loaded.load(); }, 5000);
-        hostUi.join();
-
-        EXPECT_TRUE (pumpUntil ([&] { return wrapper.last() == stateValue; }, 2000)) << (stateFirst ? "state given before" : "first state");
-        pumpMessages (100);
-        EXPECT_FLOAT_EQ (wrapper.last(), stateValue);
-        EXPECT_FLOAT_EQ (parameter->getValue(), stateValue);
-        EXPECT_FLOAT_EQ (instance.getParams().getAutomatableParam (eq1GainL), 4.0f);
-
-        instance.releaseResources();
-        parameter->removeListener (&wrapper);
     }
 }
