@@ -312,6 +312,9 @@ void LumentropeParamsManager::handleAsyncUpdate()
     presetLoading = false;
     loadsBankPending = false;
     supersedeHostWrites();
+
+    // Whatever the loads and restores that waited for it set has been written now.
+    wholeStateChange.bankApplied();
 }
 
 //==============================================================================
@@ -356,8 +359,12 @@ void LumentropeParamsManager::restoreHistoryEntry (bool redo)
 
     auto* otherSide = redo ? undoManager.redo() : undoManager.undo();
 
+    // Across a whole state the restore is one too: the unit takes it in one push.
     if (otherSide != nullptr)
+    {
+        wholeStateChange.begin();
         swapWithOtherSide (*otherSide);
+    }
 
     const auto entryBank = juce::roundToInt ((double) undoManager.getEntryValue (snapshotIndex));
 
@@ -368,6 +375,14 @@ void LumentropeParamsManager::restoreHistoryEntry (bool redo)
 
         if (! isUpdatePending())
             undoManager.finishRestore();
+
+        if (otherSide != nullptr)
+        {
+            if (isUpdatePending())
+                wholeStateChange.endWithBankApplication();
+            else
+                wholeStateChange.end();
+        }
 
         return;
     }
@@ -393,6 +408,9 @@ void LumentropeParamsManager::restoreHistoryEntry (bool redo)
         presetLoading = false;
 
     supersedeHostWrites();
+
+    if (otherSide != nullptr)
+        wholeStateChange.end();
 }
 
 // Crossing a whole-state load: the banks and the preset name from its other side come back
@@ -659,6 +677,9 @@ void LumentropeParamsManager::applyLoadedState (const StateFormat::LoadedState& 
         return;
     }
 
+    // Begun before anything is written: every value the state sets goes to the unit with its
+    // push, into the memory the state selects, whichever memory played while it was set.
+    wholeStateChange.begin();
     loadPending.exchange (true);
 
     // A state that tells the preset's mark brings it back: its own writes mark nothing, up to
@@ -695,6 +716,11 @@ void LumentropeParamsManager::applyLoadedState (const StateFormat::LoadedState& 
 
     if (state.selectsBank)
         supersedeHostWrites();
+
+    if (isUpdatePending())
+        wholeStateChange.endWithBankApplication();
+    else
+        wholeStateChange.end();
 }
 
 // Writes SELECTED PRESET (its listeners are told even when it is the same) with the mark the

@@ -6,6 +6,7 @@
 #include "core/SnapshotBank.h"
 #include "core/StateFormat.h"
 #include "core/ThreadBarierNonAutomatableParameter.h"
+#include "core/WholeStateChange.h"
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -53,6 +54,11 @@ public:
     void copySelectedChannelToOther();
 
     SnapshotBank& getSnapshotBank() noexcept                    { return snapshotBank; }
+
+    /** The whole-state change under way, which every way of giving the store a whole state
+        begins and the store ends once the state has been written. */
+    WholeStateChange& getWholeStateChange() noexcept            { return wholeStateChange; }
+    const WholeStateChange& getWholeStateChange() const noexcept { return wholeStateChange; }
     const SnapshotBank& getSnapshotBank() const noexcept        { return snapshotBank; }
 
     /** Hand-over of non-automatable value i from any thread (state loads). */
@@ -166,6 +172,7 @@ private:
     void showLoadToHost (const StateFormat::Image& loaded);
 
     LumentropePluginInstance* instance;
+    WholeStateChange wholeStateChange;
     int selectedChannel = 0;
     LumentropeUndoManager undoManager { *this };
     SnapshotBank snapshotBank { *this };

@@ -43,6 +43,7 @@ LumentropePluginInstance::LumentropePluginInstance()
     }
 
     params->setHostCallRouter (&hostCallRouter);
+    params->getWholeStateChange().setListener (this);
     params->addNonAutomatableListener (&analyserRoute, (int) NonAutomatableParamId::ANALYSER_I_O_ROUTE_ID);
     addCommandListener (params);
     startTimer (reconnectIntervalMs);
@@ -55,6 +56,7 @@ LumentropePluginInstance::~LumentropePluginInstance()
 
     disconnectHardware();
     stopTimer();
+    params->getWholeStateChange().setListener (nullptr);
     params->setHostCallRouter (nullptr);
 
     if (hidManager != nullptr)
@@ -213,9 +215,8 @@ void LumentropePluginInstance::unhandledCommand (std::unique_ptr<KvCommand> comm
 
     if (command->name == CommandIds::resetPreset)
     {
-        beginStateChange();
+        const WholeStateChange::Scope change (params->getWholeStateChange());
         params->resetToDefaults();
-        sendStateToHardware();
     }
     else if (command->name == CommandIds::revertHardwareSettings)
     {
@@ -340,13 +341,13 @@ void LumentropePluginInstance::hardwareDisconnected()
     startTimer (reconnectIntervalMs);
 }
 
-void LumentropePluginInstance::beginStateChange()
+void LumentropePluginInstance::wholeStateChangeBegan()
 {
     if (hidBridge != nullptr)
         hidBridge->beginStateChange();
 }
 
-void LumentropePluginInstance::sendStateToHardware()
+void LumentropePluginInstance::wholeStateChangeEnded()
 {
     if (hidBridge != nullptr)
         hidBridge->sendStateToHardware();
@@ -393,10 +394,8 @@ juce::Result LumentropePluginInstance::loadPresetFileSilently (const juce::File&
     if (result.failed())
         return result;
 
-    beginStateChange();
     params->loadPresetState (block.getData(), (int) block.getSize());
     presetLoaded = true;
-    sendStateToHardware();
     return result;
 }
 

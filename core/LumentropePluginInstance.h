@@ -27,7 +27,8 @@ class LumentropePluginInstance  : public KvPluginInstance,
                                   public CommandManager,
                                   public PresetFileLoader,
                                   public juce::VST3ClientExtensions,
-                                  private LumentropeHidManager::ConnectionListListener
+                                  private LumentropeHidManager::ConnectionListListener,
+                                  private WholeStateChange::Listener
 {
 public:
     LumentropePluginInstance();
@@ -108,9 +109,10 @@ public:
     /** The bridge in use, or null. */
     LumentropeHidBridge* getHidBridge() const noexcept      { return hidBridge.get(); }
 
-    /** Hold the link before a whole-state change, and push the whole state after it. */
-    void beginStateChange();
-    void sendStateToHardware();
+    /** A whole-state change (the store's) holds the link while it is under way and pushes
+        the whole state once it has ended. */
+    void wholeStateChangeBegan() override;
+    void wholeStateChangeEnded() override;
 
     bool isReconnectTimerRunning() const noexcept           { return isTimerRunning(); }
 

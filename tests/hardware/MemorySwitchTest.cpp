@@ -5,10 +5,13 @@
 
 #include "support/HardwareLinkRig.h"
 #include "core/KvDawParameter.h"
+#include "core/constants/CommandIds.h"
+#include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace lmt::test;
 
@@ -816,3 +819,204 @@ TEST_F (ReportsWhenAskedTest, AKnobTurnedInOneMemoryWinsOverTheHostsValueForItAn
         pumpMessages (20);
     }
 }
+
+//==============================================================================
+// A whole state, however it reaches the plug-in, selects the memory it names before any of its
+// values goes out: they land in that memory, the other memory keeps its bytes, and the store
+// and the host show the state's values. With the unit playing A or B, and the state naming A
+// or B.
+namespace
+{
+    struct StateEntry
+    {
+        const char* name;
+        bool namesMemory;       // false: the values go into the memory that plays (a preset, the reset command)
+        bool beforeAttaching;   // given to a fresh instance before it attaches (the Standalone's start)
+        void (*give) (LumentropePluginInstance&, const juce::MemoryBlock& state);
+    };
+
+    juce::File writeStateFile (const juce::MemoryBlock& state, const char* extension)
+    {
+        auto file = juce::File::createTempFile (extension);
+        file.replaceWithData (state.getData(), state.getSize());
+        return file;
+    }
+
+    void settleWholeState (LumentropePluginInstance& instance)
+    {
+        auto& store = instance.getParams();
+        pumpUntil ([&] { return ! store.isLoadPending() && ! store.hasPendingStateLoads() && ! store.isUpdatePending(); });
+    }
+
+    const StateEntry stateEntries[] =
+    {
+        { "the host's state call", true, false, [] (LumentropePluginInstance& instance, const juce::MemoryBlock& state)
+        {
+            instance.setStateInformation (state.getData(), (int) state.getSize());
+        } },
+        { "the host's state call on another thread", true, false, [] (LumentropePluginInstance& instance, const juce::MemoryBlock& state)
+        {
+            std::thread host ([&] { instance.setStateInformation (state.getData(), (int) state.getSize()); });
+            host.join();
+        } },
+        { "a preset file", false, false, [] (LumentropePluginInstance& instance, const juce::MemoryBlock& state)
+        {
+            const auto file = writeStateFile (state, ".kvrp");
+            EXPECT_TRUE (instance.getParams().openPresetFile (file, false).wasOk());
+            file.deleteFile();
+        } },
+        { "Load a saved state", true, false, [] (LumentropePluginInstance& instance, const juce::MemoryBlock& state)
+        {
+            const auto file = writeStateFile (state, ".state");
+            EXPECT_TRUE (instance.loadStateFile (file).wasOk());
+            file.deleteFile();
+        } },
+        { "Reset to default state", true, false, [] (LumentropePluginInstance& instance, const juce::MemoryBlock&)
+        {
+            // As the Standalone's Options menu does it.
+            juce::MemoryBlock defaults;
+            instance.getDefaultStateInformation (defaults);
+            instance.setStateInformation (defaults.getData(), (int) defaults.getSize());
+        } },
+        { "the reset command", false, false, [] (LumentropePluginInstance& instance, const juce::MemoryBlock&)
+        {
+            instance.postCommand (makeCommand (CommandIds::resetPreset));
+        } },
+        { "undo and redo across the state", true, false, [] (LumentropePluginInstance& instance, const juce::MemoryBlock& state)
+        {
+            auto& store = instance.getParams();
+            const auto before = store.getAutomatableParam (EQ2_R_FREQUENCY);
+            instance.setStateInformation (state.getData(), (int) state.getSize());
+            settleWholeState (instance);
+            pumpMessages (300);
+
+            store.commandReceived (KvCommand (CommandIds::undo));
+            settleWholeState (instance);
+            EXPECT_EQ (store.getAutomatableParam (EQ2_R_FREQUENCY), before) << "the undo did not go back";
+            pumpMessages (300);
+
+            store.commandReceived (KvCommand (CommandIds::redo));
+        } },
+        { "the Standalone's start", true, true, [] (LumentropePluginInstance& instance, const juce::MemoryBlock& state)
+        {
+            instance.setStateInformation (state.getData(), (int) state.getSize());
+        } },
+    };
+
+    struct WholeStateCase
+    {
+        const StateEntry* entry;
+        int playing;
+        int named;
+    };
+
+    void PrintTo (const WholeStateCase& c, std::ostream* os)
+    {
+        *os << c.entry->name << ", " << (c.playing == 0 ? "A" : "B") << " playing";
+
+        if (c.entry->namesMemory)
+            *os << ", the state names " << (c.named == 0 ? "A" : "B");
+    }
+
+    std::vector<WholeStateCase> makeWholeStateCases()
+    {
+        std::vector<WholeStateCase> cases;
+
+        for (const auto& entry : stateEntries)
+            for (auto playing : { 0, 1 })
+                for (auto named : { 0, 1 })
+                    if (entry.namesMemory ? (std::string (entry.name) != "Reset to default state" || named == 0) : named == playing)
+                        cases.push_back ({ &entry, playing, named });
+
+        return cases;
+    }
+
+    class WholeStateIntoMemory  : public MemorySwitchTest,
+                                  public ::testing::WithParamInterface<WholeStateCase> {};
+}
+
+TEST_P (WholeStateIntoMemory, GoesIntoTheMemoryItNamesAndLeavesTheOtherAlone)
+{
+    const auto& c = GetParam();
+    const auto& entry = *c.entry;
+    const auto target = c.named, other = 1 - c.named;
+    const auto isDefault = std::string (entry.name).find ("eset") != std::string::npos;
+
+    // The state: EQ2 R frequency at a step of its own, naming its memory.
+    const auto stateValue = isDefault ? defaultValueFor (EQ2_R_FREQUENCY) : eq2RightFrequency.valueOf (40);
+    juce::MemoryBlock state;
+    {
+        LumentropePluginInstance source;
+        source.getParams().setAutomatableParam (nullptr, EQ2_R_FREQUENCY, stateValue);
+        source.getParams().setNonAutomatableParam (nullptr, HARDWARE_AB, target);
+        state = stateOf (source);
+    }
+
+    auto unit = session->addUnit (4110);
+
+    // Each memory holds a value of its own, neither the state's.
+    const int ownRaw[2] = { 200, 150 };
+    ASSERT_NE (eq2RightFrequency.rawOf (stateValue), ownRaw[0]);
+    ASSERT_NE (eq2RightFrequency.rawOf (stateValue), ownRaw[1]);
+
+    if (entry.beforeAttaching)
+    {
+        for (auto memory : { 0, 1 })
+            unit->setMemoryByte (memory, eq2RightFrequencyByte, (juce::uint8) ownRaw[memory]);
+
+        unit->setActiveMemory (c.playing);
+    }
+    else
+    {
+        attachOn (*unit, c.playing);
+
+        for (auto memory : { 0, 1 })
+            unit->setMemoryByte (memory, eq2RightFrequencyByte, (juce::uint8) ownRaw[memory]);
+
+        ASSERT_TRUE (pumpUntil ([&] { return instance->getParams().getAutomatableParam (EQ2_R_FREQUENCY) == eq2RightFrequency.valueOf (ownRaw[c.playing])
+                                              && instance->getHidBridge()->isSettled(); }));
+    }
+
+    const auto otherBefore = unit->getMemoryReport (other);
+
+    if (entry.beforeAttaching)
+    {
+        instance = makeInstance();
+        entry.give (*instance, state);
+        ASSERT_TRUE (waitUntilRunning (*instance));
+    }
+    else
+    {
+        entry.give (*instance, state);
+    }
+
+    auto& store = instance->getParams();
+    settleWholeState (*instance);
+
+    EXPECT_TRUE (pumpUntil ([&] { return unit->getActiveMemory() == target && (int) store.getNonAutomatableParam (HARDWARE_AB) == target
+                                          && (unit->getMemoryReport (target)[eq2RightFrequencyByte] == eq2RightFrequency.rawOf (stateValue))
+                                          && instance->getHidBridge()->isSettled(); }, 4000))
+        << "memory " << memoryName (unit->getActiveMemory()) << " plays, the plug-in says " << store.getNonAutomatableParam (HARDWARE_AB).toString()
+        << "; memory " << memoryName (target) << " holds " << (int) unit->getMemoryReport (target)[eq2RightFrequencyByte]
+        << ", the state " << eq2RightFrequency.rawOf (stateValue);
+
+    pumpMessages (1200);   // past the resend time
+    EXPECT_EQ (unit->getMemoryReport (other), otherBefore) << "memory " << memoryName (other) << " lost its own bytes";
+    EXPECT_EQ (unit->getMemoryReport (target)[eq2RightFrequencyByte], eq2RightFrequency.rawOf (stateValue));
+    EXPECT_EQ (store.getAutomatableParam (EQ2_R_FREQUENCY), stateValue);
+    EXPECT_FLOAT_EQ (dynamic_cast<KvDawParameter*> (store.getHostParameter (EQ2_R_FREQUENCY))->getPlainValue(), stateValue)
+        << "the host does not show the state's value";
+    EXPECT_TRUE (differencesBetween (*unit, store).isEmpty()) << differencesBetween (*unit, store);
+
+    // The other memory, played again, shows its own value.
+    if (other != c.playing || target != c.playing)
+    {
+        unit->setActiveMemory (other);
+        EXPECT_TRUE (pumpUntil ([&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == other
+                                              && store.getAutomatableParam (EQ2_R_FREQUENCY) == eq2RightFrequency.valueOf (otherBefore[eq2RightFrequencyByte]); }, 3000))
+            << "memory " << memoryName (other) << " shows " << store.getAutomatableParam (EQ2_R_FREQUENCY);
+        EXPECT_EQ (unit->getMemoryReport (other), otherBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, WholeStateIntoMemory, ::testing::ValuesIn (makeWholeStateCases()));

@@ -1,0 +1,32 @@
+#include "core/WholeStateChange.h"
+
+void WholeStateChange::begin()
+{
+    if (depth.fetch_add (1) == 0 && listener != nullptr)
+        listener->wholeStateChangeBegan();
+}
+
+void WholeStateChange::end()
+{
+    endOne();
+}
+
+void WholeStateChange::endWithBankApplication()
+{
+    jassert (isUnderWay());
+    ++waitingForBank;
+}
+
+void WholeStateChange::bankApplied()
+{
+    for (auto waiting = std::exchange (waitingForBank, 0); waiting > 0; --waiting)
+        endOne();
+}
+
+void WholeStateChange::endOne()
+{
+    jassert (isUnderWay());
+
+    if (depth.fetch_sub (1) == 1 && listener != nullptr)
+        listener->wholeStateChangeEnded();
+}
