@@ -250,6 +250,28 @@ void LumentropePluginInstance::timerCallback()
     auto bridge = std::make_unique<LumentropeHidBridge> (*this, *params);
     const auto serialNumber = (juce::int64) params->getNonAutomatableParam (CONNECTED_DEV_SN);
 
+    // The bridge that lost this unit: what it held for the memory that did not play goes to
+    // the new one before the HID thread can reach it. The memory the new bridge pushes into
+    // takes the store's values instead.
+    if (hidBridge != nullptr)
+        keepHeldWrites (*hidBridge);
+
+    if (serialNumber != 0 && serialNumber == heldWritesSerialNumber)
+    {
+        auto writes = heldWrites;
+        const auto pushedInto = (int) params->getNonAutomatableParam (HARDWARE_AB);
+
+        if (pushedInto == 0 || pushedInto == 1)
+        {
+            writes.selectedChannel[(size_t) pushedInto] = {};
+
+            for (auto& perMemory : writes.automatable)
+                perMemory[(size_t) pushedInto] = {};
+        }
+
+        bridge->holdWrites (writes);
+    }
+
     if (serialNumber != 0)
     {
         if (hidManager->attachToDevice (serialNumber, bridge.get()))
@@ -281,6 +303,17 @@ void LumentropePluginInstance::connectionListChanged()
     // tick and its device selector request.
     if (isTimerRunning() && (juce::int64) params->getNonAutomatableParam (CONNECTED_DEV_SN) != 0)
         timerCallback();
+}
+
+void LumentropePluginInstance::keepHeldWrites (const LumentropeHidBridge& gone)
+{
+    // One that never got as far as the unit's reports (the one made at construction, or one
+    // lost while attaching) holds nothing of its own: what was kept before stays.
+    if (! gone.hasUnitReports())
+        return;
+
+    heldWrites = gone.getHeldWrites();
+    heldWritesSerialNumber = (juce::int64) params->getNonAutomatableParam (CONNECTED_DEV_SN);
 }
 
 void LumentropePluginInstance::installBridge (std::unique_ptr<LumentropeHidBridge> bridge)
@@ -326,6 +359,8 @@ void LumentropePluginInstance::disconnectHardware()
     {
         if (hidManager != nullptr)
             hidManager->detachListener (bridge.get());
+
+        keepHeldWrites (*bridge);
 
         // Said at once rather than through the barrier's hand-over, so that a connect right
         // after this (connectToDevice) attaches in the same call instead of a second later.

@@ -9,9 +9,8 @@
 #include "core/host/HostCallRouter.h"
 #include "dsp/analyser/KvFftProcessor.h"
 #include "dsp/audition/LMT_DspAuditionEqManager.h"
+#include "hardware/LumentropeHidBridge.h"
 #include "hardware/LumentropeHidManager.h"
-
-class LumentropeHidBridge;
 class PresetFileChooser;
 
 /**
@@ -170,6 +169,10 @@ private:
 
     void installBridge (std::unique_ptr<LumentropeHidBridge> bridge);
 
+    /** Keeps what a bridge that no longer reaches its unit held for the memory that did not
+        play, for the next bridge attached to the same unit. */
+    void keepHeldWrites (const LumentropeHidBridge& gone);
+
     bool runPresetCommand (const KvCommand& command);
     void overrideCurrentPreset();
     void saveHiddenPreset();
@@ -186,6 +189,11 @@ private:
     ComponentHandlerGuard componentHandlerGuard { hostCallRouter, *this };
     LumentropeHidManager* hidManager = nullptr;
     std::unique_ptr<LumentropeHidBridge> hidBridge;
+
+    // Writes the last bridge held for the memory that did not play, and the unit they were
+    // made for: a bridge attached to that unit again takes them over (message thread).
+    LumentropeHidBridge::HeldWrites heldWrites;
+    juce::int64 heldWritesSerialNumber = 0;
     ThreadBarierNonAutomatableParameter isConnectedBarrier;
     ThreadBarierNonAutomatableParameter readyToPlayBarrier;
     std::unique_ptr<KvCommand> pendingDeviceSelector;

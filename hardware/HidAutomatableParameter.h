@@ -77,6 +77,9 @@ public:
 
     int getIndex() const noexcept                   { return index; }
     const HidMirrorState& getRawState() const noexcept { return raw; }
+
+    /** Holds a write for that memory that a mirror of an earlier attachment held. */
+    void holdFor (int memory, HidMirrorState::HeldWrite write) noexcept    { raw.holdFor (memory, write); }
     bool isGestureActive() const noexcept           { return gestureActive; }
 
     /** How long a gesture may stay open past its due time while no report of the unit has

@@ -189,6 +189,40 @@ void HidMirrorState::enterMemory (int memory) noexcept
     showMemory (memory);
 }
 
+HidMirrorState::HeldWrite HidMirrorState::heldFor (int memory) const noexcept
+{
+    if (memory == anyMemory || memory == shown.load())
+        return {};
+
+    const auto& s = slot (memory);
+    const auto word = s.dirty.load() ? s.pending.load() : s.sent.load();
+    const auto raw = rawOf (word);
+
+    if (raw < 0)
+        return {};
+
+    return { raw, s.givingWay.load() == word };
+}
+
+void HidMirrorState::holdFor (int memory, HeldWrite write) noexcept
+{
+    if (memory == anyMemory || write.raw < 0)
+        return;
+
+    auto& s = slot (memory);
+    const auto order = ++setCount;
+    const auto word = wordOf (write.raw, order);
+
+    if (write.givesWay)
+        s.givingWay.exchange (word);
+
+    s.pending.exchange (word);
+    s.dirty.exchange (true);
+
+    // Made before the plug-in last left that memory.
+    s.leftAt.exchange (order);
+}
+
 int HidMirrorState::takeForWrite (bool force, int memory) noexcept
 {
     if (memory != anyMemory)

@@ -96,6 +96,23 @@ public:
         that memory from now on, and a value set for no memory in particular is for it. */
     void enterMemory (int memory) noexcept;
 
+    /** A write made for a memory (0 A, 1 B) that the store does not show, which that memory
+        has not taken yet: what a mirror of the next attachment to the unit holds for it. */
+    struct HeldWrite
+    {
+        int raw = -1;               // none
+        bool givesWay = false;      // a host value, which gives way to a change made on the unit
+    };
+
+    /** The write held for that memory, or none: none for the memory the store shows, whose
+        value the next attachment's push carries. Once no report reaches this state any more. */
+    HeldWrite heldFor (int memory) const noexcept;
+
+    /** Holds a write for that memory that a mirror of an earlier attachment held: it goes out
+        once that memory plays, after the store has shown the memory's own value, as a write
+        held while the other memory played does. Before the first report of this attachment. */
+    void holdFor (int memory, HeldWrite write) noexcept;
+
     /** Once a second while a write is unconfirmed: confirms it when its memory shows it,
         otherwise queues it again for its memory unless something newer is queued. */
     Tick confirmationTick() noexcept;

@@ -58,6 +58,9 @@ public:
 
     int getIndex() const noexcept                   { return index; }
     const HidMirrorState& getRawState() const noexcept { return raw; }
+
+    /** Holds a write for that memory that a mirror of an earlier attachment held. */
+    void holdFor (int memory, HidMirrorState::HeldWrite write) noexcept    { raw.holdFor (memory, write); }
     bool isSettled() const noexcept                 { return ! raw.hasWriteUnderWay(); }
     bool isSettledIn (int memory) const noexcept    { return ! raw.hasWriteUnderWayFor (memory); }
 

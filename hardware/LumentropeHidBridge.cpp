@@ -3,6 +3,7 @@
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -188,6 +189,40 @@ bool LumentropeHidBridge::isSettled() const
             return false;
 
     return true;
+}
+
+//==============================================================================
+bool LumentropeHidBridge::HeldWrites::isEmpty() const noexcept
+{
+    const auto none = [] (const PerMemory& m) { return m[0].raw < 0 && m[1].raw < 0; };
+    return none (selectedChannel) && std::all_of (automatable.begin(), automatable.end(), none);
+}
+
+LumentropeHidBridge::HeldWrites LumentropeHidBridge::getHeldWrites() const
+{
+    HeldWrites writes;
+
+    const auto heldBy = [] (const HidMirrorState& state) -> HeldWrites::PerMemory
+    {
+        return { state.heldFor (0), state.heldFor (1) };
+    };
+
+    for (int index = 0; index <= lastWrittenAutomatable; ++index)
+        writes.automatable.push_back (heldBy (automatableMirrors[(size_t) index]->getRawState()));
+
+    writes.selectedChannel = heldBy (setting (SELECTED_CHANNEL).getRawState());
+    return writes;
+}
+
+void LumentropeHidBridge::holdWrites (const HeldWrites& writes)
+{
+    for (int memory = 0; memory < 2; ++memory)
+    {
+        for (size_t index = 0; index < writes.automatable.size() && index < automatableMirrors.size(); ++index)
+            automatableMirrors[index]->holdFor (memory, writes.automatable[index][(size_t) memory]);
+
+        setting (SELECTED_CHANNEL).holdFor (memory, writes.selectedChannel[(size_t) memory]);
+    }
 }
 
 //==============================================================================

@@ -111,6 +111,26 @@ public:
     /** The mirror of a non-automatable index (the seven settings and the level readings), or null. */
     HidNonAutomatableParameter* getNonAutomatableMirror (int naIndex) const;
 
+    /** The writes made for a memory the store does not show that the memory has not taken
+        yet: A and B of each automatable index, and of SELECTED CHANNEL. */
+    struct HeldWrites
+    {
+        using PerMemory = std::array<HidMirrorState::HeldWrite, 2>;
+
+        std::vector<PerMemory> automatable;
+        PerMemory selectedChannel;
+
+        bool isEmpty() const noexcept;
+    };
+
+    /** What this bridge's mirrors hold for the memory that does not play. Message thread,
+        once the bridge has been detached from its unit. */
+    HeldWrites getHeldWrites() const;
+
+    /** Takes over what the bridge of an earlier attachment held: each write goes out once its
+        memory plays. Message thread, before the bridge is attached. */
+    void holdWrites (const HeldWrites& writes);
+
     /** No mirror has a value waiting to be written or awaiting the unit's echo, for either memory. */
     bool isSettled() const;
 

@@ -1020,3 +1020,93 @@ TEST_P (WholeStateIntoMemory, GoesIntoTheMemoryItNamesAndLeavesTheOtherAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, WholeStateIntoMemory, ::testing::ValuesIn (makeWholeStateCases()));
+
+//==============================================================================
+// A write held for the memory that does not play survives the unit going away and coming back
+// (the cable pulled and plugged in again, or DISCONNECT and CONNECT in the device selector):
+// once attached again, the memory it was made for takes it when it plays, and the other never.
+namespace
+{
+    struct ReattachCase
+    {
+        int from;           // the memory the write is made for
+        int awayMs;         // how long the cable stays out; -1: DISCONNECT and CONNECT instead
+    };
+
+    void PrintTo (const ReattachCase& c, std::ostream* os)
+    {
+        *os << "held for " << (c.from == 0 ? "A" : "B") << ", "
+            << (c.awayMs < 0 ? juce::String ("disconnected and connected again") : "unplugged for " + juce::String (c.awayMs) + " ms");
+    }
+
+    class HeldWriteAcrossReattach  : public MemorySwitchTest,
+                                     public ::testing::WithParamInterface<ReattachCase> {};
+}
+
+TEST_P (HeldWriteAcrossReattach, LandsInItsMemoryOnceThatMemoryPlaysAgain)
+{
+    const auto& c = GetParam();
+    const auto& control = eq2RightFrequency;
+    const auto to = 1 - c.from;
+
+    auto unit = session->addUnit (4120);
+    auto& store = attachOn (*unit, c.from);
+
+    const auto written = control.valueOf (control.raws[1]);
+    const auto writtenRaw = control.rawOf (written);
+    unit->setMemoryByte (to, control.byte, (juce::uint8) control.raws[0]);
+    ASSERT_NE (fieldOf (unit->getMemoryReport (c.from), control), writtenRaw);
+
+    // The host writes; the unit loses the answers carrying it, then plays the other memory.
+    unit->setTakesAnswers (false);
+    unit->clearAnswers();
+    control.write (store, written);
+    ASSERT_TRUE (pumpUntil ([&] { return ! unit->getAnswers().empty(); }, 2000)) << "the write never went out";
+    unit->setActiveMemory (to);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == to
+                                          && control.storeValue (store) == control.valueOf (control.raws[0]); }));
+    unit->setTakesAnswers (true);
+    ASSERT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettledIn (to); }, 3000));
+    const auto toBefore = unit->getMemoryReport (to);
+
+    // Away and back, the other memory still playing.
+    if (c.awayMs < 0)
+    {
+        // As the device selector does it.
+        store.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
+        instance->disconnectHardware();
+        pumpMessages (300);
+        EXPECT_TRUE (pumpUntil ([&] { return instance->connectToDevice (unit->getSerialNumber()); }, 3000));
+    }
+    else
+    {
+        session->unplug (unit);
+        pumpMessages (c.awayMs);
+        session->plug (unit);
+    }
+
+    ASSERT_TRUE (waitUntilRunning (*instance, 6000));
+    EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettledIn (to) && differencesBetween (*unit, store).isEmpty(); }, 3000))
+        << differencesBetween (*unit, store);
+    pumpMessages (1200);   // past the resend time
+    EXPECT_EQ (fieldOf (unit->getMemoryReport (to), control), fieldOf (toBefore, control))
+        << "memory " << memoryName (to) << " took what was held for " << memoryName (c.from);
+    EXPECT_NE (fieldOf (unit->getMemoryReport (c.from), control), writtenRaw);
+    const auto toAfterAttaching = unit->getMemoryReport (to);
+
+    // The memory it was made for plays again: it takes the write, and the plug-in and the host
+    // show it.
+    unit->setActiveMemory (c.from);
+    EXPECT_TRUE (pumpUntil ([&] { return fieldOf (unit->getMemoryReport (c.from), control) == writtenRaw
+                                          && control.storeValue (store) == written
+                                          && instance->getHidBridge()->isSettled(); }, 4000))
+        << "memory " << memoryName (c.from) << " holds " << fieldOf (unit->getMemoryReport (c.from), control)
+        << ", the plug-in shows " << control.storeValue (store) << ", the write was " << writtenRaw;
+    EXPECT_FLOAT_EQ (dynamic_cast<KvDawParameter*> (store.getHostParameter (EQ2_R_FREQUENCY))->getPlainValue(), written);
+    EXPECT_EQ (unit->getMemoryReport (to), toAfterAttaching);
+    EXPECT_TRUE (differencesBetween (*unit, store).isEmpty()) << differencesBetween (*unit, store);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HeldWriteAcrossReattach, ::testing::Values (ReattachCase { 0, 300 }, ReattachCase { 1, 300 },
+                                                                             ReattachCase { 0, 2000 }, ReattachCase { 1, 2000 },
+                                                                             ReattachCase { 0, -1 }, ReattachCase { 1, -1 }));
