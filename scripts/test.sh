@@ -26,4 +26,20 @@ done <<< "$failed"
 
 echo "The display tests that failed beside the others, run once more alone:"
 echo "$failed" | sed 's/^/  /'
-ctest --output-on-failure --rerun-failed
+status=0
+ctest --output-on-failure --rerun-failed || status=$?
+
+# The summary names every test that passed only when it was run again, so that a race that
+# fails now and then stays in sight.
+again="$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log 2> /dev/null || true)"
+[ "$status" -ne 0 ] || again=""
+echo
+echo "Summary: passed only when run again alone:"
+
+while read -r name; do
+  [ -n "$name" ] || continue
+  grep -Fxq "$name" <<< "$again" || echo "  $name"
+done <<< "$failed"
+
+[ "$status" -eq 0 ] || echo "Failed again: $(echo "$again" | tr '\n' ' ')"
+exit "$status"
