@@ -73,13 +73,16 @@ public:
 
     /** The whole state is pushed into that memory: the store shows it from now on, and a
         value set for no memory in particular is for it. */
-    void enterMemory (int memory) noexcept          { raw.enterMemory (memory); }
+    void enterMemory (int memory, int unitRaw = -1) noexcept    { raw.enterMemory (memory, unitRaw); }
 
     int getIndex() const noexcept                   { return index; }
     const HidMirrorState& getRawState() const noexcept { return raw; }
 
     /** Holds a write for that memory that a mirror of an earlier attachment held. */
     void holdFor (int memory, HidMirrorState::HeldWrite write) noexcept    { raw.holdFor (memory, write); }
+
+    /** The store's value this mirror was made with is that memory's own setting. */
+    void firstValueIsOf (int memory) noexcept       { raw.firstValueIsOf (memory); }
     bool isGestureActive() const noexcept           { return gestureActive; }
 
     /** How long a gesture may stay open past its due time while no report of the unit has

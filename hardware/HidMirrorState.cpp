@@ -180,13 +180,45 @@ bool HidMirrorState::showMemory (int memory) noexcept
     return true;
 }
 
-void HidMirrorState::enterMemory (int memory) noexcept
+void HidMirrorState::enterMemory (int memory, int unitRaw) noexcept
 {
     if (memory == anyMemory)
         return;
 
+    // The store still shows the other memory's own value, and nothing was set since: that
+    // memory's setting must not be carried into this one, which keeps what it holds.
+    const auto of = firstValueMemory.exchange (anyMemory);
+    auto& any = slot (anyMemory);
+
+    if (of != anyMemory && of != memory && unitRaw >= 0 && any.dirty.load())
+    {
+        auto first = firstValueWord.load();
+
+        if (any.pending.compare_exchange_strong (first, wordOf (unitRaw, ++setCount)))
+            any.dirty.exchange (true);
+    }
+
     joinMemory (memory);
     showMemory (memory);
+}
+
+int HidMirrorState::memoryOfValueShown() const noexcept
+{
+    const auto memory = shown.load();
+
+    if ((memory != 0 && memory != 1) || slot (anyMemory).dirty.load())
+        return anyMemory;
+
+    return memory;
+}
+
+void HidMirrorState::firstValueIsOf (int memory) noexcept
+{
+    if (memory != 0 && memory != 1)
+        return;
+
+    firstValueWord.exchange (slot (anyMemory).pending.load());
+    firstValueMemory.exchange (memory);
 }
 
 HidMirrorState::HeldWrite HidMirrorState::heldFor (int memory) const noexcept

@@ -93,8 +93,21 @@ public:
     int takeForWrite (bool force, int memory = anyMemory) noexcept;
 
     /** A whole state pushed into that memory without reading its report: the store shows
-        that memory from now on, and a value set for no memory in particular is for it. */
-    void enterMemory (int memory) noexcept;
+        that memory from now on, and a value set for no memory in particular is for it.
+        unitRaw is what the memory holds (from the report the push answers), or -1. */
+    void enterMemory (int memory, int unitRaw = -1) noexcept;
+
+    /** The memory (0 A, 1 B) whose own value the store shows for this field, or anyMemory
+        when that is not known or a value has been set since for no memory in particular (a
+        write while the unit was away, a whole state): what the next attachment's push may
+        carry into no other memory. Once no report reaches this state any more. */
+    int memoryOfValueShown() const noexcept;
+
+    /** The value set first in this state (the store's, when the bridge is made) is that
+        memory's own: the first push into the other memory writes back what that memory
+        holds instead, and the store then shows it. Before the first report of this
+        attachment. */
+    void firstValueIsOf (int memory) noexcept;
 
     /** A write made for a memory (0 A, 1 B) that the store does not show, which that memory
         has not taken yet: what a mirror of the next attachment to the unit holds for it. */
@@ -191,4 +204,6 @@ private:
     std::atomic<std::uint32_t> receivedStamp { 0 };
     std::atomic<int> shown { noMemoryShown };       // HID thread: the memory whose values the store shows
     std::atomic<int> turnFrom { noTurn };           // the memory of a unit change offered and not taken up yet
+    std::atomic<int> firstValueMemory { anyMemory };// the memory the first value set is a setting of
+    std::atomic<Word> firstValueWord { none };
 };

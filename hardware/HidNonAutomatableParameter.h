@@ -51,7 +51,7 @@ public:
 
     /** The whole state is pushed into that memory: the store shows it from now on, and a
         value set for no memory in particular is for it. */
-    void enterMemory (int memory) noexcept          { raw.enterMemory (memory); }
+    void enterMemory (int memory, int unitRaw = -1) noexcept    { raw.enterMemory (memory, unitRaw); }
 
     juce::var getHeldValue() const                  { return heldValue; }
     int getHeldInteger() const noexcept             { return heldInteger.load(); }
@@ -61,6 +61,9 @@ public:
 
     /** Holds a write for that memory that a mirror of an earlier attachment held. */
     void holdFor (int memory, HidMirrorState::HeldWrite write) noexcept    { raw.holdFor (memory, write); }
+
+    /** The store's value this mirror was made with is that memory's own setting. */
+    void firstValueIsOf (int memory) noexcept       { raw.firstValueIsOf (memory); }
     bool isSettled() const noexcept                 { return ! raw.hasWriteUnderWay(); }
     bool isSettledIn (int memory) const noexcept    { return ! raw.hasWriteUnderWayFor (memory); }
 

@@ -3,7 +3,6 @@
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace
@@ -192,12 +191,6 @@ bool LumentropeHidBridge::isSettled() const
 }
 
 //==============================================================================
-bool LumentropeHidBridge::HeldWrites::isEmpty() const noexcept
-{
-    const auto none = [] (const PerMemory& m) { return m[0].raw < 0 && m[1].raw < 0; };
-    return none (selectedChannel) && std::all_of (automatable.begin(), automatable.end(), none);
-}
-
 LumentropeHidBridge::HeldWrites LumentropeHidBridge::getHeldWrites() const
 {
     HeldWrites writes;
@@ -208,9 +201,15 @@ LumentropeHidBridge::HeldWrites LumentropeHidBridge::getHeldWrites() const
     };
 
     for (int index = 0; index <= lastWrittenAutomatable; ++index)
-        writes.automatable.push_back (heldBy (automatableMirrors[(size_t) index]->getRawState()));
+    {
+        const auto& state = automatableMirrors[(size_t) index]->getRawState();
+        writes.automatable.push_back (heldBy (state));
+        writes.automatableShown.push_back (state.memoryOfValueShown());
+    }
 
-    writes.selectedChannel = heldBy (setting (SELECTED_CHANNEL).getRawState());
+    const auto& selected = setting (SELECTED_CHANNEL).getRawState();
+    writes.selectedChannel = heldBy (selected);
+    writes.selectedChannelShown = selected.memoryOfValueShown();
     return writes;
 }
 
@@ -223,6 +222,11 @@ void LumentropeHidBridge::holdWrites (const HeldWrites& writes)
 
         setting (SELECTED_CHANNEL).holdFor (memory, writes.selectedChannel[(size_t) memory]);
     }
+
+    for (size_t index = 0; index < writes.automatableShown.size() && index < automatableMirrors.size(); ++index)
+        automatableMirrors[index]->firstValueIsOf (writes.automatableShown[index]);
+
+    setting (SELECTED_CHANNEL).firstValueIsOf (writes.selectedChannelShown);
 }
 
 //==============================================================================
@@ -279,15 +283,15 @@ bool LumentropeHidBridge::writePendingMemoryChanges (juce::uint8* report, int me
     return setting (SELECTED_CHANNEL).writeIfPending (report, memory) || wrote;
 }
 
-void LumentropeHidBridge::enterMemory (int memory) noexcept
+void LumentropeHidBridge::enterMemory (int memory, const juce::uint8* report) noexcept
 {
     // Values set from now on are for the memory the plug-in holds active, this one.
     wholeStateUnderWay.exchange (false);
 
     for (int index = 0; index <= lastWrittenAutomatable; ++index)
-        automatableMirrors[(size_t) index]->enterMemory (memory);
+        automatableMirrors[(size_t) index]->enterMemory (memory, HidReportLayout::readField (report, HidReportLayout::automatableField (index)));
 
-    setting (SELECTED_CHANNEL).enterMemory (memory);
+    setting (SELECTED_CHANNEL).enterMemory (memory, HidReportLayout::readField (report, HidReportLayout::nonAutomatableField (SELECTED_CHANNEL)));
 }
 
 bool LumentropeHidBridge::isSettledIn (int memory) const
@@ -476,7 +480,7 @@ void LumentropeHidBridge::reportReceived (const juce::uint8* data, int size, juc
             if (kind == activeMemoryKindNow())
             {
                 HidReport push;
-                enterMemory (memoryOfKind (kind));
+                enterMemory (memoryOfKind (kind), data);
                 writePendingMemoryChanges (push.data(), memoryOfKind (kind));
                 answer (push, kind, reply, replySize);
                 moveState (state, running);
@@ -527,7 +531,7 @@ void LumentropeHidBridge::reportReceived (const juce::uint8* data, int size, juc
                 // The loaded state goes into the memory it selects, whichever was active when
                 // each of its values was set.
                 auto echo = incoming;
-                enterMemory (memoryOfKind (kind));
+                enterMemory (memoryOfKind (kind), data);
 
                 if (writePendingMemoryChanges (echo.data(), memoryOfKind (kind)))
                     answer (echo, kind, reply, replySize);

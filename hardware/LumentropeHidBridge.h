@@ -111,24 +111,27 @@ public:
     /** The mirror of a non-automatable index (the seven settings and the level readings), or null. */
     HidNonAutomatableParameter* getNonAutomatableMirror (int naIndex) const;
 
-    /** The writes made for a memory the store does not show that the memory has not taken
-        yet: A and B of each automatable index, and of SELECTED CHANNEL. */
+    /** What a bridge that lost its unit leaves to the next one: the writes made for a memory
+        the store does not show that the memory has not taken yet (A and B of each automatable
+        index, and of SELECTED CHANNEL), and which memory's own value the store shows for each
+        (HidMirrorState::memoryOfValueShown). */
     struct HeldWrites
     {
         using PerMemory = std::array<HidMirrorState::HeldWrite, 2>;
 
         std::vector<PerMemory> automatable;
         PerMemory selectedChannel;
-
-        bool isEmpty() const noexcept;
+        std::vector<int> automatableShown;
+        int selectedChannelShown = HidMirrorState::anyMemory;
     };
 
-    /** What this bridge's mirrors hold for the memory that does not play. Message thread,
-        once the bridge has been detached from its unit. */
+    /** What this bridge's mirrors leave to the next bridge. Message thread, once the bridge
+        has been detached from its unit. */
     HeldWrites getHeldWrites() const;
 
-    /** Takes over what the bridge of an earlier attachment held: each write goes out once its
-        memory plays. Message thread, before the bridge is attached. */
+    /** Takes over what the bridge of an earlier attachment left: each write goes out once
+        its memory plays, and a value the store shows of one memory is not pushed into the
+        other. Message thread, before the bridge is attached. */
     void holdWrites (const HeldWrites& writes);
 
     /** No mirror has a value waiting to be written or awaiting the unit's echo, for either memory. */
@@ -151,9 +154,9 @@ private:
     /** The memory (0 A, 1 B) that a memory report of that kind describes. */
     static int memoryOfKind (int kind) noexcept;
 
-    /** A whole state pushed into that memory (HID thread): the store shows it, and the values
-        set for no memory in particular are for it. */
-    void enterMemory (int memory) noexcept;
+    /** A whole state pushed into that memory (HID thread), in answer to that report of it:
+        the store shows it, and the values set for no memory in particular are for it. */
+    void enterMemory (int memory, const juce::uint8* report) noexcept;
 
     /** The memory the unit had active in the status report kept at attaching (HID thread). */
     int savedMemoryKind() const noexcept;

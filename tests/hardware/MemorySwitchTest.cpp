@@ -1110,3 +1110,40 @@ TEST_P (HeldWriteAcrossReattach, LandsInItsMemoryOnceThatMemoryPlaysAgain)
 INSTANTIATE_TEST_SUITE_P (Cases, HeldWriteAcrossReattach, ::testing::Values (ReattachCase { 0, 300 }, ReattachCase { 1, 300 },
                                                                              ReattachCase { 0, 2000 }, ReattachCase { 1, 2000 },
                                                                              ReattachCase { 0, -1 }, ReattachCase { 1, -1 }));
+
+//==============================================================================
+// The unit was switched and the plug-in has applied the switch but not yet the new memory's
+// values when the unit goes away: attached again, the plug-in never pushes the values it
+// still shows, the old memory's, into the new one. That memory keeps its own, and the
+// plug-in shows them.
+TEST_F (ReportsWhenAskedTest, AMemorySwitchedToJustBeforeTheUnitWentAwayKeepsItsOwnValues)
+{
+    auto unit = session->addUnit (4130);
+    auto& store = attachOn (*unit, 0);
+    const auto& control = eq2RightFrequency;
+    unit->setMemoryByte (1, control.byte, (juce::uint8) control.raws[0]);
+    ASSERT_NO_FATAL_FAILURE (reportOnlyWhenAsked (*unit));
+    const auto memoryA = unit->getMemoryReport (0);
+    const auto shownOfA = control.storeValue (store);
+    ASSERT_NE (fieldOf (memoryA, control), control.raws[0]);
+
+    // The status report that says B is taken; no report of B has come yet.
+    unit->setActiveMemory (1);
+    ASSERT_NO_FATAL_FAILURE (exchange (*unit, {}));
+    ASSERT_TRUE (pumpUntil ([&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == 1; }));
+    ASSERT_EQ (control.storeValue (store), shownOfA);
+
+    session->unplug (unit);
+    pumpMessages (300);
+    unit->setReportIntervalMs (SimulatedUnit::defaultReportIntervalMs);
+    session->plug (unit);
+
+    EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge() != nullptr
+                                          && instance->getHidBridge()->getLinkState() == LumentropeHidBridge::running
+                                          && control.storeValue (store) == control.valueOf (control.raws[0])
+                                          && instance->getHidBridge()->isSettled(); }, 5000))
+        << "the plug-in shows " << control.storeValue (store) << ", memory B holds " << fieldOf (unit->getMemoryReport (1), control);
+    EXPECT_EQ (fieldOf (unit->getMemoryReport (1), control), control.raws[0]) << "memory B took memory A's value";
+    EXPECT_TRUE (differencesBetween (*unit, store).isEmpty()) << differencesBetween (*unit, store);
+    EXPECT_EQ (unit->getMemoryReport (0), memoryA) << "memory A changed";
+}
