@@ -250,9 +250,9 @@ void LumentropePluginInstance::timerCallback()
     auto bridge = std::make_unique<LumentropeHidBridge> (*this, *params);
     const auto serialNumber = (juce::int64) params->getNonAutomatableParam (CONNECTED_DEV_SN);
 
-    // The bridge that lost this unit: what it held for the memory that did not play goes to
-    // the new one before the HID thread can reach it. The memory the new bridge pushes into
-    // takes the store's values instead.
+    // The bridge that lost this unit: what it held for a memory goes to the new one before
+    // the HID thread can reach it, except for the memory the new one pushes into, which
+    // takes what the store shows.
     if (hidBridge != nullptr)
         keepHeldWrites (*hidBridge);
 

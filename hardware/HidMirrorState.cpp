@@ -209,6 +209,16 @@ int HidMirrorState::memoryOfValueShown() const noexcept
     if ((memory != 0 && memory != 1) || slot (anyMemory).dirty.load())
         return anyMemory;
 
+    // A value set for the other memory after the store last left it is what the store shows
+    // (the plug-in switched, and the other memory's report has not come yet). One set before
+    // is held for it, and the store shows this memory's own.
+    const auto other = 1 - memory;
+    const auto& o = slot (other);
+    const auto word = o.dirty.load() ? o.pending.load() : o.sent.load();
+
+    if (rawOf (word) != -1 && setAfter (orderOf (word), o.leftAt.load()))
+        return other;
+
     return memory;
 }
 

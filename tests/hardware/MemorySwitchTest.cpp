@@ -1115,35 +1115,54 @@ INSTANTIATE_TEST_SUITE_P (Cases, HeldWriteAcrossReattach, ::testing::Values (Rea
 // The unit was switched and the plug-in has applied the switch but not yet the new memory's
 // values when the unit goes away: attached again, the plug-in never pushes the values it
 // still shows, the old memory's, into the new one. That memory keeps its own, and the
-// plug-in shows them.
+// plug-in shows them; a value the host wrote after the switch is for the new memory, and
+// goes into it.
 TEST_F (ReportsWhenAskedTest, AMemorySwitchedToJustBeforeTheUnitWentAwayKeepsItsOwnValues)
 {
-    auto unit = session->addUnit (4130);
-    auto& store = attachOn (*unit, 0);
-    const auto& control = eq2RightFrequency;
-    unit->setMemoryByte (1, control.byte, (juce::uint8) control.raws[0]);
-    ASSERT_NO_FATAL_FAILURE (reportOnlyWhenAsked (*unit));
-    const auto memoryA = unit->getMemoryReport (0);
-    const auto shownOfA = control.storeValue (store);
-    ASSERT_NE (fieldOf (memoryA, control), control.raws[0]);
+    for (const auto hostWrites : { false, true })
+    {
+        SCOPED_TRACE (hostWrites ? "the host wrote after the switch" : "nothing written");
+        auto unit = session->addUnit (hostWrites ? 4131 : 4130);
+        auto& store = attachOn (*unit, 0);
+        const auto& control = eq2RightFrequency;
+        unit->setMemoryByte (1, control.byte, (juce::uint8) control.raws[0]);
+        ASSERT_NO_FATAL_FAILURE (reportOnlyWhenAsked (*unit));
+        const auto memoryA = unit->getMemoryReport (0);
+        const auto shownOfA = control.storeValue (store);
+        ASSERT_NE (fieldOf (memoryA, control), control.raws[0]);
 
-    // The status report that says B is taken; no report of B has come yet.
-    unit->setActiveMemory (1);
-    ASSERT_NO_FATAL_FAILURE (exchange (*unit, {}));
-    ASSERT_TRUE (pumpUntil ([&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == 1; }));
-    ASSERT_EQ (control.storeValue (store), shownOfA);
+        // The status report that says B is taken; no report of B has come yet.
+        unit->setActiveMemory (1);
+        ASSERT_NO_FATAL_FAILURE (exchange (*unit, {}));
+        ASSERT_TRUE (pumpUntil ([&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == 1; }));
+        ASSERT_EQ (control.storeValue (store), shownOfA);
 
-    session->unplug (unit);
-    pumpMessages (300);
-    unit->setReportIntervalMs (SimulatedUnit::defaultReportIntervalMs);
-    session->plug (unit);
+        const auto expected = hostWrites ? control.valueOf (control.raws[2]) : control.valueOf (control.raws[0]);
 
-    EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge() != nullptr
-                                          && instance->getHidBridge()->getLinkState() == LumentropeHidBridge::running
-                                          && control.storeValue (store) == control.valueOf (control.raws[0])
-                                          && instance->getHidBridge()->isSettled(); }, 5000))
-        << "the plug-in shows " << control.storeValue (store) << ", memory B holds " << fieldOf (unit->getMemoryReport (1), control);
-    EXPECT_EQ (fieldOf (unit->getMemoryReport (1), control), control.raws[0]) << "memory B took memory A's value";
-    EXPECT_TRUE (differencesBetween (*unit, store).isEmpty()) << differencesBetween (*unit, store);
-    EXPECT_EQ (unit->getMemoryReport (0), memoryA) << "memory A changed";
+        if (hostWrites)
+        {
+            control.write (store, expected);
+            ASSERT_TRUE (pumpUntil ([&] { return control.storeValue (store) == expected; }));
+        }
+
+        session->unplug (unit);
+        pumpMessages (300);
+        unit->setReportIntervalMs (SimulatedUnit::defaultReportIntervalMs);
+        session->plug (unit);
+
+        EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge() != nullptr
+                                              && instance->getHidBridge()->getLinkState() == LumentropeHidBridge::running
+                                              && control.storeValue (store) == expected
+                                              && fieldOf (unit->getMemoryReport (1), control) == control.rawOf (expected)
+                                              && instance->getHidBridge()->isSettled(); }, 5000))
+            << "the plug-in shows " << control.storeValue (store) << ", memory B holds " << fieldOf (unit->getMemoryReport (1), control)
+            << ", expected " << control.rawOf (expected);
+        EXPECT_TRUE (differencesBetween (*unit, store).isEmpty()) << differencesBetween (*unit, store);
+        EXPECT_EQ (unit->getMemoryReport (0), memoryA) << "memory A changed";
+
+        // The next instance attaches to the next unit, the only one left.
+        instance.reset();
+        session->unplug (unit);
+        pumpMessages (20);
+    }
 }
