@@ -13,8 +13,8 @@ void WholeStateChange::end()
 
 void WholeStateChange::endWithBankApplication()
 {
-    jassert (isUnderWay());
-    ++waitingForBank;
+    if (isUnderWay())
+        ++waitingForBank;
 }
 
 void WholeStateChange::bankApplied()
@@ -25,7 +25,12 @@ void WholeStateChange::bankApplied()
 
 void WholeStateChange::endOne()
 {
-    jassert (isUnderWay());
+    // An end with nothing begun ends nothing (and leaves the next begin a beginning).
+    if (! isUnderWay())
+    {
+        jassertfalse;
+        return;
+    }
 
     if (depth.fetch_sub (1) == 1 && listener != nullptr)
         listener->wholeStateChangeEnded();

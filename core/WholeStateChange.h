@@ -16,7 +16,8 @@
     when it ends, into the memory the state selects: the status answer carries the state's
     HARDWARE AB first, and the memory answered is the one the unit then plays.
 
-    Threads: begin, end and bankApplied on the message thread; isUnderWay on any thread.
+    Threads: begin, end and bankApplied on the message thread (or a thread holding its lock,
+    as a state from the host may be applied); isUnderWay on any thread.
 */
 class WholeStateChange
 {
