@@ -14,6 +14,9 @@
 //
 // with LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so.
 //
+// A write is for the memory the plug-in takes for the one playing when it gets the write; the
+// soak reads the plug-in's state as a host does to know when it took a switch or a write.
+//
 // Checked: every replugged unit attached again within 3 s, every host write on the unit within
 // the resend time (1000 ms) plus one report (40 ms), every write made while the unit was
 // away on it with the push once it is attached again, every write in the memory it was made
@@ -25,6 +28,8 @@
 #include "core/KvDawParameter.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
+#include "core/StateFormat.h"
+#include "core/host/ComponentStateGuard.h"
 #include "hardware/LumentropeHidBridge.h"
 #include "hardware/platform/HidPlatform.h"
 #include "tools/host/NoUnitsPlatform.h"
@@ -156,6 +161,44 @@ namespace
         }
 
         return true;
+    }
+
+    // What the plug-in holds, read as a host reads its state: the memory it takes for the one
+    // playing (HARDWARE AB) and the step of EQ2 R frequency; -1 for what could not be read.
+    struct PluginHolds
+    {
+        int memory = -1, step = -1;
+    };
+
+    PluginHolds readPlugin (juce::AudioPluginInstance& plugin, const std::function<int (float)>& toUnit)
+    {
+        juce::MemoryBlock block;
+        plugin.getStateInformation (block);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        PluginHolds holds;
+
+        if (xml == nullptr)
+            return holds;
+
+        juce::MemoryBlock chunk;
+
+        if (! chunk.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {})))
+            return holds;
+
+        const auto state = StateFormat::decode (chunk.getData(), ComponentStateGuard::pluginStateBytes (chunk.getData(), chunk.getSize()), false);
+
+        if (state->selectsBank)
+        {
+            constexpr int snapshot = (int) AutomatableParamId::SNAPSHOT;
+            const auto& live = state->banks[(size_t) StateFormat::truncatedBankNumber (state->banks[0][(size_t) snapshot])];
+            holds.step = toUnit (live[(size_t) AutomatableParamId::EQ2_R_FREQUENCY]);
+        }
+
+        for (const auto& setting : state->settings)
+            if (setting.index == (int) NonAutomatableParamId::HARDWARE_AB)
+                holds.memory = (int) setting.value;
+
+        return holds;
     }
 
     struct Options
@@ -312,7 +355,8 @@ namespace
         }
 
         auto memoryLetter = [] (int memory) { return juce::String (memory == 0 ? "A" : "B"); };
-        int crossedWrites = 0, checkedWrites = 0;
+        int crossedWrites = 0, checkedWrites = 0, switchesNotTaken = 0;
+        juce::String lastSwitch;   // how the unit last switched, for what goes wrong after it
 
         // Every host write is for the memory it was made in; it must land there (once that
         // memory plays again, if the other one came meanwhile), and never in the other.
@@ -342,7 +386,7 @@ namespace
             {
                 ++crossedWrites;
                 std::cout << "  memory " << memoryLetter (memory) << " took step " << taken << ", written for memory "
-                          << memoryLetter (1 - memory) << std::endl;
+                          << memoryLetter (1 - memory) << " (last switch: " << lastSwitch << ")" << std::endl;
             }
         };
 
@@ -385,11 +429,19 @@ namespace
             heldWrites += waitingFor[memory] >= 0 ? 1 : 0;
             active = memory;
             unit.send ("ab " + memoryLetter (active));
+            const auto start = juce::Time::getMillisecondCounter();
 
-            // JUCE's hosting never shows the host a value the plug-in changes off the host's
-            // thread, so the soak cannot watch the plug-in take the new memory's values: it
-            // gives it a few reports' time before the host writes again.
-            for (int waited = 0; waited < switchSettleMs; waited += 10)
+            // The host writes next for the memory the plug-in takes for the one playing, which
+            // it learns from the unit's next status report: on a busy machine that may take
+            // longer than any fixed time. Its state tells.
+            if (unit.waitUntil ([&] { return readPlugin (*plugin, toUnit).memory == memory; }, 5000) < 0)
+            {
+                ++switchesNotTaken;
+                std::cout << "  A/B pressed for memory " << memoryLetter (memory) << ": the plug-in did not take the switch within 5 s" << std::endl;
+            }
+
+            // A few reports more, so that the new memory's values have come too.
+            while (juce::Time::getMillisecondCounter() - start < (juce::uint32) switchSettleMs)
             {
                 unit.skipToEnd();
                 pump (10);
@@ -408,7 +460,7 @@ namespace
             {
                 ++lostWrites;
                 std::cout << "  round " << round << ": step " << waitingFor[memory] << ", written for memory " << memoryLetter (memory)
-                          << ", never reached it after it played again" << std::endl;
+                          << ", never reached it after it played again (last switch: " << lastSwitch << ")" << std::endl;
                 waitingFor[memory] = -1;
             }
         };
@@ -468,6 +520,13 @@ namespace
                 }
                 else if (how == 1)
                 {
+                    // The write is for the memory that played when the plug-in got it: JUCE's
+                    // hosting hands it over at its next flush or audio block, which a busy
+                    // machine may delay past the switch. Once the plug-in holds it, before an
+                    // answer has carried it to the unit, A/B is pressed.
+                    if (unit.waitUntil ([&] { return readPlugin (*plugin, toUnit).step == step; }, 3000) < 0)
+                        std::cout << "  round " << round << ": the plug-in did not take the host's write of step " << step << " within 3 s" << std::endl;
+
                     const int delays[] { 0, 2, 5, 10, 15, 20 };
                     pump (delays[random.nextInt ((int) std::size (delays))]);
                 }
@@ -477,6 +536,8 @@ namespace
                     pump (delays[random.nextInt ((int) std::size (delays))]);
                 }
 
+                lastSwitch = "round " + juce::String (round) + ": A/B pressed after the host wrote step " + juce::String (step)
+                           + (how == 0 ? " and the unit took it" : how == 1 ? ", before an answer carried it" : " with a lost or late answer");
                 pressAB (1 - writtenFor);
 
                 // Sometimes the first memory is back within the resend second.
@@ -592,7 +653,10 @@ namespace
                   << faults << " writes with lost or late answers, " << heldWrites << " held for a memory while the other played, "
                   << returnsWithinSecond << " returns within the resend second, " << lostWrites << " lost)" << std::endl;
 
-        return lateWrites == 0 && lateAttaches == 0 && lostWhileAway == 0 && crossedWrites == 0 && lostWrites == 0 ? 0 : 1;
+        std::cout << (switchesNotTaken == 0 ? "PASS " : "FAIL ") << "the plug-in took every A/B press on the unit within 5 s ("
+                  << switchesNotTaken << " not taken)" << std::endl;
+
+        return lateWrites == 0 && lateAttaches == 0 && lostWhileAway == 0 && crossedWrites == 0 && lostWrites == 0 && switchesNotTaken == 0 ? 0 : 1;
     }
 }
 
@@ -612,7 +676,8 @@ int main (int argc, char** argv)
                               "Checks that every write reaches the unit within 1040 ms (plus a second a lost answer), every\n"
                               "replugged unit is attached within 3 s, a write made while the unit was away reaches it with\n"
                               "the push after attaching, every write lands in the memory it was made for once that memory\n"
-                              "plays, and no memory ever takes a value written for the other; exits with 1 when one does not.");
+                              "plays, no memory ever takes a value written for the other, and the plug-in takes every A/B\n"
+                              "press within 5 s; exits with 1 when one does not.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
