@@ -77,10 +77,24 @@ namespace
     }
 
     // Folders reached through links that lead out of the listed folder (a link to a music
-    // library, to /proc) are walked within a budget: the listing must come at once, and the
-    // presets of the folder itself are listed whatever lies beyond such a link.
+    // library, to /proc) are walked within a budget, so that the listing comes in bounded
+    // time. Each such link has a budget of its own, spent by everything beyond it (further
+    // links included): what lies beyond one link never costs the presets beyond another,
+    // and the listed folder's own folders are never cut, however many there are.
     constexpr int maxFoldersOutside = 4096;
     constexpr juce::uint32 maxMillisecondsOutside = 2000;
+
+    struct OutsideBudget
+    {
+        int folders = 0;
+        juce::uint32 started = juce::Time::getMillisecondCounter();
+
+        // One more folder; false once the budget is spent.
+        bool spend()
+        {
+            return ++folders <= maxFoldersOutside && juce::Time::getMillisecondCounter() - started <= maxMillisecondsOutside;
+        }
+    };
 
     // Each folder is walked whole once, however many links lead to it: links that lead back
     // up, or two folders that link to each other, would otherwise be walked until the depth
@@ -92,8 +106,7 @@ namespace
     {
     public:
         explicit Walk (const juce::File& top)
-            : rootPath (realPathOf (top)),
-              started (juce::Time::getMillisecondCounter())
+            : rootPath (realPathOf (top))
         {
             if (rootPath.isEmpty())
                 return;
@@ -110,7 +123,7 @@ namespace
 
         // Nothing when the folder is left out here (walked whole already, on the way down to
         // it, above the top, or no folder). whole is cleared when anything below it was cut.
-        std::optional<PresetFolder> list (const juce::File& folder, int depth, bool outside, bool& whole)
+        std::optional<PresetFolder> list (const juce::File& folder, int depth, OutsideBudget* budget, bool& whole)
         {
             if (depth > maxFolderDepth)
             {
@@ -126,14 +139,20 @@ namespace
             if (depth > 0 && aboveOrAtTop.count (*identity) > 0)
                 return {};
 
+            auto* beyond = budget;
+            std::optional<OutsideBudget> own;
+
             if (folder.isSymbolicLink())
             {
                 const auto real = realPathOf (folder);
-                outside = rootPath.isEmpty() || ! (real == rootPath || real.startsWith (rootPath + "/"));
+
+                if (! rootPath.isEmpty() && (real == rootPath || real.startsWith (rootPath + "/")))
+                    beyond = nullptr;
+                else if (beyond == nullptr)
+                    beyond = &own.emplace();
             }
 
-            if (outside && (++foldersOutside > maxFoldersOutside
-                            || juce::Time::getMillisecondCounter() - started > maxMillisecondsOutside))
+            if (beyond != nullptr && ! beyond->spend())
             {
                 whole = false;
                 return {};
@@ -162,7 +181,7 @@ namespace
             sortByPath (folders);
 
             for (const auto& sub : folders)
-                if (auto listed = list (sub, depth + 1, outside, allOfIt))
+                if (auto listed = list (sub, depth + 1, beyond, allOfIt))
                     result.subFolders.push_back (std::move (*listed));
 
             // Hidden files are left out: half-written presets wait in hidden files beside them.
@@ -189,10 +208,8 @@ namespace
         };
 
         const juce::String rootPath;
-        const juce::uint32 started;
         std::set<FolderIdentity> aboveOrAtTop;
         std::map<FolderIdentity, Visit> visits;
-        int foldersOutside = 0;
     };
 
     void flatten (const PresetFolder& folder, juce::StringArray& out)
@@ -235,7 +252,7 @@ void collectPresetFiles (juce::File folder, juce::StringArray& out)
 PresetFolder listPresetFolder (const juce::File& folder)
 {
     bool whole = true;
-    return Walk (folder).list (folder, 0, false, whole).value_or (PresetFolder { folder, {}, {} });
+    return Walk (folder).list (folder, 0, nullptr, whole).value_or (PresetFolder { folder, {}, {} });
 }
 
 bool PresetFolder::holdsPresets() const

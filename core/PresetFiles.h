@@ -57,8 +57,9 @@ struct PresetFolder
 /** The preset folders and files under folder, hidden ones left out. A folder that links
     lead to more than once (also from below itself) is listed once, where it is met first,
     unless the depth limit cut that walk short: then it is listed again where it is met
-    higher up. Links to folder itself or to a folder above it are not followed, and what
-    lies beyond links that lead out of folder is listed within a budget of folders and time.
+    higher up. Links to folder itself or to a folder above it are not followed. Everything
+    below folder is listed; what lies beyond a link that leads out of it is listed within a
+    budget of folders and time of its own, one per such link.
 */
 PresetFolder listPresetFolder (const juce::File& folder);
 

@@ -341,6 +341,58 @@ TEST (PresetFolders, EveryPresetTheEarlierListingShowedIsStillListed)
     }
 }
 
+// The preset folder's own folders are all listed, however many there are, and a library linked
+// from it is listed after them: the time and folders its walk may take are its own.
+TEST (PresetFolders, ALibraryLinkedFromALargePresetFolderIsListed)
+{
+    const TemporaryHome home;
+    const auto folder = getPresetFolder();
+    juce::StringArray expected;
+
+    for (int i = 0; i < 9000; ++i)
+    {
+        const auto name = "f" + juce::String (i).paddedLeft ('0', 4);
+        ASSERT_TRUE (folder.getChildFile (name).createDirectory().wasOk());
+
+        if (i % 100 == 99)
+            expected.add (touch (folder.getChildFile (name + "/p.kvrp")).getFullPathName());
+    }
+
+    touch (home.folder.getChildFile ("library/lib.kvrp"));
+    linkFolder (home.folder.getChildFile ("library"), folder.getChildFile ("zz_lib"));
+    expected.add (folder.getChildFile ("zz_lib/lib.kvrp").getFullPathName());
+
+    juce::StringArray found;
+    findPresetFiles (found);
+    EXPECT_EQ (found, expected);
+}
+
+// Beyond each link out of the preset folder a budget of its own: a tree larger than the
+// budget of folders is cut, and what lies beyond the next link, and the preset folder's own
+// folders after both, are listed all the same.
+TEST (PresetFolders, EachLinkOutOfThePresetFolderHasABudgetOfItsOwn)
+{
+    const TemporaryHome home;
+    const auto folder = getPresetFolder();
+    const auto big = home.folder.getChildFile ("big"), small = home.folder.getChildFile ("small");
+
+    for (int i = 0; i < 4200; ++i)
+        ASSERT_TRUE (big.getChildFile ("b" + juce::String (i).paddedLeft ('0', 4)).createDirectory().wasOk());
+
+    touch (big.getChildFile ("b0000/first.kvrp"));
+    touch (big.getChildFile ("b4199/last.kvrp"));
+    touch (small.getChildFile ("s.kvrp"));
+    touch (small.getChildFile ("inner/i.kvrp"));
+    touch (folder.getChildFile ("c own/own.kvrp"));
+    linkFolder (big, folder.getChildFile ("a big"));
+    linkFolder (small, folder.getChildFile ("b small"));
+
+    juce::StringArray found;
+    findPresetFiles (found);
+    EXPECT_EQ (relativeTo (folder, found), juce::StringArray ({ "a big/b0000/first.kvrp", "b small/inner/i.kvrp",
+                                                                "b small/s.kvrp", "c own/own.kvrp" }));
+}
+
 // A link to the disk's root or to /proc lists nothing from there; the listing comes at once
 // and still holds every preset of the preset folder, whichever way the link sorts.
 TEST (PresetFolders, ALinkToTheWholeDiskIsNotWalked)
