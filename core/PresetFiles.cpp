@@ -33,20 +33,23 @@ namespace
         return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (path);
     }
 
+
+    bool comesBefore (const juce::File& a, const juce::File& b)
+    {
+        const auto order = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        return order != 0 ? order < 0 : a.getFullPathName() < b.getFullPathName();
+    }
+
     void sortByPath (juce::Array<juce::File>& files)
     {
-        std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-        {
-            const auto order = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
-            return order != 0 ? order < 0 : a.getFullPathName() < b.getFullPathName();
-        });
+        std::stable_sort (files.begin(), files.end(), comesBefore);
     }
 
     // A folder as the file system knows it, whatever path or link led to it.
     struct FolderIdentity
     {
-        dev_t device;
-        ino_t inode;
+        juce::uint64 device;
+        juce::uint64 inode;
 
         bool operator< (const FolderIdentity& other) const noexcept
         {
@@ -61,7 +64,7 @@ namespace
         if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
             return {};
 
-        return FolderIdentity { info.st_dev, info.st_ino };
+        return FolderIdentity { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino };
     }
 
     juce::String realPathOf (const juce::File& file)
@@ -96,12 +99,13 @@ namespace
         }
     };
 
-    // Each folder is walked whole once, however many links lead to it: links that lead back
-    // up, or two folders that link to each other, would otherwise be walked until the depth
+    // Each folder is listed once, however many links lead to it: links that lead back up,
+    // or two folders that link to each other, would otherwise be walked until the depth
     // limit, once per way through them. The first way in listing order shows it. A folder
-    // whose walk the depth limit cut short is walked again where it is met higher up, so
-    // that nothing below it is lost; links to the listed folder or to a folder above it are
-    // not followed at all (they would list the whole disk).
+    // whose walk the depth limit cut short is walked again where it is met higher up and
+    // is listed there alone, with what its first listing held moved along, so that nothing
+    // below it is lost and nothing shows twice. Links to the listed folder or to a folder
+    // above it are not followed at all (they would list the whole disk).
     class Walk
     {
     public:
@@ -121,23 +125,57 @@ namespace
             }
         }
 
-        // Nothing when the folder is left out here (walked whole already, on the way down to
-        // it, above the top, or no folder). whole is cleared when anything below it was cut.
-        std::optional<PresetFolder> list (const juce::File& folder, int depth, OutsideBudget* budget, bool& whole)
+        PresetFolder run (const juce::File& top)
         {
-            if (depth > maxFolderDepth)
-            {
-                whole = false;
-                return PresetFolder { folder, {}, {} };
-            }
+            bool whole = true;
+            const auto root = list (top, 0, nullptr, whole);
+            return root < 0 ? PresetFolder { top, {}, {} } : take (root);
+        }
 
+    private:
+        struct Node
+        {
+            juce::File folder;
+            int parent = -1;
+            std::vector<int> children {};
+            juce::Array<juce::File> files {};
+            bool dropped = false;
+        };
+
+        struct Visit
+        {
+            int node = -1;          // where it is listed
+            int depth = 0;          // of its last walk
+            bool onTheWay = false;
+            bool whole = false;
+        };
+
+        // The folder's node, or -1 when it is left out here (listed already, on the way down
+        // to it, above the top, cut, or no folder). whole is cleared when anything below it
+        // was cut.
+        int list (const juce::File& folder, int depth, OutsideBudget* budget, bool& whole)
+        {
             const auto identity = identityOf (folder);
 
             if (! identity.has_value())
-                return {};
+                return -1;
 
             if (depth > 0 && aboveOrAtTop.count (*identity) > 0)
-                return {};
+                return -1;
+
+            auto& visit = visits[*identity];
+            const bool replaced = visit.node >= 0 && isDropped (visit.node);
+
+            // Listed inside a listing that a walk from higher up replaces: it moves here as it
+            // was, unless walking it here reaches further down.
+            if (replaced && (visit.whole || depth >= visit.depth || depth > maxFolderDepth))
+                return adopt (visit, folder, whole);
+
+            if (depth > maxFolderDepth)
+            {
+                whole = false;
+                return -1;
+            }
 
             auto* beyond = budget;
             std::optional<OutsideBudget> own;
@@ -154,72 +192,130 @@ namespace
 
             if (beyond != nullptr && ! beyond->spend())
             {
+                if (replaced)
+                    return adopt (visit, folder, whole);
+
                 whole = false;
-                return {};
+                return -1;
             }
 
-            auto& visit = visits[*identity];
-
-            if (visit.walks > 0)
+            if (visit.node >= 0 && ! replaced)
             {
                 // A cut walk is repeated only where it reaches further down.
                 if (! visit.whole && ! visit.onTheWay && depth >= visit.depth)
                     whole = false;
 
                 if (visit.whole || visit.onTheWay || depth >= visit.depth)
-                    return {};
+                    return -1;
             }
 
-            ++visit.walks;
-            visit.depth = depth;
-            visit.onTheWay = true;
+            if (visit.node >= 0)
+                drop (visit.node);
 
-            PresetFolder result { folder, {}, {} };
-            bool allOfIt = true;
-
-            auto folders = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false);
-            sortByPath (folders);
-
-            for (const auto& sub : folders)
-                if (auto listed = list (sub, depth + 1, beyond, allOfIt))
-                    result.subFolders.push_back (std::move (*listed));
+            const auto index = (int) nodes.size();
+            nodes.push_back ({ folder });
+            visit = { index, depth, true, false };
 
             // Hidden files are left out: half-written presets wait in hidden files beside them.
-            auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false);
+            juce::Array<juce::File> folders, files;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories
+                                                                                             | juce::File::ignoreHiddenFiles))
+                (entry.isDirectory() ? folders : files).add (entry.getFile());
+
+            sortByPath (folders);
             sortByPath (files);
+            bool allOfIt = true;
+
+            for (const auto& sub : folders)
+                if (const auto child = list (sub, depth + 1, beyond, allOfIt); child >= 0)
+                    attach (index, child);
 
             for (const auto& file : files)
                 if (isPresetFileName (file.getFileName()))
-                    result.files.add (file);
+                    nodes[(size_t) index].files.add (file);
 
             visit.onTheWay = false;
             visit.whole = allOfIt;
             whole = whole && allOfIt;
-            return result;
+            return index;
         }
 
-    private:
-        struct Visit
+        bool isDropped (int index) const
         {
-            int walks = 0;
-            int depth = 0;
-            bool onTheWay = false;
-            bool whole = false;
-        };
+            for (; index >= 0; index = nodes[(size_t) index].parent)
+                if (nodes[(size_t) index].dropped)
+                    return true;
+
+            return false;
+        }
+
+        void attach (int parent, int child)
+        {
+            nodes[(size_t) parent].children.push_back (child);
+            nodes[(size_t) child].parent = parent;
+        }
+
+        void detach (int index)
+        {
+            auto& node = nodes[(size_t) index];
+
+            if (node.parent >= 0)
+            {
+                auto& siblings = nodes[(size_t) node.parent].children;
+                siblings.erase (std::remove (siblings.begin(), siblings.end(), index), siblings.end());
+                node.parent = -1;
+            }
+        }
+
+        void drop (int index)
+        {
+            detach (index);
+            nodes[(size_t) index].dropped = true;
+        }
+
+        // A listing moved, whole, to where the folder is met now: its paths follow it.
+        int adopt (const Visit& visit, const juce::File& folder, bool& whole)
+        {
+            whole = whole && visit.whole;
+            detach (visit.node);
+            const auto from = nodes[(size_t) visit.node].folder.getFullPathName();    // a copy: relocate changes the folder
+            relocate (visit.node, from, folder.getFullPathName());
+            return visit.node;
+        }
+
+        void relocate (int index, const juce::String& from, const juce::String& to)
+        {
+            if (from == to)
+                return;
+
+            const auto moved = [&] (const juce::File& file) { return juce::File (to + file.getFullPathName().substring (from.length())); };
+            auto& node = nodes[(size_t) index];
+            node.folder = moved (node.folder);
+
+            for (auto& file : node.files)
+                file = moved (file);
+
+            for (const auto child : node.children)
+                relocate (child, from, to);
+        }
+
+        PresetFolder take (int index)
+        {
+            auto& node = nodes[(size_t) index];
+            PresetFolder result { node.folder, {}, std::move (node.files) };
+
+            for (const auto child : node.children)
+                result.subFolders.push_back (take (child));
+
+            return result;
+        }
 
         const juce::String rootPath;
         std::set<FolderIdentity> aboveOrAtTop;
         std::map<FolderIdentity, Visit> visits;
+        std::vector<Node> nodes;
     };
-
-    void flatten (const PresetFolder& folder, juce::StringArray& out)
-    {
-        for (const auto& sub : folder.subFolders)
-            flatten (sub, out);
-
-        for (const auto& file : folder.files)
-            out.add (file.getFullPathName());
-    }
 }
 
 juce::File getPresetFolder()
@@ -246,19 +342,27 @@ void findPresetFiles (juce::StringArray& out)
 
 void collectPresetFiles (juce::File folder, juce::StringArray& out)
 {
-    flatten (listPresetFolder (folder), out);
+    listPresetFolder (folder).appendFiles (out);
 }
 
 PresetFolder listPresetFolder (const juce::File& folder)
 {
-    bool whole = true;
-    return Walk (folder).list (folder, 0, nullptr, whole).value_or (PresetFolder { folder, {}, {} });
+    return Walk (folder).run (folder);
 }
 
 bool PresetFolder::holdsPresets() const
 {
     return ! files.isEmpty()
         || std::any_of (subFolders.begin(), subFolders.end(), [] (const PresetFolder& sub) { return sub.holdsPresets(); });
+}
+
+void PresetFolder::appendFiles (juce::StringArray& out) const
+{
+    for (const auto& sub : subFolders)
+        sub.appendFiles (out);
+
+    for (const auto& file : files)
+        out.add (file.getFullPathName());
 }
 
 bool isPresetFileName (const juce::String& fileName)

@@ -52,14 +52,18 @@ struct PresetFolder
 
     /** Whether any preset lies in it or below it. */
     bool holdsPresets() const;
+
+    /** Appends the full paths of the preset files in it and below it, each sub-folder's
+        (depth first) before its own. */
+    void appendFiles (juce::StringArray& out) const;
 };
 
 /** The preset folders and files under folder, hidden ones left out. A folder that links
     lead to more than once (also from below itself) is listed once, where it is met first,
-    unless the depth limit cut that walk short: then it is listed again where it is met
-    higher up. Links to folder itself or to a folder above it are not followed. Everything
-    below folder is listed; what lies beyond a link that leads out of it is listed within a
-    budget of folders and time of its own, one per such link.
+    unless the depth limit cut that walk short: then it is listed only where it is met
+    higher up, whole. Links to folder itself or to a folder above it are not followed.
+    Everything below folder is listed; what lies beyond a link that leads out of it is
+    listed within a budget of folders and time of its own, one per such link.
 */
 PresetFolder listPresetFolder (const juce::File& folder);
 
