@@ -57,14 +57,37 @@ namespace
         }
     };
 
-    std::optional<FolderIdentity> identityOf (const juce::File& folder)
+    juce::int64 nanoseconds (const struct timespec& time)
     {
+        return (juce::int64) time.tv_sec * 1000000000 + (juce::int64) time.tv_nsec;
+    }
+
+    ListedFolder readFolder (const juce::File& folder)
+    {
+        ListedFolder read;
+        read.folder = folder;
         struct stat info {};
 
-        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode))
+        {
+            read.isFolder = true;
+            read.device = (juce::uint64) info.st_dev;
+            read.inode = (juce::uint64) info.st_ino;
+            read.modifiedNs = nanoseconds (info.st_mtim);
+            read.changedNs = nanoseconds (info.st_ctim);
+        }
+
+        return read;
+    }
+
+    std::optional<FolderIdentity> identityOf (const juce::File& folder)
+    {
+        const auto read = readFolder (folder);
+
+        if (! read.isFolder)
             return {};
 
-        return FolderIdentity { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino };
+        return FolderIdentity { read.device, read.inode };
     }
 
     juce::String realPathOf (const juce::File& file)
@@ -109,8 +132,9 @@ namespace
     class Walk
     {
     public:
-        explicit Walk (const juce::File& top)
-            : rootPath (realPathOf (top))
+        Walk (const juce::File& top, const std::function<bool()>& keepGoingToAsk)
+            : rootPath (realPathOf (top)),
+              keepGoing (keepGoingToAsk)
         {
             if (rootPath.isEmpty())
                 return;
@@ -125,17 +149,32 @@ namespace
             }
         }
 
-        PresetFolder run (const juce::File& top)
+        PresetFolderListing run (const juce::File& top)
         {
             bool whole = true;
             const auto root = list (top, 0, nullptr, whole);
-            return root < 0 ? PresetFolder { top, {}, {} } : take (root);
+
+            PresetFolderListing result;
+            result.complete = ! stopped;
+
+            if (root < 0)
+            {
+                result.tree = PresetFolder { top, {}, {} };
+                result.folders.push_back (readFolder (top));
+            }
+            else
+            {
+                result.tree = take (root, result.folders);
+            }
+
+            return result;
         }
 
     private:
         struct Node
         {
             juce::File folder;
+            ListedFolder read;
             int parent = -1;
             std::vector<int> children {};
             juce::Array<juce::File> files {};
@@ -155,15 +194,24 @@ namespace
         // was cut.
         int list (const juce::File& folder, int depth, OutsideBudget* budget, bool& whole)
         {
-            const auto identity = identityOf (folder);
+            if (stopped || (keepGoing != nullptr && ! keepGoing()))
+            {
+                stopped = true;
+                whole = false;
+                return -1;
+            }
 
-            if (! identity.has_value())
+            const auto read = readFolder (folder);
+
+            if (! read.isFolder)
                 return -1;
 
-            if (depth > 0 && aboveOrAtTop.count (*identity) > 0)
+            const FolderIdentity identity { read.device, read.inode };
+
+            if (depth > 0 && aboveOrAtTop.count (identity) > 0)
                 return -1;
 
-            auto& visit = visits[*identity];
+            auto& visit = visits[identity];
             const bool replaced = visit.node >= 0 && isDropped (visit.node);
 
             // Listed inside a listing that a walk from higher up replaces: it moves here as it
@@ -213,7 +261,7 @@ namespace
                 drop (visit.node);
 
             const auto index = (int) nodes.size();
-            nodes.push_back ({ folder });
+            nodes.push_back ({ folder, read });
             visit = { index, depth, true, false };
 
             // Hidden files are left out: half-written presets wait in hidden files beside them.
@@ -300,22 +348,58 @@ namespace
                 relocate (child, from, to);
         }
 
-        PresetFolder take (int index)
+        PresetFolder take (int index, std::vector<ListedFolder>& folders)
         {
             auto& node = nodes[(size_t) index];
+            auto read = node.read;
+            read.folder = node.folder;
+            folders.push_back (read);
+
             PresetFolder result { node.folder, {}, std::move (node.files) };
 
             for (const auto child : node.children)
-                result.subFolders.push_back (take (child));
+                result.subFolders.push_back (take (child, folders));
 
             return result;
         }
 
         const juce::String rootPath;
+        const std::function<bool()>& keepGoing;
         std::set<FolderIdentity> aboveOrAtTop;
         std::map<FolderIdentity, Visit> visits;
         std::vector<Node> nodes;
+        bool stopped = false;
     };
+
+    // Where the tree lists that folder (by the path it is listed under), and how deep below
+    // the top; null when it does not.
+    PresetFolder* findListed (PresetFolder& top, const juce::File& folder, int& depth)
+    {
+        depth = 0;
+
+        if (folder == top.folder)
+            return &top;
+
+        if (! folder.isAChildOf (top.folder))
+            return nullptr;
+
+        auto* level = &top;
+
+        for (const auto& name : juce::StringArray::fromTokens (folder.getRelativePathFrom (top.folder), "/", {}))
+        {
+            const auto path = level->folder.getChildFile (name);
+            const auto sub = std::find_if (level->subFolders.begin(), level->subFolders.end(),
+                                           [&] (const PresetFolder& f) { return f.folder == path; });
+
+            if (sub == level->subFolders.end())
+                return nullptr;
+
+            level = &*sub;
+            ++depth;
+        }
+
+        return level;
+    }
 }
 
 juce::File getPresetFolder()
@@ -347,7 +431,95 @@ void collectPresetFiles (juce::File folder, juce::StringArray& out)
 
 PresetFolder listPresetFolder (const juce::File& folder)
 {
-    return Walk (folder).run (folder);
+    return walkPresetFolder (folder).tree;
+}
+
+PresetFolderListing walkPresetFolder (const juce::File& folder, const std::function<bool()>& keepGoing)
+{
+    return Walk (folder, keepGoing).run (folder);
+}
+
+ListedFolder ListedFolder::now (const juce::File& folder)
+{
+    return readFolder (folder);
+}
+
+bool ListedFolder::isUnchanged (const ListedFolder& now) const noexcept
+{
+    return isFolder == now.isFolder && device == now.device && inode == now.inode
+        && modifiedNs == now.modifiedNs && changedNs == now.changedNs;
+}
+
+bool addWrittenPreset (PresetFolderListing& listing, const juce::File& file)
+{
+    const auto name = file.getFileName();
+
+    if (name.startsWithChar ('.') || ! isPresetFileName (name))
+        return false;
+
+    // The nearest folder above the file that the listing holds, as the file system knows it
+    // (the path written may lead through links the listing took another way), and the
+    // folders the write made below it.
+    juce::StringArray made;
+    PresetFolder* listed = nullptr;
+    int depth = 0;
+
+    for (auto folder = file.getParentDirectory();; folder = folder.getParentDirectory())
+    {
+        auto listedAs = folder;
+
+        if (const auto identity = identityOf (folder))
+            for (const auto& read : listing.folders)
+                if (read.isFolder && read.device == identity->device && read.inode == identity->inode)
+                {
+                    listedAs = read.folder;
+                    break;
+                }
+
+        if ((listed = findListed (listing.tree, listedAs, depth)) != nullptr)
+            break;
+
+        if (folder.getParentDirectory() == folder)
+            return false;
+
+        made.insert (0, folder.getFileName());
+    }
+
+    if (depth + made.size() > maxFolderDepth
+         || std::any_of (made.begin(), made.end(), [] (const juce::String& folderName) { return folderName.startsWithChar ('.'); }))
+        return false;
+
+    bool changed = false;
+
+    for (const auto& folderName : made)
+    {
+        const auto path = listed->folder.getChildFile (folderName);
+        auto& subs = listed->subFolders;
+        auto at = std::find_if (subs.begin(), subs.end(), [&] (const PresetFolder& sub) { return sub.folder == path; });
+
+        if (at == subs.end())
+        {
+            at = subs.insert (std::find_if (subs.begin(), subs.end(), [&] (const PresetFolder& sub) { return comesBefore (path, sub.folder); }),
+                              PresetFolder { path, {}, {} });
+            listing.folders.push_back (readFolder (path));
+            changed = true;
+        }
+
+        listed = &*at;
+    }
+
+    const auto path = listed->folder.getChildFile (name);
+
+    if (listed->files.contains (path))
+        return changed;
+
+    int at = 0;
+
+    while (at < listed->files.size() && ! comesBefore (path, listed->files.getReference (at)))
+        ++at;
+
+    listed->files.insert (at, path);
+    return true;
 }
 
 bool PresetFolder::holdsPresets() const
