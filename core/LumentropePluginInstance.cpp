@@ -623,7 +623,8 @@ juce::Result LumentropePluginInstance::writeCurrentStateTo (const juce::File& ta
     return writePresetFile (target, state);
 }
 
-// A write that failed is told to the user; the callers record nothing for it.
+// A write that failed is told to the user; the callers record nothing for it. One that
+// succeeded is listed at once, in every instance's preset menu.
 juce::Result LumentropePluginInstance::writePresetFile (const juce::File& target, const juce::MemoryBlock& state)
 {
     const auto result = KvFileReplace::replaceContent (target, state);
@@ -631,6 +632,8 @@ juce::Result LumentropePluginInstance::writePresetFile (const juce::File& target
     if (result.failed())
         showPresetMessageBox (KvFileReplace::isFolder (target) ? PresetDialogs::folderInTheWayOptions (target)
                                                    : PresetDialogs::couldNotSavePresetOptions (result.getErrorMessage()));
+    else
+        presetListing->fileWritten (target);
 
     return result;
 }

@@ -4,6 +4,7 @@
 #include "core/CommandManager.h"
 #include "core/LumentropeParamsManager.h"
 #include "core/PresetFileLoader.h"
+#include "core/PresetListing.h"
 #include "core/ThreadBarierNonAutomatableParameter.h"
 #include "core/host/ComponentHandlerGuard.h"
 #include "core/host/HostCallRouter.h"
@@ -159,6 +160,10 @@ public:
         the box shows over that editor and closes with it. */
     juce::MessageBoxOptions overEditor (const juce::MessageBoxOptions& options) const;
 
+    /** The listing of the preset folders that the preset menus show, shared by the
+        instances of the process; the presets this instance writes go into it at once. */
+    PresetListing& getPresetListing() const noexcept            { return *presetListing; }
+
     bool isPresetLoaded() const noexcept                        { return presetLoaded; }
     const juce::File& getDefaultPresetToCreate() const noexcept { return defaultPresetToCreate; }
     PresetFileChooser* getPresetChooser() const noexcept        { return presetChooser.get(); }
@@ -203,6 +208,7 @@ private:
     std::vector<juce::AudioBuffer<float>> analyserBuffers;
     bool presetLoaded = false;
     juce::File defaultPresetToCreate;
+    const std::shared_ptr<PresetListing> presetListing = PresetListing::getShared();
 
     // ANALYSER I/O ROUTE ID for the prepare thread, which may not read the store.
     struct AnalyserRouteMirror : KvParamsManager::NonAutomatableParamListener

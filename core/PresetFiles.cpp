@@ -33,20 +33,23 @@ namespace
         return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (path);
     }
 
+
+    bool comesBefore (const juce::File& a, const juce::File& b)
+    {
+        const auto order = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        return order != 0 ? order < 0 : a.getFullPathName() < b.getFullPathName();
+    }
+
     void sortByPath (juce::Array<juce::File>& files)
     {
-        std::stable_sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-        {
-            const auto order = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
-            return order != 0 ? order < 0 : a.getFullPathName() < b.getFullPathName();
-        });
+        std::stable_sort (files.begin(), files.end(), comesBefore);
     }
 
     // A folder as the file system knows it, whatever path or link led to it.
     struct FolderIdentity
     {
-        dev_t device;
-        ino_t inode;
+        juce::uint64 device;
+        juce::uint64 inode;
 
         bool operator< (const FolderIdentity& other) const noexcept
         {
@@ -54,14 +57,37 @@ namespace
         }
     };
 
-    std::optional<FolderIdentity> identityOf (const juce::File& folder)
+    juce::int64 nanoseconds (const struct timespec& time)
     {
+        return (juce::int64) time.tv_sec * 1000000000 + (juce::int64) time.tv_nsec;
+    }
+
+    ListedFolder readFolder (const juce::File& folder)
+    {
+        ListedFolder read;
+        read.folder = folder;
         struct stat info {};
 
-        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode))
+        {
+            read.isFolder = true;
+            read.device = (juce::uint64) info.st_dev;
+            read.inode = (juce::uint64) info.st_ino;
+            read.modifiedNs = nanoseconds (info.st_mtim);
+            read.changedNs = nanoseconds (info.st_ctim);
+        }
+
+        return read;
+    }
+
+    std::optional<FolderIdentity> identityOf (const juce::File& folder)
+    {
+        const auto read = readFolder (folder);
+
+        if (! read.isFolder)
             return {};
 
-        return FolderIdentity { info.st_dev, info.st_ino };
+        return FolderIdentity { read.device, read.inode };
     }
 
     juce::String realPathOf (const juce::File& file)
@@ -77,23 +103,38 @@ namespace
     }
 
     // Folders reached through links that lead out of the listed folder (a link to a music
-    // library, to /proc) are walked within a budget: the listing must come at once, and the
-    // presets of the folder itself are listed whatever lies beyond such a link.
+    // library, to /proc) are walked within a budget, so that the listing comes in bounded
+    // time. Each such link has a budget of its own, spent by everything beyond it (further
+    // links included): what lies beyond one link never costs the presets beyond another,
+    // and the listed folder's own folders are never cut, however many there are.
     constexpr int maxFoldersOutside = 4096;
     constexpr juce::uint32 maxMillisecondsOutside = 2000;
 
-    // Each folder is walked whole once, however many links lead to it: links that lead back
-    // up, or two folders that link to each other, would otherwise be walked until the depth
+    struct OutsideBudget
+    {
+        int folders = 0;
+        juce::uint32 started = juce::Time::getMillisecondCounter();
+
+        // One more folder; false once the budget is spent.
+        bool spend()
+        {
+            return ++folders <= maxFoldersOutside && juce::Time::getMillisecondCounter() - started <= maxMillisecondsOutside;
+        }
+    };
+
+    // Each folder is listed once, however many links lead to it: links that lead back up,
+    // or two folders that link to each other, would otherwise be walked until the depth
     // limit, once per way through them. The first way in listing order shows it. A folder
-    // whose walk the depth limit cut short is walked again where it is met higher up, so
-    // that nothing below it is lost; links to the listed folder or to a folder above it are
-    // not followed at all (they would list the whole disk).
+    // whose walk the depth limit cut short is walked again where it is met higher up and
+    // is listed there alone, with what its first listing held moved along, so that nothing
+    // below it is lost and nothing shows twice. Links to the listed folder or to a folder
+    // above it are not followed at all (they would list the whole disk).
     class Walk
     {
     public:
-        explicit Walk (const juce::File& top)
+        Walk (const juce::File& top, const std::function<bool()>& keepGoingToAsk)
             : rootPath (realPathOf (top)),
-              started (juce::Time::getMillisecondCounter())
+              keepGoing (keepGoingToAsk)
         {
             if (rootPath.isEmpty())
                 return;
@@ -108,100 +149,256 @@ namespace
             }
         }
 
-        // Nothing when the folder is left out here (walked whole already, on the way down to
-        // it, above the top, or no folder). whole is cleared when anything below it was cut.
-        std::optional<PresetFolder> list (const juce::File& folder, int depth, bool outside, bool& whole)
+        PresetFolderListing run (const juce::File& top)
         {
+            bool whole = true;
+            const auto root = list (top, 0, nullptr, whole);
+
+            PresetFolderListing result;
+            result.complete = ! stopped;
+
+            if (root < 0)
+            {
+                result.tree = PresetFolder { top, {}, {} };
+                result.folders.push_back (readFolder (top));
+            }
+            else
+            {
+                result.tree = take (root, result.folders);
+            }
+
+            return result;
+        }
+
+    private:
+        struct Node
+        {
+            juce::File folder;
+            ListedFolder read;
+            int parent = -1;
+            std::vector<int> children {};
+            juce::Array<juce::File> files {};
+            bool dropped = false;
+        };
+
+        struct Visit
+        {
+            int node = -1;          // where it is listed
+            int depth = 0;          // of its last walk
+            bool onTheWay = false;
+            bool whole = false;
+        };
+
+        // The folder's node, or -1 when it is left out here (listed already, on the way down
+        // to it, above the top, cut, or no folder). whole is cleared when anything below it
+        // was cut.
+        int list (const juce::File& folder, int depth, OutsideBudget* budget, bool& whole)
+        {
+            if (stopped || (keepGoing != nullptr && ! keepGoing()))
+            {
+                stopped = true;
+                whole = false;
+                return -1;
+            }
+
+            const auto read = readFolder (folder);
+
+            if (! read.isFolder)
+                return -1;
+
+            const FolderIdentity identity { read.device, read.inode };
+
+            if (depth > 0 && aboveOrAtTop.count (identity) > 0)
+                return -1;
+
+            auto& visit = visits[identity];
+            const bool replaced = visit.node >= 0 && isDropped (visit.node);
+
+            // Listed inside a listing that a walk from higher up replaces: it moves here as it
+            // was, unless walking it here reaches further down.
+            if (replaced && (visit.whole || depth >= visit.depth || depth > maxFolderDepth))
+                return adopt (visit, folder, whole);
+
             if (depth > maxFolderDepth)
             {
                 whole = false;
-                return PresetFolder { folder, {}, {} };
+                return -1;
             }
 
-            const auto identity = identityOf (folder);
-
-            if (! identity.has_value())
-                return {};
-
-            if (depth > 0 && aboveOrAtTop.count (*identity) > 0)
-                return {};
+            auto* beyond = budget;
+            std::optional<OutsideBudget> own;
 
             if (folder.isSymbolicLink())
             {
                 const auto real = realPathOf (folder);
-                outside = rootPath.isEmpty() || ! (real == rootPath || real.startsWith (rootPath + "/"));
+
+                if (! rootPath.isEmpty() && (real == rootPath || real.startsWith (rootPath + "/")))
+                    beyond = nullptr;
+                else if (beyond == nullptr)
+                    beyond = &own.emplace();
             }
 
-            if (outside && (++foldersOutside > maxFoldersOutside
-                            || juce::Time::getMillisecondCounter() - started > maxMillisecondsOutside))
+            if (beyond != nullptr && ! beyond->spend())
             {
+                if (replaced)
+                    return adopt (visit, folder, whole);
+
                 whole = false;
-                return {};
+                return -1;
             }
 
-            auto& visit = visits[*identity];
-
-            if (visit.walks > 0)
+            if (visit.node >= 0 && ! replaced)
             {
                 // A cut walk is repeated only where it reaches further down.
                 if (! visit.whole && ! visit.onTheWay && depth >= visit.depth)
                     whole = false;
 
                 if (visit.whole || visit.onTheWay || depth >= visit.depth)
-                    return {};
+                    return -1;
             }
 
-            ++visit.walks;
-            visit.depth = depth;
-            visit.onTheWay = true;
+            if (visit.node >= 0)
+                drop (visit.node);
 
-            PresetFolder result { folder, {}, {} };
-            bool allOfIt = true;
-
-            auto folders = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false);
-            sortByPath (folders);
-
-            for (const auto& sub : folders)
-                if (auto listed = list (sub, depth + 1, outside, allOfIt))
-                    result.subFolders.push_back (std::move (*listed));
+            const auto index = (int) nodes.size();
+            nodes.push_back ({ folder, read });
+            visit = { index, depth, true, false };
 
             // Hidden files are left out: half-written presets wait in hidden files beside them.
-            auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false);
+            juce::Array<juce::File> folders, files;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories
+                                                                                             | juce::File::ignoreHiddenFiles))
+                (entry.isDirectory() ? folders : files).add (entry.getFile());
+
+            sortByPath (folders);
             sortByPath (files);
+            bool allOfIt = true;
+
+            for (const auto& sub : folders)
+                if (const auto child = list (sub, depth + 1, beyond, allOfIt); child >= 0)
+                    attach (index, child);
 
             for (const auto& file : files)
                 if (isPresetFileName (file.getFileName()))
-                    result.files.add (file);
+                    nodes[(size_t) index].files.add (file);
 
             visit.onTheWay = false;
             visit.whole = allOfIt;
             whole = whole && allOfIt;
+            return index;
+        }
+
+        bool isDropped (int index) const
+        {
+            for (; index >= 0; index = nodes[(size_t) index].parent)
+                if (nodes[(size_t) index].dropped)
+                    return true;
+
+            return false;
+        }
+
+        void attach (int parent, int child)
+        {
+            nodes[(size_t) parent].children.push_back (child);
+            nodes[(size_t) child].parent = parent;
+        }
+
+        void detach (int index)
+        {
+            auto& node = nodes[(size_t) index];
+
+            if (node.parent >= 0)
+            {
+                auto& siblings = nodes[(size_t) node.parent].children;
+                siblings.erase (std::remove (siblings.begin(), siblings.end(), index), siblings.end());
+                node.parent = -1;
+            }
+        }
+
+        void drop (int index)
+        {
+            detach (index);
+            nodes[(size_t) index].dropped = true;
+        }
+
+        // A listing moved, whole, to where the folder is met now: its paths follow it.
+        int adopt (const Visit& visit, const juce::File& folder, bool& whole)
+        {
+            whole = whole && visit.whole;
+            detach (visit.node);
+            const auto from = nodes[(size_t) visit.node].folder.getFullPathName();    // a copy: relocate changes the folder
+            relocate (visit.node, from, folder.getFullPathName());
+            return visit.node;
+        }
+
+        void relocate (int index, const juce::String& from, const juce::String& to)
+        {
+            if (from == to)
+                return;
+
+            const auto moved = [&] (const juce::File& file) { return juce::File (to + file.getFullPathName().substring (from.length())); };
+            auto& node = nodes[(size_t) index];
+            node.folder = moved (node.folder);
+
+            for (auto& file : node.files)
+                file = moved (file);
+
+            for (const auto child : node.children)
+                relocate (child, from, to);
+        }
+
+        PresetFolder take (int index, std::vector<ListedFolder>& folders)
+        {
+            auto& node = nodes[(size_t) index];
+            auto read = node.read;
+            read.folder = node.folder;
+            folders.push_back (read);
+
+            PresetFolder result { node.folder, {}, std::move (node.files) };
+
+            for (const auto child : node.children)
+                result.subFolders.push_back (take (child, folders));
+
             return result;
         }
 
-    private:
-        struct Visit
-        {
-            int walks = 0;
-            int depth = 0;
-            bool onTheWay = false;
-            bool whole = false;
-        };
-
         const juce::String rootPath;
-        const juce::uint32 started;
+        const std::function<bool()>& keepGoing;
         std::set<FolderIdentity> aboveOrAtTop;
         std::map<FolderIdentity, Visit> visits;
-        int foldersOutside = 0;
+        std::vector<Node> nodes;
+        bool stopped = false;
     };
 
-    void flatten (const PresetFolder& folder, juce::StringArray& out)
+    // Where the tree lists that folder (by the path it is listed under), and how deep below
+    // the top; null when it does not.
+    PresetFolder* findListed (PresetFolder& top, const juce::File& folder, int& depth)
     {
-        for (const auto& sub : folder.subFolders)
-            flatten (sub, out);
+        depth = 0;
 
-        for (const auto& file : folder.files)
-            out.add (file.getFullPathName());
+        if (folder == top.folder)
+            return &top;
+
+        if (! folder.isAChildOf (top.folder))
+            return nullptr;
+
+        auto* level = &top;
+
+        for (const auto& name : juce::StringArray::fromTokens (folder.getRelativePathFrom (top.folder), "/", {}))
+        {
+            const auto path = level->folder.getChildFile (name);
+            const auto sub = std::find_if (level->subFolders.begin(), level->subFolders.end(),
+                                           [&] (const PresetFolder& f) { return f.folder == path; });
+
+            if (sub == level->subFolders.end())
+                return nullptr;
+
+            level = &*sub;
+            ++depth;
+        }
+
+        return level;
     }
 }
 
@@ -229,19 +426,115 @@ void findPresetFiles (juce::StringArray& out)
 
 void collectPresetFiles (juce::File folder, juce::StringArray& out)
 {
-    flatten (listPresetFolder (folder), out);
+    listPresetFolder (folder).appendFiles (out);
 }
 
 PresetFolder listPresetFolder (const juce::File& folder)
 {
-    bool whole = true;
-    return Walk (folder).list (folder, 0, false, whole).value_or (PresetFolder { folder, {}, {} });
+    return walkPresetFolder (folder).tree;
+}
+
+PresetFolderListing walkPresetFolder (const juce::File& folder, const std::function<bool()>& keepGoing)
+{
+    return Walk (folder, keepGoing).run (folder);
+}
+
+ListedFolder ListedFolder::now (const juce::File& folder)
+{
+    return readFolder (folder);
+}
+
+bool ListedFolder::isUnchanged (const ListedFolder& now) const noexcept
+{
+    return isFolder == now.isFolder && device == now.device && inode == now.inode
+        && modifiedNs == now.modifiedNs && changedNs == now.changedNs;
+}
+
+bool addWrittenPreset (PresetFolderListing& listing, const juce::File& file)
+{
+    const auto name = file.getFileName();
+
+    if (name.startsWithChar ('.') || ! isPresetFileName (name))
+        return false;
+
+    // The nearest folder above the file that the listing holds, as the file system knows it
+    // (the path written may lead through links the listing took another way), and the
+    // folders the write made below it.
+    juce::StringArray made;
+    PresetFolder* listed = nullptr;
+    int depth = 0;
+
+    for (auto folder = file.getParentDirectory();; folder = folder.getParentDirectory())
+    {
+        auto listedAs = folder;
+
+        if (const auto identity = identityOf (folder))
+            for (const auto& read : listing.folders)
+                if (read.isFolder && read.device == identity->device && read.inode == identity->inode)
+                {
+                    listedAs = read.folder;
+                    break;
+                }
+
+        if ((listed = findListed (listing.tree, listedAs, depth)) != nullptr)
+            break;
+
+        if (folder.getParentDirectory() == folder)
+            return false;
+
+        made.insert (0, folder.getFileName());
+    }
+
+    if (depth + made.size() > maxFolderDepth
+         || std::any_of (made.begin(), made.end(), [] (const juce::String& folderName) { return folderName.startsWithChar ('.'); }))
+        return false;
+
+    bool changed = false;
+
+    for (const auto& folderName : made)
+    {
+        const auto path = listed->folder.getChildFile (folderName);
+        auto& subs = listed->subFolders;
+        auto at = std::find_if (subs.begin(), subs.end(), [&] (const PresetFolder& sub) { return sub.folder == path; });
+
+        if (at == subs.end())
+        {
+            at = subs.insert (std::find_if (subs.begin(), subs.end(), [&] (const PresetFolder& sub) { return comesBefore (path, sub.folder); }),
+                              PresetFolder { path, {}, {} });
+            listing.folders.push_back (readFolder (path));
+            changed = true;
+        }
+
+        listed = &*at;
+    }
+
+    const auto path = listed->folder.getChildFile (name);
+
+    if (listed->files.contains (path))
+        return changed;
+
+    int at = 0;
+
+    while (at < listed->files.size() && ! comesBefore (path, listed->files.getReference (at)))
+        ++at;
+
+    listed->files.insert (at, path);
+    return true;
 }
 
 bool PresetFolder::holdsPresets() const
 {
     return ! files.isEmpty()
         || std::any_of (subFolders.begin(), subFolders.end(), [] (const PresetFolder& sub) { return sub.holdsPresets(); });
+}
+
+void PresetFolder::appendFiles (juce::StringArray& out) const
+{
+    for (const auto& sub : subFolders)
+        sub.appendFiles (out);
+
+    for (const auto& file : files)
+        out.add (file.getFullPathName());
 }
 
 bool isPresetFileName (const juce::String& fileName)

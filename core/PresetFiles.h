@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <vector>
 
 /*
@@ -8,7 +9,8 @@
     the user's documents folder, the default preset, the listing the preset menu shows,
     and reading a preset file within a sane size.
 
-    Threads: message thread (they touch the file system; nothing is shared).
+    Threads: any one thread at a time per call (they touch the file system and share
+    nothing); the preset menus list through PresetListing, whose walks run on its own thread.
 */
 
 /** The commands of the preset menu, posted to the instance's command queue. */
@@ -52,15 +54,57 @@ struct PresetFolder
 
     /** Whether any preset lies in it or below it. */
     bool holdsPresets() const;
+
+    /** Appends the full paths of the preset files in it and below it, each sub-folder's
+        (depth first) before its own. */
+    void appendFiles (juce::StringArray& out) const;
 };
 
 /** The preset folders and files under folder, hidden ones left out. A folder that links
     lead to more than once (also from below itself) is listed once, where it is met first,
-    unless the depth limit cut that walk short: then it is listed again where it is met
-    higher up. Links to folder itself or to a folder above it are not followed, and what
-    lies beyond links that lead out of folder is listed within a budget of folders and time.
+    unless the depth limit cut that walk short: then it is listed only where it is met
+    higher up, whole. Links to folder itself or to a folder above it are not followed.
+    Everything below folder is listed; what lies beyond a link that leads out of it is
+    listed within a budget of folders and time of its own, one per such link.
 */
 PresetFolder listPresetFolder (const juce::File& folder);
+
+/** A folder a listing read: the path it is listed under and what the file system said of
+    it just before its entries were read. */
+struct ListedFolder
+{
+    juce::File folder;
+    bool isFolder = false;                      // false: no folder stood there
+    juce::uint64 device = 0, inode = 0;
+    juce::int64 modifiedNs = 0, changedNs = 0;  // since 1970, wall clock
+
+    /** What stands at that path now (links followed). */
+    static ListedFolder now (const juce::File& folder);
+
+    /** The same folder with the same times: its entries are as they were when it was read,
+        unless they changed within the file system's time resolution of that reading. */
+    bool isUnchanged (const ListedFolder& now) const noexcept;
+};
+
+/** listPresetFolder's tree with every folder the walk read for it, in listing order, the
+    listed folder first (also when it is missing). */
+struct PresetFolderListing
+{
+    PresetFolder tree;
+    std::vector<ListedFolder> folders;
+    bool complete = true;       // false: keepGoing stopped the walk
+};
+
+/** listPresetFolder, keeping what tells later whether the folders changed. keepGoing, when
+    given, is asked before each folder; once it answers false the walk stops, incomplete. */
+PresetFolderListing walkPresetFolder (const juce::File& folder, const std::function<bool()>& keepGoing = {});
+
+/** Puts a preset file that was just written where a walk would now list it, without walking:
+    in the listed folder that holds it (found as the file system knows it, also through a
+    link) and in the folders the write made below that one. Other files, hidden ones, and
+    files in no listed folder or beyond the depth limit change nothing. Returns whether the
+    listing changed. */
+bool addWrittenPreset (PresetFolderListing& listing, const juce::File& file);
 
 /** Appends the preset files under folder: each sub-folder's files (depth first) before the
     folder's own, each level sorted by full path ignoring case. Endings match in any case.

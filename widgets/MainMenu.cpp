@@ -40,6 +40,7 @@ MainMenu::MainMenu (KvParamsManager& p, LumentropePluginInstance& i)
       instance (i),
       store (i.getParams()),
       commands (i),
+      presetListing (i.getPresetListing()),
       snapshotGesture (p, static_cast<AutomatableParamListener*> (this), SNAPSHOT),
       selectorAfterRelease (*this)
 {
@@ -56,7 +57,11 @@ MainMenu::MainMenu (KvParamsManager& p, LumentropePluginInstance& i)
     presetPrevButton.onClick = [this] { stepPreset (-1); };
     presetButton.onClick = [this] { showPresetMenu(); };
     presetNextButton.onClick = [this] { stepPreset (1); };
-    refreshPresetList();
+
+    // The editor opens at once with the listing there is, checked meanwhile; only the first
+    // listing of the process is waited for, briefly.
+    presetListing.addChangeListener (this);
+    readPresetList (presetListing.getListing() != nullptr ? 0 : PresetListing::menuWaitMs);
 
     // "A" and "B" show HARDWARE AB; they do not toggle by themselves.
     const auto scheme = getColourScheme();
@@ -166,6 +171,7 @@ MainMenu::~MainMenu()
         params.removeNonAutomatableListener (this, index);
 
     commands.removeCommandListener (this);
+    presetListing.removeChangeListener (this);
 
     if (auto* manager = LumentropeHidManager::getExistingInstance())
         manager->removeConnectionListListener (this);
@@ -300,41 +306,8 @@ void MainMenu::nonAutomatableParamChanged (int index, juce::var value)
             break;
 
         case SELECTED_PRESET:
-        {
-
-            if (presetFiles.isEmpty())
-                findPresetFiles (presetFiles);
-
-            const auto path = value.toString();
-            juce::String name ("Default");
-            presetIndex = -1;
-
-            if (path != "Default" && juce::File::isAbsolutePath (path))
-            {
-                const juce::File file (path);
-                auto found = presetFiles.indexOf (file.getFullPathName());
-
-                if (found < 0 && ! presetFiles.isEmpty())
-                {
-                    findPresetFiles (presetFiles);
-                    found = presetFiles.indexOf (file.getFullPathName());
-                }
-
-                if (found >= 0)
-                    presetIndex = found;
-
-                // A file outside the list (opened from a file, or named by a session) is
-                // still the one "Save" writes, so the user sees its name.
-                if (found >= 0 || isSavedByName (file))
-                    name = presetDisplayName (path);
-            }
-
-            // A whole state or an undo names the preset with the mark it had then.
-            presetButton.setText (name);
-            presetClean = ! store.isPresetModified();
-            presetButton.setModified (! presetClean);
+            showSelectedPreset (value.toString(), true);
             break;
-        }
 
         default:
             break;
@@ -547,13 +520,91 @@ bool MainMenu::isSavedByName (const juce::File& file)
         || (file.hasFileExtension (presetFileExtension) && file.isAChildOf (getPresetFolder()) && ! file.isDirectory());
 }
 
+void MainMenu::showSelectedPreset (const juce::String& path, bool mayReadAgain)
+{
+    // A preset just saved is in the listing already; one made elsewhere is read again for.
+    takePresetListing();
+
+    const auto readAgain = [this]
+    {
+        presetListing.requestCheck (PresetListing::menuWaitMs);
+        takePresetListing();
+    };
+
+    if (mayReadAgain && presetFiles.isEmpty())
+        readAgain();
+
+    juce::String name ("Default");
+    presetIndex = -1;
+
+    if (path != "Default" && juce::File::isAbsolutePath (path))
+    {
+        const juce::File file (path);
+        auto found = presetFiles.indexOf (file.getFullPathName());
+
+        if (found < 0 && ! presetFiles.isEmpty() && mayReadAgain)
+        {
+            readAgain();
+            found = presetFiles.indexOf (file.getFullPathName());
+        }
+
+        if (found >= 0)
+            presetIndex = found;
+
+        // A file outside the list (opened from a file, or named by a session) is still the
+        // one "Save" writes, so the user sees its name.
+        if (found >= 0 || isSavedByName (file))
+            name = presetDisplayName (path);
+    }
+
+    // A whole state or an undo names the preset with the mark it had then.
+    presetButton.setText (name);
+    presetClean = ! store.isPresetModified();
+    presetButton.setModified (! presetClean);
+}
+
 void MainMenu::refreshPresetList()
 {
-    findPresetFiles (presetFiles);
+    readPresetList (PresetListing::menuWaitMs);
+}
 
-    // A first start makes the default preset, with the default values.
+void MainMenu::readPresetList (int maxWaitMs)
+{
+    listingCheckToAwait = presetListing.requestCheck (maxWaitMs);
+    askForDefaultPresetWhenNoneIsListed();
+}
+
+// A first start makes the default preset, with the default values: once the folders, read
+// since the list was asked for, hold no preset.
+void MainMenu::askForDefaultPresetWhenNoneIsListed()
+{
+    const bool checked = listingCheckToAwait != 0 && presetListing.hasChecked (listingCheckToAwait);
+    takePresetListing();
+
+    if (! checked)
+        return;
+
+    listingCheckToAwait = 0;
+
     if (presetFiles.isEmpty())
         instance.requestDefaultPresetFile();
+}
+
+void MainMenu::takePresetListing()
+{
+    listing = presetListing.getListing();
+    presetFiles = listing != nullptr ? listing->files : juce::StringArray();
+}
+
+// A listing made meanwhile (after a check this menu or another asked for, or a preset saved
+// by another instance) takes the place of the list, which follows the current preset.
+void MainMenu::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    const auto shown = listing;
+    askForDefaultPresetWhenNoneIsListed();
+
+    if (listing != shown)
+        showSelectedPreset (params.getNonAutomatableParam (SELECTED_PRESET).toString(), false);
 }
 
 void MainMenu::addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder)
@@ -588,7 +639,8 @@ void MainMenu::addPresetFolderItems (juce::PopupMenu& menu, const juce::File& fo
         }
     };
 
-    Filler { *this }.fill (menu, listPresetFolder (folder));
+    if (const auto* tree = listing != nullptr ? listing->treeOf (folder) : nullptr)
+        Filler { *this }.fill (menu, *tree);
 }
 
 std::unique_ptr<juce::PopupMenu> MainMenu::createPresetMenu()

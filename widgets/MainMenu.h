@@ -6,6 +6,7 @@
 #include "widgets/PopupMenu_LAF.h"
 #include "core/CommandManager.h"
 #include "core/KvParamsManager.h"
+#include "core/PresetListing.h"
 #include "hardware/LumentropeHidManager.h"
 
 class LumentropePluginInstance;
@@ -28,7 +29,8 @@ class MainMenu  : public KvMainMenu,
                   public KvParamsManager::AutomatableParamListener,
                   public KvParamsManager::NonAutomatableParamListener,
                   public LumentropeHidManager::ConnectionListListener,
-                  public CommandListener
+                  public CommandListener,
+                  private juce::ChangeListener
 {
 public:
     MainMenu (KvParamsManager& params, LumentropePluginInstance& instance);
@@ -80,11 +82,12 @@ public:
 
     void showPresetMenu();
 
-    /** The preset menu as it would open now (without reading the folders again). */
+    /** The preset menu as it would open now (from the list as last read). */
     std::unique_ptr<juce::PopupMenu> createPresetMenu();
 
-    /** Fills menu with one folder's presets: its sub-folders (as submenus, empty ones left
-        out) before its own files, each level sorted. */
+    /** Fills menu with one folder's presets as last read: its sub-folders (as submenus, empty
+        ones left out) before its own files, each level sorted. Only the two preset folders
+        are listed. */
     void addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder);
 
     /** Loads one preset file and makes it current; a file that loads nothing leaves the
@@ -92,7 +95,9 @@ public:
         not to). A file that is gone makes the list be read again. */
     bool loadPreset (const juce::String& path, bool warnOnFailure = true);
 
-    /** Reads the preset list again; an empty list asks for the default preset to be made. */
+    /** Reads the preset list again: the folders' listing, checked for changes and walked
+        again when they changed, for as long as PresetListing::menuWaitMs; a listing that
+        takes longer comes afterwards. An empty list asks for the default preset to be made. */
     void refreshPresetList();
 
     /** The preset arrows: -1 the previous, +1 the next of the list as last read. Files that
@@ -167,6 +172,12 @@ private:
     void* automatableSource() noexcept          { return static_cast<AutomatableParamListener*> (this); }
     NonAutomatableParamListener* nonAutomatableSource() noexcept    { return this; }
 
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void readPresetList (int maxWaitMs);
+    void takePresetListing();
+    void askForDefaultPresetWhenNoneIsListed();
+    void showSelectedPreset (const juce::String& path, bool mayReadAgain);
+
     void post (const juce::Identifier& command);
     void applyColourScheme();
     void showPopup (juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> onResult);
@@ -189,6 +200,9 @@ private:
     juce::StringArray presetFiles;
     int presetIndex = 0;
     bool presetClean = false;
+    PresetListing& presetListing;
+    PresetListing::Ptr listing;                 // what presetFiles and the preset menu show
+    juce::uint64 listingCheckToAwait = 0;       // an empty list is looked at once it is answered
 
     // The selector the instance asked for, or fresh rows for the one shown, while a mouse
     // button was held: made on its release.

@@ -281,10 +281,36 @@ namespace
             return path + "to Z/";
         };
 
+        // Z five levels deep (Z/1/2/3/4), with a folder beside them that the first walk
+        // lists whole.
+        const auto deepChainTo = [] (int depth)
+        {
+            return [depth] (const juce::File& presets, const juce::File&)
+            {
+                touch (presets.getChildFile ("A/a.kvrp"));
+                touch (presets.getChildFile ("Z/z.kvrp"));
+                touch (presets.getChildFile ("Z/1/one.kvrp"));
+                touch (presets.getChildFile ("Z/1/2/two.kvrp"));
+                touch (presets.getChildFile ("Z/1/2/3/three.kvrp"));
+                touch (presets.getChildFile ("Z/1/2/3/4/four.kvrp"));
+                touch (presets.getChildFile ("Z/Flat/flat.kvrp"));
+                linkFolder (presets.getChildFile ("Z"), folderChain (presets, depth).getChildFile ("to Z"));
+            };
+        };
+
+        const juce::StringArray deepZ { "A/a.kvrp", "Z/1/2/3/4/four.kvrp", "Z/1/2/3/three.kvrp", "Z/1/2/two.kvrp",
+                                        "Z/1/one.kvrp", "Z/Flat/flat.kvrp", "Z/z.kvrp" };
+
         return {
             // The link is the 16th level: Z is met there first, its Inner folder is the 17th.
+            // Z is listed where it is met higher up, whole, and only there.
             { "Z first met through a link 16 levels down", chainTo (16),
-              { chainPath (16) + "z.kvrp", "A/a.kvrp", "Z/Inner/inner.kvrp", "Z/z.kvrp" } },
+              { "A/a.kvrp", "Z/Inner/inner.kvrp", "Z/z.kvrp" } },
+            { "Z five levels deep, first met through a link 13 levels down", deepChainTo (13), deepZ },
+            { "Z five levels deep, first met through a link 14 levels down", deepChainTo (14), deepZ },
+            { "Z five levels deep, first met through a link 12 levels down", deepChainTo (12),
+              { chainPath (12) + "1/2/3/4/four.kvrp", chainPath (12) + "1/2/3/three.kvrp", chainPath (12) + "1/2/two.kvrp",
+                chainPath (12) + "1/one.kvrp", chainPath (12) + "Flat/flat.kvrp", chainPath (12) + "z.kvrp", "A/a.kvrp" } },
             { "Z first met through a link 15 levels down", chainTo (15),
               { chainPath (15) + "Inner/inner.kvrp", chainPath (15) + "z.kvrp", "A/a.kvrp" } },
             { "Z first met through a link 17 levels down", chainTo (17),
@@ -316,9 +342,9 @@ namespace
 }
 
 // A folder the depth limit cut short where it was met first is walked again where it is met
-// higher up: every preset the earlier listing showed is still listed, and each folder walked
-// whole is listed once.
-TEST (PresetFolders, EveryPresetTheEarlierListingShowedIsStillListed)
+// higher up and listed there alone: every preset the earlier listing showed is still listed,
+// each exactly once.
+TEST (PresetFolders, EveryPresetTheEarlierListingShowedIsStillListedOnce)
 {
     for (const auto& shape : listingShapes())
     {
@@ -335,10 +361,68 @@ TEST (PresetFolders, EveryPresetTheEarlierListingShowedIsStillListed)
         EXPECT_EQ (relativeTo (folder, found), shape.expected);
 
         const auto now = realFiles (found);
+        EXPECT_EQ (now.size(), (size_t) found.size()) << "a preset listed twice:\n" << found.joinIntoString ("\n");
 
         for (const auto& file : realFiles (earlier))
             EXPECT_EQ (now.count (file), 1u) << file;
+
+        // The menu shows what the list holds.
+        juce::StringArray shown;
+        listPresetFolder (folder).appendFiles (shown);
+        EXPECT_EQ (shown, found);
     }
+}
+
+// The preset folder's own folders are all listed, however many there are, and a library linked
+// from it is listed after them: the time and folders its walk may take are its own.
+TEST (PresetFolders, ALibraryLinkedFromALargePresetFolderIsListed)
+{
+    const TemporaryHome home;
+    const auto folder = getPresetFolder();
+    juce::StringArray expected;
+
+    for (int i = 0; i < 9000; ++i)
+    {
+        const auto name = "f" + juce::String (i).paddedLeft ('0', 4);
+        ASSERT_TRUE (folder.getChildFile (name).createDirectory().wasOk());
+
+        if (i % 100 == 99)
+            expected.add (touch (folder.getChildFile (name + "/p.kvrp")).getFullPathName());
+    }
+
+    touch (home.folder.getChildFile ("library/lib.kvrp"));
+    linkFolder (home.folder.getChildFile ("library"), folder.getChildFile ("zz_lib"));
+    expected.add (folder.getChildFile ("zz_lib/lib.kvrp").getFullPathName());
+
+    juce::StringArray found;
+    findPresetFiles (found);
+    EXPECT_EQ (found, expected);
+}
+
+// Beyond each link out of the preset folder a budget of its own: a tree larger than the
+// budget of folders is cut, and what lies beyond the next link, and the preset folder's own
+// folders after both, are listed all the same.
+TEST (PresetFolders, EachLinkOutOfThePresetFolderHasABudgetOfItsOwn)
+{
+    const TemporaryHome home;
+    const auto folder = getPresetFolder();
+    const auto big = home.folder.getChildFile ("big"), small = home.folder.getChildFile ("small");
+
+    for (int i = 0; i < 4200; ++i)
+        ASSERT_TRUE (big.getChildFile ("b" + juce::String (i).paddedLeft ('0', 4)).createDirectory().wasOk());
+
+    touch (big.getChildFile ("b0000/first.kvrp"));
+    touch (big.getChildFile ("b4199/last.kvrp"));
+    touch (small.getChildFile ("s.kvrp"));
+    touch (small.getChildFile ("inner/i.kvrp"));
+    touch (folder.getChildFile ("c own/own.kvrp"));
+    linkFolder (big, folder.getChildFile ("a big"));
+    linkFolder (small, folder.getChildFile ("b small"));
+
+    juce::StringArray found;
+    findPresetFiles (found);
+    EXPECT_EQ (relativeTo (folder, found), juce::StringArray ({ "a big/b0000/first.kvrp", "b small/inner/i.kvrp",
+                                                                "b small/s.kvrp", "c own/own.kvrp" }));
 }
 
 // A link to the disk's root or to /proc lists nothing from there; the listing comes at once

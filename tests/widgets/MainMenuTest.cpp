@@ -3,6 +3,7 @@
 // them, without putting them on a screen.
 
 #include "support/EditorRig.h"
+#include "support/FolderTimes.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterRecorders.h"
 #include "support/RecordingPresetDialogs.h"
@@ -581,6 +582,73 @@ TEST_F (PresetMenu, AGonePresetSaysSoAndTheListIsReadAgain)
     EXPECT_EQ (menu().getPresetFiles().size(), 2);
     EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
     EXPECT_EQ (menu().getPresetIndex(), 1);
+}
+
+// The folders are read once per change, not per menu: opening the preset menu again, another
+// editor, or the editor again reads no folder while they stay as they were. A preset another
+// program copies in is listed at the next opening.
+TEST_F (PresetMenu, OpeningMenusAndEditorsReadsTheFoldersOnlyWhenTheyChanged)
+{
+    auto& listing = rig.instance.getPresetListing();
+    backdateFolders (home.folder, 3600);
+    click (menu().getPresetButton());
+    const auto walks = listing.getNumWalks();
+
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        click (menu().getPresetButton());
+        ASSERT_NE (menu().getPresetMenu(), nullptr);
+        EXPECT_NE (findItem (*menu().getPresetMenu(), "Zed"), nullptr);
+    }
+
+    rig.openEditor();
+    EditorRig second;
+    click (second.editor->getMainMenu().getPresetButton());
+    listing.requestCheck (30000);       // answered after every check the editors asked for
+    EXPECT_EQ (listing.getNumWalks(), walks);
+    EXPECT_EQ (second.editor->getMainMenu().getPresetFiles(), menu().getPresetFiles());
+
+    ASSERT_TRUE (KvFileReplace::replaceContent (getPresetFolder().getChildFile ("Mastering/Copied.kvrp"),
+                                                juce::MemoryBlock ("x", 1)).wasOk());
+    click (menu().getPresetButton());
+    EXPECT_EQ (listing.getNumWalks(), walks + 1);
+    EXPECT_NE (findItem (*menu().getPresetMenu(), "Copied"), nullptr);
+    EXPECT_TRUE (menu().getPresetFiles().contains (path ("Mastering/Copied.kvrp")));
+}
+
+// A preset saved in one editor is listed at once, before any walk of the folders, in that
+// editor (as the current preset, at its place in the list) and in every other one.
+TEST_F (PresetMenu, APresetSavedInOneEditorIsListedAtOnceInEveryEditor)
+{
+    EditorRig second;
+    auto& listing = rig.instance.getPresetListing();
+    ASSERT_EQ (&listing, &second.instance.getPresetListing());
+    const auto walks = listing.getNumWalks();
+
+    choose ("Save as...");
+    ASSERT_TRUE (dialogs.choose (getPresetFolder().getChildFile ("Saved/Song")));
+    pumpMessages (20);
+
+    const auto saved = path ("Saved/Song.kvrp");
+    ASSERT_TRUE (juce::File (saved).existsAsFile());
+    EXPECT_EQ (listing.getNumWalks(), walks);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Song");
+    EXPECT_EQ (menu().getPresetFiles(), (juce::StringArray { path ("Mastering/Bright.kvrp"), saved, path ("Broken.kvrp"),
+                                                             path ("Mix.final.kvrp"), path ("Zed.kvrp") }));
+    EXPECT_EQ (menu().getPresetIndex(), 1);
+    EXPECT_EQ (second.editor->getMainMenu().getPresetFiles(), menu().getPresetFiles());
+
+    click (second.editor->getMainMenu().getPresetButton());
+    const auto* presets = second.editor->getMainMenu().getPresetMenu();
+    ASSERT_NE (presets, nullptr);
+    EXPECT_TRUE (describe (*presets)[1].startsWith ("Saved > Song ")) << describe (*presets).joinIntoString ("\n");
+
+    // Its arrows reach it too.
+    second.editor->getMainMenu().getPresetNextButton().triggerClick();
+    pumpMessages (20);
+    second.editor->getMainMenu().getPresetNextButton().triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (second.editor->getMainMenu().getPresetButton().getText(), "Song");
 }
 
 // The user's unsaved edit survives a preset load: Undo brings it back exactly, Redo the

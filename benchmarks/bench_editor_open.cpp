@@ -1,0 +1,183 @@
+// Opening the editor when the preset folders are costly to walk: the preset folder holds links
+// to /usr and /sys (a link to a sample library on the system disk, or one made by mistake), or
+// a link that leads nowhere, against the bare baseline of a preset folder of a few presets,
+// measured in the same run. One iteration is what the user waits for: the editor built
+// (createEditor) and its first frame painted. It is measured for the first editor of the
+// process, when no listing of the folders exists yet, and for an editor opened again while the
+// instance lives. The ratios to the baseline follow the console report.
+//
+// The folders are made under a temporary HOME; nothing of the user's is read or written.
+#include "benchmarks/BenchmarkMain.h"
+#include "core/LumentropePluginInstance.h"
+#include "core/PresetFiles.h"
+#include "tests/support/FolderTimes.h"
+#include "tests/support/TemporaryHome.h"
+#include "widgets/LumentropeAudioProcessorEditor.h"
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <iostream>
+#include <map>
+
+namespace
+{
+    struct Folders
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links;    // name in the preset folder, where it leads
+    };
+
+    const std::vector<Folders> folderKinds {
+        { "a few presets", {} },
+        { "links to /usr and /sys", { { "usr", "/usr" }, { "sys", "/sys" } } },
+        { "a link that leads nowhere", { { "gone", "/nowhere/at/all" } } },
+    };
+
+    enum Opening { firstOfTheProcess, again };
+
+    struct PresetHome
+    {
+        explicit PresetHome (const Folders& kind)
+        {
+            const auto presets = getPresetFolder();
+
+            for (auto* name : { "Mastering/Bright.kvrp", "Mastering/Warm.kvrp", "Mix.kvrp", "Vocals.kvrp" })
+            {
+                presets.getChildFile (name).getParentDirectory().createDirectory();
+                presets.getChildFile (name).replaceWithText ("x");
+            }
+
+            for (const auto& [name, target] : kind.links)
+                juce::File (target).createSymbolicLink (presets.getChildFile (name), true);
+
+            // Made a while ago, as a user's folders are.
+            lmt::test::backdateFolders (home.folder, 3600);
+        }
+
+        lmt::test::TemporaryHome home;
+    };
+
+    double editorOpenedAndPaintedSeconds (LumentropePluginInstance& instance)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditor());
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            editor->paintEntireComponent (g, true);
+        }
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize (image.getPixelData());
+
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        return seconds;
+    }
+
+    // range(0): the kind of preset folder; range(1): the first editor of the process, or one
+    // opened again.
+    void BM_EditorOpened (benchmark::State& state)
+    {
+        const auto& kind = folderKinds[(size_t) state.range (0)];
+        const auto opening = (Opening) state.range (1);
+        const PresetHome home (kind);
+        std::unique_ptr<LumentropePluginInstance> kept;
+
+        // Fonts, images and the like are made by the first editor of any run: not timed.
+        editorOpenedAndPaintedSeconds (*std::make_unique<LumentropePluginInstance>());
+
+        if (opening == again)
+        {
+            // The editor was open before: the folders were listed then (in the background, for
+            // as long as it took) and not changed since.
+            kept = std::make_unique<LumentropePluginInstance>();
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            editorOpenedAndPaintedSeconds (*kept);
+            auto& listing = kept->getPresetListing();
+
+            for (const auto request = listing.requestCheck (0); ! listing.hasChecked (request);)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+            state.counters["listed_after_ms"] = juce::Time::getMillisecondCounterHiRes() - start;
+        }
+
+        for (auto _ : state)
+        {
+            if (opening == again)
+            {
+                state.SetIterationTime (editorOpenedAndPaintedSeconds (*kept));
+                continue;
+            }
+
+            // A fresh instance, the only one: the process has no listing yet. Its going ends
+            // the listing's walk; that is not timed.
+            auto instance = std::make_unique<LumentropePluginInstance>();
+            state.SetIterationTime (editorOpenedAndPaintedSeconds (*instance));
+            instance.reset();
+        }
+
+        if (kept != nullptr)
+            state.counters["walks"] = (double) kept->getPresetListing().getNumWalks();
+
+        state.SetLabel (juce::String (kind.name).toStdString() + (opening == again ? ", opened again" : ", first editor"));
+    }
+
+    /** The console report followed by each kind of folder's time against the baseline's. */
+    class RatioReporter  : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns (const std::vector<Run>& reports) override
+        {
+            for (const auto& run : reports)
+                if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
+                    times[run.benchmark_name()] = run.GetAdjustedRealTime();
+
+            ConsoleReporter::ReportRuns (reports);
+        }
+
+        void Finalize() override
+        {
+            ConsoleReporter::Finalize();
+
+            for (int opening : { firstOfTheProcess, again })
+            {
+                const auto time = [this, opening] (size_t kind)
+                {
+                    const auto prefix = "BM_EditorOpened/" + std::to_string (kind) + "/" + std::to_string (opening) + "/";
+
+                    for (const auto& [name, t] : times)
+                        if (name.rfind (prefix, 0) == 0)
+                            return t;
+
+                    return 0.0;
+                };
+
+                for (size_t kind = 1; kind < folderKinds.size(); ++kind)
+                    if (time (kind) > 0.0 && time (0) > 0.0)
+                        std::cout << folderKinds[kind].name << " / " << folderKinds[0].name
+                                  << (opening == again ? ", opened again: " : ", first editor: ")
+                                  << time (kind) / time (0) << "\n";
+            }
+        }
+
+    private:
+        std::map<std::string, double> times;
+    };
+}
+
+BENCHMARK (BM_EditorOpened)->ArgsProduct ({ { 0, 1, 2 }, { firstOfTheProcess, again } })
+    ->UseManualTime()->Iterations (5)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    lmt::bench::stayHeadlessWithoutDisplay();
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,223 @@
+// The listing of the preset folders that the preset menus of a process share: the folders are
+// walked again only when they changed, and a preset the plug-in writes is listed at once,
+// where a walk lists it.
+
+#include "core/KvFileReplace.h"
+#include "core/LumentropePluginInstance.h"
+#include "core/PresetListing.h"
+#include "support/FolderTimes.h"
+#include "support/TemporaryHome.h"
+#include <gtest/gtest.h>
+#include <functional>
+#include <unistd.h>
+
+using namespace lmt::test;
+
+namespace
+{
+    juce::File touch (const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("x");
+        return file;
+    }
+
+    void linkFolder (const juce::File& target, const juce::File& link)
+    {
+        ASSERT_TRUE (target.createSymbolicLink (link, false)) << link.getFullPathName();
+    }
+
+    // What a walk of the folders lists now.
+    juce::StringArray walkedNow()
+    {
+        juce::StringArray found;
+        findPresetFiles (found);
+        return found;
+    }
+
+    // A check of a handful of folders is answered long before this; nothing here is timed.
+    constexpr int answerWaitMs = 30000;
+
+    struct PresetListingChecks : ::testing::Test
+    {
+        TemporaryHome home;
+        PresetListing listing;
+        const juce::File presets = getPresetFolder(), legacy = getLegacyPresetFolder();
+
+        PresetListingChecks()
+        {
+            touch (presets.getChildFile ("a.kvrp"));
+            touch (presets.getChildFile ("Sub/b.kvrp"));
+            touch (legacy.getChildFile ("old.kvrp"));
+            touch (home.folder.getChildFile ("library/l.kvrp"));
+            touch (home.folder.getChildFile ("other/o.kvrp"));
+            linkFolder (home.folder.getChildFile ("library"), presets.getChildFile ("Library"));
+            linkFolder (presets.getChildFile ("Sub"), presets.getChildFile ("A link to Sub"));
+        }
+
+        // The walks that one check, answered, took.
+        int walksOfACheck()
+        {
+            const auto before = listing.getNumWalks();
+            EXPECT_TRUE (listing.hasChecked (listing.requestCheck (answerWaitMs)));
+            return listing.getNumWalks() - before;
+        }
+
+        juce::StringArray listed() const
+        {
+            const auto now = listing.getListing();
+            return now != nullptr ? now->files : juce::StringArray();
+        }
+    };
+}
+
+// Each change a user can make, by hand or with another program: the next check walks once and
+// lists what a walk lists; further checks read no folder's entries again.
+TEST_F (PresetListingChecks, WalksAgainOnlyWhenTheFoldersChanged)
+{
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+
+    const Change changes[] {
+        { "a preset added", [&] { touch (presets.getChildFile ("c.kvrp")); } },
+        { "a preset removed", [&] { presets.getChildFile ("a.kvrp").deleteFile(); } },
+        { "a preset renamed", [&] { presets.getChildFile ("Sub/b.kvrp").moveFileTo (presets.getChildFile ("Sub/B2.kvrp")); } },
+        { "a folder made, with a preset two levels down", [&] { touch (presets.getChildFile ("New/Deeper/n.kvrp")); } },
+        { "a preset added beyond a link", [&] { touch (home.folder.getChildFile ("library/l2.kvrp")); } },
+        { "a link led elsewhere", [&]
+          {
+              presets.getChildFile ("Library").deleteFile();
+              linkFolder (home.folder.getChildFile ("other"), presets.getChildFile ("Library"));
+          } },
+        { "a preset added to the older folder", [&] { touch (legacy.getChildFile ("older.kvrp")); } },
+        { "the older folder removed", [&] { legacy.deleteRecursively(); } },
+        { "the older folder made again", [&] { touch (legacy.getChildFile ("again.kvrp")); } },
+        { "a folder emptied of presets", [&] { presets.getChildFile ("New/Deeper/n.kvrp").deleteFile(); } },
+    };
+
+    backdateFolders (home.folder, 3600);
+    EXPECT_EQ (walksOfACheck(), 1);
+    EXPECT_EQ (listed(), walkedNow());
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+
+        // The folders as if made a while ago: a check tells for sure that they did not change.
+        backdateFolders (home.folder, 3600);
+        walksOfACheck();
+        EXPECT_EQ (walksOfACheck(), 0);
+        EXPECT_EQ (walksOfACheck(), 0);
+
+        const auto before = listed();
+        change.make();
+        EXPECT_EQ (walksOfACheck(), 1);
+        EXPECT_EQ (listed(), walkedNow());
+        EXPECT_NE (listed(), before);
+    }
+}
+
+// Folder times are too coarse to tell a change made right after a folder was read: a folder
+// changed so recently is read again at each check, so no change is ever missed.
+TEST_F (PresetListingChecks, AChangeRightAfterAWalkIsNeverMissed)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        touch (presets.getChildFile ("r" + juce::String (round) + ".kvrp"));
+        walksOfACheck();
+        touch (presets.getChildFile ("s" + juce::String (round) + ".kvrp"));
+        walksOfACheck();
+        ASSERT_EQ (listed(), walkedNow());
+    }
+}
+
+// A preset the plug-in writes is in the listing at once, without a walk, where the next walk
+// lists it; what no walk lists stays out.
+TEST_F (PresetListingChecks, AWrittenPresetIsListedAtOnceWhereAWalkListsIt)
+{
+    struct Case
+    {
+        const char* what;
+        juce::File written;
+        juce::String listedAs;      // empty: not listed
+    };
+
+    const Case cases[] {
+        { "in the preset folder", presets.getChildFile ("new.kvrp"), presets.getChildFile ("new.kvrp").getFullPathName() },
+        { "in folders the write made", presets.getChildFile ("Made/Deeper/m.kvrp"), presets.getChildFile ("Made/Deeper/m.kvrp").getFullPathName() },
+        { "in a folder listed through a link", presets.getChildFile ("Sub/s.kvrp"), presets.getChildFile ("A link to Sub/s.kvrp").getFullPathName() },
+        { "in a library linked from the preset folder", home.folder.getChildFile ("library/y.kvrp"),
+          presets.getChildFile ("Library/y.kvrp").getFullPathName() },
+        { "a preset of another format", presets.getChildFile ("song.vstpreset"), presets.getChildFile ("song.vstpreset").getFullPathName() },
+        { "in the older folder", legacy.getChildFile ("o.kvrp"), legacy.getChildFile ("o.kvrp").getFullPathName() },
+        { "a hidden file", presets.getChildFile (".half written.kvrp"), {} },
+        { "in a hidden folder the write made", presets.getChildFile (".trash/t.kvrp"), {} },
+        { "no preset", presets.getChildFile ("notes.txt"), {} },
+        { "outside the folders", home.folder.getChildFile ("Desktop/d.kvrp"), {} },
+    };
+
+    EXPECT_EQ (walksOfACheck(), 1);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto walks = listing.getNumWalks();
+        ASSERT_TRUE (KvFileReplace::replaceContent (c.written, juce::MemoryBlock ("state", 5)).wasOk());
+        listing.fileWritten (c.written);
+
+        const auto atOnce = listed();
+        EXPECT_EQ (listing.getNumWalks(), walks);
+
+        if (c.listedAs.isEmpty())
+            EXPECT_FALSE (atOnce.contains (c.written.getFullPathName())) << atOnce.joinIntoString ("\n");
+        else
+            EXPECT_TRUE (atOnce.contains (c.listedAs)) << atOnce.joinIntoString ("\n");
+
+        EXPECT_EQ (atOnce, walkedNow());
+    }
+}
+
+// The documents folder follows HOME: a listing of the folders elsewhere is not shown.
+TEST_F (PresetListingChecks, ListsTheFoldersWhereTheyAreNow)
+{
+    EXPECT_EQ (listing.getListing(), nullptr);
+    walksOfACheck();
+    ASSERT_NE (listing.getListing(), nullptr);
+
+    {
+        const TemporaryHome elsewhere;
+        touch (getPresetFolder().getChildFile ("elsewhere.kvrp"));
+        EXPECT_EQ (listing.getListing(), nullptr);
+        EXPECT_EQ (walksOfACheck(), 1);
+        EXPECT_EQ (listed(), juce::StringArray (getPresetFolder().getChildFile ("elsewhere.kvrp").getFullPathName()));
+    }
+
+    EXPECT_EQ (walksOfACheck(), 1);
+    EXPECT_EQ (listed(), walkedNow());
+}
+
+// Every instance of a process shows the same listing; it goes with the last of them.
+TEST (PresetListingSharing, TheInstancesOfAProcessShareOneListing)
+{
+    const TemporaryHome home;
+    std::weak_ptr<PresetListing> shared;
+
+    {
+        LumentropePluginInstance first, second;
+        EXPECT_EQ (&first.getPresetListing(), &second.getPresetListing());
+
+        shared = PresetListing::getShared();
+        EXPECT_EQ (shared.lock().get(), &first.getPresetListing());
+
+        touch (getPresetFolder().getChildFile ("p.kvrp"));
+        first.getPresetListing().requestCheck (answerWaitMs);
+        ASSERT_NE (second.getPresetListing().getListing(), nullptr);
+        EXPECT_EQ (second.getPresetListing().getListing()->files, walkedNow());
+    }
+
+    EXPECT_TRUE (shared.expired());
+}
