@@ -886,6 +886,11 @@ namespace
         {
             auto& store = instance.getParams();
             const auto before = store.getAutomatableParam (EQ2_R_FREQUENCY);
+
+            // Each gesture event a second after the one before: the state is a step of its own
+            // however soon after the unit's last change it comes.
+            juce::uint32 clock = 1000000;
+            store.getUndoManager().setClock ([&clock] { return clock += 1000; });
             instance.setStateInformation (state.getData(), (int) state.getSize());
             settleWholeState (instance);
             pumpMessages (300);
@@ -896,6 +901,8 @@ namespace
             pumpMessages (300);
 
             store.commandReceived (KvCommand (CommandIds::redo));
+            settleWholeState (instance);
+            store.getUndoManager().setClock ({});
         } },
         { "the Standalone's start", true, true, [] (LumentropePluginInstance& instance, const juce::MemoryBlock& state)
         {
@@ -1154,10 +1161,10 @@ TEST_F (ReportsWhenAskedTest, AMemorySwitchedToJustBeforeTheUnitWentAwayKeepsIts
                                               && instance->getHidBridge()->getLinkState() == LumentropeHidBridge::running
                                               && control.storeValue (store) == expected
                                               && fieldOf (unit->getMemoryReport (1), control) == control.rawOf (expected)
-                                              && instance->getHidBridge()->isSettled(); }, 5000))
+                                              && instance->getHidBridge()->isSettled()
+                                              && differencesBetween (*unit, store).isEmpty(); }, 5000))
             << "the plug-in shows " << control.storeValue (store) << ", memory B holds " << fieldOf (unit->getMemoryReport (1), control)
-            << ", expected " << control.rawOf (expected);
-        EXPECT_TRUE (differencesBetween (*unit, store).isEmpty()) << differencesBetween (*unit, store);
+            << ", expected " << control.rawOf (expected) << "\n" << differencesBetween (*unit, store);
         EXPECT_EQ (unit->getMemoryReport (0), memoryA) << "memory A changed";
 
         // The next instance attaches to the next unit, the only one left.
