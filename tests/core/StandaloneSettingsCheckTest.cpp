@@ -63,6 +63,12 @@ namespace
         return damaged::standaloneSettings ({}, value);
     }
 
+    // A settings file whose value holds its XML as the VALUE's element, as the framework writes it.
+    juce::String valueAsElement (const juce::String& name, const juce::String& xml)
+    {
+        return "<PROPERTIES><VALUE name=\"" + name + "\">" + xml + "</VALUE></PROPERTIES>";
+    }
+
     struct UnreadableSettings
     {
         const char* what;
@@ -84,6 +90,9 @@ namespace
         { "XML nested 20,000 deep",                 [] (auto&) { return "<PROPERTIES>" + juce::String::repeatedString ("<a>", 20000); } },
         { "XML cut off",                            [] (auto& s) { return damaged::standaloneSettings (s).dropLastCharacters (40); } },
         { "an entity that expands itself",          [] (auto&) { return juce::String ("<!DOCTYPE x [<!ENTITY a \"&a;&a;\">]><PROPERTIES><VALUE name=\"&a;\"/></PROPERTIES>"); } },
+        { "an element after text, holding one",     [] (auto&) { return valueAsElement ("x", "<a>t<b><c/></b></a>"); } },
+        { "an element after text, ending in one",   [] (auto&) { return valueAsElement ("x", "<a>t<b>u<c/></b></a>"); } },
+        { "an element after text, long attributes", [] (auto&) { return valueAsElement ("audioSetup", "<a>t<b c=\"" + juce::String::repeatedString ("c", 60) + "\" d=\"1\"/></a>"); } },
         { "another root element",                   [] (auto&) { return juce::String ("<SETTINGS><VALUE name=\"x\" val=\"1\"/></SETTINGS>"); } },
         { "no XML at all",                          [] (auto&) { return juce::String ("filterState=1.AAAA"); } },
         { "nothing at all",                         [] (auto&) { return juce::String(); } },
@@ -197,6 +206,78 @@ TEST (StandaloneSettings, AValueHoldingXmlTooDeepIsUnreadableUnderEveryKey)
                     "<VALUE name=\"lastStateFile\" val=\"/home/me/R&amp;B &amp;c/state.xml\"/>"
                     "<VALUE name=\"somethingElse\" val=\"&lt;3\"/></PROPERTIES>");
     EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+}
+
+// The framework decodes bytes that are no UTF-8 into other characters (0xbc and 0xbe into '<'
+// and '>', 0xa6 into '&', also after a leading byte that does not take them): the bounds on the
+// bytes would not be those on what it parses, so a file that is no UTF-8 is unreadable. UTF-8
+// beyond ASCII is read.
+TEST (StandaloneSettings, AFileThatIsNoUtf8IsUnreadable)
+{
+    const SettingsFolder settings;
+
+    const auto repeated = [] (const char* start, const char* part, size_t partSize, int times, const char* end)
+    {
+        juce::MemoryOutputStream out;
+        out << start;
+
+        for (int i = 0; i < times; ++i)
+            out.write (part, partSize);
+
+        out << end;
+        return out.getMemoryBlock();
+    };
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] =
+    {
+        { "elements nested 20,000 deep between the values", repeated ("<PROPERTIES>", "\xbc" "a" "\xbe", 3, 20000, "") },
+        { "elements nested 20,000 deep in a value", repeated ("<PROPERTIES><VALUE name=\"x\" val=\"", "\xbc" "a" "\xbe", 3, 20000, "\"/></PROPERTIES>") },
+        { "2.4 million entities in a value", repeated ("<PROPERTIES><VALUE name=\"x\" val=\"", "\xa6" "amp;", 5, 2400000, "\"/></PROPERTIES>") },
+        { "a quote taken by a leading byte", repeated ("<PROPERTIES><VALUE name=\"x\" val=\"\xe4", "\"/><a b=\"", 8, 1, "\"/></PROPERTIES>") },
+        { "an overlong '<'", repeated ("<PROPERTIES><VALUE name=\"x\" val=\"", "\xc0\xbc", 2, 1, "\"/></PROPERTIES>") },
+        { "a stray byte", repeated ("<PROPERTIES><VALUE name=\"x\" val=\"a", "\x80", 1, 1, "b\"/></PROPERTIES>") },
+        { "a character cut short at the end", repeated ("<PROPERTIES><VALUE name=\"x\" val=\"a\"/></PROPERTIES>", "\xe2\x82", 2, 1, "") },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        ASSERT_TRUE (settings.file.replaceWithData (text.getData(), text.getSize()));
+        EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "it is not UTF-8 text") << what;
+    }
+
+    const juce::String accented (juce::CharPointer_UTF8 ("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9"));
+    settings.write ("<PROPERTIES><VALUE name=\"x\" val=\"" + accented + "\"/></PROPERTIES>");
+    EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+    EXPECT_EQ (StandaloneSettingsFile (settings.file).getSettings().getValue ("x"), accented);
+}
+
+// The framework reads a value's element back as one line, and ends the program where an
+// element that follows text would need a line break (the cases above): an element after text
+// that it writes on one line is read, and written back so that the next start reads it.
+TEST (StandaloneSettings, AnElementAfterTextIsReadWhereTheFrameworkWritesItOnOneLine)
+{
+    const SettingsFolder settings;
+
+    for (auto* xml : { "<a>t<b/></a>", "<a>t<b c=\"1\" d=\"2\"/>u</a>", "<a>t<b>u<c/>v</b>w</a>", "<a><b><c/></b>t</a>" })
+    {
+        SCOPED_TRACE (xml);
+        settings.write (valueAsElement ("x", xml));
+        ASSERT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+
+        juce::PropertiesFile framework (settings.file, {});
+        const auto value = framework.getValue ("x");
+        ASSERT_NE (juce::parseXML (value), nullptr);
+        EXPECT_TRUE (juce::parseXML (value)->isEquivalentTo (juce::parseXML (juce::String (xml)).get(), false)) << value;
+
+        {
+            StandaloneSettingsFile file (settings.file);
+            file.getSettings().setValue ("windowX", 10);
+            ASSERT_TRUE (file.save().wasOk());
+        }
+
+        EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+        EXPECT_EQ (juce::PropertiesFile (settings.file, {}).getValue ("x"), value);
+    }
 }
 
 // Entities cost the framework's parser the square of a value's length: a file of them is
