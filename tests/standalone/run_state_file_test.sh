@@ -9,7 +9,8 @@
 # - A settings file that cannot be written (a read-only ~/.config, a loop of links, a chain
 #   of 41 links, a link into a folder that cannot be made): the message box says so soon
 #   after the first change and again at the close, the program quits normally, and what
-#   stood there is byte for byte as it was.
+#   stood there is byte for byte as it was. A loop is told as a loop, a chain that is too
+#   long as too long.
 #
 #   run_state_file_test.sh STANDALONE_BINARY PRESET_TOOL
 #
@@ -134,11 +135,12 @@ link_into_a_folder_that_cannot_be_made() {
   ln -s "../a file/folder/KV Lumentrope.settings" "$settings"
 }
 
+# What the case is, what makes it, and (where it tells) what the message says.
 unwritable_cases=(
-  "a read-only ~/.config|read_only_config"
-  "a loop of links|loop_of_links"
-  "a chain of 41 links|chain_of_41_links"
-  "a link into a folder that cannot be made|link_into_a_folder_that_cannot_be_made"
+  "a read-only ~/.config|read_only_config|"
+  "a loop of links|loop_of_links|its symbolic links lead round in a loop"
+  "a chain of 41 links|chain_of_41_links|its chain of symbolic links is too long"
+  "a link into a folder that cannot be made|link_into_a_folder_that_cannot_be_made|"
 )
 
 # Every entry in ~/.config and beside it (not the folders the program makes in HOME for
@@ -150,6 +152,9 @@ listing() {
 
 for entry in "${unwritable_cases[@]}"; do
   what="${entry%%|*}"
+  rest="${entry#*|}"
+  make="${rest%%|*}"
+  reason="${rest#*|}"
   echo "== settings that cannot be written: $what"
   name="unwritable-$(printf '%s' "$what" | tr -c 'A-Za-z0-9' '-')"
   home="$work/$name/home"
@@ -157,7 +162,7 @@ for entry in "${unwritable_cases[@]}"; do
   mkdir -p "$home/.config"
   settings_holding_state "$work/start.kvrp" > "$settings"
   permissions_apply=0
-  "${entry#*|}"
+  "$make"
   before="$(listing)"
 
   # Root passes by folder permissions; without these capabilities it does not.
@@ -169,7 +174,7 @@ for entry in "${unwritable_cases[@]}"; do
   check "$what: soon after the change a message box says the settings could not be saved" \
         'wait_for "[ -n \"\$(window_named \"\$NOT_SAVED\")\" ]" 300'
   screenshot "$name-message"
-  check "$what: the message gives the reason" 'grep -q "could not be saved: " "$work/$name/err.txt"'
+  check "$what: the message gives the reason" 'grep -q "could not be saved: .*$reason" "$work/$name/err.txt"'
   check "$what: the box is answered" 'dismiss "$NOT_SAVED"'
   check "$what: at the close button the program quits normally" 'close_answering_box'
   check "$what: the box told it again before" '[ "$box_at_close" = 1 ]'
