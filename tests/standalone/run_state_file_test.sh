@@ -5,7 +5,8 @@
 #   file, chosen in the file dialog and overwritten: the link stays a link, the file it
 #   points to keeps its mode and holds the state the program saves at its close.
 # - Options > "Load a saved state..." of a damaged file (random bytes, an empty file, a tree
-#   of another program): a message box says so, the state stays as it was, and the file too.
+#   of another program, a sound state followed by other bytes): a message box says so, the
+#   state stays as it was, and the file too.
 # - A settings file that cannot be written (a read-only ~/.config, a loop of links, a chain
 #   of 41 links, a link into a folder that cannot be made): the message box says so soon
 #   after the first change and again at the close, the program quits normally, and what
@@ -83,6 +84,7 @@ damaged_cases=(
   "random bytes|head -c 4096 /dev/urandom"
   "an empty file|true"
   "a tree of another program|printf 'FOREIGN_SETTINGS\\000\\001\\001name\\000\\001\\007\\005value\\000\\000'"
+  "a sound state followed by other bytes|cat \"\$work/other.kvrp\" && head -c 64 /dev/urandom"
 )
 
 for entry in "${damaged_cases[@]}"; do
