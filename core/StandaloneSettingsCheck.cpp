@@ -1,5 +1,6 @@
 #include "core/StandaloneSettingsCheck.h"
 #include "core/KvFileReplace.h"
+#include "core/StandaloneSettingsFile.h"
 #include "core/StateFormat.h"
 
 #include <cstring>
@@ -155,6 +156,67 @@ namespace
         return true;
     }
 
+    juce::String tooLarge()
+    {
+        return "it is larger than " + juce::String (StandaloneSettingsCheck::maxFileBytes / (1024 * 1024)) + " MiB";
+    }
+
+    // Why the framework cannot read the text safely as it stands; fills the values it reads
+    // there when it can.
+    juce::String whyUnreadableAsItStands (const juce::MemoryBlock& bytes, juce::StringPairArray& values)
+    {
+        if (bytes.isEmpty())
+            return "it is empty";
+
+        if ((juce::int64) bytes.getSize() > StandaloneSettingsCheck::maxFileBytes)
+            return tooLarge();
+
+        if (! isWellFormedUtf8 (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize()))
+            return "it is not UTF-8 text";
+
+        const auto xml = StateFormat::parseXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
+
+        if (xml == nullptr)
+            return "it is not XML the program can read";
+
+        if (! xml->hasTagName (fileTag))
+            return "it holds no settings";
+
+        // A value is text, but the framework (and the program when it writes the file) parses
+        // every value that may be XML once more: what it would find there is bounded as well.
+        auto entityWorkLeft = StateFormat::maxEntityWork;
+
+        for (auto* value : xml->getChildWithTagNameIterator (valueTag))
+        {
+            const auto name = value->getStringAttribute ("name");
+            const auto text = value->getStringAttribute ("val");
+
+            if (StateFormat::mayHoldXml (text)
+                 && ! StateFormat::isXmlSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8(), entityWorkLeft))
+                return "its value \"" + name + "\" holds XML nested too deep or too large to read";
+
+            if (auto* element = value->getFirstChildElement(); element != nullptr && ! isWrittenOnOneLine (*element, false))
+                return "its value \"" + name + "\" holds XML the framework cannot read back";
+
+            if (name != stateName)
+                continue;
+
+            const auto reason = whyStateUnreadable (*value);
+
+            if (reason.isNotEmpty())
+                return reason;
+        }
+
+        values = StandaloneSettingsFile::valuesIn (*xml);
+        return {};
+    }
+
+    // The text is written from the values in their order.
+    bool isSameInOrder (const juce::StringPairArray& a, const juce::StringPairArray& b)
+    {
+        return a.getAllKeys() == b.getAllKeys() && a.getAllValues() == b.getAllValues();
+    }
+
     // A whole number as juce::String (int) writes it: an optional minus and decimal digits,
     // within an int.
     std::optional<int> readWholeNumber (const juce::String& text)
@@ -211,7 +273,7 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsF
         return "it is not a regular file";
 
     if (settingsFile.getSize() > maxFileBytes)
-        return "it is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MiB";
+        return tooLarge();
 
     juce::MemoryBlock bytes;
     juce::FileInputStream in (settingsFile);
@@ -220,48 +282,44 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsF
         return "it cannot be opened";
 
     in.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes + 1);
+    return whyUnreadable (bytes);
+}
 
-    if (bytes.isEmpty())
-        return "it is empty";
+juce::String StandaloneSettingsCheck::whyUnreadable (const juce::MemoryBlock& text)
+{
+    return whyUnreadable (text, {});
+}
 
-    if ((juce::int64) bytes.getSize() > maxFileBytes)
-        return "it is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MiB";
+juce::String StandaloneSettingsCheck::whyUnreadable (const juce::MemoryBlock& text, const juce::StringPairArray& writtenFrom)
+{
+    juce::StringPairArray values;
 
-    if (! isWellFormedUtf8 (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize()))
-        return "it is not UTF-8 text";
+    if (const auto reason = whyUnreadableAsItStands (text, values); reason.isNotEmpty())
+        return reason;
 
-    const auto xml = StateFormat::parseXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    if (writtenFrom.size() > 0 && isSameInOrder (values, writtenFrom))
+        return {};
 
-    if (xml == nullptr)
-        return "it is not XML the program can read";
+    // What the program writes back from the values (which the framework holds as read) must
+    // be taken at the next start too, and be written back the same then: so it is taken at
+    // every start after that as well.
+    const auto written = StandaloneSettingsFile::toText (values, maxFileBytes);
 
-    if (! xml->hasTagName (fileTag))
-        return "it holds no settings";
+    if (! written.has_value())
+        return "the program would write it back larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MiB";
 
-    // A value is text, but the framework (and the program when it writes the file) parses
-    // every value that may be XML once more: what it would find there is bounded as well.
-    auto entityWorkLeft = StateFormat::maxEntityWork;
+    const juce::MemoryBlock writtenBytes (written->toRawUTF8(), written->getNumBytesAsUTF8());
 
-    for (auto* value : xml->getChildWithTagNameIterator (valueTag))
-    {
-        const auto name = value->getStringAttribute ("name");
-        const auto text = value->getStringAttribute ("val");
+    if (writtenBytes == text)
+        return {};
 
-        if (StateFormat::mayHoldXml (text)
-             && ! StateFormat::isXmlSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8(), entityWorkLeft))
-            return "its value \"" + name + "\" holds XML nested too deep or too large to read";
+    juce::StringPairArray writtenValues;
 
-        if (auto* element = value->getFirstChildElement(); element != nullptr && ! isWrittenOnOneLine (*element, false))
-            return "its value \"" + name + "\" holds XML the framework cannot read back";
+    if (const auto reason = whyUnreadableAsItStands (writtenBytes, writtenValues); reason.isNotEmpty())
+        return "the program would write it back in a form it cannot read (" + reason + ")";
 
-        if (name != stateName)
-            continue;
-
-        const auto reason = whyStateUnreadable (*value);
-
-        if (reason.isNotEmpty())
-            return reason;
-    }
+    if (StandaloneSettingsFile::toText (writtenValues, maxFileBytes) != written)
+        return "the program would not write it back the same way twice";
 
     return {};
 }

@@ -3,8 +3,10 @@
 // group kept, never over what is no regular file, and never at the cost of the old file.
 
 #include "core/StandaloneSettingsFile.h"
+#include "core/StateFormat.h"
 #include "support/FileWriteFailures.h"
 #include "support/MessageLoop.h"
+#include "support/StateBlocks.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +16,14 @@ using namespace lmt::test;
 
 namespace
 {
+    // The plug-in's state as JUCE's holder keeps it: a sound state block in Base64.
+    juce::String stateText (float eq1Gain = 0.0f)
+    {
+        auto image = StateFormat::defaultImage();
+        image.banks[0][(size_t) EQ1_L_GAIN] = eq1Gain;
+        return blockOf (StateFormat::createTree (image)).toBase64Encoding();
+    }
+
     // What JUCE's Standalone window and holder leave in their settings.
     void setAsTheStandaloneDoes (juce::PropertySet& settings, int windowX)
     {
@@ -22,7 +32,7 @@ namespace
         setup.setAttribute ("audioOutputDeviceName", "default");
         settings.setValue ("audioSetup", &setup);
         settings.setValue ("shouldMuteInput", true);
-        settings.setValue ("filterState", juce::MemoryBlock ("state bytes", 11).toBase64Encoding());
+        settings.setValue ("filterState", stateText());
         settings.setValue ("windowX", windowX);
         settings.setValue ("windowY", 132);
     }
@@ -66,7 +76,7 @@ TEST (StandaloneSettingsFile, IsWrittenInTheFrameworksOwnForm)
     StandaloneSettingsFile reread (settings.file);
     auto& values = reread.getSettings();
     EXPECT_EQ (values.getIntValue ("windowX"), 124);
-    EXPECT_EQ (values.getValue ("filterState"), juce::MemoryBlock ("state bytes", 11).toBase64Encoding());
+    EXPECT_EQ (values.getValue ("filterState"), stateText());
     ASSERT_NE (values.getXmlValue ("audioSetup"), nullptr);
     EXPECT_EQ (values.getXmlValue ("audioSetup")->getStringAttribute ("deviceType"), "ALSA");
 }
@@ -159,7 +169,7 @@ TEST (StandaloneSettingsFile, WhatIsNoFileIsRefusedAndAFailedWriteKeepsTheOldFil
     const auto before = settings.file.loadFileAsString();
 
     StandaloneSettingsFile file (settings.file);
-    file.getSettings().setValue ("filterState", juce::MemoryBlock (8192, true).toBase64Encoding());
+    file.getSettings().setValue ("filterState", stateText (4.0f));
 
     {
         const ScopedFullDisk full;
