@@ -56,10 +56,11 @@ namespace
     };
 }
 
-StandaloneSettingsFile::StandaloneSettingsFile (const juce::File& fileToUse, int millisecondsBeforeSavingToUse)
+StandaloneSettingsFile::StandaloneSettingsFile (const juce::File& fileToUse, std::optional<WriteSchedule::Timing> timedWrites)
     : file (fileToUse),
       properties (readableOrNone (fileToUse), optionsFor()),
-      millisecondsBeforeSaving (millisecondsBeforeSavingToUse)
+      timed (timedWrites.has_value()),
+      schedule (timedWrites.value_or (WriteSchedule::Timing {}))
 {
     properties.addChangeListener (this);
 }
@@ -86,6 +87,11 @@ juce::PropertiesFile::Options StandaloneSettingsFile::optionsFor()
 juce::File StandaloneSettingsFile::readableOrNone (const juce::File& target)
 {
     return KvFileReplace::checkTarget (target).wasOk() ? target : juce::File();
+}
+
+juce::int64 StandaloneSettingsFile::now()
+{
+    return (juce::int64) juce::Time::getMillisecondCounterHiRes();
 }
 
 std::optional<juce::String> StandaloneSettingsFile::toText (const juce::StringPairArray& values, juce::int64 maxBytes)
@@ -160,6 +166,7 @@ juce::StringPairArray StandaloneSettingsFile::valuesIn (const juce::XmlElement& 
 juce::Result StandaloneSettingsFile::save()
 {
     stopTimer();
+    schedule.wrote (now());
 
     const juce::ScopedLock sl (properties.getLock());
     const auto& values = properties.getAllProperties();
@@ -197,14 +204,38 @@ juce::Result StandaloneSettingsFile::saveIfNeeded()
 
 void StandaloneSettingsFile::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    if (needsToBeSaved() && millisecondsBeforeSaving >= 0)
-        startTimer (juce::jmax (1, millisecondsBeforeSaving));
+    if (! needsToBeSaved() || ! timed)
+        return;
+
+    schedule.changed (now());
+    startTimerForDueWrite();
+}
+
+void StandaloneSettingsFile::startTimerForDueWrite()
+{
+    if (const auto due = schedule.due())
+        startTimer ((int) juce::jlimit ((juce::int64) 1, (juce::int64) 60000, *due - now()));
+    else
+        stopTimer();
 }
 
 void StandaloneSettingsFile::timerCallback()
 {
+    // The framework's timers may fire early after the message loop stalled.
+    if (! schedule.isDue (now()))
+    {
+        startTimerForDueWrite();
+        return;
+    }
+
     stopTimer();
 
-    if (auto saved = saveIfNeeded(); saved.failed() && onWriteFailed != nullptr)
+    if (! needsToBeSaved())
+    {
+        schedule.wrote (now());
+        return;
+    }
+
+    if (auto saved = save(); saved.failed() && onWriteFailed != nullptr)
         onWriteFailed (saved.getErrorMessage());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/WriteSchedule.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <functional>
 #include <optional>
@@ -13,8 +15,8 @@
     own PropertiesFile writes through a temporary that takes the path's place, so a link
     became a plain file with default permissions and the file it pointed to kept old values.
 
-    Changes are written a moment after they were made, as the framework does, and at once
-    by save().
+    Changes are written a moment after they were made (WriteSchedule: while they keep coming,
+    at most once a second and at least every two seconds), and at once by save().
 
     The file is only ever written in a form that the program's start takes again
     (StandaloneSettingsCheck::whyUnreadable): a write that would not be is refused and the
@@ -28,7 +30,8 @@ class StandaloneSettingsFile  : private juce::ChangeListener,
 public:
     /** Reads the settings the file holds (none when there is no file yet, or when what stands
         there is no regular file: a pipe would block the reading). */
-    explicit StandaloneSettingsFile (const juce::File& file, int millisecondsBeforeSaving = 3000);
+    explicit StandaloneSettingsFile (const juce::File& file,
+                                     std::optional<WriteSchedule::Timing> timedWrites = WriteSchedule::Timing {});
 
     /** Writes what changed since the last write. */
     ~StandaloneSettingsFile() override;
@@ -74,10 +77,14 @@ private:
 
     static juce::PropertiesFile::Options optionsFor();
     static juce::File readableOrNone (const juce::File&);
+    static juce::int64 now();
+
+    void startTimerForDueWrite();
 
     const juce::File file;
     juce::PropertiesFile properties;
-    const int millisecondsBeforeSaving;
+    const bool timed;
+    WriteSchedule schedule;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneSettingsFile)
 };

@@ -88,7 +88,7 @@ TEST (StandaloneSettingsFile, ChangesAreWrittenAfterAMomentAndWhenItGoes)
     const SettingsHome settings;
 
     {
-        StandaloneSettingsFile file (settings.file, 50);
+        StandaloneSettingsFile file (settings.file, WriteSchedule::Timing { 50, 50, 0 });
         file.getSettings().setValue ("windowX", 10);
         EXPECT_TRUE (pumpUntil ([&] { return settings.file.existsAsFile(); }));
         EXPECT_EQ (StandaloneSettingsFile (settings.file).getSettings().getIntValue ("windowX"), 10);
@@ -102,6 +102,28 @@ TEST (StandaloneSettingsFile, ChangesAreWrittenAfterAMomentAndWhenItGoes)
     settings.file.setLastModificationTime (modified - juce::RelativeTime::hours (1));
     { StandaloneSettingsFile untouched (settings.file); }
     EXPECT_EQ (settings.file.getLastModificationTime(), modified - juce::RelativeTime::hours (1));
+}
+
+// Changes that keep coming (a drag, the state copied into the settings every moment) are
+// written while they come, not only once they stop; each write holds the latest change.
+TEST (StandaloneSettingsFile, ChangesThatKeepComingAreWrittenWhileTheyCome)
+{
+    const SettingsHome settings;
+    StandaloneSettingsFile file (settings.file, WriteSchedule::Timing { 200, 300, 100 });
+    int writes = 0;
+    file.onWritten = [&] { ++writes; };
+
+    // A change every 20 ms, until the file has been written three times (or for 10 s).
+    int changes = 0;
+
+    for (; writes < 3 && changes < 500; ++changes)
+    {
+        file.getSettings().setValue ("windowX", changes);
+        pumpMessages (20);
+    }
+
+    EXPECT_EQ (writes, 3) << "after " << changes << " changes";
+    EXPECT_EQ (StandaloneSettingsFile (settings.file).getSettings().getIntValue ("windowX"), changes - 1);
 }
 
 // Kept behind a link to a private file: the link stays a link, the file it points to gets the
@@ -152,7 +174,7 @@ TEST (StandaloneSettingsFile, WhatIsNoFileIsRefusedAndAFailedWriteKeepsTheOldFil
 
     ASSERT_EQ (::mkfifo (settings.file.getFullPathName().toRawUTF8(), 0600), 0);
     {
-        StandaloneSettingsFile file (settings.file, -1);
+        StandaloneSettingsFile file (settings.file, std::nullopt);
         file.getSettings().setValue ("windowX", 5);
         const auto refused = file.save();
         EXPECT_TRUE (refused.failed());
