@@ -96,7 +96,7 @@ for entry in "${damaged_cases[@]}"; do
   check "$what: the Standalone starts with the saved state" 'start "$name" && running'
   turn_a_knob
   check "$what: its state is kept in its settings" \
-        'wait_for "saved_state_to \"\$settings\" \"\$work/\$name-before.kvrp\" && [ \"\$(values_of \"\$work/\$name-before.kvrp\")\" != \"\$(values_of \"\$work/start.kvrp\")\" ]"'
+        'wait_for "settled_state_to \"\$settings\" \"\$work/\$name-before.kvrp\" && [ \"\$(values_of \"\$work/\$name-before.kvrp\")\" != \"\$(values_of \"\$work/start.kvrp\")\" ]"'
   check "$what: Options > \"Load a saved state...\" opens the file dialog" \
         'choose_option "$LOAD_STATE_ITEM_FROM_BOTTOM" && wait_for "[ -n \"\$(window_named \"Load a saved state\")\" ]"'
   check "$what: the file is chosen in the dialog" 'choose_file "Load a saved state" "$work/$name.kvrp" "$NOT_READ"'
