@@ -1,5 +1,7 @@
 #include "core/KvFileReplace.h"
 
+#include <set>
+
 #if ! JUCE_WINDOWS
  #include <cerrno>
  #include <cstdio>
@@ -26,6 +28,11 @@ namespace KvFileReplace
 
         // The kernel's own limit (MAXSYMLINKS): a loop of links ends here instead of running forever.
         constexpr int maxLinkDepth = 40;
+
+        juce::Result tooManyLinks (const juce::File& target)
+        {
+            return failure (target, "its chain of symbolic links is too long (more than " + juce::String (maxLinkDepth) + " links)");
+        }
 
        #if ! JUCE_WINDOWS
         juce::String lastError()    { return juce::String (std::strerror (errno)); }
@@ -101,15 +108,22 @@ namespace KvFileReplace
     juce::Result resolveLinks (const juce::File& target, juce::File& followed)
     {
         followed = target;
+        std::set<juce::String> seen;
 
-        // As many links as the kernel follows, and the file at the end of them.
+        // As many links as the kernel follows, and the file at the end of them. Past that the
+        // chain is walked on until it ends or comes back to a link already met (every link
+        // after the first is named by its real path): a loop comes back within as many links
+        // again, a chain that is merely too long does not.
         for (int links = 0;; ++links)
         {
             if (! followed.isSymbolicLink())
-                return juce::Result::ok();
+                return links <= maxLinkDepth ? juce::Result::ok() : tooManyLinks (target);
 
-            if (links == maxLinkDepth)
-                break;
+            if (! seen.insert (followed.getFullPathName()).second)
+                return failure (target, "its symbolic links lead round in a loop");
+
+            if (links == 2 * maxLinkDepth + 1)
+                return tooManyLinks (target);
 
            #if JUCE_WINDOWS
             followed = followed.getLinkedTarget();
@@ -117,13 +131,11 @@ namespace KvFileReplace
             juce::File next;
 
             if (auto read = readLink (target, followed, next); read.failed())
-                return read;
+                return links < maxLinkDepth ? read : tooManyLinks (target);
 
             followed = next;
            #endif
         }
-
-        return failure (target, "its symbolic links lead round in a loop");
     }
 
     namespace

@@ -35,8 +35,9 @@ namespace KvFileReplace
 
     /** The path replaceContent writes to for target: its symbolic links followed as the kernel
         follows them (a relative link from the folder it really lies in). A link that points
-        nowhere yet gives the file it would make. Fails, with the reason, for a loop of links
-        and a link that cannot be read or points to a folder.
+        nowhere yet gives the file it would make. Fails, with the reason, for a loop of links,
+        a chain of more links than the kernel follows, and a link that cannot be read or points
+        to a folder.
     */
     juce::Result resolveLinks (const juce::File& target, juce::File& followed);
 }

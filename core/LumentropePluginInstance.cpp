@@ -456,9 +456,10 @@ juce::Result LumentropePluginInstance::loadStateFile (const juce::File& file)
         return read;
     }
 
-    // Checked before anything is touched, as a preset is: the loader itself says nothing
-    // about a block it cannot use.
-    if (! StateFormat::decode (block.getData(), block.getSize(), false)->appliesAnything())
+    // Checked before anything is touched, by the rule a host's state goes by (a block cut
+    // short, followed by other bytes or carrying no value is none): the loader itself says
+    // nothing about a block it cannot use.
+    if (! StateFormat::isReadable (block.getData(), block.getSize()))
     {
         showPresetMessageBox (PresetDialogs::couldNotReadStateOptions (file, {}));
         return juce::Result::fail (file.getFullPathName() + " holds no state this plug-in can read");

@@ -1,7 +1,9 @@
 #include "core/StandaloneSettingsCheck.h"
 #include "core/KvFileReplace.h"
+#include "core/StandaloneSettingsFile.h"
 #include "core/StateFormat.h"
 
+#include <cstring>
 #include <limits>
 
 namespace
@@ -40,6 +42,179 @@ namespace
             return "the plug-in's state in it cannot be read";
 
         return {};
+    }
+
+    // What JUCE 7.0.5 writes for an attribute's value: the characters it leaves alone take a
+    // byte, the others an entity.
+    int escapedLength (const juce::String& text)
+    {
+        int length = 0;
+
+        for (auto c = text.getCharPointer(); ! c.isEmpty(); ++c)
+        {
+            const auto character = (juce::uint32) *c;
+
+            const auto isLeftAlone = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z')
+                                      || (character >= '0' && character <= '9')
+                                      || (character < 128 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) character) != nullptr);
+
+            if (isLeftAlone)
+                length += 1;
+            else if (character == '&')
+                length += 5;
+            else if (character == '"')
+                length += 6;
+            else if (character == '<' || character == '>')
+                length += 4;
+            else
+                length += 3 + juce::String ((int) character).length();
+        }
+
+        return length;
+    }
+
+    // The framework reads a value's element back as one line of text, and JUCE 7.0.5 writes an
+    // element that follows text on that line as if it began a line of its own: where it would
+    // then break the line (before an attribute once the line passes 60 characters, before a
+    // child element that follows no text, before the end tag after one) it writes a null
+    // pointer and the program ends. Such an element may have none of those.
+    bool isWrittenOnOneLine (const juce::XmlElement& element, bool asIfOnALineOfItsOwn)
+    {
+        if (element.isTextElement())
+            return true;
+
+        if (asIfOnALineOfItsOwn)
+        {
+            int lineLength = 0;
+
+            for (int i = 0; i < element.getNumAttributes(); ++i)
+            {
+                if (lineLength > 60)
+                    return false;
+
+                lineLength += 4 + (int) element.getAttributeName (i).getNumBytesAsUTF8() + escapedLength (element.getAttributeValue (i));
+            }
+        }
+
+        bool lastWasText = false;
+
+        for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        {
+            if (child->isTextElement())
+            {
+                lastWasText = true;
+                continue;
+            }
+
+            if ((asIfOnALineOfItsOwn && ! lastWasText) || ! isWrittenOnOneLine (*child, asIfOnALineOfItsOwn || lastWasText))
+                return false;
+
+            lastWasText = false;
+        }
+
+        return ! asIfOnALineOfItsOwn || element.getFirstChildElement() == nullptr || lastWasText;
+    }
+
+    // The framework decodes the bytes of a sequence that is no UTF-8 into other characters,
+    // and not always the same way (a stray 0xbc byte is a '<' to it, 0xa6 a '&'; a leading
+    // byte may or may not take the next ones with it): the bounds measured on the bytes would
+    // not be what its parser meets. UTF-8 as RFC 3629 has it leaves no such doubt.
+    bool isWellFormedUtf8 (const juce::uint8* bytes, size_t size)
+    {
+        for (size_t i = 0; i < size;)
+        {
+            const auto lead = bytes[i];
+
+            if (lead < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            size_t extra = 0;
+            juce::uint8 low = 0x80, high = 0xbf;      // the range of the byte after the lead
+
+            if (lead >= 0xc2 && lead <= 0xdf)         extra = 1;
+            else if (lead == 0xe0)                    { extra = 2; low = 0xa0; }
+            else if (lead == 0xed)                    { extra = 2; high = 0x9f; }
+            else if (lead >= 0xe1 && lead <= 0xef)    extra = 2;
+            else if (lead == 0xf0)                    { extra = 3; low = 0x90; }
+            else if (lead == 0xf4)                    { extra = 3; high = 0x8f; }
+            else if (lead >= 0xf1 && lead <= 0xf3)    extra = 3;
+            else                                      return false;
+
+            if (size - i <= extra || bytes[i + 1] < low || bytes[i + 1] > high)
+                return false;
+
+            for (size_t k = 2; k <= extra; ++k)
+                if ((bytes[i + k] & 0xc0) != 0x80)
+                    return false;
+
+            i += extra + 1;
+        }
+
+        return true;
+    }
+
+    juce::String tooLarge()
+    {
+        return "it is larger than " + juce::String (StandaloneSettingsCheck::maxFileBytes / (1024 * 1024)) + " MiB";
+    }
+
+    // Why the framework cannot read the text safely as it stands; fills the values it reads
+    // there when it can.
+    juce::String whyUnreadableAsItStands (const juce::MemoryBlock& bytes, juce::StringPairArray& values)
+    {
+        if (bytes.isEmpty())
+            return "it is empty";
+
+        if ((juce::int64) bytes.getSize() > StandaloneSettingsCheck::maxFileBytes)
+            return tooLarge();
+
+        if (! isWellFormedUtf8 (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize()))
+            return "it is not UTF-8 text";
+
+        const auto xml = StateFormat::parseXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
+
+        if (xml == nullptr)
+            return "it is not XML the program can read";
+
+        if (! xml->hasTagName (fileTag))
+            return "it holds no settings";
+
+        // A value is text, but the framework (and the program when it writes the file) parses
+        // every value that may be XML once more: what it would find there is bounded as well.
+        auto entityWorkLeft = StateFormat::maxEntityWork;
+
+        for (auto* value : xml->getChildWithTagNameIterator (valueTag))
+        {
+            const auto name = value->getStringAttribute ("name");
+            const auto text = value->getStringAttribute ("val");
+
+            if (StateFormat::mayHoldXml (text)
+                 && ! StateFormat::isXmlSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8(), entityWorkLeft))
+                return "its value \"" + name + "\" holds XML nested too deep or too large to read";
+
+            if (auto* element = value->getFirstChildElement(); element != nullptr && ! isWrittenOnOneLine (*element, false))
+                return "its value \"" + name + "\" holds XML the framework cannot read back";
+
+            if (name != stateName)
+                continue;
+
+            const auto reason = whyStateUnreadable (*value);
+
+            if (reason.isNotEmpty())
+                return reason;
+        }
+
+        values = StandaloneSettingsFile::valuesIn (*xml);
+        return {};
+    }
+
+    // The text is written from the values in their order.
+    bool isSameInOrder (const juce::StringPairArray& a, const juce::StringPairArray& b)
+    {
+        return a.getAllKeys() == b.getAllKeys() && a.getAllValues() == b.getAllValues();
     }
 
     // A whole number as juce::String (int) writes it: an optional minus and decimal digits,
@@ -98,7 +273,7 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsF
         return "it is not a regular file";
 
     if (settingsFile.getSize() > maxFileBytes)
-        return "it is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MiB";
+        return tooLarge();
 
     juce::MemoryBlock bytes;
     juce::FileInputStream in (settingsFile);
@@ -107,42 +282,44 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsF
         return "it cannot be opened";
 
     in.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes + 1);
+    return whyUnreadable (bytes);
+}
 
-    if (bytes.isEmpty())
-        return "it is empty";
+juce::String StandaloneSettingsCheck::whyUnreadable (const juce::MemoryBlock& text)
+{
+    return whyUnreadable (text, {});
+}
 
-    if ((juce::int64) bytes.getSize() > maxFileBytes)
-        return "it is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MiB";
+juce::String StandaloneSettingsCheck::whyUnreadable (const juce::MemoryBlock& text, const juce::StringPairArray& writtenFrom)
+{
+    juce::StringPairArray values;
 
-    const auto xml = StateFormat::parseXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    if (const auto reason = whyUnreadableAsItStands (text, values); reason.isNotEmpty())
+        return reason;
 
-    if (xml == nullptr)
-        return "it is not XML the program can read";
+    if (writtenFrom.size() > 0 && isSameInOrder (values, writtenFrom))
+        return {};
 
-    if (! xml->hasTagName (fileTag))
-        return "it holds no settings";
+    // What the program writes back from the values (which the framework holds as read) must
+    // be taken at the next start too, and be written back the same then: so it is taken at
+    // every start after that as well.
+    const auto written = StandaloneSettingsFile::toText (values, maxFileBytes);
 
-    // A value is text, but the framework (and the program when it writes the file) parses
-    // every value that may be XML once more: what it would find there is bounded as well.
-    auto entityWorkLeft = StateFormat::maxEntityWork;
+    if (! written.has_value())
+        return "the program would write it back larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MiB";
 
-    for (auto* value : xml->getChildWithTagNameIterator (valueTag))
-    {
-        const auto name = value->getStringAttribute ("name");
-        const auto text = value->getStringAttribute ("val");
+    const juce::MemoryBlock writtenBytes (written->toRawUTF8(), written->getNumBytesAsUTF8());
 
-        if (StateFormat::mayHoldXml (text)
-             && ! StateFormat::isXmlSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8(), entityWorkLeft))
-            return "its value \"" + name + "\" holds XML nested too deep or too large to read";
+    if (writtenBytes == text)
+        return {};
 
-        if (name != stateName)
-            continue;
+    juce::StringPairArray writtenValues;
 
-        const auto reason = whyStateUnreadable (*value);
+    if (const auto reason = whyUnreadableAsItStands (writtenBytes, writtenValues); reason.isNotEmpty())
+        return "the program would write it back in a form it cannot read (" + reason + ")";
 
-        if (reason.isNotEmpty())
-            return reason;
-    }
+    if (StandaloneSettingsFile::toText (writtenValues, maxFileBytes) != written)
+        return "the program would not write it back the same way twice";
 
     return {};
 }

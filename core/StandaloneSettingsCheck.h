@@ -26,6 +26,21 @@ struct StandaloneSettingsCheck
     */
     static juce::String whyUnreadable (const juce::File& settingsFile);
 
+    /** Why the program cannot take a settings file of this text, or an empty text when it
+        can. One rule for the start and for every write: a file is taken when the framework
+        reads it safely as it stands and when what the program writes back from its values
+        (StandaloneSettingsFile::toText) is taken too and written back unchanged once more.
+        So a file that the start takes is written in a form the next start takes, and the
+        program never writes a file that its next start would set aside.
+    */
+    static juce::String whyUnreadable (const juce::MemoryBlock& text);
+
+    /** The same for text that StandaloneSettingsFile::toText wrote from these values: when
+        they are what the framework reads back from it, the text is what the program writes
+        back, and is not written once more to find out.
+    */
+    static juce::String whyUnreadable (const juce::MemoryBlock& text, const juce::StringPairArray& writtenFrom);
+
     /** Whether text is the framework's MemoryBlock Base64 form ("size.characters") of at
         most maxBytes bytes, exactly as the framework writes it.
     */

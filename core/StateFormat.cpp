@@ -580,8 +580,20 @@ bool StateFormat::decodeTreeV200 (const juce::ValueTree& tree, LoadedState& resu
 //==============================================================================
 bool StateFormat::isXmlSafeToParse (const char* text, size_t length)
 {
-    auto entityWorkLeft = maxEntityWork;
-    return isXmlSafeToParse (text, length, entityWorkLeft);
+    XmlBudget budget;
+    return isXmlSafeToParse (text, length, budget);
+}
+
+bool StateFormat::isXmlSafeToParse (const char* text, size_t length, juce::uint64& entityWorkLeft)
+{
+    XmlBudget budget;
+    budget.entityWorkLeft = entityWorkLeft;
+
+    if (! isXmlSafeToParse (text, length, budget))
+        return false;
+
+    entityWorkLeft = budget.entityWorkLeft;
+    return true;
 }
 
 bool StateFormat::mayHoldXml (const juce::String& text)
@@ -589,7 +601,7 @@ bool StateFormat::mayHoldXml (const juce::String& text)
     return text.containsChar ('<');
 }
 
-bool StateFormat::isXmlSafeToParse (const char* text, size_t length, juce::uint64& entityWorkLeft)
+bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& budget)
 {
     // The framework's parser recurses once per element level and expands entities that a
     // document type declares; the old format uses neither deep nesting nor declarations.
@@ -598,10 +610,6 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, juce::uint6
     // cost minutes (and stay). The old format has fewer than a hundred. An entity in an
     // attribute value makes the parser copy the value read so far, so a long value made of
     // entities costs the square of its length: their cost is counted against a budget.
-    constexpr int maxDepth = 32;
-    constexpr int maxElements = 512;
-    constexpr int maxAttributes = 65536;
-    constexpr size_t maxAttributeNames = 1024;
 
     // Only complete entities, anywhere: the parser steps past the end of an unfinished one.
     for (size_t i = 0; i < length; ++i)
@@ -619,8 +627,11 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, juce::uint6
     }
 
     XmlScanner s { text, length };
-    int depth = 0, elements = 0, attributes = 0;
-    std::unordered_set<std::string_view> attributeNames;
+    auto depth = budget.depth;
+    auto elements = budget.elements;
+    auto attributes = budget.attributes;
+    auto entityWorkLeft = budget.entityWorkLeft;
+    std::unordered_set<std::string_view> newNames;
 
     while (s.pos < length)
     {
@@ -634,9 +645,9 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, juce::uint6
         if (s.startsWith ("<![CDATA["))         { s.skipPast ("]]>"); continue; }
         if (s.startsWith ("<!"))                return false;
         if (s.startsWith ("<?"))                { s.skipPast (">"); continue; }
-        if (s.startsWith ("</"))                { depth = juce::jmax (0, depth - 1); s.skipPast (">"); continue; }
+        if (s.startsWith ("</"))                { depth = juce::jmax (budget.depth, depth - 1); s.skipPast (">"); continue; }
 
-        if (++elements > maxElements || ++depth > maxDepth)
+        if (++elements > XmlBudget::maxElements || ++depth > XmlBudget::maxDepth)
             return false;
 
         // The start tag runs to the first '>' outside a quoted attribute value; quotes
@@ -644,7 +655,7 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, juce::uint6
         // run of name characters before its '='.
         ++s.pos;
         char lastNonSpace = 0;
-        size_t runStart = 0, runEnd = 0;
+        size_t runStart = 0, runEnd = 0, lastNameStart = length;
         bool inRun = false;
 
         while (s.pos < length && text[s.pos] != '>')
@@ -690,9 +701,18 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, juce::uint6
 
             if (c == '=')
             {
-                attributeNames.emplace (text + runStart, runEnd - runStart);
+                // A name is looked at once, however many '=' follow it: each look reads it whole.
+                if (runStart != lastNameStart)
+                {
+                    const std::string_view name (text + runStart, runEnd - runStart);
+                    lastNameStart = runStart;
 
-                if (++attributes > maxAttributes || attributeNames.size() > maxAttributeNames)
+                    if (budget.attributeNames.empty() || budget.attributeNames.count (std::string (name)) == 0)
+                        newNames.insert (name);
+                }
+
+                if (++attributes > XmlBudget::maxAttributes
+                     || budget.attributeNames.size() + newNames.size() > XmlBudget::maxAttributeNames)
                     return false;
             }
 
@@ -707,6 +727,13 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, juce::uint6
 
         ++s.pos;
     }
+
+    budget.elements = elements;
+    budget.attributes = attributes;
+    budget.entityWorkLeft = entityWorkLeft;
+
+    for (const auto& name : newNames)
+        budget.attributeNames.emplace (name);
 
     return true;
 }

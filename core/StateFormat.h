@@ -5,6 +5,8 @@
 #include <bitset>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 /** The plain value of automatable index from the normalised 0..1 value of the older state
@@ -124,6 +126,28 @@ public:
     */
     static constexpr juce::uint64 maxEntityWork = (juce::uint64) 1 << 26;
 
+    /** What the framework's parser may be given in one document: how deep its elements nest
+        (it recurses per level), how many elements and attributes there are, how many distinct
+        attribute names (each goes into the framework's process-wide string pool, which grows
+        by sorted insertion) and what the entities of attribute values cost (maxEntityWork).
+        Texts that end up in one document draw on one budget: the values a settings file
+        holds as its elements, parsed one by one when the file is written, and then read as
+        the whole file at the next start.
+    */
+    struct XmlBudget
+    {
+        static constexpr int maxDepth = 32;
+        static constexpr int maxElements = 512;
+        static constexpr int maxAttributes = 65536;
+        static constexpr size_t maxAttributeNames = 1024;
+
+        int depth = 0;                  // the levels above the text's own elements
+        int elements = 0;
+        int attributes = 0;
+        std::unordered_set<std::string> attributeNames;
+        juce::uint64 entityWorkLeft = maxEntityWork;
+    };
+
     /** Whether XML text is shallow and plain enough for the framework's recursive parser,
         with few enough attributes and attribute names for its string pool, and entities that
         cost it no more than maxEntityWork. Linear in the text's length. */
@@ -132,6 +156,10 @@ public:
     /** The same, taking the entities' cost from entityWorkLeft (for several texts that are
         parsed one after the other, as a file and the values in it). */
     static bool isXmlSafeToParse (const char* text, size_t length, juce::uint64& entityWorkLeft);
+
+    /** The same within what is left of budget: when the text fits, what it costs is taken from
+        the budget; when it does not, the budget is left as it was. */
+    static bool isXmlSafeToParse (const char* text, size_t length, XmlBudget& budget);
 
     /** Whether the framework's parser, handed this text, would read any of it as XML: only
         text with a '<' somewhere can give an element (or make the parser look further). */

@@ -735,6 +735,65 @@ TEST_F (PresetCommands, LoadingAStateFileThatLoadsNothingSaysSoAndChangesNothing
     EXPECT_DOUBLE_EQ ((double) store.getNonAutomatableParam (ANALYSER_ZOOM), -30.0);
 }
 
+// "Load a saved state..." goes by the rule a host's state goes by: a sound state followed by
+// other bytes, or a tree that carries no value, is refused with the box and changes nothing,
+// as the host's path refuses it; the older formats load on both.
+TEST_F (PresetCommands, LoadingAStateFileGoesByTheRuleOfAHostsState)
+{
+    auto other = makeInstance();
+    other->getParams().setAutomatableParam (nullptr, EQ1_L_GAIN, -5.0f);
+    ASSERT_TRUE (settle (other->getParams()));
+    const auto sound = stateOf (*other);
+
+    const auto followedBy = [] (juce::MemoryBlock block, const juce::MemoryBlock& tail) { block.append (tail.getData(), tail.getSize()); return block; };
+
+    juce::StringPairArray values;
+    values.set ("paramNo_19", "0.9");
+    const auto oldest = legacyXmlBlock (legacyXml (values));
+
+    struct Case { const char* what; juce::MemoryBlock bytes; bool loads; };
+
+    const Case cases[] =
+    {
+        { "a sound state", sound, true },
+        { "the oldest format", oldest, true },
+        { "a sound state followed by junk", followedBy (sound, noise (64, 7)), false },
+        { "a sound state followed by one byte", followedBy (sound, juce::MemoryBlock (1, true)), false },
+        { "a sound state followed by itself", followedBy (sound, sound), false },
+        { "the oldest format followed by junk", followedBy (oldest, noise (16, 8)), false },
+        { "a tree that carries no value", blockOf (juce::ValueTree (StateFormat::currentRootType)), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (StateFormat::isReadable (c.bytes.getData(), c.bytes.getSize()), c.loads);
+
+        auto target = makeInstance();
+        target->getParams().setAutomatableParam (nullptr, EQ1_L_GAIN, 3.0f);
+        ASSERT_TRUE (settle (target->getParams()));
+        const auto before = stateOf (*target);
+        const auto file = fixtures::write (home.folder.getChildFile ("state.kvrp"), c.bytes);
+        const auto boxes = dialogs.boxes.size();
+
+        EXPECT_EQ (target->loadStateFile (file).wasOk(), c.loads);
+        ASSERT_TRUE (settle (target->getParams()));
+
+        if (c.loads)
+        {
+            EXPECT_EQ (dialogs.boxes.size(), boxes);
+            EXPECT_TRUE (stateOf (*target) != before);
+        }
+        else
+        {
+            ASSERT_EQ (dialogs.boxes.size(), boxes + 1);
+            EXPECT_EQ (dialogs.boxes.back().getTitle(), "The state file could not be read.");
+            EXPECT_TRUE (dialogs.boxes.back().getMessage().endsWith ("\n\nNothing has been changed.")) << dialogs.boxes.back().getMessage();
+            EXPECT_TRUE (stateOf (*target) == before);
+        }
+    }
+}
+
 //==============================================================================
 TEST_F (PresetCommands, AKvrpOfAnOlderFormatLoads)
 {

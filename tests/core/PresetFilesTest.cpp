@@ -733,7 +733,7 @@ TEST (FileReplacement, LinksAreFollowedAsTheKernelFollowsThem)
 }
 
 // As many links as the kernel follows (40) lead to the file, which is written; one more is
-// refused as the kernel refuses it.
+// refused as the kernel refuses it, as a chain that is too long (it is no loop).
 TEST (FileReplacement, AChainOfAsManyLinksAsTheKernelFollowsIsFollowed)
 {
     const TemporaryHome home;
@@ -753,7 +753,7 @@ TEST (FileReplacement, AChainOfAsManyLinksAsTheKernelFollowsIsFollowed)
         return next;
     };
 
-    for (const auto links : { 39, 40, 41 })
+    for (const auto links : { 39, 40, 41, 81, 100 })
     {
         SCOPED_TRACE (links);
         const auto start = chainOf (links);
@@ -780,10 +780,47 @@ TEST (FileReplacement, AChainOfAsManyLinksAsTheKernelFollowsIsFollowed)
         }
         else
         {
-            EXPECT_TRUE (written.getErrorMessage().contains ("loop")) << written.getErrorMessage();
+            EXPECT_TRUE (written.getErrorMessage().endsWith ("its chain of symbolic links is too long (more than 40 links)"))
+                << written.getErrorMessage();
+            EXPECT_FALSE (written.getErrorMessage().contains ("loop")) << written.getErrorMessage();
+            EXPECT_EQ (resolved.getErrorMessage(), written.getErrorMessage());
             EXPECT_EQ (file.loadFileAsString(), "the old content");
         }
 
+        EXPECT_TRUE (S_ISLNK (statOf (start, false).st_mode));
+    }
+}
+
+// Links that lead round in a ring, short or longer than the kernel follows, reached at the
+// ring or through a chain into it, are told as a loop; nothing is written.
+TEST (FileReplacement, ARingOfLinksOfAnyLengthIsToldAsALoop)
+{
+    const TemporaryHome home;
+
+    for (const auto& [ringLength, leadIn] : { std::pair (2, 0), std::pair (40, 0), std::pair (41, 0), std::pair (60, 0), std::pair (30, 45) })
+    {
+        SCOPED_TRACE (juce::String (ringLength) + " links round, " + juce::String (leadIn) + " leading there");
+        const auto name = [&] (const char* kind, int n) { return juce::String (ringLength) + "-" + juce::String (leadIn) + kind + juce::String (n) + ".kvrp"; };
+
+        for (int n = 0; n < ringLength; ++n)
+            ASSERT_TRUE (makeLink (name ("-ring-", (n + 1) % ringLength), home.folder.getChildFile (name ("-ring-", n))));
+
+        auto start = home.folder.getChildFile (name ("-ring-", 0));
+
+        for (int n = 0; n < leadIn; ++n)
+        {
+            const auto link = home.folder.getChildFile (name ("-lead-", n));
+            ASSERT_TRUE (makeLink (start.getFileName(), link));
+            start = link;
+        }
+
+        juce::File followed;
+        const auto resolved = KvFileReplace::resolveLinks (start, followed);
+        EXPECT_TRUE (resolved.failed());
+        EXPECT_TRUE (resolved.getErrorMessage().endsWith ("its symbolic links lead round in a loop")) << resolved.getErrorMessage();
+
+        const auto written = KvFileReplace::replaceContent (start, juce::MemoryBlock ("new", 3));
+        EXPECT_EQ (written.getErrorMessage(), resolved.getErrorMessage());
         EXPECT_TRUE (S_ISLNK (statOf (start, false).st_mode));
     }
 }

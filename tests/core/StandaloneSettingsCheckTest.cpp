@@ -9,6 +9,7 @@
 #include "support/DamagedInputs.h"
 #include "support/Mutation.h"
 #include "support/StateBlocks.h"
+#include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -63,6 +64,12 @@ namespace
         return damaged::standaloneSettings ({}, value);
     }
 
+    // A settings file whose value holds its XML as the VALUE's element, as the framework writes it.
+    juce::String valueAsElement (const juce::String& name, const juce::String& xml)
+    {
+        return "<PROPERTIES><VALUE name=\"" + name + "\">" + xml + "</VALUE></PROPERTIES>";
+    }
+
     struct UnreadableSettings
     {
         const char* what;
@@ -84,6 +91,9 @@ namespace
         { "XML nested 20,000 deep",                 [] (auto&) { return "<PROPERTIES>" + juce::String::repeatedString ("<a>", 20000); } },
         { "XML cut off",                            [] (auto& s) { return damaged::standaloneSettings (s).dropLastCharacters (40); } },
         { "an entity that expands itself",          [] (auto&) { return juce::String ("<!DOCTYPE x [<!ENTITY a \"&a;&a;\">]><PROPERTIES><VALUE name=\"&a;\"/></PROPERTIES>"); } },
+        { "an element after text, holding one",     [] (auto&) { return valueAsElement ("x", "<a>t<b><c/></b></a>"); } },
+        { "an element after text, ending in one",   [] (auto&) { return valueAsElement ("x", "<a>t<b>u<c/></b></a>"); } },
+        { "an element after text, long attributes", [] (auto&) { return valueAsElement ("audioSetup", "<a>t<b c=\"" + juce::String::repeatedString ("c", 60) + "\" d=\"1\"/></a>"); } },
         { "another root element",                   [] (auto&) { return juce::String ("<SETTINGS><VALUE name=\"x\" val=\"1\"/></SETTINGS>"); } },
         { "no XML at all",                          [] (auto&) { return juce::String ("filterState=1.AAAA"); } },
         { "nothing at all",                         [] (auto&) { return juce::String(); } },
@@ -199,6 +209,78 @@ TEST (StandaloneSettings, AValueHoldingXmlTooDeepIsUnreadableUnderEveryKey)
     EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
 }
 
+// The framework decodes bytes that are no UTF-8 into other characters (0xbc and 0xbe into '<'
+// and '>', 0xa6 into '&', also after a leading byte that does not take them): the bounds on the
+// bytes would not be those on what it parses, so a file that is no UTF-8 is unreadable. UTF-8
+// beyond ASCII is read.
+TEST (StandaloneSettings, AFileThatIsNoUtf8IsUnreadable)
+{
+    const SettingsFolder settings;
+
+    const auto repeated = [] (const char* start, const char* part, size_t partSize, int times, const char* end)
+    {
+        juce::MemoryOutputStream out;
+        out << start;
+
+        for (int i = 0; i < times; ++i)
+            out.write (part, partSize);
+
+        out << end;
+        return out.getMemoryBlock();
+    };
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] =
+    {
+        { "elements nested 20,000 deep between the values", repeated ("<PROPERTIES>", "\xbc" "a" "\xbe", 3, 20000, "") },
+        { "elements nested 20,000 deep in a value", repeated ("<PROPERTIES><VALUE name=\"x\" val=\"", "\xbc" "a" "\xbe", 3, 20000, "\"/></PROPERTIES>") },
+        { "2.4 million entities in a value", repeated ("<PROPERTIES><VALUE name=\"x\" val=\"", "\xa6" "amp;", 5, 2400000, "\"/></PROPERTIES>") },
+        { "a quote taken by a leading byte", repeated ("<PROPERTIES><VALUE name=\"x\" val=\"\xe4", "\"/><a b=\"", 8, 1, "\"/></PROPERTIES>") },
+        { "an overlong '<'", repeated ("<PROPERTIES><VALUE name=\"x\" val=\"", "\xc0\xbc", 2, 1, "\"/></PROPERTIES>") },
+        { "a stray byte", repeated ("<PROPERTIES><VALUE name=\"x\" val=\"a", "\x80", 1, 1, "b\"/></PROPERTIES>") },
+        { "a character cut short at the end", repeated ("<PROPERTIES><VALUE name=\"x\" val=\"a\"/></PROPERTIES>", "\xe2\x82", 2, 1, "") },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        ASSERT_TRUE (settings.file.replaceWithData (text.getData(), text.getSize()));
+        EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "it is not UTF-8 text") << what;
+    }
+
+    const juce::String accented (juce::CharPointer_UTF8 ("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9"));
+    settings.write ("<PROPERTIES><VALUE name=\"x\" val=\"" + accented + "\"/></PROPERTIES>");
+    EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+    EXPECT_EQ (StandaloneSettingsFile (settings.file).getSettings().getValue ("x"), accented);
+}
+
+// The framework reads a value's element back as one line, and ends the program where an
+// element that follows text would need a line break (the cases above): an element after text
+// that it writes on one line is read, and written back so that the next start reads it.
+TEST (StandaloneSettings, AnElementAfterTextIsReadWhereTheFrameworkWritesItOnOneLine)
+{
+    const SettingsFolder settings;
+
+    for (auto* xml : { "<a>t<b/></a>", "<a>t<b c=\"1\" d=\"2\"/>u</a>", "<a>t<b>u<c/>v</b>w</a>", "<a><b><c/></b>t</a>" })
+    {
+        SCOPED_TRACE (xml);
+        settings.write (valueAsElement ("x", xml));
+        ASSERT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+
+        juce::PropertiesFile framework (settings.file, {});
+        const auto value = framework.getValue ("x");
+        ASSERT_NE (juce::parseXML (value), nullptr);
+        EXPECT_TRUE (juce::parseXML (value)->isEquivalentTo (juce::parseXML (juce::String (xml)).get(), false)) << value;
+
+        {
+            StandaloneSettingsFile file (settings.file);
+            file.getSettings().setValue ("windowX", 10);
+            ASSERT_TRUE (file.save().wasOk());
+        }
+
+        EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+        EXPECT_EQ (juce::PropertiesFile (settings.file, {}).getValue ("x"), value);
+    }
+}
+
 // Entities cost the framework's parser the square of a value's length: a file of them is
 // unreadable at once (it delayed the start by minutes), whichever value holds them; a value
 // with as many entities as a real one is read.
@@ -234,7 +316,7 @@ TEST (StandaloneSettings, TheFileTextKeepsAValueTooDeepToParseAsText)
     values.setValue ("audioSetup", "<DEVICESETUP deviceType=\"ALSA\"/>");
     values.setValue ("lastStateFile", "/home/me/R&B/state.xml");
 
-    const auto text = StandaloneSettingsFile::toText (values);
+    const auto text = StandaloneSettingsFile::toText (values).value_or ("");
     EXPECT_TRUE (text.contains ("val=\"&lt;a&gt;&lt;a&gt;")) << text.substring (0, 200);
     EXPECT_TRUE (text.contains ("<DEVICESETUP deviceType=\"ALSA\"/>")) << text.substring (0, 200);
     EXPECT_TRUE (text.contains ("val=\"/home/me/R&amp;B/state.xml\"")) << text.substring (0, 200);
@@ -387,4 +469,334 @@ TEST (StandaloneSettings, MutatedFilesThatPassAreSafeForTheFrameworksReading)
     settle (instance.getParams());
     std::cout << "[ settings fuzz ] " << inputs << " mutated settings files, " << readable << " readable" << std::endl;
     EXPECT_GT (readable, 0);
+}
+
+//==============================================================================
+namespace
+{
+    // How a value at one of the bounds comes out of the program: written as the VALUE's
+    // element (as the framework writes XML), kept as text (the whole file has no room for its
+    // elements, or it is no XML), or refused at the start with the whole file.
+    enum class Outcome { element, text, refused };
+
+    struct BoundPoint
+    {
+        int n;
+        Outcome outcome;
+    };
+
+    struct BoundSweep
+    {
+        const char* what;
+        juce::String (*file) (int n);
+        const char* valueAtTheBound;     // the value whose form is checked
+        std::vector<BoundPoint> points;
+    };
+
+    juce::String escapedForAttribute (const juce::String& text)
+    {
+        return text.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;").replace ("\"", "&quot;");
+    }
+
+    juce::String valueElement (const juce::String& name, const juce::String& escapedText)
+    {
+        return "<VALUE name=\"" + name + "\" val=\"" + escapedText + "\"/>";
+    }
+
+    juce::String settingsOf (const juce::String& valueElements)
+    {
+        return "<PROPERTIES>" + valueElements + "</PROPERTIES>";
+    }
+
+    // One element holding n - 1 empty ones: n elements.
+    juce::String elements (int n)
+    {
+        return "<r>" + juce::String::repeatedString ("<e/>", n - 1) + "</r>";
+    }
+
+    // An element with n distinct attribute names in descending order (the order that costs
+    // the framework's sorted string pool most), each prefixed.
+    juce::String attributeNames (int n, const juce::String& prefix)
+    {
+        juce::MemoryOutputStream out;
+        out << "<a";
+
+        for (int i = n; --i >= 0;)
+            out << " " << prefix << juce::String (i).paddedLeft ('0', 5) << "=\"\"";
+
+        out << "/>";
+        return out.toUTF8();
+    }
+
+    // The largest n whose cost stays within the budget.
+    int largestWithin (juce::uint64 budget, juce::uint64 (*cost) (juce::uint64 n))
+    {
+        juce::uint64 n = 1;
+
+        while (cost (n + 1) <= budget)
+            ++n;
+
+        return (int) n;
+    }
+
+    // The text the framework writes for one value of n plain bytes: the bound on n is the
+    // file size less that text's frame.
+    int largestPlainValue()
+    {
+        juce::XmlElement doc ("PROPERTIES");
+        auto* value = doc.createNewChildElement ("VALUE");
+        value->setAttribute ("name", "foo");
+        value->setAttribute ("val", "");
+        return (int) (StandaloneSettingsCheck::maxFileBytes - (juce::int64) doc.toString().getNumBytesAsUTF8());
+    }
+
+    const int entitiesAtTheBound = largestWithin (StateFormat::maxEntityWork, [] (juce::uint64 n) { return n * (5 * n + 2); });
+    const int accentsAtTheBound = largestWithin (StateFormat::maxEntityWork, [] (juce::uint64 n) { return n * (6 * n + 2); });
+    const int plainBytesAtTheBound = largestPlainValue();
+
+    const BoundSweep boundSweeps[] =
+    {
+        { "XML nested n deep, escaped in the value",
+          [] (int n) { return settingsOf (valueElement ("foo", escapedForAttribute (juce::String::repeatedString ("<a>", n)
+                                                                                   + juce::String::repeatedString ("</a>", n)))); },
+          "foo", { { 29, Outcome::element }, { 30, Outcome::element }, { 31, Outcome::text }, { 32, Outcome::text }, { 33, Outcome::refused } } },
+
+        { "XML nested n deep, as the value's element",
+          [] (int n) { return settingsOf ("<VALUE name=\"foo\">" + juce::String::repeatedString ("<a>", n)
+                                          + juce::String::repeatedString ("</a>", n) + "</VALUE>"); },
+          "foo", { { 29, Outcome::element }, { 30, Outcome::element }, { 31, Outcome::refused } } },
+
+        { "n elements in one value",
+          [] (int n) { return settingsOf (valueElement ("foo", escapedForAttribute (elements (n)))); },
+          "foo", { { 509, Outcome::element }, { 510, Outcome::element }, { 511, Outcome::text }, { 512, Outcome::text }, { 513, Outcome::refused } } },
+
+        { "n elements in each of two values",
+          [] (int n) { return settingsOf (valueElement ("foo1", escapedForAttribute (elements (n)))
+                                          + valueElement ("foo2", escapedForAttribute (elements (n)))); },
+          "foo2", { { 253, Outcome::element }, { 254, Outcome::element }, { 255, Outcome::text }, { 512, Outcome::text }, { 513, Outcome::refused } } },
+
+        { "n distinct attribute names in one value",
+          [] (int n) { return settingsOf (valueElement ("foo", escapedForAttribute (attributeNames (n, "n")))); },
+          "foo", { { 1021, Outcome::element }, { 1022, Outcome::element }, { 1023, Outcome::text }, { 1024, Outcome::text }, { 1025, Outcome::refused } } },
+
+        // Unescaped in single quotes: the file itself has no entities, the program's text would.
+        { "n distinct attribute names in each of two values",
+          [] (int n) { return settingsOf ("<VALUE name=\"foo1\" val='" + attributeNames (n, "p") + "'/>"
+                                          + "<VALUE name=\"foo2\" val='" + attributeNames (n, "q") + "'/>"); },
+          "foo2", { { 510, Outcome::element }, { 511, Outcome::element }, { 512, Outcome::text }, { 1024, Outcome::refused } } },
+
+        { "n values of 1,024 distinct attribute names each",
+          [] (int n)
+          {
+              juce::String values;
+
+              for (int i = 0; i < n; ++i)
+                  values << "<VALUE name=\"v" << i << "\" val='" << attributeNames (1024, "v" + juce::String (i) + "_") << "'/>";
+
+              return settingsOf (values);
+          },
+          "v0", { { 1, Outcome::text }, { 3, Outcome::refused } } },
+
+        { "n entities in a value",
+          [] (int n) { return settingsOf (valueElement ("foo", juce::String::repeatedString ("&amp;", n))); },
+          "foo", { { entitiesAtTheBound - 1, Outcome::text }, { entitiesAtTheBound, Outcome::text }, { entitiesAtTheBound + 1, Outcome::refused } } },
+
+        // None in the file, one per character once written (the framework escapes every
+        // character beyond ASCII).
+        { "n accented letters in a value",
+          [] (int n) { return settingsOf (valueElement ("foo", juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), n))); },
+          "foo", { { accentsAtTheBound - 1, Outcome::text }, { accentsAtTheBound, Outcome::text }, { accentsAtTheBound + 1, Outcome::refused } } },
+
+        // Written more compactly than the framework writes it (no header, no line breaks).
+        { "a value of n plain bytes",
+          [] (int n) { return settingsOf (valueElement ("foo", juce::String::repeatedString ("x", n))); },
+          "foo", { { plainBytesAtTheBound, Outcome::text }, { plainBytesAtTheBound + 1, Outcome::refused } } },
+    };
+
+    struct SettingsHome
+    {
+        const TemporaryHome home;
+        const juce::File file = home.folder.getChildFile (".config/KV Lumentrope.settings");
+    };
+
+    // The framework's reading of a value; two values that are XML are the same when their
+    // elements are (the framework writes its own line breaks and spaces).
+    bool isSameValue (const juce::String& a, const juce::String& b)
+    {
+        if (a == b)
+            return true;
+
+        const auto xmlA = StateFormat::parseXml (a.toRawUTF8(), a.getNumBytesAsUTF8());
+        const auto xmlB = StateFormat::parseXml (b.toRawUTF8(), b.getNumBytesAsUTF8());
+        return xmlA != nullptr && xmlB != nullptr && xmlA->isEquivalentTo (xmlB.get(), false);
+    }
+
+    // The program started on the file and ended: it reads the settings and writes them back
+    // as they are (a change made and undone marks them for writing).
+    juce::Result runTheProgramOnce (const juce::File& file)
+    {
+        StandaloneSettingsFile settings (file);
+        settings.getSettings().setValue ("changedAndUndone", 1);
+        settings.getSettings().removeValue ("changedAndUndone");
+        return settings.save();
+    }
+
+    juce::MemoryBlock contentOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+}
+
+// What the start takes is written so that the next start takes it, with every value in it: at
+// and around each bound on the file (depth, elements, attribute names, entities, size), a value
+// is written as its element while the whole file has room for it, as text beyond that, and a
+// file whose values the program could not write back readably is refused at the start. The
+// second writing gives the same file.
+TEST (StandaloneSettings, EveryFileTheStartTakesIsWrittenSoThatTheNextStartTakesIt)
+{
+    const SettingsHome settings;
+    ASSERT_TRUE (settings.file.getParentDirectory().createDirectory().wasOk());
+
+    for (const auto& sweep : boundSweeps)
+    {
+        for (const auto& point : sweep.points)
+        {
+            SCOPED_TRACE (juce::String (sweep.what) + ", n = " + juce::String (point.n));
+            ASSERT_TRUE (settings.file.replaceWithText (sweep.file (point.n)));
+            const auto reason = StandaloneSettingsCheck::whyUnreadable (settings.file);
+
+            if (point.outcome == Outcome::refused)
+            {
+                EXPECT_NE (reason, "");
+                continue;
+            }
+
+            ASSERT_EQ (reason, "");
+            const auto valueRead = StandaloneSettingsFile (settings.file).getSettings().getValue (sweep.valueAtTheBound);
+            EXPECT_NE (valueRead, "");
+
+            const auto written = runTheProgramOnce (settings.file);
+            ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
+            EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+
+            // The value, in the form the bound leaves it.
+            const auto xml = juce::parseXML (settings.file);
+            ASSERT_NE (xml, nullptr);
+            const auto* value = xml->getChildByAttribute ("name", sweep.valueAtTheBound);
+            ASSERT_NE (value, nullptr);
+            EXPECT_EQ (value->getFirstChildElement() != nullptr, point.outcome == Outcome::element);
+            EXPECT_EQ (value->hasAttribute ("val"), point.outcome == Outcome::text);
+
+            const auto firstWriting = contentOf (settings.file);
+            EXPECT_TRUE (isSameValue (StandaloneSettingsFile (settings.file).getSettings().getValue (sweep.valueAtTheBound), valueRead));
+
+            ASSERT_TRUE (runTheProgramOnce (settings.file).wasOk());
+            EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+            EXPECT_TRUE (contentOf (settings.file) == firstWriting);
+        }
+    }
+}
+
+// The program's own values come beside the ones it read (its state, the last state file):
+// where they would take the file past a bound, the write is refused with the reason and the
+// file stays as the start took it; the next start still takes it.
+TEST (StandaloneSettings, AWriteTheNextStartWouldRefuseIsNotMade)
+{
+    const SettingsHome settings;
+    ASSERT_TRUE (settings.file.getParentDirectory().createDirectory().wasOk());
+    const auto state = soundState().toBase64Encoding();
+    const auto accented = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 200);
+
+    struct Case
+    {
+        const char* what;
+        juce::String file;
+        const char* name;
+        juce::String value;
+        const char* reason;
+    };
+
+    const Case cases[] =
+    {
+        { "a plain value at the size bound, and the state",
+          settingsOf (valueElement ("foo", juce::String::repeatedString ("x", plainBytesAtTheBound))),
+          "filterState", state, "larger than 16 MiB" },
+        { "accented letters at the entity bound, and a state file's path with some more",
+          settingsOf (valueElement ("foo", juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), accentsAtTheBound))),
+          "lastStateFile", "/home/" + accented + "/state.kvrp", "cannot read at its next start" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (settings.file.replaceWithText (c.file));
+        ASSERT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+        const auto before = contentOf (settings.file);
+
+        {
+            StandaloneSettingsFile file (settings.file);
+            file.getSettings().setValue (c.name, c.value);
+            const auto refused = file.save();
+            EXPECT_TRUE (refused.failed());
+            EXPECT_TRUE (refused.getErrorMessage().startsWith (settings.file.getFullPathName() + ": ")) << refused.getErrorMessage();
+            EXPECT_TRUE (refused.getErrorMessage().contains (c.reason)) << refused.getErrorMessage();
+            EXPECT_TRUE (refused.getErrorMessage().endsWith ("the old file is unchanged")) << refused.getErrorMessage();
+            EXPECT_TRUE (file.needsToBeSaved());
+            EXPECT_TRUE (contentOf (settings.file) == before);
+
+            // Without the value that does not fit, the rest is written.
+            file.getSettings().removeValue ("foo");
+            EXPECT_TRUE (file.save().wasOk());
+        }
+
+        EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+        EXPECT_EQ (StandaloneSettingsFile (settings.file).getSettings().getValue (c.name), c.value);
+        ASSERT_TRUE (settings.file.replaceWithData (before.getData(), before.getSize()));
+    }
+}
+
+// Mutated settings files, of the framework's writing and with values at the bounds: every one
+// the start takes is written so that the next start takes it, and written the same then.
+TEST (StandaloneSettings, MutatedFilesTheStartTakesAreWrittenSoThatTheNextStartTakesThem)
+{
+    const SettingsHome settings;
+    ASSERT_TRUE (settings.file.getParentDirectory().createDirectory().wasOk());
+    const auto framework = writeAsTheFrameworkDoes (settings.home.folder.getChildFile ("seed.settings"), soundState());
+
+    const juce::String seeds[] =
+    {
+        framework.loadFileAsString(),
+        settingsOf (valueElement ("foo", escapedForAttribute (juce::String::repeatedString ("<a b=\"&amp;\">", 30)
+                                                              + juce::String::repeatedString ("</a>", 30)))
+                    + valueElement ("bar", escapedForAttribute (elements (250)))
+                    + valueElement ("baz", escapedForAttribute (attributeNames (1000, "n")))),
+    };
+
+    const auto inputs = fuzzInputs (3000) / 10;
+    juce::Random random (53);
+    int taken = 0;
+
+    for (int n = 0; n < inputs; ++n)
+    {
+        const auto& seed = seeds[n % 2];
+        const auto mutated = mutate (juce::MemoryBlock (seed.toRawUTF8(), seed.getNumBytesAsUTF8()), random);
+        ASSERT_TRUE (settings.file.replaceWithData (mutated.getData(), mutated.getSize()));
+
+        if (StandaloneSettingsCheck::whyUnreadable (settings.file).isNotEmpty())
+            continue;
+
+        ++taken;
+        const auto written = runTheProgramOnce (settings.file);
+        ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
+        ASSERT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "") << n;
+
+        const auto firstWriting = contentOf (settings.file);
+        ASSERT_TRUE (runTheProgramOnce (settings.file).wasOk());
+        EXPECT_TRUE (contentOf (settings.file) == firstWriting) << n;
+    }
+
+    std::cout << "[ settings fuzz ] " << inputs << " mutated settings files, " << taken << " taken" << std::endl;
+    EXPECT_GT (taken, inputs / 20);
 }

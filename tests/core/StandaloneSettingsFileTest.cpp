@@ -3,8 +3,10 @@
 // group kept, never over what is no regular file, and never at the cost of the old file.
 
 #include "core/StandaloneSettingsFile.h"
+#include "core/StateFormat.h"
 #include "support/FileWriteFailures.h"
 #include "support/MessageLoop.h"
+#include "support/StateBlocks.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +16,14 @@ using namespace lmt::test;
 
 namespace
 {
+    // The plug-in's state as JUCE's holder keeps it: a sound state block in Base64.
+    juce::String stateText (float eq1Gain = 0.0f)
+    {
+        auto image = StateFormat::defaultImage();
+        image.banks[0][(size_t) EQ1_L_GAIN] = eq1Gain;
+        return blockOf (StateFormat::createTree (image)).toBase64Encoding();
+    }
+
     // What JUCE's Standalone window and holder leave in their settings.
     void setAsTheStandaloneDoes (juce::PropertySet& settings, int windowX)
     {
@@ -22,7 +32,7 @@ namespace
         setup.setAttribute ("audioOutputDeviceName", "default");
         settings.setValue ("audioSetup", &setup);
         settings.setValue ("shouldMuteInput", true);
-        settings.setValue ("filterState", juce::MemoryBlock ("state bytes", 11).toBase64Encoding());
+        settings.setValue ("filterState", stateText());
         settings.setValue ("windowX", windowX);
         settings.setValue ("windowY", 132);
     }
@@ -66,7 +76,7 @@ TEST (StandaloneSettingsFile, IsWrittenInTheFrameworksOwnForm)
     StandaloneSettingsFile reread (settings.file);
     auto& values = reread.getSettings();
     EXPECT_EQ (values.getIntValue ("windowX"), 124);
-    EXPECT_EQ (values.getValue ("filterState"), juce::MemoryBlock ("state bytes", 11).toBase64Encoding());
+    EXPECT_EQ (values.getValue ("filterState"), stateText());
     ASSERT_NE (values.getXmlValue ("audioSetup"), nullptr);
     EXPECT_EQ (values.getXmlValue ("audioSetup")->getStringAttribute ("deviceType"), "ALSA");
 }
@@ -78,7 +88,7 @@ TEST (StandaloneSettingsFile, ChangesAreWrittenAfterAMomentAndWhenItGoes)
     const SettingsHome settings;
 
     {
-        StandaloneSettingsFile file (settings.file, 50);
+        StandaloneSettingsFile file (settings.file, WriteSchedule::Timing { 50, 50, 0 });
         file.getSettings().setValue ("windowX", 10);
         EXPECT_TRUE (pumpUntil ([&] { return settings.file.existsAsFile(); }));
         EXPECT_EQ (StandaloneSettingsFile (settings.file).getSettings().getIntValue ("windowX"), 10);
@@ -92,6 +102,28 @@ TEST (StandaloneSettingsFile, ChangesAreWrittenAfterAMomentAndWhenItGoes)
     settings.file.setLastModificationTime (modified - juce::RelativeTime::hours (1));
     { StandaloneSettingsFile untouched (settings.file); }
     EXPECT_EQ (settings.file.getLastModificationTime(), modified - juce::RelativeTime::hours (1));
+}
+
+// Changes that keep coming (a drag, the state copied into the settings every moment) are
+// written while they come, not only once they stop; each write holds the latest change.
+TEST (StandaloneSettingsFile, ChangesThatKeepComingAreWrittenWhileTheyCome)
+{
+    const SettingsHome settings;
+    StandaloneSettingsFile file (settings.file, WriteSchedule::Timing { 200, 300, 100 });
+    int writes = 0;
+    file.onWritten = [&] { ++writes; };
+
+    // A change every 20 ms, until the file has been written three times (or for 10 s).
+    int changes = 0;
+
+    for (; writes < 3 && changes < 500; ++changes)
+    {
+        file.getSettings().setValue ("windowX", changes);
+        pumpMessages (20);
+    }
+
+    EXPECT_EQ (writes, 3) << "after " << changes << " changes";
+    EXPECT_EQ (StandaloneSettingsFile (settings.file).getSettings().getIntValue ("windowX"), changes - 1);
 }
 
 // Kept behind a link to a private file: the link stays a link, the file it points to gets the
@@ -142,7 +174,7 @@ TEST (StandaloneSettingsFile, WhatIsNoFileIsRefusedAndAFailedWriteKeepsTheOldFil
 
     ASSERT_EQ (::mkfifo (settings.file.getFullPathName().toRawUTF8(), 0600), 0);
     {
-        StandaloneSettingsFile file (settings.file, -1);
+        StandaloneSettingsFile file (settings.file, std::nullopt);
         file.getSettings().setValue ("windowX", 5);
         const auto refused = file.save();
         EXPECT_TRUE (refused.failed());
@@ -159,7 +191,7 @@ TEST (StandaloneSettingsFile, WhatIsNoFileIsRefusedAndAFailedWriteKeepsTheOldFil
     const auto before = settings.file.loadFileAsString();
 
     StandaloneSettingsFile file (settings.file);
-    file.getSettings().setValue ("filterState", juce::MemoryBlock (8192, true).toBase64Encoding());
+    file.getSettings().setValue ("filterState", stateText (4.0f));
 
     {
         const ScopedFullDisk full;

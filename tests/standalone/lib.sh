@@ -346,6 +346,17 @@ saved_state_to() {
     print pack ("C*", @bytes);' > "$2"
 }
 
+# settled_state_to SETTINGS_FILE PRESET_FILE: as saved_state_to, once the state in the settings
+# file has stayed the same for 2.5 s. While changes go on the program writes its settings every
+# second or two, so a state written halfway through a change is followed by the last one.
+settled_state_to() {
+  local first
+  saved_state_to "$1" "$2" || return 1
+  first="$(cksum < "$2")"
+  sleep 2.5
+  saved_state_to "$1" "$2" && [ "$(cksum < "$2")" = "$first" ]
+}
+
 # The values the preset tool prints for a preset file.
 values_of() {
   HOME="$work" "$tool" "$1"

@@ -5,11 +5,13 @@
 #   file, chosen in the file dialog and overwritten: the link stays a link, the file it
 #   points to keeps its mode and holds the state the program saves at its close.
 # - Options > "Load a saved state..." of a damaged file (random bytes, an empty file, a tree
-#   of another program): a message box says so, the state stays as it was, and the file too.
+#   of another program, a sound state followed by other bytes): a message box says so, the
+#   state stays as it was, and the file too.
 # - A settings file that cannot be written (a read-only ~/.config, a loop of links, a chain
 #   of 41 links, a link into a folder that cannot be made): the message box says so soon
 #   after the first change and again at the close, the program quits normally, and what
-#   stood there is byte for byte as it was.
+#   stood there is byte for byte as it was. A loop is told as a loop, a chain that is too
+#   long as too long.
 #
 #   run_state_file_test.sh STANDALONE_BINARY PRESET_TOOL
 #
@@ -82,6 +84,7 @@ damaged_cases=(
   "random bytes|head -c 4096 /dev/urandom"
   "an empty file|true"
   "a tree of another program|printf 'FOREIGN_SETTINGS\\000\\001\\001name\\000\\001\\007\\005value\\000\\000'"
+  "a sound state followed by other bytes|cat \"\$work/other.kvrp\" && head -c 64 /dev/urandom"
 )
 
 for entry in "${damaged_cases[@]}"; do
@@ -93,7 +96,7 @@ for entry in "${damaged_cases[@]}"; do
   check "$what: the Standalone starts with the saved state" 'start "$name" && running'
   turn_a_knob
   check "$what: its state is kept in its settings" \
-        'wait_for "saved_state_to \"\$settings\" \"\$work/\$name-before.kvrp\" && [ \"\$(values_of \"\$work/\$name-before.kvrp\")\" != \"\$(values_of \"\$work/start.kvrp\")\" ]"'
+        'wait_for "settled_state_to \"\$settings\" \"\$work/\$name-before.kvrp\" && [ \"\$(values_of \"\$work/\$name-before.kvrp\")\" != \"\$(values_of \"\$work/start.kvrp\")\" ]"'
   check "$what: Options > \"Load a saved state...\" opens the file dialog" \
         'choose_option "$LOAD_STATE_ITEM_FROM_BOTTOM" && wait_for "[ -n \"\$(window_named \"Load a saved state\")\" ]"'
   check "$what: the file is chosen in the dialog" 'choose_file "Load a saved state" "$work/$name.kvrp" "$NOT_READ"'
@@ -134,11 +137,12 @@ link_into_a_folder_that_cannot_be_made() {
   ln -s "../a file/folder/KV Lumentrope.settings" "$settings"
 }
 
+# What the case is, what makes it, and (where it tells) what the message says.
 unwritable_cases=(
-  "a read-only ~/.config|read_only_config"
-  "a loop of links|loop_of_links"
-  "a chain of 41 links|chain_of_41_links"
-  "a link into a folder that cannot be made|link_into_a_folder_that_cannot_be_made"
+  "a read-only ~/.config|read_only_config|"
+  "a loop of links|loop_of_links|its symbolic links lead round in a loop"
+  "a chain of 41 links|chain_of_41_links|its chain of symbolic links is too long"
+  "a link into a folder that cannot be made|link_into_a_folder_that_cannot_be_made|"
 )
 
 # Every entry in ~/.config and beside it (not the folders the program makes in HOME for
@@ -150,6 +154,9 @@ listing() {
 
 for entry in "${unwritable_cases[@]}"; do
   what="${entry%%|*}"
+  rest="${entry#*|}"
+  make="${rest%%|*}"
+  reason="${rest#*|}"
   echo "== settings that cannot be written: $what"
   name="unwritable-$(printf '%s' "$what" | tr -c 'A-Za-z0-9' '-')"
   home="$work/$name/home"
@@ -157,7 +164,7 @@ for entry in "${unwritable_cases[@]}"; do
   mkdir -p "$home/.config"
   settings_holding_state "$work/start.kvrp" > "$settings"
   permissions_apply=0
-  "${entry#*|}"
+  "$make"
   before="$(listing)"
 
   # Root passes by folder permissions; without these capabilities it does not.
@@ -169,7 +176,7 @@ for entry in "${unwritable_cases[@]}"; do
   check "$what: soon after the change a message box says the settings could not be saved" \
         'wait_for "[ -n \"\$(window_named \"\$NOT_SAVED\")\" ]" 300'
   screenshot "$name-message"
-  check "$what: the message gives the reason" 'grep -q "could not be saved: " "$work/$name/err.txt"'
+  check "$what: the message gives the reason" 'grep -q "could not be saved: .*$reason" "$work/$name/err.txt"'
   check "$what: the box is answered" 'dismiss "$NOT_SAVED"'
   check "$what: at the close button the program quits normally" 'close_answering_box'
   check "$what: the box told it again before" '[ "$box_at_close" = 1 ]'
