@@ -115,47 +115,6 @@ namespace
         return ! asIfOnALineOfItsOwn || element.getFirstChildElement() == nullptr || lastWasText;
     }
 
-    // The framework decodes the bytes of a sequence that is no UTF-8 into other characters,
-    // and not always the same way (a stray 0xbc byte is a '<' to it, 0xa6 a '&'; a leading
-    // byte may or may not take the next ones with it): the bounds measured on the bytes would
-    // not be what its parser meets. UTF-8 as RFC 3629 has it leaves no such doubt.
-    bool isWellFormedUtf8 (const juce::uint8* bytes, size_t size)
-    {
-        for (size_t i = 0; i < size;)
-        {
-            const auto lead = bytes[i];
-
-            if (lead < 0x80)
-            {
-                ++i;
-                continue;
-            }
-
-            size_t extra = 0;
-            juce::uint8 low = 0x80, high = 0xbf;      // the range of the byte after the lead
-
-            if (lead >= 0xc2 && lead <= 0xdf)         extra = 1;
-            else if (lead == 0xe0)                    { extra = 2; low = 0xa0; }
-            else if (lead == 0xed)                    { extra = 2; high = 0x9f; }
-            else if (lead >= 0xe1 && lead <= 0xef)    extra = 2;
-            else if (lead == 0xf0)                    { extra = 3; low = 0x90; }
-            else if (lead == 0xf4)                    { extra = 3; high = 0x8f; }
-            else if (lead >= 0xf1 && lead <= 0xf3)    extra = 3;
-            else                                      return false;
-
-            if (size - i <= extra || bytes[i + 1] < low || bytes[i + 1] > high)
-                return false;
-
-            for (size_t k = 2; k <= extra; ++k)
-                if ((bytes[i + k] & 0xc0) != 0x80)
-                    return false;
-
-            i += extra + 1;
-        }
-
-        return true;
-    }
-
     juce::String tooLarge()
     {
         return "it is larger than " + juce::String (StandaloneSettingsCheck::maxFileBytes / (1024 * 1024)) + " MiB";
@@ -171,7 +130,7 @@ namespace
         if ((juce::int64) bytes.getSize() > StandaloneSettingsCheck::maxFileBytes)
             return tooLarge();
 
-        if (! isWellFormedUtf8 (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize()))
+        if (! StateFormat::isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
             return "it is not UTF-8 text";
 
         const auto xml = StateFormat::parseXml (static_cast<const char*> (bytes.getData()), bytes.getSize());

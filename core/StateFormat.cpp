@@ -578,6 +578,45 @@ bool StateFormat::decodeTreeV200 (const juce::ValueTree& tree, LoadedState& resu
 }
 
 //==============================================================================
+bool StateFormat::isWellFormedUtf8 (const void* data, size_t size) noexcept
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t extra = 0;
+        juce::uint8 low = 0x80, high = 0xbf;      // the range of the byte after the lead
+
+        if (lead >= 0xc2 && lead <= 0xdf)         extra = 1;
+        else if (lead == 0xe0)                    { extra = 2; low = 0xa0; }
+        else if (lead == 0xed)                    { extra = 2; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef)    extra = 2;
+        else if (lead == 0xf0)                    { extra = 3; low = 0x90; }
+        else if (lead == 0xf4)                    { extra = 3; high = 0x8f; }
+        else if (lead >= 0xf1 && lead <= 0xf3)    extra = 3;
+        else                                      return false;
+
+        if (size - i <= extra || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+
+        for (size_t k = 2; k <= extra; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+
 bool StateFormat::isXmlSafeToParse (const char* text, size_t length)
 {
     XmlBudget budget;
@@ -610,6 +649,11 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& 
     // cost minutes (and stay). The old format has fewer than a hundred. An entity in an
     // attribute value makes the parser copy the value read so far, so a long value made of
     // entities costs the square of its length: their cost is counted against a budget.
+
+    // Every bound below is measured on the bytes, which is what the parser meets only when
+    // they are UTF-8 (a host state or a preset of the oldest format is text of any bytes).
+    if (! isWellFormedUtf8 (text, length))
+        return false;
 
     // Only complete entities, anywhere: the parser steps past the end of an unfinished one.
     for (size_t i = 0; i < length; ++i)

@@ -148,9 +148,14 @@ public:
         juce::uint64 entityWorkLeft = maxEntityWork;
     };
 
-    /** Whether XML text is shallow and plain enough for the framework's recursive parser,
-        with few enough attributes and attribute names for its string pool, and entities that
-        cost it no more than maxEntityWork. Linear in the text's length. */
+    /** Whether the bytes are UTF-8 as RFC 3629 has it. The framework decodes a sequence that
+        is no UTF-8 into other characters (a stray 0xbc is a '<' to it, 0xa6 a '&'), so what is
+        measured on bytes that are not is not what its parser meets. */
+    static bool isWellFormedUtf8 (const void* bytes, size_t size) noexcept;
+
+    /** Whether XML text is UTF-8, shallow and plain enough for the framework's recursive
+        parser, with few enough attributes and attribute names for its string pool, and
+        entities that cost it no more than maxEntityWork. Linear in the text's length. */
     static bool isXmlSafeToParse (const char* text, size_t length);
 
     /** The same, taking the entities' cost from entityWorkLeft (for several texts that are

@@ -47,6 +47,23 @@ namespace
 
     constexpr float previousGain = -3.0f;                   // what the instance held before
 
+    // A block of the oldest format whose text holds bytes that are no UTF-8: the framework
+    // decodes a stray 0xbc as '<' and 0xbe as '>', so these read as 100,000 nested elements.
+    juce::MemoryBlock v090OfStrayBytes()
+    {
+        std::string text = "<KorvalinderEqV_0_9_0>";
+
+        for (int i = 0; i < 100000; ++i)
+            text += "\xbc" "a" "\xbe";
+
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        out.writeInt ((int) text.size() + 1);
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
     const DamagedInput damagedInputs[] =
     {
         { "HARDWARE AB 2",                 Via::hostState, "", [] { return settingBlock (HARDWARE_AB, 2); },           false, HARDWARE_AB, 1, 3.0f },
@@ -83,6 +100,8 @@ namespace
         { ".aupreset with 2000 attributes", Via::presetFile, "many.aupreset",
                                                         [] { return damaged::auPresetWithAttributes (blockOf (sourceTree()), 2000); },
                                                                                                                       true, -1, {}, previousGain },
+        { "0.9.0 of bytes that are no UTF-8", Via::hostState, "", v090OfStrayBytes,                                       true, -1, {}, previousGain },
+        { "0.9.0 preset file of bytes that are no UTF-8", Via::presetFile, "stray.kvrp", v090OfStrayBytes,                true, -1, {}, previousGain },
         { ".tfx with 2000 distinct attribute names", Via::presetFile, "many.tfx",
                                                         [] { return fixtures::tfx (fixtures::textBlock (damaged::v090WithDistinctAttributes (2000))); },
                                                                                                                       true, -1, {}, previousGain },
