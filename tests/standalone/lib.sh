@@ -3,6 +3,9 @@
 # the plug-in's state in its settings file. A test sources this file, then calls
 # standalone_test_begin with its arguments and standalone_test_end when it is done.
 
+lmt_support="$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)"
+source "$lmt_support/xdotool_search.sh"
+
 # The virtual display the tests run on.
 screen_width=1400
 screen_height=1000
@@ -114,7 +117,8 @@ launch_standalone() {
   local logs="${1:-$work}"
   HOME="$home" $launcher "$app" > "$logs/out.txt" 2> "$logs/err.txt" &
   pid=$!
-  main="$(timeout 60 xdotool search --sync --onlyvisible --name '^KV Lumentrope$' 2> /dev/null | head -1)"
+  main="$(timeout 60 bash -c 'source "$1"; lmt_xdotool_search --sync --onlyvisible --name "^KV Lumentrope\$"' \
+            bash "$lmt_support/xdotool_search.sh" 2> /dev/null | head -1)"
   [ -n "$main" ]
 }
 
@@ -167,12 +171,12 @@ click_at() {
 # whether both are still there (a loaded machine now and then takes a press before a window just
 # shown or just uncovered is ready for it, and the user clicks again).
 click_was_lost() {
-  running && [ -n "$(xdotool search --onlyvisible --name '.' 2> /dev/null | grep -Fx "$1")" ]
+  running && [ -n "$(lmt_xdotool_search --onlyvisible --name '.' 2> /dev/null | grep -Fx "$1")" ]
 }
 
 # The open popup menu (a window of its own).
 menu_window() {
-  xdotool search --onlyvisible --name '^menu$' 2> /dev/null | head -1
+  lmt_xdotool_search --onlyvisible --name '^menu$' 2> /dev/null | head -1
 }
 
 # The Options menu's items, by the distance of their middle from the menu's bottom edge.
@@ -204,7 +208,7 @@ choose_option() {
 
 # The visible window with exactly that name, if any.
 window_named() {
-  xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -1
+  lmt_xdotool_search --onlyvisible --name "^$1\$" 2> /dev/null | head -1
 }
 
 # choose_file TITLE PATH [NEXT]: in the framework's own file dialog of that title, the whole

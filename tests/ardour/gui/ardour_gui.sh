@@ -31,6 +31,7 @@
 # display, as on every user's desktop (frames around the windows, stacking through it).
 
 lmt_gui_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$lmt_gui_here/../../support/xdotool_search.sh"
 
 lmt_gui_log() { echo "ardour-gui: $*" >&2; }
 
@@ -261,7 +262,14 @@ lmt_gui_unit() {
   printf '%s\n' "$1" > "$LMT_GUI_FIFO"
 }
 
-lmt_gui_xdotool() { DISPLAY="$LMT_GUI_DISPLAY" xdotool "$@"; }
+lmt_gui_xdotool() {
+  if [ "${1:-}" = search ]; then
+    shift
+    DISPLAY="$LMT_GUI_DISPLAY" lmt_xdotool_search "$@"
+  else
+    DISPLAY="$LMT_GUI_DISPLAY" xdotool "$@"
+  fi
+}
 
 lmt_gui_screenshot() {
   DISPLAY="$LMT_GUI_DISPLAY" import -window root "$1"
