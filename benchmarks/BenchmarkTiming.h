@@ -3,6 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <string>
+
 #include <pthread.h>
 #include <time.h>
 
@@ -38,4 +41,23 @@ namespace lmt::bench
 
         return (double) time.tv_sec + (double) time.tv_nsec * 1.0e-9;
     }
+
+    /** The console report, keeping each benchmark's real time per iteration by its name for
+        what a reporter prints after the table.
+    */
+    class TimeKeepingReporter  : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns (const std::vector<Run>& reports) override
+        {
+            for (const auto& run : reports)
+                if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
+                    times[run.benchmark_name()] = run.GetAdjustedRealTime();
+
+            ConsoleReporter::ReportRuns (reports);
+        }
+
+    protected:
+        std::map<std::string, double> times;
+    };
 }

@@ -1,6 +1,7 @@
 // processBlock while a band is auditioned against a bare cascade of the same JUCE stages,
 // and silence against noise once filter states have had time to decay.
 #include "benchmarks/BenchmarkMain.h"
+#include "benchmarks/BenchmarkTiming.h"
 #include "benchmarks/BenchmarkSignals.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
@@ -164,18 +165,9 @@ namespace
     void BM_BareCascadeSilence (benchmark::State& state)   { bareCascade (state, makeSilence()); }
 
     /** The console report followed by the ratios the audition is judged by. */
-    class RatioReporter  : public benchmark::ConsoleReporter
+    class RatioReporter  : public lmt::bench::TimeKeepingReporter
     {
     public:
-        void ReportRuns (const std::vector<Run>& reports) override
-        {
-            for (const auto& run : reports)
-                if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
-                    times[run.benchmark_name()] = run.GetAdjustedRealTime();
-
-            ConsoleReporter::ReportRuns (reports);
-        }
-
         void Finalize() override
         {
             ConsoleReporter::Finalize();
@@ -192,9 +184,6 @@ namespace
             ratio ("BM_ReleasedSilence", "BM_AuditionedNoise", "released silence / auditioned noise");
             ratio ("BM_BareCascadeSilence", "BM_BareCascadeNoise", "bare silence / noise");
         }
-
-    private:
-        std::map<std::string, double> times;
     };
 }
 

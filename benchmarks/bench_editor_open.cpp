@@ -8,6 +8,7 @@
 //
 // The folders are made under a temporary HOME; nothing of the user's is read or written.
 #include "benchmarks/BenchmarkMain.h"
+#include "benchmarks/BenchmarkTiming.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/PresetFiles.h"
 #include "tests/support/FolderTimes.h"
@@ -122,18 +123,9 @@ namespace
     }
 
     /** The console report followed by each kind of folder's time against the baseline's. */
-    class RatioReporter  : public benchmark::ConsoleReporter
+    class RatioReporter  : public lmt::bench::TimeKeepingReporter
     {
     public:
-        void ReportRuns (const std::vector<Run>& reports) override
-        {
-            for (const auto& run : reports)
-                if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
-                    times[run.benchmark_name()] = run.GetAdjustedRealTime();
-
-            ConsoleReporter::ReportRuns (reports);
-        }
-
         void Finalize() override
         {
             ConsoleReporter::Finalize();
@@ -158,9 +150,6 @@ namespace
                                   << time (kind) / time (0) << "\n";
             }
         }
-
-    private:
-        std::map<std::string, double> times;
     };
 }
 
