@@ -12,6 +12,21 @@ namespace lmt::bench
 {
     /** First thing in a benchmark's own main. */
     inline void stayHeadlessWithoutDisplay()      { lmt::test::stayHeadlessWithoutDisplay(); }
+
+    /** Runs the benchmarks the command line selects, through reporter when one is given (the
+        console's otherwise); 1 for arguments it does not know.
+    */
+    inline int runBenchmarks (int& argc, char** argv, ::benchmark::BenchmarkReporter* reporter = nullptr)
+    {
+        ::benchmark::Initialize (&argc, argv);
+
+        if (::benchmark::ReportUnrecognizedArguments (argc, argv))
+            return 1;
+
+        ::benchmark::RunSpecifiedBenchmarks (reporter);
+        ::benchmark::Shutdown();
+        return 0;
+    }
 }
 
 /** In place of BENCHMARK_MAIN(): the same, headless first. */
@@ -19,13 +34,6 @@ namespace lmt::bench
     int main (int argc, char** argv)                                        \
     {                                                                       \
         lmt::bench::stayHeadlessWithoutDisplay();                           \
-        ::benchmark::Initialize (&argc, argv);                              \
-                                                                            \
-        if (::benchmark::ReportUnrecognizedArguments (argc, argv))          \
-            return 1;                                                       \
-                                                                            \
-        ::benchmark::RunSpecifiedBenchmarks();                              \
-        ::benchmark::Shutdown();                                            \
-        return 0;                                                           \
+        return lmt::bench::runBenchmarks (argc, argv);                      \
     }                                                                       \
     static_assert (true, "takes the semicolon after the macro")

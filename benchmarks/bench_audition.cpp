@@ -198,13 +198,6 @@ int main (int argc, char** argv)
 {
     lmt::bench::stayHeadlessWithoutDisplay();
     juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return lmt::bench::runBenchmarks (argc, argv, &reporter);
 }
