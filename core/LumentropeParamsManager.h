@@ -54,12 +54,12 @@ public:
     void copySelectedChannelToOther();
 
     SnapshotBank& getSnapshotBank() noexcept                    { return snapshotBank; }
+    const SnapshotBank& getSnapshotBank() const noexcept        { return snapshotBank; }
 
     /** The whole-state change under way, which every way of giving the store a whole state
         begins and the store ends once the state has been written. */
     WholeStateChange& getWholeStateChange() noexcept            { return wholeStateChange; }
     const WholeStateChange& getWholeStateChange() const noexcept { return wholeStateChange; }
-    const SnapshotBank& getSnapshotBank() const noexcept        { return snapshotBank; }
 
     /** Hand-over of non-automatable value i from any thread (state loads). */
     ThreadBarierNonAutomatableParameter& getThreadBarrier (int index)   { return *threadBarriers.getUnchecked (index); }

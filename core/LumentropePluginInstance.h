@@ -12,6 +12,7 @@
 #include "dsp/audition/LMT_DspAuditionEqManager.h"
 #include "hardware/LumentropeHidBridge.h"
 #include "hardware/LumentropeHidManager.h"
+
 class PresetFileChooser;
 
 /**

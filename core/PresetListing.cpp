@@ -137,10 +137,15 @@ bool PresetListing::add (Listing& made, const juce::File& written)
     if (! addWrittenPreset (made.presets, written) && ! addWrittenPreset (made.legacy, written))
         return false;
 
+    listFiles (made);
+    return true;
+}
+
+void PresetListing::listFiles (Listing& made)
+{
     made.files.clearQuick();
     made.presets.tree.appendFiles (made.files);
     made.legacy.tree.appendFiles (made.files);
-    return true;
 }
 
 void PresetListing::run()
@@ -226,7 +231,6 @@ std::shared_ptr<PresetListing::Listing> PresetListing::walk (const Folders& fold
     if (! made->presets.complete || ! made->legacy.complete)
         return nullptr;
 
-    made->presets.tree.appendFiles (made->files);
-    made->legacy.tree.appendFiles (made->files);
+    listFiles (*made);
     return made;
 }

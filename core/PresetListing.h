@@ -89,6 +89,7 @@ private:
     std::shared_ptr<Listing> walk (const Folders& folders) const;
     static bool isFor (const Listing& listing, const Folders& folders);
     static bool add (Listing& listing, const juce::File& written);
+    static void listFiles (Listing& listing);
 
     mutable std::mutex lock;
     std::condition_variable wake, answeredRequest;

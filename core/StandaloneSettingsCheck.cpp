@@ -115,9 +115,9 @@ namespace
         return ! asIfOnALineOfItsOwn || element.getFirstChildElement() == nullptr || lastWasText;
     }
 
-    juce::String tooLarge()
+    juce::String largerThanAllowed()
     {
-        return "it is larger than " + juce::String (StandaloneSettingsCheck::maxFileBytes / (1024 * 1024)) + " MiB";
+        return "larger than " + juce::String (StandaloneSettingsCheck::maxFileBytes / (1024 * 1024)) + " MiB";
     }
 
     // Why the framework cannot read the text safely as it stands; fills the values it reads
@@ -128,7 +128,7 @@ namespace
             return "it is empty";
 
         if ((juce::int64) bytes.getSize() > StandaloneSettingsCheck::maxFileBytes)
-            return tooLarge();
+            return "it is " + largerThanAllowed();
 
         if (! StateFormat::isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
             return "it is not UTF-8 text";
@@ -232,7 +232,7 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsF
         return "it is not a regular file";
 
     if (settingsFile.getSize() > maxFileBytes)
-        return tooLarge();
+        return "it is " + largerThanAllowed();
 
     juce::MemoryBlock bytes;
     juce::FileInputStream in (settingsFile);
@@ -265,7 +265,7 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::MemoryBlock& te
     const auto written = StandaloneSettingsFile::toText (values, maxFileBytes);
 
     if (! written.has_value())
-        return "the program would write it back larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MiB";
+        return "the program would write it back " + largerThanAllowed();
 
     const juce::MemoryBlock writtenBytes (written->toRawUTF8(), written->getNumBytesAsUTF8());
 

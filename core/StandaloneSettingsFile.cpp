@@ -26,30 +26,25 @@ namespace
 
         bool write (const void* data, size_t numBytes) override
         {
-            if (overflowed || (juce::int64) (kept.getDataSize() + numBytes) > maxBytes)
-            {
-                overflowed = true;
-                return false;
-            }
-
-            return kept.write (data, numBytes);
+            return hasRoomFor (numBytes) && kept.write (data, numBytes);
         }
 
         bool writeRepeatedByte (juce::uint8 byte, size_t numTimes) override
         {
-            if (overflowed || (juce::int64) (kept.getDataSize() + numTimes) > maxBytes)
-            {
-                overflowed = true;
-                return false;
-            }
-
-            return kept.writeRepeatedByte (byte, numTimes);
+            return hasRoomFor (numTimes) && kept.writeRepeatedByte (byte, numTimes);
         }
 
         bool hasOverflowed() const noexcept         { return overflowed; }
         juce::String toString() const               { return kept.toUTF8(); }
 
     private:
+        // Once more would not fit, nothing more is kept.
+        bool hasRoomFor (size_t numBytes)
+        {
+            overflowed = overflowed || (juce::int64) (kept.getDataSize() + numBytes) > maxBytes;
+            return ! overflowed;
+        }
+
         const juce::int64 maxBytes;
         juce::MemoryOutputStream kept;
         bool overflowed = false;

@@ -47,7 +47,6 @@ public:
     void bankApplied();
 
     bool isUnderWay() const noexcept                    { return depth.load() > 0; }
-    bool awaitsBankApplication() const noexcept         { return waitingForBank > 0; }
 
     /** Begins a change for as long as it lives. */
     struct Scope
