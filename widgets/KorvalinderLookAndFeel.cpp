@@ -72,8 +72,9 @@ namespace
             // The framework makes the box's window at once and sends it the size of every layout
             // that follows as a request of its own. A window manager that answers late has the
             // framework take an earlier size back from the system, and send it again with the
-            // next move, where it stands: the box without its buttons. The window is made once
-            // the box is laid out (see makeItsWindow).
+            // next move, or with the first paint after it let go of the window's image (unused
+            // for 3 s): that size stands, the box without its buttons. The window is made once
+            // the box is laid out (see makeItsWindow), with that one size.
             removeFromDesktop();
         }
 
