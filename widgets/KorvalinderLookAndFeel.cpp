@@ -69,12 +69,37 @@ namespace
             : juce::AlertWindow (title, message, iconType, over),
               editor (over != nullptr ? over->getTopLevelComponent() : nullptr)
         {
+            // The framework makes the box's window at once and sends it the size of every layout
+            // that follows as a request of its own. A window manager that answers late has the
+            // framework take an earlier size back from the system, and send it again with the
+            // next move, or with the first paint after it let go of the window's image (unused
+            // for 3 s): that size stands, the box without its buttons. The window is made once
+            // the box is laid out (see makeItsWindow), with that one size.
+            removeFromDesktop();
+        }
+
+        // The box laid out for good: its window is made now, with that size as its only one.
+        void makeItsWindow()
+        {
+            laidOutSize = getLocalBounds();
+            juce::TopLevelWindow::addToDesktop();
         }
 
         ~EditorAlertWindow() override
         {
             stopTimer();
             cancelPendingUpdate();
+        }
+
+        // The framework lays a box out again, at its own size and without the room added here,
+        // whenever the look is installed again (as every editor that opens does): a box laid out
+        // keeps its size and its buttons' places, and is drawn again in the look.
+        void lookAndFeelChanged() override
+        {
+            if (laidOutSize.has_value())
+                repaint();
+            else
+                juce::AlertWindow::lookAndFeelChanged();
         }
 
         void visibilityChanged() override
@@ -238,7 +263,7 @@ namespace
                     // be off by the frame.
                     placeOnScreen = NativeWindowState::windowScreenPosition (*this).value_or (getPosition());
                     NativeWindowState::setWindowMapped (*this, false);
-                    setTopLeftPosition (offScreen());
+                    moveTo (offScreen());
                     hiddenWithEditor = true;
                 }
                 else if (NativeWindowState::isWindowMapped (*this))
@@ -257,7 +282,7 @@ namespace
                 wantedPlace = placeOnScreen + moved;
                 askedPlace = *wantedPlace;
                 placingTicks = maxPlacingTicks;
-                setTopLeftPosition (askedPlace);
+                moveTo (askedPlace);
 
                 NativeWindowState::setWindowMapped (*this, true);
                 repaint();
@@ -311,7 +336,14 @@ namespace
                 return;
 
             askedPlace += *wantedPlace - *now;
-            setTopLeftPosition (askedPlace);
+            moveTo (askedPlace);
+        }
+
+        // A move sends the size along: always the one laid out, never one the framework took
+        // back from the system meanwhile.
+        void moveTo (juce::Point<int> topLeft)
+        {
+            setBounds (laidOutSize.value_or (getLocalBounds()).withPosition (topLeft));
         }
 
         // Off every screen: seen nowhere, over no other window.
@@ -350,6 +382,7 @@ namespace
         static constexpr juce::uint32 keyboardKeptForMs = 2000;
         static constexpr int maxTimesGivenBack = 4;
         bool hiddenWithEditor = false;
+        std::optional<juce::Rectangle<int>> laidOutSize;   // set once the box is laid out and on the screen
     };
 }
 
@@ -394,6 +427,7 @@ juce::AlertWindow* KorvalinderLookAndFeel::createAlertWindow (const juce::String
         if (auto* button = dynamic_cast<juce::TextButton*> (child))
             button->setBounds (button->getBounds() + juce::Point<int> (25, 40));
 
+    box->makeItsWindow();
     return box;
 }
 

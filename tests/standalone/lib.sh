@@ -95,6 +95,14 @@ screenshot() {
   command -v import > /dev/null && import -window root "$work/$1.png" 2> /dev/null
 }
 
+# keep_screen NAME: the whole screen and the tree of windows (names, places, sizes) into the
+# work folder, as they are now: taken before a program still running is killed, while its
+# windows are still there to see.
+keep_screen() {
+  screenshot "$1"
+  xwininfo -root -tree > "$work/$1-windows.txt" 2> /dev/null
+}
+
 running() {
   kill -0 "$pid" 2> /dev/null
 }
@@ -132,7 +140,8 @@ start_standalone() {
 # and this fails.
 ended() {
   wait_for '! running' "$(( ${1:-40} * 10 ))" || {
-    echo "the program was still running after ${1:-40} s and was killed" >&2
+    echo "the program was still running after ${1:-40} s and was killed (its screen kept as still-running-$pid)" >&2
+    keep_screen "still-running-$pid"
     kill -KILL "$pid"; wait "$pid" 2> /dev/null; return 1
   }
   local status=0
@@ -236,6 +245,23 @@ choose_file() {
   done
 
   return 1
+}
+
+# window_size_once_still NAME: the size (WIDTHxHEIGHT) of the visible window with exactly that
+# name, once it has kept still for a moment (up to 6 s); nothing, and fails, when there is none.
+window_size_once_still() {
+  local box before= now X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
+  box="$(window_named "$1")"
+  [ -n "$box" ] || return 1
+  now="$(xdotool getwindowgeometry "$box" 2> /dev/null)"
+  for _ in $(seq 1 20); do
+    [ "$now" = "$before" ] && break
+    before="$now"
+    sleep 0.3
+    now="$(xdotool getwindowgeometry "$box" 2> /dev/null)"
+  done
+  eval "$(xdotool getwindowgeometry --shell "$box" 2> /dev/null)"
+  [ -n "$WIDTH" ] && echo "${WIDTH}x${HEIGHT}"
 }
 
 # dismiss NAME: clicks the one button of the message box of that title (in the middle of its

@@ -9,9 +9,9 @@
 #   state stays as it was, and the file too.
 # - A settings file that cannot be written (a read-only ~/.config, a loop of links, a chain
 #   of 41 links, a link into a folder that cannot be made): the message box says so soon
-#   after the first change and again at the close, the program quits normally, and what
-#   stood there is byte for byte as it was. A loop is told as a loop, a chain that is too
-#   long as too long.
+#   after the first change and again at the close, as large both times (its button inside
+#   it, answered by a click on it), the program quits normally, and what stood there is
+#   byte for byte as it was. A loop is told as a loop, a chain that is too long as too long.
 #
 #   run_state_file_test.sh STANDALONE_BINARY PRESET_TOOL
 #
@@ -36,10 +36,12 @@ start() {
 }
 
 # The close button; the box that says the settings could not be saved is answered when it
-# comes (box_at_close tells whether it did). Then as ended.
+# comes (box_at_close tells whether it did, box_size_at_close how large it showed, and the
+# screen is kept as NAME-close-message). Then as ended.
 close_answering_box() {
   local X= Y= WIDTH= HEIGHT= SCREEN= WINDOW= attempt
   box_at_close=0
+  box_size_at_close=
   eval "$(xdotool getwindowgeometry --shell "$main" 2> /dev/null)"
   [ -n "$WIDTH" ] || { kill -KILL "$pid"; wait "$pid" 2> /dev/null; return 1; }
 
@@ -50,9 +52,11 @@ close_answering_box() {
   done
 
   wait_for '! running || [ -n "$(window_named "$NOT_SAVED")" ]'
-  if running; then
+  if running && [ -n "$(window_named "$NOT_SAVED")" ]; then
     box_at_close=1
-    dismiss "$NOT_SAVED"
+    box_size_at_close="$(window_size_once_still "$NOT_SAVED")"
+    keep_screen "$name-close-message"
+    dismiss "$NOT_SAVED" || echo "the box at the close was not answered by a click on its button" >&2
   fi
   ended
 }
@@ -175,11 +179,14 @@ for entry in "${unwritable_cases[@]}"; do
   turn_a_knob
   check "$what: soon after the change a message box says the settings could not be saved" \
         'wait_for "[ -n \"\$(window_named \"\$NOT_SAVED\")\" ]" 300'
-  screenshot "$name-message"
+  box_size="$(window_size_once_still "$NOT_SAVED")"
+  keep_screen "$name-message"
   check "$what: the message gives the reason" 'grep -q "could not be saved: .*$reason" "$work/$name/err.txt"'
   check "$what: the box is answered" 'dismiss "$NOT_SAVED"'
   check "$what: at the close button the program quits normally" 'close_answering_box'
   check "$what: the box told it again before" '[ "$box_at_close" = 1 ]'
+  check "$what: that box showed as large as the first, its button inside it ($box_size_at_close, $box_size)" \
+        '[ -n "$box_size" ] && [ "$box_size_at_close" = "$box_size" ]'
   check "$what: what stands at the settings path is byte for byte as it was" '[ "$(listing)" = "$before" ]'
   [ "$permissions_apply" = 1 ] && chmod 755 "$home/.config"
 done

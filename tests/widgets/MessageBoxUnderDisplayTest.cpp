@@ -1,0 +1,249 @@
+// Message boxes as windows on a screen (CTest runs these under xvfb-run, and once more under a
+// window manager): however busy the desktop, every box's window on the screen has the size the
+// box was laid out at, its buttons lie inside it, and a click of the system's pointer on a
+// button answers the box as that button.
+//
+// LMT_BOX_ROUNDS (3 by default) shows every box that many times, to look for a rare fault on a
+// loaded machine.
+
+#include "support/BusyDesktop.h"
+#include "support/EditorRig.h"
+#include "support/LateWindowManager.h"
+#include "support/SimulatedHidSession.h"
+#include "support/TemporaryHome.h"
+#include "support/TolerateXErrors.h"
+#include "widgets/NativeWindowState.h"
+#include "tools/host/X11TestScreen.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace lmt::test;
+
+namespace
+{
+    struct BoxCase
+    {
+        const char* what;
+        std::vector<const char*> buttons;
+        const char* message;
+        bool overEditor;
+    };
+
+    const BoxCase boxCases[] = {
+        { "One button over the editor", { "OK" }, "The settings file is left as it was.", true },
+        { "One button over no editor", { "OK" }, "The settings file is left as it was.", false },
+        { "Two buttons", { "YES", "NO" }, "Overwrite the file that is there?", true },
+        { "Three buttons", { "SAVE", "DISCARD", "CANCEL" }, "The preset has changed.", true },
+        { "A long message",
+          { "OK" },
+          "What changed since the settings were last saved, the plug-in's state included, is lost when the "
+          "program ends unless the file can be written by then. The file is tried again at every change, "
+          "and the box comes again once a write has succeeded in between.",
+          true },
+    };
+
+    int rounds()
+    {
+        const auto wanted = juce::SystemStats::getEnvironmentVariable ("LMT_BOX_ROUNDS", "3").getIntValue();
+        return wanted > 0 ? wanted : 3;
+    }
+
+    // What the box answers for each of its buttons: a lone one 0; of several, the last 0 and
+    // each other one its place counted from 1.
+    int answerOf (size_t index, size_t numButtons)
+    {
+        return index + 1 == numButtons ? 0 : (int) index + 1;
+    }
+
+    juce::TextButton* findButton (juce::Component& box, const juce::String& text)
+    {
+        for (auto* child : box.getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+                return button;
+
+        return nullptr;
+    }
+
+    int numModal()      { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
+
+    // The window of that name where the screen shows it (x, y, width, height), once it has kept
+    // still a moment and nothing that would still change it is outstanding; nothing when that
+    // does not come within 20 s.
+    std::optional<std::vector<int>> windowOnceStill (X11TestScreen& screen, const std::string& name,
+                                                     const LateWindowManager* manager)
+    {
+        std::vector<int> last;
+        auto stillSince = juce::Time::getMillisecondCounter();
+
+        const bool still = pumpUntil ([&]
+        {
+            const auto found = screen.findWindowsNamed (name);
+            const auto now = found.size() == 1 ? found.front() : std::vector<int>();
+
+            if (now != last)
+            {
+                last = now;
+                stillSince = juce::Time::getMillisecondCounter();
+            }
+
+            return ! last.empty() && (manager == nullptr || manager->isDone())
+                && juce::Time::getMillisecondCounter() - stillSince >= 700;
+        }, 20000);
+
+        return still ? std::optional<std::vector<int>> (last) : std::nullopt;
+    }
+
+    struct MessageBoxUnderDisplay : ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (! haveDisplay())
+                GTEST_SKIP() << "no display";
+
+            screen = X11TestScreen::open();
+
+            if (screen == nullptr)
+                GTEST_SKIP() << "no XTest";
+
+            // The pointer away from every window these tests show.
+            const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+            screen->moveTo (area.getRight() - 1, area.getBottom() - 1);
+
+            rig = std::make_unique<EditorRig>();
+            rig->editor->addToDesktop (0);
+            rig->editor->setVisible (true);
+            pumpMessages (100);
+        }
+
+        void TearDown() override
+        {
+            // A box left open by a check that failed.
+            while (numModal() > 0)
+                juce::ModalComponentManager::getInstance()->getModalComponent (0)->exitModalState (-1);
+
+            pumpMessages (50);
+            rig.reset();
+            pumpMessages (50);
+        }
+
+        // Every box of the table, each as many times as asked: shown as the program shows its
+        // boxes, while the desktop is as busy as the busy function makes it; its window checked
+        // on the screen, then answered with a click of the system's pointer on one of its
+        // buttons, a different one each round.
+        void showEveryBox (int numRounds, const std::function<std::unique_ptr<BusyDesktop>()>& busy, const LateWindowManager* manager)
+        {
+            for (const auto& c : boxCases)
+            {
+                for (int round = 0; round < numRounds; ++round)
+                {
+                    const auto title = juce::String (c.what) + " (" + juce::String (round + 1) + ")";
+                    SCOPED_TRACE (title);
+                    const auto chosen = (size_t) round % c.buttons.size();
+
+                    auto options = juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::WarningIcon)
+                                                            .withTitle (title)
+                                                            .withMessage (c.message);
+
+                    for (auto* text : c.buttons)
+                        options = options.withButton (text);
+
+                    if (c.overEditor)
+                        options = options.withAssociatedComponent (rig->editor.get());
+
+                    auto answer = std::make_shared<std::optional<int>>();
+                    std::optional<std::vector<int>> window;
+                    juce::Component::SafePointer<juce::Component> box;
+
+                    {
+                        const auto desktopBusy = busy();
+                        juce::AlertWindow::showAsync (options, [answer] (int result) { *answer = result; });
+                        box = numModal() > 0 ? juce::ModalComponentManager::getInstance()->getModalComponent (0) : nullptr;
+                        ASSERT_NE (box, nullptr);
+                        window = windowOnceStill (*screen, title.toStdString(), manager);
+                    }
+
+                    // Once the other windows are gone: the box's as it stands then.
+                    if (window)
+                        window = windowOnceStill (*screen, title.toStdString(), manager);
+
+                    ASSERT_TRUE (window.has_value()) << "the box's window shows and keeps still";
+                    ASSERT_NE (box, nullptr);
+                    const int x = (*window)[0], y = (*window)[1], width = (*window)[2], height = (*window)[3];
+
+                    EXPECT_EQ (juce::Point<int> (width, height), juce::Point<int> (box->getWidth(), box->getHeight()))
+                        << "the system's window has the box's size";
+
+                    for (auto* text : c.buttons)
+                    {
+                        auto* button = findButton (*box, text);
+                        ASSERT_NE (button, nullptr);
+                        EXPECT_TRUE (juce::Rectangle<int> (width, height).reduced (10).contains (button->getBoundsInParent()))
+                            << text << " lies inside the window, clear of its edges: " << button->getBoundsInParent().toString()
+                            << " in " << width << " x " << height;
+                    }
+
+                    // Clicked again while the box stays, as a user does: a manager busy with other
+                    // windows now and then takes a press before a window just shown is ready for it.
+                    auto* button = findButton (*box, c.buttons[chosen]);
+                    const auto at = juce::Point<int> (x, y) + button->getBoundsInParent().getCentre();
+
+                    for (int attempt = 0; attempt < 3 && ! answer->has_value(); ++attempt)
+                    {
+                        screen->moveTo (at.x, at.y);
+                        pumpMessages (50);
+                        screen->pressLeft();
+                        pumpMessages (30);
+                        screen->releaseLeft();
+                        pumpUntil ([&] { return answer->has_value(); }, 3000);
+                    }
+
+                    EXPECT_TRUE (answer->has_value()) << "a click on " << c.buttons[chosen] << " answers the box";
+                    EXPECT_EQ (answer->value_or (-1), answerOf (chosen, c.buttons.size()));
+
+                    const auto corner = juce::Desktop::getInstance().getDisplays().getTotalBounds (true).getBottomRight() - juce::Point<int> (1, 1);
+                    screen->moveTo (corner.x, corner.y);
+
+                    if (box != nullptr && box->isCurrentlyModal())
+                        box->exitModalState (-1);
+
+                    ASSERT_TRUE (pumpUntil ([] { return numModal() == 0; }, 3000));
+                    pumpMessages (20);
+                }
+            }
+        }
+
+        TemporaryHome home;
+        SimulatedHidSession session;
+        std::unique_ptr<X11TestScreen> screen;
+        std::unique_ptr<EditorRig> rig;
+    };
+}
+
+// On the display as it is; where a window manager runs, other programs' windows come and go
+// while each box shows, and the manager answers the box's requests late.
+TEST_F (MessageBoxUnderDisplay, EveryBoxShowsItsButtonsInsideItsWindowAndAClickOnOneAnswersIt)
+{
+    const bool managed = displayHasWindowManager();
+
+    showEveryBox (rounds(), [managed] { return managed ? std::make_unique<BusyDesktop>() : nullptr; }, nullptr);
+}
+
+// Where no window manager runs, one that answers late, as a busy one does: it carries out the
+// box's first request only after the box has kept still a few seconds (the framework lets go of
+// a window's image then, and sends the window's size again with its next paint), and each one
+// after that a moment after the one before, so that the program hears of each earlier size
+// after it has asked for its later ones. One round each (LMT_BOX_ROUNDS asks for more).
+TEST_F (MessageBoxUnderDisplay, UnderAWindowManagerThatAnswersLateEveryBoxStillShowsItsButtons)
+{
+    if (displayHasWindowManager())
+        GTEST_SKIP() << "a window manager runs";
+
+    LateWindowManager manager (3500, 150);
+    ASSERT_TRUE (manager.isRunning());
+
+    const auto asked = juce::SystemStats::getEnvironmentVariable ("LMT_BOX_ROUNDS", {}).getIntValue();
+    showEveryBox (asked > 0 ? asked : 1, [] { return nullptr; }, &manager);
+}
