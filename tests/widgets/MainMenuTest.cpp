@@ -680,6 +680,14 @@ namespace
         EditorRig rig;
         MainMenu& menu() { return rig.editor->getMainMenu(); }
 
+        // Until the listing holds what lies beyond the links too.
+        bool allWalked()
+        {
+            auto& listing = rig.instance.getPresetListing();
+            const auto request = listing.requestCheck (0, PresetListing::Answer::everything);
+            return pumpUntil ([&] { return listing.hasChecked (request, PresetListing::Answer::everything); }, 60000);
+        }
+
         const juce::PopupMenu& openPresetMenu()
         {
             auto& button = menu().getPresetButton();
@@ -705,8 +713,7 @@ TEST_F (PresetMenuWithLargeLinks, TheFirstMenuListsTheOwnPresets)
     EXPECT_TRUE (menu().getPresetFiles().contains (getDefaultPresetFile()));
     EXPECT_EQ (menu().getPresetButton().getText(), "Default");
 
-    rig.instance.getPresetListing().requestCheck (60000, PresetListing::Answer::everything);
-    pumpMessages (5);
+    ASSERT_TRUE (allWalked());
     EXPECT_NE (findItem (openPresetMenu(), "Far"), nullptr);
     EXPECT_TRUE (dialogs.boxes.empty());
 }
@@ -715,9 +722,7 @@ TEST_F (PresetMenuWithLargeLinks, TheFirstMenuListsTheOwnPresets)
 // links led to stays listed meanwhile.
 TEST_F (PresetMenuWithLargeLinks, AFileCopiedJustBeforeTheMenuOpensIsInIt)
 {
-    auto& listing = rig.instance.getPresetListing();
-    listing.requestCheck (60000, PresetListing::Answer::everything);
-    pumpMessages (5);
+    ASSERT_TRUE (allWalked());
     ASSERT_NE (findItem (openPresetMenu(), "Far"), nullptr);
 
     for (auto* name : { "Copied.kvrp", "Mastering/Copied too.kvrp" })
