@@ -248,25 +248,25 @@ void PresetListing::answerRequest()
         return;
 
     {
+        // Listed and answered at once: whoever sees the answer sees the listing.
         const std::lock_guard<std::mutex> hold (lock);
 
         if (made != nullptr)
+        {
             lastOwnWalkMs = juce::Time::getMillisecondCounterHiRes() - started;
+            publish (std::move (made));
+        }
 
         answered = request;
     }
-
-    if (made != nullptr)
-        publish (std::move (made));
 
     answeredRequest.notify_all();
     sendChangeMessage();
 }
 
+// With the lock held.
 void PresetListing::publish (std::shared_ptr<Listing> made)
 {
-    const std::lock_guard<std::mutex> hold (lock);
-
     for (const auto& file : writtenMeanwhile)
         add (*made, file);
 
@@ -371,7 +371,12 @@ bool PresetListing::walkLinks (const Listing& last)
     made->linksListed = presetLinks && legacyLinks;
     made->linksWalkStartedNs = started;
     listFiles (*made);
-    publish (std::move (made));
+
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        publish (std::move (made));
+    }
+
     sendChangeMessage();
     return answeredMeanwhile;
 }

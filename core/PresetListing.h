@@ -110,7 +110,7 @@ private:
     void run() override;
     void answerRequest();
     bool walkLinks (const Listing& last);
-    void publish (std::shared_ptr<Listing> made);
+    void publish (std::shared_ptr<Listing> made);      // with the lock held
     bool ownFoldersUpToDate (const Listing& listing, const Folders& folders) const;
     static bool linksUpToDate (const Listing& listing);
     std::shared_ptr<Listing> walkOwnFolders (const Folders& folders, const Ptr& last) const;
