@@ -95,7 +95,7 @@ namespace
             editorOpenedAndPaintedSeconds (*kept);
             auto& listing = kept->getPresetListing();
 
-            for (const auto request = listing.requestCheck (0); ! listing.hasChecked (request);)
+            for (const auto request = listing.requestCheck (0); ! listing.hasChecked (request, PresetListing::Answer::everything);)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
             state.counters["listed_after_ms"] = juce::Time::getMillisecondCounterHiRes() - start;

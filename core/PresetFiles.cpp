@@ -9,6 +9,7 @@
 #include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace PresetCommandIds
@@ -122,6 +123,38 @@ namespace
         }
     };
 
+    // The kernel's virtual file systems: their folders hold no presets, there are many of them
+    // (one per process, per device) and their times change as they are looked at, so a walk
+    // would only cost its budget, and every check would find them changed.
+    bool isVirtualFileSystem (const juce::File& folder)
+    {
+        struct statfs info {};
+
+        if (::statfs (folder.getFullPathName().toRawUTF8(), &info) != 0)
+            return false;
+
+        switch ((unsigned long) info.f_type)
+        {
+            case 0x9fa0:        // proc
+            case 0x62656572:    // sysfs
+            case 0x64626720:    // debugfs
+            case 0x74726163:    // tracefs
+            case 0x73636673:    // securityfs
+            case 0x27e0eb:      // cgroup
+            case 0x63677270:    // cgroup2
+            case 0xcafe4a11:    // bpf
+            case 0x6165676c:    // pstore
+            case 0x62656570:    // configfs
+            case 0x1cd1:        // devpts
+            case 0xde5e81e4:    // efivarfs
+            case 0x42494e4d:    // binfmt_misc
+            case 0x65735543:    // fusectl
+                return true;
+            default:
+                return false;
+        }
+    }
+
     // Each folder is listed once, however many links lead to it: links that lead back up,
     // or two folders that link to each other, would otherwise be walked until the depth
     // limit, once per way through them. The first way in listing order shows it. A folder
@@ -129,12 +162,18 @@ namespace
     // is listed there alone, with what its first listing held moved along, so that nothing
     // below it is lost and nothing shows twice. Links to the listed folder or to a folder
     // above it are not followed at all (they would list the whole disk).
+    //
+    // The listed folder's own tree is walked first, links out of it standing in it as empty
+    // folders; then, in listing order, what lies beyond each of them takes its place. So the
+    // own folders are listed where they are, whatever links lead to them from outside, and a
+    // walk of the own tree alone is the first part of the whole walk.
     class Walk
     {
     public:
-        Walk (const juce::File& top, const std::function<bool()>& keepGoingToAsk)
+        Walk (const juce::File& top, const std::function<bool()>& keepGoingToAsk, PresetWalk extentToWalk)
             : rootPath (realPathOf (top)),
-              keepGoing (keepGoingToAsk)
+              keepGoing (keepGoingToAsk),
+              extent (extentToWalk)
         {
             if (rootPath.isEmpty())
                 return;
@@ -155,6 +194,30 @@ namespace
             const auto root = list (top, 0, nullptr, whole);
 
             PresetFolderListing result;
+
+            if (root >= 0)
+            {
+                for (const auto index : linksOut)
+                {
+                    if (! isListed (index))
+                        continue;
+
+                    auto read = nodes[(size_t) index].read;
+                    read.folder = nodes[(size_t) index].folder;
+                    read.beyondLink = true;
+                    result.linksOut.push_back (read);
+                }
+
+                if (extent == PresetWalk::everything)
+                {
+                    walkingLinks = true;
+
+                    for (size_t i = 0; i < linksOut.size(); ++i)
+                        if (isListed (linksOut[i]))
+                            walkLinkOut (linksOut[i]);
+                }
+            }
+
             result.complete = ! stopped;
 
             if (root < 0)
@@ -179,6 +242,8 @@ namespace
             std::vector<int> children {};
             juce::Array<juce::File> files {};
             bool dropped = false;
+            bool outside = false;       // beyond a link out of the listed folder
+            bool linkOut = false;       // a link out, not walked (yet)
         };
 
         struct Visit
@@ -208,7 +273,7 @@ namespace
 
             const FolderIdentity identity { read.device, read.inode };
 
-            if (depth > 0 && aboveOrAtTop.count (identity) > 0)
+            if (depth > 0 && (aboveOrAtTop.count (identity) > 0 || isVirtual (read.device, folder)))
                 return -1;
 
             auto& visit = visits[identity];
@@ -234,6 +299,8 @@ namespace
 
                 if (! rootPath.isEmpty() && (real == rootPath || real.startsWith (rootPath + "/")))
                     beyond = nullptr;
+                else if (beyond == nullptr && ! walkingLinks)
+                    return placeLinkOut (folder, read);
                 else if (beyond == nullptr)
                     beyond = &own.emplace();
             }
@@ -262,6 +329,7 @@ namespace
 
             const auto index = (int) nodes.size();
             nodes.push_back ({ folder, read });
+            nodes.back().outside = beyond != nullptr;
             visit = { index, depth, true, false };
 
             // Hidden files are left out: half-written presets wait in hidden files beside them.
@@ -287,6 +355,61 @@ namespace
             visit.whole = allOfIt;
             whole = whole && allOfIt;
             return index;
+        }
+
+        // A link out of the own tree, met while that is walked: it stands there empty until
+        // the own tree is done.
+        int placeLinkOut (const juce::File& folder, const ListedFolder& read)
+        {
+            const auto index = (int) nodes.size();
+            nodes.push_back ({ folder, read });
+            nodes.back().linkOut = true;
+            linksOut.push_back (index);
+            return index;
+        }
+
+        // What lies beyond a link out takes its place, or it goes (listed elsewhere, cut).
+        void walkLinkOut (int index)
+        {
+            const auto parent = nodes[(size_t) index].parent;
+            const auto folder = nodes[(size_t) index].folder;
+            int depth = 0;
+
+            for (auto above = parent; above >= 0; above = nodes[(size_t) above].parent)
+                ++depth;
+
+            bool whole = true;
+            const auto walked = list (folder, depth, nullptr, whole);
+            auto& siblings = nodes[(size_t) parent].children;
+            const auto at = std::find (siblings.begin(), siblings.end(), index);
+
+            if (walked >= 0)
+            {
+                *at = walked;
+                nodes[(size_t) walked].parent = parent;
+            }
+            else
+            {
+                siblings.erase (at);
+            }
+
+            nodes[(size_t) index].parent = -1;
+            nodes[(size_t) index].dropped = true;
+        }
+
+        bool isListed (int index) const
+        {
+            return nodes[(size_t) index].parent >= 0 && ! isDropped (index);
+        }
+
+        bool isVirtual (juce::uint64 device, const juce::File& folder)
+        {
+            const auto known = virtualDevices.find (device);
+
+            if (known != virtualDevices.end())
+                return known->second;
+
+            return virtualDevices[device] = isVirtualFileSystem (folder);
         }
 
         bool isDropped (int index) const
@@ -351,11 +474,17 @@ namespace
         PresetFolder take (int index, std::vector<ListedFolder>& folders)
         {
             auto& node = nodes[(size_t) index];
+            PresetFolder result { node.folder, {}, std::move (node.files) };
+
+            // A link out not walked tells nothing of the own tree; its own list has it.
+            if (node.linkOut)
+                return result;
+
             auto read = node.read;
             read.folder = node.folder;
+            read.beyondLink = node.outside;
             folders.push_back (read);
 
-            PresetFolder result { node.folder, {}, std::move (node.files) };
 
             for (const auto child : node.children)
                 result.subFolders.push_back (take (child, folders));
@@ -365,15 +494,19 @@ namespace
 
         const juce::String rootPath;
         const std::function<bool()>& keepGoing;
+        const PresetWalk extent;
         std::set<FolderIdentity> aboveOrAtTop;
         std::map<FolderIdentity, Visit> visits;
+        std::map<juce::uint64, bool> virtualDevices;
         std::vector<Node> nodes;
-        bool stopped = false;
+        std::vector<int> linksOut;
+        bool walkingLinks = false, stopped = false;
     };
 
     // Where the tree lists that folder (by the path it is listed under), and how deep below
     // the top; null when it does not.
-    PresetFolder* findListed (PresetFolder& top, const juce::File& folder, int& depth)
+    template <typename Tree>
+    Tree* findListed (Tree& top, const juce::File& folder, int& depth)
     {
         depth = 0;
 
@@ -434,9 +567,97 @@ PresetFolder listPresetFolder (const juce::File& folder)
     return walkPresetFolder (folder).tree;
 }
 
-PresetFolderListing walkPresetFolder (const juce::File& folder, const std::function<bool()>& keepGoing)
+PresetFolderListing walkPresetFolder (const juce::File& folder, const std::function<bool()>& keepGoing, PresetWalk extent)
 {
-    return Walk (folder, keepGoing).run (folder);
+    return Walk (folder, keepGoing, extent).run (folder);
+}
+
+namespace
+{
+    bool isUncertainOrChanged (const ListedFolder& read, juce::int64 certainBeforeNs)
+    {
+        return (read.isFolder && read.modifiedNs >= certainBeforeNs) || ! read.isUnchanged (ListedFolder::now (read.folder));
+    }
+
+    bool leadsToTheSameFolder (const ListedFolder& a, const ListedFolder& b)
+    {
+        return a.folder == b.folder && a.isFolder == b.isFolder && a.device == b.device && a.inode == b.inode;
+    }
+}
+
+bool PresetFolderListing::ownFoldersUnchanged (juce::int64 certainBeforeNs) const
+{
+    return std::none_of (folders.begin(), folders.end(), [&] (const ListedFolder& read)
+    {
+        return ! read.beyondLink && isUncertainOrChanged (read, certainBeforeNs);
+    });
+}
+
+bool PresetFolderListing::linkedFoldersUnchanged (juce::int64 certainBeforeNs) const
+{
+    // Where each link leads is all that matters of it: what lies there is checked below.
+    for (const auto& link : linksOut)
+        if (! leadsToTheSameFolder (link, ListedFolder::now (link.folder)))
+            return false;
+
+    return std::none_of (folders.begin(), folders.end(), [&] (const ListedFolder& read)
+    {
+        return read.beyondLink && isUncertainOrChanged (read, certainBeforeNs);
+    });
+}
+
+PresetFolderListing PresetFolderListing::ownPart() const
+{
+    PresetFolderListing own;
+    own.tree = tree;
+    own.linksOut = linksOut;
+    own.complete = complete;
+
+    for (const auto& read : folders)
+        if (! read.beyondLink)
+            own.folders.push_back (read);
+
+    for (const auto& link : linksOut)
+    {
+        int depth = 0;
+
+        if (auto* at = findListed (own.tree, link.folder, depth))
+        {
+            at->subFolders.clear();
+            at->files.clear();
+        }
+    }
+
+    return own;
+}
+
+bool PresetFolderListing::takeLinkedTrees (PresetFolderListing& own, const PresetFolderListing& linked)
+{
+    bool all = true;
+
+    for (const auto& link : own.linksOut)
+    {
+        const auto same = std::find_if (linked.linksOut.begin(), linked.linksOut.end(),
+                                        [&] (const ListedFolder& other) { return leadsToTheSameFolder (link, other); });
+
+        if (same == linked.linksOut.end())
+        {
+            all = false;
+            continue;
+        }
+
+        // Not in linked's tree: listed elsewhere, or cut; the same here.
+        int depth = 0;
+        if (const auto* tree = findListed (linked.tree, link.folder, depth))
+            if (auto* into = findListed (own.tree, link.folder, depth))
+                *into = *tree;
+
+        for (const auto& read : linked.folders)
+            if (read.beyondLink && (read.folder == link.folder || read.folder.isAChildOf (link.folder)))
+                own.folders.push_back (read);
+    }
+
+    return all;
 }
 
 ListedFolder ListedFolder::now (const juce::File& folder)

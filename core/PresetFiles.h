@@ -64,8 +64,10 @@ struct PresetFolder
     lead to more than once (also from below itself) is listed once, where it is met first,
     unless the depth limit cut that walk short: then it is listed only where it is met
     higher up, whole. Links to folder itself or to a folder above it are not followed.
-    Everything below folder is listed; what lies beyond a link that leads out of it is
-    listed within a budget of folders and time of its own, one per such link.
+    Everything below folder is listed, and met first; what lies beyond a link that leads out
+    of it is walked after that, link by link in listing order, within a budget of folders
+    and time of its own, one per such link. Folders of the kernel's virtual file systems
+    (/proc, /sys and the like) hold no presets and are never walked.
 */
 PresetFolder listPresetFolder (const juce::File& folder);
 
@@ -77,6 +79,7 @@ struct ListedFolder
     bool isFolder = false;                      // false: no folder stood there
     juce::uint64 device = 0, inode = 0;
     juce::int64 modifiedNs = 0, changedNs = 0;  // since 1970, wall clock
+    bool beyondLink = false;                    // reached through a link out of the listed folder
 
     /** What stands at that path now (links followed). */
     static ListedFolder now (const juce::File& folder);
@@ -86,18 +89,43 @@ struct ListedFolder
     bool isUnchanged (const ListedFolder& now) const noexcept;
 };
 
-/** listPresetFolder's tree with every folder the walk read for it, in listing order, the
-    listed folder first (also when it is missing). */
+/** listPresetFolder's tree with every folder the walk read for it, the listed folder first
+    (also when it is missing), then the rest of its own in listing order, then those beyond
+    its links out. */
 struct PresetFolderListing
 {
     PresetFolder tree;
     std::vector<ListedFolder> folders;
-    bool complete = true;       // false: keepGoing stopped the walk
+    std::vector<ListedFolder> linksOut;     // the links out of the folder's own tree, as met: where each leads now
+    bool complete = true;                   // false: keepGoing stopped the walk
+
+    /** Whether what was read of the folder's own tree (nothing beyond its links out) is as
+        it was, read with certainty before certainBeforeNs (wall clock, as file times). */
+    bool ownFoldersUnchanged (juce::int64 certainBeforeNs) const;
+
+    /** Whether what was read beyond the links out is as it was (the same). */
+    bool linkedFoldersUnchanged (juce::int64 certainBeforeNs) const;
+
+    /** This listing without what lies beyond the links out: they stand empty, as a walk of
+        the own tree alone lists them. */
+    PresetFolderListing ownPart() const;
+
+    /** The tree beyond each link out of own, taken from linked where that lists the same link
+        leading to the same folder. Returns whether every link out of own found its tree. */
+    static bool takeLinkedTrees (PresetFolderListing& own, const PresetFolderListing& linked);
+};
+
+/** How far a walk goes. */
+enum class PresetWalk
+{
+    ownFolders,         // the folder's own tree: links out of it are listed as empty folders, not walked
+    everything          // its own tree, then what lies beyond its links out
 };
 
 /** listPresetFolder, keeping what tells later whether the folders changed. keepGoing, when
     given, is asked before each folder; once it answers false the walk stops, incomplete. */
-PresetFolderListing walkPresetFolder (const juce::File& folder, const std::function<bool()>& keepGoing = {});
+PresetFolderListing walkPresetFolder (const juce::File& folder, const std::function<bool()>& keepGoing = {},
+                                      PresetWalk extent = PresetWalk::everything);
 
 /** Puts a preset file that was just written where a walk would now list it, without walking:
     in the listed folder that holds it (found as the file system knows it, also through a

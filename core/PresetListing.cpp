@@ -76,7 +76,7 @@ PresetListing::Ptr PresetListing::getListing() const
     return listing != nullptr && isFor (*listing, folders) ? listing : nullptr;
 }
 
-juce::uint64 PresetListing::requestCheck (int maxWaitMs)
+juce::uint64 PresetListing::requestCheck (int maxWaitMs, Answer until)
 {
     const auto folders = Folders::now();
     std::unique_lock<std::mutex> hold (lock);
@@ -94,17 +94,23 @@ juce::uint64 PresetListing::requestCheck (int maxWaitMs)
         wake.notify_one();
     }
 
-    if (maxWaitMs > 0 && answered >= overdue && lastWalkMs <= maxWaitMs
+    if (until == Answer::everything)
+    {
+        answeredRequest.wait_for (hold, std::chrono::milliseconds (juce::jmax (0, maxWaitMs)), [&] { return settled >= request; });
+        return request;
+    }
+
+    if (maxWaitMs > 0 && answered >= overdue && lastOwnWalkMs <= maxWaitMs
          && ! answeredRequest.wait_for (hold, std::chrono::milliseconds (maxWaitMs), [&] { return answered >= request; }))
         overdue = request;
 
     return request;
 }
 
-bool PresetListing::hasChecked (juce::uint64 request) const
+bool PresetListing::hasChecked (juce::uint64 request, Answer until) const
 {
     const std::lock_guard<std::mutex> hold (lock);
-    return answered >= request;
+    return (until == Answer::everything ? settled : answered) >= request;
 }
 
 void PresetListing::fileWritten (const juce::File& file)
@@ -116,7 +122,7 @@ void PresetListing::fileWritten (const juce::File& file)
         const std::lock_guard<std::mutex> hold (lock);
 
         // A walk under way may have read that folder before the write: it adds the file too.
-        if (taken > answered)
+        if (walking)
             writtenMeanwhile.add (file);
 
         if (listing != nullptr && isFor (*listing, folders))
@@ -130,6 +136,22 @@ void PresetListing::fileWritten (const juce::File& file)
 
     if (changed)
         sendChangeMessage();
+}
+
+juce::File PresetListing::findMoved (const Listing& shown, const Listing& now, const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+
+    for (const auto* before : { &shown.presets, &shown.legacy })
+        for (const auto& read : before->folders)
+            if (read.isFolder && read.folder == folder)
+                for (const auto* after : { &now.presets, &now.legacy })
+                    for (const auto& moved : after->folders)
+                        if (moved.isFolder && moved.device == read.device && moved.inode == read.inode && moved.folder != folder)
+                            if (const auto there = moved.folder.getChildFile (file.getFileName()); now.files.contains (there.getFullPathName()))
+                                return there;
+
+    return {};
 }
 
 bool PresetListing::add (Listing& made, const juce::File& written)
@@ -148,14 +170,13 @@ void PresetListing::listFiles (Listing& made)
     made.legacy.tree.appendFiles (made.files);
 }
 
+// Each round takes a request and answers it with the own folders, then walks what lies beyond
+// the links when it changed, again while requests came meanwhile (each answered in the middle
+// of that walk), so that the listing is settled for every request it took.
 void PresetListing::run()
 {
     for (;;)
     {
-        Folders folders;
-        Ptr last;
-        juce::uint64 request = 0;
-
         {
             std::unique_lock<std::mutex> hold (lock);
             wake.wait (hold, [this] { return requested > taken || threadShouldExit(); });
@@ -163,33 +184,43 @@ void PresetListing::run()
             if (threadShouldExit())
                 return;
 
-            request = taken = requested;
-            folders = wanted;
-            last = listing;
+            walking = true;
+            walkedForRequests = false;
         }
 
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        auto made = last != nullptr && isUpToDate (*last, folders) ? nullptr : walk (folders);
+        answerRequest();
 
-        if (threadShouldExit())
-            return;
-
+        for (;;)
         {
-            const std::lock_guard<std::mutex> hold (lock);
+            if (threadShouldExit())
+                return;
 
-            if (made != nullptr)
+            juce::uint64 checkedFor = 0;
+            Ptr last;
+
             {
-                lastWalkMs = juce::Time::getMillisecondCounterHiRes() - started;
-
-                for (const auto& file : writtenMeanwhile)
-                    add (*made, file);
-
-                listing = std::move (made);
-                ++walks;
+                const std::lock_guard<std::mutex> hold (lock);
+                checkedFor = taken;
+                last = listing;
             }
 
-            writtenMeanwhile.clearQuick();
-            answered = request;
+            const bool answeredMeanwhile = last != nullptr && ! linksUpToDate (*last) && walkLinks (*last);
+
+            if (threadShouldExit())
+                return;
+
+            if (! answeredMeanwhile)
+            {
+                const std::lock_guard<std::mutex> hold (lock);
+                settled = checkedFor;
+                walking = false;
+                writtenMeanwhile.clearQuick();
+
+                if (walkedForRequests)
+                    ++walks;
+
+                break;
+            }
         }
 
         answeredRequest.notify_all();
@@ -197,40 +228,155 @@ void PresetListing::run()
     }
 }
 
-bool PresetListing::isUpToDate (const Listing& made, const Folders& folders) const
+void PresetListing::answerRequest()
 {
-    if (! isFor (made, folders))
-        return false;
+    Folders folders;
+    Ptr last;
+    juce::uint64 request = 0;
 
-    const auto certainBefore = made.walkStartedNs - uncertainTimesNs;
-
-    for (const auto* walked : { &made.presets, &made.legacy })
     {
-        for (const auto& read : walked->folders)
-        {
-            if (threadShouldExit() || (read.isFolder && read.modifiedNs >= certainBefore))
-                return false;
-
-            if (! read.isUnchanged (ListedFolder::now (read.folder)))
-                return false;
-        }
+        const std::lock_guard<std::mutex> hold (lock);
+        request = taken = requested;
+        folders = wanted;
+        last = listing;
     }
 
-    return true;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    auto made = last != nullptr && ownFoldersUpToDate (*last, folders) ? nullptr : walkOwnFolders (folders, last);
+
+    if (threadShouldExit())
+        return;
+
+    {
+        // Listed and answered at once: whoever sees the answer sees the listing.
+        const std::lock_guard<std::mutex> hold (lock);
+
+        if (made != nullptr)
+        {
+            lastOwnWalkMs = juce::Time::getMillisecondCounterHiRes() - started;
+            publish (std::move (made));
+        }
+
+        answered = request;
+    }
+
+    answeredRequest.notify_all();
+    sendChangeMessage();
 }
 
-std::shared_ptr<PresetListing::Listing> PresetListing::walk (const Folders& folders) const
+// With the lock held.
+void PresetListing::publish (std::shared_ptr<Listing> made)
+{
+    for (const auto& file : writtenMeanwhile)
+        add (*made, file);
+
+    listing = std::move (made);
+    walkedForRequests = true;
+}
+
+bool PresetListing::ownFoldersUpToDate (const Listing& made, const Folders& folders) const
+{
+    const auto certainBefore = made.ownWalkStartedNs - uncertainTimesNs;
+    return isFor (made, folders) && ! threadShouldExit()
+        && made.presets.ownFoldersUnchanged (certainBefore) && made.legacy.ownFoldersUnchanged (certainBefore);
+}
+
+bool PresetListing::linksUpToDate (const Listing& made)
+{
+    const auto certainBefore = made.linksWalkStartedNs - uncertainTimesNs;
+    return made.linksListed && made.presets.linkedFoldersUnchanged (certainBefore) && made.legacy.linkedFoldersUnchanged (certainBefore);
+}
+
+// The own trees, with what the last listing had beyond each link that still leads to the same
+// folder: a menu shows those presets while the links are walked again.
+std::shared_ptr<PresetListing::Listing> PresetListing::walkOwnFolders (const Folders& folders, const Ptr& last) const
 {
     auto made = std::make_shared<Listing>();
-    made->walkStartedNs = wallClockNs();
+    made->ownWalkStartedNs = wallClockNs();
 
     const std::function<bool()> keepGoing = [this] { return ! threadShouldExit(); };
-    made->presets = walkPresetFolder (folders.presets, keepGoing);
-    made->legacy = walkPresetFolder (folders.legacy, keepGoing);
+    made->presets = walkPresetFolder (folders.presets, keepGoing, PresetWalk::ownFolders);
+    made->legacy = walkPresetFolder (folders.legacy, keepGoing, PresetWalk::ownFolders);
 
     if (! made->presets.complete || ! made->legacy.complete)
         return nullptr;
 
+    if (last != nullptr && isFor (*last, folders))
+    {
+        const bool presetLinks = PresetFolderListing::takeLinkedTrees (made->presets, last->presets);
+        const bool legacyLinks = PresetFolderListing::takeLinkedTrees (made->legacy, last->legacy);
+        made->linksListed = presetLinks && legacyLinks && last->linksListed;
+        made->linksWalkStartedNs = last->linksWalkStartedNs;
+    }
+    else
+    {
+        made->linksListed = made->presets.linksOut.empty() && made->legacy.linksOut.empty();
+        made->linksWalkStartedNs = made->ownWalkStartedNs;
+    }
+
     listFiles (*made);
     return made;
+}
+
+// Walks everything, links included, and lists what lies beyond the links with the own trees as
+// last listed (listed again meanwhile, perhaps). A request that comes meanwhile is answered
+// between two folders of the walk; returns whether one did.
+bool PresetListing::walkLinks (const Listing& last)
+{
+    bool answeredMeanwhile = false;
+    const std::function<bool()> keepGoing = [this, &answeredMeanwhile]
+    {
+        if (threadShouldExit())
+            return false;
+
+        bool asked = false;
+
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            asked = requested > taken;
+        }
+
+        if (asked)
+        {
+            answerRequest();
+            answeredMeanwhile = true;
+        }
+
+        return ! threadShouldExit();
+    };
+
+    const Folders folders { last.presets.tree.folder, last.legacy.tree.folder };
+    const auto started = wallClockNs();
+    const auto presets = walkPresetFolder (folders.presets, keepGoing, PresetWalk::everything);
+    const auto legacy = walkPresetFolder (folders.legacy, keepGoing, PresetWalk::everything);
+
+    if (! presets.complete || ! legacy.complete)
+        return answeredMeanwhile;
+
+    Ptr now;
+
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        now = listing;
+    }
+
+    if (now == nullptr || ! isFor (*now, folders))
+        return answeredMeanwhile;
+
+    auto made = std::make_shared<Listing> (*now);
+    made->presets = made->presets.ownPart();
+    made->legacy = made->legacy.ownPart();
+    const bool presetLinks = PresetFolderListing::takeLinkedTrees (made->presets, presets);
+    const bool legacyLinks = PresetFolderListing::takeLinkedTrees (made->legacy, legacy);
+    made->linksListed = presetLinks && legacyLinks;
+    made->linksWalkStartedNs = started;
+    listFiles (*made);
+
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        publish (std::move (made));
+    }
+
+    sendChangeMessage();
+    return answeredMeanwhile;
 }

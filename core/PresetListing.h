@@ -11,13 +11,21 @@
     The preset folders as the preset menus list them, one listing for the whole process: a
     walk of the folders serves every menu of every instance until the folders change. The
     walks run on a thread of their own, so that a preset folder with links to large trees (a
-    disk's /usr, a network share) never holds up an editor: a menu waits for a listing at
-    most menuWaitMs, and shows the last one when that runs out; the new one follows.
+    disk's /usr, a network share) never holds up an editor.
 
-    The folders changed when a folder the last walk read says otherwise now (another folder
-    there, other times), when one of them changed within moments of its reading (file times
-    are too coarse to tell then), or when the documents folder moved. A preset the plug-in
-    writes goes into the listing at once, so the list never lacks it, whichever walk runs.
+    A walk comes in two stages. The folders' own trees (nothing beyond their links out) are
+    walked first and listed at once, with what the last listing had beyond each link that
+    still leads where it led; that answers a request, so a menu that waits for it (at most
+    menuWaitMs) shows the folders as they are now. What lies beyond the links is walked
+    after that, and only when it changed or a link leads elsewhere, and listed when walked;
+    a request made meanwhile is answered in the middle of that walk.
+
+    The own folders changed when a folder the last walk read there says otherwise now
+    (another folder there, other times), when one of them changed within moments of its
+    reading (file times are too coarse to tell then), or when the documents folder moved;
+    the trees beyond the links the same way, and when a link leads to another folder. A
+    preset the plug-in writes goes into the listing at once, so the list never lacks it,
+    whichever walk runs.
 
     Threads: the public calls on the message thread; the checks and walks on the listing's own
     thread ("KV preset listing"), started by the first request; listeners are told on the
@@ -32,7 +40,9 @@ public:
     {
         PresetFolderListing presets, legacy;
         juce::StringArray files;            // as findPresetFiles lists them
-        juce::int64 walkStartedNs = 0;      // wall clock, as file times
+        juce::int64 ownWalkStartedNs = 0;   // wall clock, as file times
+        juce::int64 linksWalkStartedNs = 0; // of the walk that listed what lies beyond the links
+        bool linksListed = false;           // false: a link out is not walked yet (its tree is empty or as it was)
 
         /** The tree of the preset folder or of the older folder; null for any other folder. */
         const PresetFolder* treeOf (const juce::File& folder) const noexcept;
@@ -51,21 +61,34 @@ public:
         yet. Reads no folder. */
     Ptr getListing() const;
 
-    /** Has the folders checked, and walked again when they changed, and waits up to
-        maxWaitMs for that. Once a wait ran out, none waits again until that request is
-        answered, and none waits while the last walk took longer than maxWaitMs (folders that
-        take long to walk are listed when the walk is done). Returns the request's number, for
-        hasChecked. */
-    juce::uint64 requestCheck (int maxWaitMs);
+    /** How much of the folders an answer has listed afresh. */
+    enum class Answer
+    {
+        ownFolders,     // the own trees; the links' trees may follow
+        everything      // the links' trees too
+    };
 
-    /** Whether that request was answered: getListing is at least as fresh. */
-    bool hasChecked (juce::uint64 request) const;
+    /** Has the folders checked, and walked again when they changed, and waits up to
+        maxWaitMs for that. For the own folders: once a wait ran out, none waits again until
+        that request is answered, and none waits while their last walk took longer than
+        maxWaitMs (folders that take long to walk are listed when the walk is done). Returns
+        the request's number, for hasChecked. */
+    juce::uint64 requestCheck (int maxWaitMs, Answer until = Answer::ownFolders);
+
+    /** Whether that request was answered that far: getListing is at least as fresh. */
+    bool hasChecked (juce::uint64 request, Answer until = Answer::ownFolders) const;
+
+    /** Where a preset file that shown listed, and that is gone, stands in now: the folder
+        that held it moved (renamed, or moved within the folders) and now holds the same
+        name. None when that is not so. */
+    static juce::File findMoved (const Listing& shown, const Listing& now, const juce::File& file);
 
     /** The plug-in has just written that file: a preset there is listed at once, where a walk
         would list it. */
     void fileWritten (const juce::File& file);
 
-    /** How many walks were made (tests, benchmarks). */
+    /** How many times the folders were walked (in one or both stages) for the requests
+        (tests, benchmarks). */
     int getNumWalks() const noexcept         { return walks.load(); }
 
     /** How long a preset menu waits for a listing before it shows the last one. */
@@ -85,8 +108,12 @@ private:
     };
 
     void run() override;
-    bool isUpToDate (const Listing& listing, const Folders& folders) const;
-    std::shared_ptr<Listing> walk (const Folders& folders) const;
+    void answerRequest();
+    bool walkLinks (const Listing& last);
+    void publish (std::shared_ptr<Listing> made);      // with the lock held
+    bool ownFoldersUpToDate (const Listing& listing, const Folders& folders) const;
+    static bool linksUpToDate (const Listing& listing);
+    std::shared_ptr<Listing> walkOwnFolders (const Folders& folders, const Ptr& last) const;
     static bool isFor (const Listing& listing, const Folders& folders);
     static bool add (Listing& listing, const juce::File& written);
     static void listFiles (Listing& listing);
@@ -95,9 +122,10 @@ private:
     std::condition_variable wake, answeredRequest;
     Ptr listing;
     Folders wanted;
-    juce::uint64 requested = 0, taken = 0, answered = 0, overdue = 0;
-    double lastWalkMs = 0.0;
-    juce::Array<juce::File> writtenMeanwhile;   // while a request is being answered
+    juce::uint64 requested = 0, taken = 0, answered = 0, settled = 0, overdue = 0;
+    double lastOwnWalkMs = 0.0;
+    bool walking = false, walkedForRequests = false;
+    juce::Array<juce::File> writtenMeanwhile;   // while the folders are being walked
     std::atomic<int> walks { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (PresetListing)

@@ -578,7 +578,7 @@ void MainMenu::readPresetList (int maxWaitMs)
 // since the list was asked for, hold no preset.
 void MainMenu::askForDefaultPresetWhenNoneIsListed()
 {
-    const bool checked = listingCheckToAwait != 0 && presetListing.hasChecked (listingCheckToAwait);
+    const bool checked = listingCheckToAwait != 0 && presetListing.hasChecked (listingCheckToAwait, PresetListing::Answer::everything);
     takePresetListing();
 
     if (! checked)
@@ -612,6 +612,7 @@ void MainMenu::addPresetFolderItems (juce::PopupMenu& menu, const juce::File& fo
     struct Filler
     {
         MainMenu& owner;
+        PresetListing::Ptr shown;
 
         void fill (juce::PopupMenu& into, const PresetFolder& level)
         {
@@ -630,17 +631,17 @@ void MainMenu::addPresetFolderItems (juce::PopupMenu& menu, const juce::File& fo
             for (const auto& file : level.files)
             {
                 const auto path = file.getFullPathName();
-                into.addItem (presetDisplayName (path), [safe, path]
+                into.addItem (presetDisplayName (path), [safe, path, shownThen = shown]
                 {
                     if (safe != nullptr)
-                        safe->loadPreset (path);
+                        safe->choosePreset (path, shownThen);
                 });
             }
         }
     };
 
     if (const auto* tree = listing != nullptr ? listing->treeOf (folder) : nullptr)
-        Filler { *this }.fill (menu, *tree);
+        Filler { *this, listing }.fill (menu, *tree);
 }
 
 std::unique_ptr<juce::PopupMenu> MainMenu::createPresetMenu()
@@ -711,6 +712,22 @@ bool MainMenu::loadPreset (const juce::String& path, bool warnOnFailure)
         params.setNonAutomatableParam (nullptr, SELECTED_PRESET, path);
 
     return true;
+}
+
+bool MainMenu::choosePreset (const juce::String& path, const PresetListing::Ptr& shown)
+{
+    // Gone since the menu was read (its folder renamed while it was open, perhaps): the list
+    // is read again, and a preset that is still there under its folder's new name loads.
+    if (! juce::File (path).exists() && shown != nullptr)
+    {
+        refreshPresetList();
+
+        if (listing != nullptr)
+            if (const auto moved = PresetListing::findMoved (*shown, *listing, juce::File (path)); moved != juce::File())
+                return loadPreset (moved.getFullPathName());
+    }
+
+    return loadPreset (path);
 }
 
 void MainMenu::stepPreset (int direction)

@@ -95,9 +95,14 @@ public:
         not to). A file that is gone makes the list be read again. */
     bool loadPreset (const juce::String& path, bool warnOnFailure = true);
 
+    /** A preset chosen from a menu that shown listed: loaded where it stands now when the
+        folder holding it moved since (the list is read again first), else as loadPreset. */
+    bool choosePreset (const juce::String& path, const PresetListing::Ptr& shown);
+
     /** Reads the preset list again: the folders' listing, checked for changes and walked
-        again when they changed, for as long as PresetListing::menuWaitMs; a listing that
-        takes longer comes afterwards. An empty list asks for the default preset to be made. */
+        again when they changed, for as long as PresetListing::menuWaitMs (the own folders;
+        what lies beyond their links comes when walked). A list that is empty once the links
+        too are walked asks for the default preset to be made. */
     void refreshPresetList();
 
     /** The preset arrows: -1 the previous, +1 the next of the list as last read. Files that
@@ -202,7 +207,7 @@ private:
     bool presetClean = false;
     PresetListing& presetListing;
     PresetListing::Ptr listing;                 // what presetFiles and the preset menu show
-    juce::uint64 listingCheckToAwait = 0;       // an empty list is looked at once it is answered
+    juce::uint64 listingCheckToAwait = 0;       // an empty list is looked at once it is answered, links and all
 
     // The selector the instance asked for, or fresh rows for the one shown, while a mouse
     // button was held: made on its release.

@@ -59,7 +59,8 @@ namespace
         int walksOfACheck()
         {
             const auto before = listing.getNumWalks();
-            EXPECT_TRUE (listing.hasChecked (listing.requestCheck (answerWaitMs)));
+            const auto request = listing.requestCheck (answerWaitMs, PresetListing::Answer::everything);
+            EXPECT_TRUE (listing.hasChecked (request, PresetListing::Answer::everything));
             return listing.getNumWalks() - before;
         }
 
@@ -118,6 +119,65 @@ TEST_F (PresetListingChecks, WalksAgainOnlyWhenTheFoldersChanged)
         EXPECT_EQ (listed(), walkedNow());
         EXPECT_NE (listed(), before);
     }
+}
+
+// The kernel's virtual folders (/proc, /sys) hold no presets and change as they are looked at:
+// they are not walked, and checks find nothing changed there.
+TEST_F (PresetListingChecks, LinksToTheKernelsVirtualFoldersAreNeverWalked)
+{
+    for (auto* system : { "/proc", "/proc/self", "/sys" })
+        if (juce::File (system).isDirectory())
+            linkFolder (juce::File (system), presets.getChildFile (juce::String ("Z") + juce::String (system).replaceCharacter ('/', '_')));
+
+    backdateFolders (home.folder, 3600);
+    EXPECT_EQ (walksOfACheck(), 1);
+    EXPECT_EQ (walksOfACheck(), 0);
+    EXPECT_EQ (walksOfACheck(), 0);
+    EXPECT_EQ (listed(), walkedNow());
+
+    const auto now = listing.getListing();
+    ASSERT_NE (now, nullptr);
+
+    for (const auto& read : now->presets.folders)
+        EXPECT_FALSE (read.folder.getFullPathName().contains ("/Z_")) << read.folder.getFullPathName();
+}
+
+// The own folders are listed by the time a request is answered, whatever the links lead to; the
+// trees beyond the links follow, and a change of the own folders keeps them listed.
+TEST_F (PresetListingChecks, TheOwnFoldersAreListedFirstAndTheLinkedTreesStay)
+{
+    const auto large = home.folder.getChildFile ("large");
+
+    for (int i = 0; i < 3000; ++i)
+        large.getChildFile ("f" + juce::String (i / 100) + "/g" + juce::String (i % 100)).createDirectory();
+
+    touch (large.getChildFile ("f0/far.kvrp"));
+    linkFolder (large, presets.getChildFile ("Large"));
+
+    const juce::StringArray own { presets.getChildFile ("A link to Sub/b.kvrp").getFullPathName(),
+                                  presets.getChildFile ("a.kvrp").getFullPathName(),
+                                  legacy.getChildFile ("old.kvrp").getFullPathName() };
+
+    EXPECT_TRUE (listing.hasChecked (listing.requestCheck (answerWaitMs)));
+
+    for (const auto& file : own)
+        EXPECT_TRUE (listed().contains (file)) << file;
+
+    walksOfACheck();
+    const auto far = presets.getChildFile ("Large/f0/far.kvrp").getFullPathName();
+    ASSERT_TRUE (listed().contains (far));
+    EXPECT_EQ (listed(), walkedNow());
+
+    // Changed: listed again at once, the linked trees as they were; not walked again beyond
+    // the links, which did not change.
+    backdateFolders (home.folder, 3600);
+    walksOfACheck();
+    touch (presets.getChildFile ("copied.kvrp"));
+    EXPECT_TRUE (listing.hasChecked (listing.requestCheck (answerWaitMs)));
+    EXPECT_TRUE (listed().contains (presets.getChildFile ("copied.kvrp").getFullPathName()));
+    EXPECT_TRUE (listed().contains (far));
+    EXPECT_TRUE (listing.getListing()->linksListed);
+    EXPECT_EQ (listed(), walkedNow());
 }
 
 // Folder times are too coarse to tell a change made right after a folder was read: a folder
@@ -214,7 +274,7 @@ TEST (PresetListingSharing, TheInstancesOfAProcessShareOneListing)
         EXPECT_EQ (shared.lock().get(), &first.getPresetListing());
 
         touch (getPresetFolder().getChildFile ("p.kvrp"));
-        first.getPresetListing().requestCheck (answerWaitMs);
+        first.getPresetListing().requestCheck (answerWaitMs, PresetListing::Answer::everything);
         ASSERT_NE (second.getPresetListing().getListing(), nullptr);
         EXPECT_EQ (second.getPresetListing().getListing()->files, walkedNow());
     }

@@ -604,7 +604,7 @@ TEST_F (PresetMenu, OpeningMenusAndEditorsReadsTheFoldersOnlyWhenTheyChanged)
     rig.openEditor();
     EditorRig second;
     click (second.editor->getMainMenu().getPresetButton());
-    listing.requestCheck (30000);       // answered after every check the editors asked for
+    listing.requestCheck (30000, PresetListing::Answer::everything);   // answered after every check the editors asked for
     EXPECT_EQ (listing.getNumWalks(), walks);
     EXPECT_EQ (second.editor->getMainMenu().getPresetFiles(), menu().getPresetFiles());
 
@@ -614,6 +614,126 @@ TEST_F (PresetMenu, OpeningMenusAndEditorsReadsTheFoldersOnlyWhenTheyChanged)
     EXPECT_EQ (listing.getNumWalks(), walks + 1);
     EXPECT_NE (findItem (*menu().getPresetMenu(), "Copied"), nullptr);
     EXPECT_TRUE (menu().getPresetFiles().contains (path ("Mastering/Copied.kvrp")));
+}
+
+// A folder renamed while the menu is open: its presets are still chosen from that menu, and
+// load from where they stand now.
+TEST_F (PresetMenu, AFolderRenamedWhileTheMenuIsOpenStillLoadsItsPresets)
+{
+    click (menu().getPresetButton());
+    ASSERT_NE (menu().getPresetMenu(), nullptr);
+    auto* bright = findItem (*menu().getPresetMenu(), "Bright");
+    ASSERT_NE (bright, nullptr);
+
+    ASSERT_TRUE (getPresetFolder().getChildFile ("Mastering").moveFileTo (getPresetFolder().getChildFile ("Mastered")));
+    bright->action();
+    pumpMessages (20);
+
+    EXPECT_TRUE (dialogs.boxes.empty()) << (dialogs.boxes.empty() ? juce::String() : dialogs.boxes[0].getMessage());
+    EXPECT_EQ (menu().getPresetButton().getText(), "Bright");
+    EXPECT_EQ (rig.nonAutomatable (SELECTED_PRESET).toString(), path ("Mastered/Bright.kvrp"));
+    EXPECT_FLOAT_EQ (rig.params.getAutomatableParam (EQ1_L_GAIN), 4.0f);
+    EXPECT_EQ (menu().getPresetFiles().indexOf (path ("Mastered/Bright.kvrp")), menu().getPresetIndex());
+}
+
+namespace
+{
+    /** A preset folder with presets of its own and links to large trees: one made here (many
+        folders, a preset in the first of them) and the system's /usr, /proc and /sys where
+        they are. Made before any editor, as a user's folder is. */
+    struct LinkedPresetFolder
+    {
+        LinkedPresetFolder (const juce::File& home)
+        {
+            const auto presets = getPresetFolder();
+
+            for (auto* name : { "Default.kvrp", "Mastering/Bright.kvrp", "Mix.kvrp" })
+                touch (presets.getChildFile (name));
+
+            const auto large = home.getChildFile ("large");
+
+            for (int i = 0; i < 5000; ++i)
+                large.getChildFile ("f" + juce::String (i / 100) + "/g" + juce::String (i % 100)).createDirectory();
+
+            touch (large.getChildFile ("f0/g0/Far.kvrp"));
+            large.createSymbolicLink (presets.getChildFile ("A large tree"), true);
+
+            for (auto* system : { "/usr", "/proc", "/sys" })
+                if (juce::File (system).isDirectory())
+                    juce::File (system).createSymbolicLink (presets.getChildFile (juce::String ("Z ") + (system + 1)), true);
+
+            lmt::test::backdateFolders (home, 3600);
+        }
+
+        static void touch (const juce::File& file)
+        {
+            file.getParentDirectory().createDirectory();
+            file.replaceWithText ("x");
+        }
+    };
+
+    struct PresetMenuWithLargeLinks : ::testing::Test
+    {
+        TemporaryHome home;
+        LinkedPresetFolder folder { home.folder };
+        RecordingPresetDialogs dialogs;
+        EditorRig rig;
+        MainMenu& menu() { return rig.editor->getMainMenu(); }
+
+        // Until the listing holds what lies beyond the links too.
+        bool allWalked()
+        {
+            auto& listing = rig.instance.getPresetListing();
+            const auto request = listing.requestCheck (0, PresetListing::Answer::everything);
+            return pumpUntil ([&] { return listing.hasChecked (request, PresetListing::Answer::everything); }, 60000);
+        }
+
+        const juce::PopupMenu& openPresetMenu()
+        {
+            auto& button = menu().getPresetButton();
+            button.mouseEnter (mouseEvent (button, { 5.0f, 5.0f }));
+            button.mouseDown (mouseEvent (button, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+            button.mouseUp (mouseEvent (button, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+            button.mouseExit (mouseEvent (button, { 5.0f, 50.0f }));
+            EXPECT_NE (menu().getPresetMenu(), nullptr);
+            return *menu().getPresetMenu();
+        }
+    };
+}
+
+// The first menu the process opens lists the preset folder's own presets, however long the
+// links in it take to walk; what lies beyond them follows once walked.
+TEST_F (PresetMenuWithLargeLinks, TheFirstMenuListsTheOwnPresets)
+{
+    const auto& presets = openPresetMenu();
+
+    for (auto* name : { "Default", "Bright", "Mix" })
+        EXPECT_NE (findItem (presets, name), nullptr) << name << " in\n" << describe (presets).joinIntoString ("\n");
+
+    EXPECT_TRUE (menu().getPresetFiles().contains (getDefaultPresetFile()));
+    EXPECT_EQ (menu().getPresetButton().getText(), "Default");
+
+    ASSERT_TRUE (allWalked());
+    EXPECT_NE (findItem (openPresetMenu(), "Far"), nullptr);
+    EXPECT_TRUE (dialogs.boxes.empty());
+}
+
+// A preset another program copies in just before the menu opens is in that menu, and what the
+// links led to stays listed meanwhile.
+TEST_F (PresetMenuWithLargeLinks, AFileCopiedJustBeforeTheMenuOpensIsInIt)
+{
+    ASSERT_TRUE (allWalked());
+    ASSERT_NE (findItem (openPresetMenu(), "Far"), nullptr);
+
+    for (auto* name : { "Copied.kvrp", "Mastering/Copied too.kvrp" })
+        ASSERT_TRUE (KvFileReplace::replaceContent (getPresetFolder().getChildFile (name), juce::MemoryBlock ("x", 1)).wasOk());
+
+    const auto& presets = openPresetMenu();
+
+    for (auto* name : { "Copied", "Copied too", "Bright", "Default", "Far" })
+        EXPECT_NE (findItem (presets, name), nullptr) << name << " in\n" << describe (presets).joinIntoString ("\n");
+
+    EXPECT_TRUE (menu().getPresetFiles().contains (getPresetFolder().getChildFile ("Copied.kvrp").getFullPathName()));
 }
 
 // A preset saved in one editor is listed at once, before any walk of the folders, in that
