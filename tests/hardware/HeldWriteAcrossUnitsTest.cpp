@@ -185,7 +185,7 @@ TEST_P (HeldWriteAcrossUnits, LandsInItsOwnUnitsMemoryAndNeverInAnotherUnits)
             session->unplug (unit);
             session->plug (other);
             pumpMessages (2500);   // two reconnect ticks: the instance waits for its own unit
-            EXPECT_FALSE (other->isOpen() && unitAttached() == other->getSerialNumber());
+            EXPECT_NE (unitAttached(), other->getSerialNumber()) << "the instance took a unit it was not told to";
             session->unplug (other);
             session->plug (unit);
             break;
