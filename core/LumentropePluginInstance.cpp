@@ -250,30 +250,21 @@ void LumentropePluginInstance::timerCallback()
     auto bridge = std::make_unique<LumentropeHidBridge> (*this, *params);
     const auto serialNumber = (juce::int64) params->getNonAutomatableParam (CONNECTED_DEV_SN);
 
-    // The bridge that lost this unit: what it held for a memory goes to the new one before
-    // the HID thread can reach it, except for the memory the new one pushes into, which
-    // takes what the store shows.
+    // The bridge that lost its unit (or is let go for another) leaves what it held for that
+    // unit, taken back first so that no report reaches it while it is read.
     if (hidBridge != nullptr)
-        keepHeldWrites (*hidBridge);
-
-    if (serialNumber != 0 && serialNumber == heldWritesSerialNumber)
     {
-        auto writes = heldWrites;
-        const auto pushedInto = (int) params->getNonAutomatableParam (HARDWARE_AB);
-
-        if (pushedInto == 0 || pushedInto == 1)
-        {
-            writes.selectedChannel[(size_t) pushedInto] = {};
-
-            for (auto& perMemory : writes.automatable)
-                perMemory[(size_t) pushedInto] = {};
-        }
-
-        bridge->holdWrites (writes);
+        hidManager->detachListener (hidBridge.get());
+        heldWrites.keepFrom (*hidBridge);
     }
 
     if (serialNumber != 0)
     {
+        // What was held for this unit goes to the new bridge before the HID thread can reach
+        // it, except for the memory the new one pushes into, which takes what the store shows.
+        bridge->setUnitSerialNumber (serialNumber);
+        heldWrites.handTo (*bridge, (int) params->getNonAutomatableParam (HARDWARE_AB));
+
         if (hidManager->attachToDevice (serialNumber, bridge.get()))
             installBridge (std::move (bridge));
         else
@@ -286,6 +277,8 @@ void LumentropePluginInstance::timerCallback()
 
     if (hidManager->attachToOnlyFreeDevice (bridge.get(), attachedSerialNumber))
     {
+        // Nothing is held for it: a unit once attached stays chosen, so this is the first.
+        bridge->setUnitSerialNumber (attachedSerialNumber);
         params->setNonAutomatableParam (nullptr, CONNECTED_DEV_SN, juce::var (attachedSerialNumber));
         installBridge (std::move (bridge));
         return;
@@ -305,23 +298,14 @@ void LumentropePluginInstance::connectionListChanged()
         timerCallback();
 }
 
-void LumentropePluginInstance::keepHeldWrites (const LumentropeHidBridge& gone)
-{
-    // One that never got as far as the unit's reports (the one made at construction, or one
-    // lost while attaching) holds nothing of its own: what was kept before stays.
-    if (! gone.hasUnitReports())
-        return;
-
-    heldWrites = gone.getHeldWrites();
-    heldWritesSerialNumber = (juce::int64) params->getNonAutomatableParam (CONNECTED_DEV_SN);
-}
-
 void LumentropePluginInstance::installBridge (std::unique_ptr<LumentropeHidBridge> bridge)
 {
     // The bridge it replaces may still be registered with a unit (one still opening, or one
     // the I/O thread closed): it is taken back before it goes, so no report can reach it.
     if (auto previous = std::exchange (hidBridge, std::move (bridge)))
         hidManager->detachListener (previous.get());
+
+    heldWrites.attached (*hidBridge);
 
     // Taking the old bridge back reports it as lost, which restarts the timer.
     stopTimer();
@@ -360,7 +344,7 @@ void LumentropePluginInstance::disconnectHardware()
         if (hidManager != nullptr)
             hidManager->detachListener (bridge.get());
 
-        keepHeldWrites (*bridge);
+        heldWrites.keepFrom (*bridge);
 
         // Said at once rather than through the barrier's hand-over, so that a connect right
         // after this (connectToDevice) attaches in the same call instead of a second later.

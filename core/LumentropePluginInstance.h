@@ -10,6 +10,7 @@
 #include "core/host/HostCallRouter.h"
 #include "dsp/analyser/KvFftProcessor.h"
 #include "dsp/audition/LMT_DspAuditionEqManager.h"
+#include "hardware/HeldWritesByUnit.h"
 #include "hardware/LumentropeHidBridge.h"
 #include "hardware/LumentropeHidManager.h"
 
@@ -110,6 +111,9 @@ public:
     /** The bridge in use, or null. */
     LumentropeHidBridge* getHidBridge() const noexcept      { return hidBridge.get(); }
 
+    /** What bridges that lost their unit left for the next bridge attached to that unit. */
+    const HeldWritesByUnit& getHeldWrites() const noexcept  { return heldWrites; }
+
     /** A whole-state change (the store's) holds the link while it is under way and pushes
         the whole state once it has ended. */
     void wholeStateChangeBegan() override;
@@ -175,10 +179,6 @@ private:
 
     void installBridge (std::unique_ptr<LumentropeHidBridge> bridge);
 
-    /** Keeps what a bridge that no longer reaches its unit held for the memory that did not
-        play, for the next bridge attached to the same unit. */
-    void keepHeldWrites (const LumentropeHidBridge& gone);
-
     bool runPresetCommand (const KvCommand& command);
     void overrideCurrentPreset();
     void saveHiddenPreset();
@@ -196,10 +196,9 @@ private:
     LumentropeHidManager* hidManager = nullptr;
     std::unique_ptr<LumentropeHidBridge> hidBridge;
 
-    // Writes the last bridge held for the memory that did not play, and the unit they were
-    // made for: a bridge attached to that unit again takes them over (message thread).
-    LumentropeHidBridge::HeldWrites heldWrites;
-    juce::int64 heldWritesSerialNumber = 0;
+    // What bridges that lost their unit held for the memory that did not play, per unit: a
+    // bridge attached to the same unit again takes it over (message thread).
+    HeldWritesByUnit heldWrites;
     ThreadBarierNonAutomatableParameter isConnectedBarrier;
     ThreadBarierNonAutomatableParameter readyToPlayBarrier;
     std::unique_ptr<KvCommand> pendingDeviceSelector;

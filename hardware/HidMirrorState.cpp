@@ -206,6 +206,11 @@ int HidMirrorState::memoryOfValueShown() const noexcept
 {
     const auto memory = shown.load();
 
+    // No report has reached this state: the store shows what it showed when the state was
+    // made, unless a value has been set since.
+    if (memory == noMemoryShown)
+        return slot (anyMemory).pending.load() == firstValueWord.load() ? firstValueMemory.load() : anyMemory;
+
     if ((memory != 0 && memory != 1) || slot (anyMemory).dirty.load())
         return anyMemory;
 

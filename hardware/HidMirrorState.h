@@ -100,7 +100,9 @@ public:
     /** The memory (0 A, 1 B) whose own value the store shows for this field, or anyMemory
         when that is not known or a value has been set since for no memory in particular (a
         write while the unit was away, a whole state): what the next attachment's push may
-        carry into no other memory. Once no report reaches this state any more. */
+        carry into no other memory. Before the first report, the memory the first value set
+        is of (firstValueIsOf) while nothing has been set since. Once no report reaches this
+        state any more. */
     int memoryOfValueShown() const noexcept;
 
     /** The value set first in this state (the store's, when the bridge is made) is that

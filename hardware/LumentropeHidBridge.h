@@ -125,6 +125,11 @@ public:
         int selectedChannelShown = HidMirrorState::anyMemory;
     };
 
+    /** The serial number of the unit this bridge is lent, or 0: what it holds for a memory
+        is that unit's. Message thread, set before it is attached. */
+    void setUnitSerialNumber (juce::int64 serialNumber) noexcept   { unitSerialNumber = serialNumber; }
+    juce::int64 getUnitSerialNumber() const noexcept                { return unitSerialNumber; }
+
     /** What this bridge's mirrors leave to the next bridge. Message thread, once the bridge
         has been detached from its unit. */
     HeldWrites getHeldWrites() const;
@@ -193,6 +198,8 @@ private:
     bool statusSaved = false;
     bool memorySaved = false;
     std::atomic<bool> unitReportsSaved { false };
+
+    juce::int64 unitSerialNumber = 0;
 
     JUCE_DECLARE_NON_COPYABLE (LumentropeHidBridge)
 };
