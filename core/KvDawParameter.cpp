@@ -8,6 +8,9 @@ namespace
     constexpr std::uint64_t valueBits = 0xffffffffu;
     constexpr std::uint64_t hostWriteBit = std::uint64_t (1) << 32;
     constexpr std::uint64_t countUnit = std::uint64_t (1) << 33;
+    constexpr std::uint64_t awaitedBit = hostWriteBit;
+
+    thread_local bool runsProcessor = false;
 
     // The audio thread writes the word: it must never take a lock.
     static_assert (std::atomic<std::uint64_t>::is_always_lock_free);
@@ -35,6 +38,13 @@ juce::String KvDawParameter::getLabel() const           { return label; }
 juce::AudioProcessorParameter::Category KvDawParameter::getCategory() const { return category; }
 
 //==============================================================================
+std::uint32_t KvDawParameter::floatBits (float v) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &v, sizeof (bits));
+    return bits;
+}
+
 float KvDawParameter::valueOf (std::uint64_t w) noexcept
 {
     const auto bits = (std::uint32_t) (w & valueBits);
@@ -64,6 +74,9 @@ void KvDawParameter::setValue (float newValue)
     // A host that sends no number must not move the value (the stepped ranges read it as
     // their first step).
     if (std::isnan (newValue))
+        return;
+
+    if (! runsProcessor && isStaleReturnOfHandedOver (newValue))
         return;
 
     auto old = word.load();
@@ -182,13 +195,44 @@ void KvDawParameter::announceToHost (float normalised)
 {
     if (auto* router = manager.getHostCallRouter())
     {
+        // Awaited from before it is handed over: the host may pass it back at once.
+        const auto awaiting = (word.load() & ~(countUnit - 1)) | awaitedBit | (std::uint64_t) floatBits (normalised);
+        awaitedReturn.store (awaiting);
+
         if (router->valueChanged (*this, normalised))
+        {
             handedOver.store (normalised);
+        }
+        else
+        {
+            auto expected = awaiting;
+            awaitedReturn.compare_exchange_strong (expected, 0);
+        }
     }
     else
     {
         sendValueChangedMessageToListeners (normalised);
     }
+}
+
+void KvDawParameter::markProcessingThread() noexcept
+{
+    runsProcessor = true;
+}
+
+bool KvDawParameter::isStaleReturnOfHandedOver (float normalised) noexcept
+{
+    auto awaiting = awaitedReturn.load();
+
+    if ((awaiting & awaitedBit) == 0 || (std::uint32_t) (awaiting & valueBits) != floatBits (normalised))
+        return false;
+
+    // It came back: recognised this once, whether it is stale or not.
+    if (! awaitedReturn.compare_exchange_strong (awaiting, 0))
+        return false;
+
+    // Nothing shown or written since: the same value, which changes nothing anyway.
+    return (word.load() & ~(countUnit - 1)) != (awaiting & ~(countUnit - 1));
 }
 
 bool KvDawParameter::otherValueMayBeOnItsWay (float normalised) const noexcept

@@ -13,6 +13,13 @@
     value. Host writes (any thread) reach the store through one async update; store
     changes and gestures (message thread) are passed on to the host.
 
+    A value the plug-in hands over to go out with the processor's output changes comes back
+    from the host to the controller, and so to setValue, once the host passes those changes
+    on: later than any host write made meanwhile, which it must not replace. Taken from the
+    host's UI thread after the value shown has changed since it was handed over, it is that
+    stale copy and is dropped; the host's own writes also come through the processor (on a
+    thread that processes), where nothing is dropped.
+
     A host write stays marked as on its way until its update has delivered it. Whatever
     the store shows the host in the meantime (a change of its own, or a whole-state change
     such as a load) takes its place, so a write that was made before a load can never be
@@ -70,6 +77,11 @@ public:
         has that value already. Any thread. */
     float getValueShownByStore() const noexcept { return shownByStore.load(); }
 
+    /** The calling thread runs the processor: the host's writes that come on it are its
+        own (automation, and what it passes from its controls), never the output changes it
+        hands back. Audio thread, at every block; no allocation, no lock. */
+    static void markProcessingThread() noexcept;
+
     const Range& getRange() const noexcept      { return range; }
     int getParamIndex() const noexcept          { return index; }
 
@@ -92,8 +104,13 @@ private:
     // the controller (and so to this parameter) after a value shown since.
     bool otherValueMayBeOnItsWay (float normalised) const noexcept;
 
+    // A value the host hands back after it was handed over, when a newer one has been shown
+    // or written since; each handed-over value is recognised once.
+    bool isStaleReturnOfHandedOver (float normalised) noexcept;
+
     float plainOf (float normalised) const;
     static float valueOf (std::uint64_t w) noexcept;
+    static std::uint32_t floatBits (float v) noexcept;
     static bool isHostWrite (std::uint64_t w) noexcept;
     static std::uint64_t makeWord (float value, bool hostWrite, std::uint64_t previous) noexcept;
 
@@ -109,6 +126,10 @@ private:
     std::atomic<std::uint64_t> word { 0 };
     std::atomic<float> shownByStore { 0.0f };
     std::atomic<float> handedOver { std::numeric_limits<float>::quiet_NaN() };
+
+    // The value last handed over, waiting to come back: bits 0-31 the value, bits 33-63 the
+    // word's replacement count when it was handed over, bit 32 set while it waits.
+    std::atomic<std::uint64_t> awaitedReturn { 0 };
     float defaultValue = 0.0f;
     juce::String name, label;
     Category category = genericParameter;

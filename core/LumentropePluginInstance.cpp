@@ -1,5 +1,6 @@
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
+#include "core/KvDawParameter.h"
 #include "core/KvFileReplace.h"
 #include "core/LumentropePreset.h"
 #include "core/PresetDialogs.h"
@@ -142,6 +143,8 @@ void LumentropePluginInstance::copyIntoAnalyserBuffer (const juce::AudioBuffer<f
 
 void LumentropePluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    KvDawParameter::markProcessingThread();
+
     if (analyserBuffers.size() < 2)
         return;
 

@@ -15,14 +15,16 @@
 // with LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so.
 //
 // A write is for the memory the plug-in takes for the one playing when it gets the write; the
-// soak reads the plug-in's state as a host does to know when it took a switch or a write.
+// soak reads the plug-in's state as a host does to know when it took a switch or a write, and
+// which memory a write made just before A/B was pressed is for.
 //
 // Checked: every replugged unit attached again within 3 s, every host write on the unit within
 // the resend time (1000 ms) plus one report (40 ms), every write made while the unit was
 // away on it with the push once it is attached again, every write in the memory it was made
 // for once that memory plays (however long the other one played meanwhile), and no memory ever
 // given a value that was written for the other: the host writes steps of its own to each
-// memory, and every byte an answer changes is checked.
+// memory, and every byte an answer changes is checked. Every wait for the unit or the plug-in
+// that runs out is a failure.
 // Prints PASS or FAIL per check and the slowest times; exits with 1 when a check fails.
 
 #include "core/KvDawParameter.h"
@@ -41,6 +43,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <thread>
 
 namespace
@@ -355,13 +358,78 @@ namespace
         }
 
         auto memoryLetter = [] (int memory) { return juce::String (memory == 0 ? "A" : "B"); };
-        int crossedWrites = 0, checkedWrites = 0, switchesNotTaken = 0;
+        int crossedWrites = 0, checkedWrites = 0, switchesNotTaken = 0, timedOutWaits = 0, racingWrites = 0, takenOverWrites = 0;
         juce::String lastSwitch;   // how the unit last switched, for what goes wrong after it
 
-        // Every host write is for the memory it was made in; it must land there (once that
-        // memory plays again, if the other one came meanwhile), and never in the other.
+        // Every host write is for the memory the plug-in showed when the write reached it; it
+        // must land there (once that memory plays again, if the other one came meanwhile), and
+        // never in the other.
         int waitingFor[2] { -1, -1 };
         int lateOnTheirWay = 0;
+
+        // Steps of the other memory's kind that the plug-in took for this one: A/B was pressed
+        // right after the host wrote them, and the plug-in learnt of the switch first.
+        std::set<int> takenOverFor[2];
+
+        // A write made just before A/B was pressed: which memory it is for shows in the
+        // plug-in's state. Read as a host reads it, that state is one moment of the plug-in's
+        // message thread, published once per turn of its loop, so the write and the switch
+        // may show in the same read. Then the plug-in's next state tells (the other memory's
+        // own value once its report came: the write waits for the first memory), or where the
+        // write lands first.
+        struct WriteBeforeSwitch
+        {
+            bool open = false;
+            int step = -1, madeIn = -1, decided = -1;
+            int waitingBefore[2] { -1, -1 }, heldBefore[2] { -1, -1 };
+            bool otherShownWithout = false, shownFirstWithOther = false;
+            bool tookIn[2] { false, false };
+        } racing;
+
+        auto decideRacing = [&] (int memory)
+        {
+            if (racing.decided < 0)
+                racing.decided = memory;
+        };
+
+        // One read of the plug-in's state while a write races a switch.
+        auto observeRacing = [&] (const PluginHolds& holds)
+        {
+            if (! racing.open || racing.decided >= 0 || holds.memory < 0 || holds.step < 0)
+                return;
+
+            const auto other = 1 - racing.madeIn;
+
+            if (holds.memory == racing.madeIn && holds.step == racing.step)
+                decideRacing (racing.madeIn);
+            else if (holds.memory == other && holds.step != racing.step)
+            {
+                if (racing.shownFirstWithOther)
+                    decideRacing (racing.madeIn);
+                else
+                    racing.otherShownWithout = true;
+            }
+            else if (holds.memory == other && holds.step == racing.step)
+            {
+                if (racing.otherShownWithout)
+                    decideRacing (other);
+                else
+                    racing.shownFirstWithOther = true;
+            }
+        };
+
+        auto readAndObserve = [&]
+        {
+            const auto holds = readPlugin (*plugin, toUnit);
+            observeRacing (holds);
+            return holds;
+        };
+
+        auto timedOut = [&] (const juce::String& what)
+        {
+            ++timedOutWaits;
+            std::cout << "  " << what << std::endl;
+        };
 
         unit.everyLine = [&] (const juce::String& line)
         {
@@ -379,10 +447,21 @@ namespace
             const auto taken = words[4].getIntValue();
             ++checkedWrites;
 
+            // A write racing a switch is checked once it is known which memory it is for.
+            if (racing.open && taken == racing.step)
+            {
+                racing.tookIn[memory] = true;
+
+                if (racing.shownFirstWithOther)
+                    decideRacing (memory);
+
+                return;
+            }
+
             if (taken == waitingFor[memory])
                 waitingFor[memory] = -1;
 
-            if (std::find (others.begin(), others.end(), taken) != others.end())
+            if (std::find (others.begin(), others.end(), taken) != others.end() && takenOverFor[memory].count (taken) == 0)
             {
                 ++crossedWrites;
                 std::cout << "  memory " << memoryLetter (memory) << " took step " << taken << ", written for memory "
@@ -418,6 +497,36 @@ namespace
             return unit.waitUntil ([&] { return waitingFor[memory] < 0; }, timeoutMs);
         };
 
+        // The racing write is for that memory: it waits there, and any memory that took it
+        // before this was known is checked.
+        auto closeRacing = [&] (int memory)
+        {
+            const auto other = 1 - memory;
+
+            if (memory != racing.madeIn)
+            {
+                waitingFor[memory] = racing.step;
+                held[memory] = racing.step;
+                takenOverFor[memory].insert (racing.step);
+                waitingFor[other] = racing.waitingBefore[other];
+                held[other] = racing.heldBefore[other];
+            }
+
+            racing.open = false;
+            ++racingWrites;
+            takenOverWrites += memory != racing.madeIn ? 1 : 0;
+
+            if (racing.tookIn[memory] && waitingFor[memory] == racing.step)
+                waitingFor[memory] = -1;
+
+            if (racing.tookIn[other])
+            {
+                ++crossedWrites;
+                std::cout << "  memory " << memoryLetter (other) << " took step " << racing.step << ", written for memory "
+                          << memoryLetter (memory) << " (last switch: " << lastSwitch << ")" << std::endl;
+            }
+        };
+
         std::vector<int> writeTimes, attachTimes;
         int lateWrites = 0, lateAttaches = 0, lostWhileAway = 0, switches = 0, active = 0, step = -1;
         int lostWrites = 0, heldWrites = 0, faults = 0, returnsWithinSecond = 0;
@@ -434,7 +543,7 @@ namespace
             // The host writes next for the memory the plug-in takes for the one playing, which
             // it learns from the unit's next status report: on a busy machine that may take
             // longer than any fixed time. Its state tells.
-            if (unit.waitUntil ([&] { return readPlugin (*plugin, toUnit).memory == memory; }, 5000) < 0)
+            if (unit.waitUntil ([&] { return readAndObserve().memory == memory; }, 5000) < 0)
             {
                 ++switchesNotTaken;
                 std::cout << "  A/B pressed for memory " << memoryLetter (memory) << ": the plug-in did not take the switch within 5 s" << std::endl;
@@ -444,7 +553,8 @@ namespace
             while (juce::Time::getMillisecondCounter() - start < (juce::uint32) switchSettleMs)
             {
                 unit.skipToEnd();
-                pump (10);
+                readAndObserve();
+                pump (5);
             }
 
             ++switches;
@@ -480,7 +590,9 @@ namespace
         for (int round = 1; round <= options.rounds; ++round)
         {
             // A late answer still on its way could take an older step after a newer one.
-            unit.waitUntil ([&] { return lateOnTheirWay == 0; }, 5000);
+            if (unit.waitUntil ([&] { return lateOnTheirWay == 0; }, 5000) < 0)
+                timedOut ("round " + juce::String (round) + ": a late answer was still on its way after 5 s");
+
             landHeldWrite (active, round);
 
             // The write's answer is lost once or more, or reaches the unit late.
@@ -491,23 +603,29 @@ namespace
             if (fault >= 1 && fault <= 3)
             {
                 unit.send ("lose " + juce::String (fault));
-                unit.waitFor ([] (const juce::String& l) { return l.startsWith ("lose "); }, 5000);
+
+                if (unit.waitFor ([] (const juce::String& l) { return l.startsWith ("lose "); }, 5000) < 0)
+                    timedOut ("round " + juce::String (round) + ": the stand-in unit did not take \"lose\" within 5 s");
             }
             else if (fault == 4)
             {
                 ++lateOnTheirWay;
                 unit.send ("late " + juce::String (lateMs));
-                unit.waitFor ([] (const juce::String& l) { return l.startsWith ("late ") && l.contains ("->"); }, 5000);
+
+                if (unit.waitFor ([] (const juce::String& l) { return l.startsWith ("late ") && l.contains ("->"); }, 5000) < 0)
+                    timedOut ("round " + juce::String (round) + ": the stand-in unit did not take \"late\" within 5 s");
             }
 
             faults += fault > 0 ? 1 : 0;
             const auto writtenFor = active;
+            const int waitingBefore[2] { waitingFor[0], waitingFor[1] };
+            const int heldBefore[2] { held[0], held[1] };
             step = writeNewStep (writtenFor);
 
             if (options.switchEvery > 0 && round % options.switchEvery == 0)
             {
                 // A hand presses A/B on the unit: 0-30 ms after the unit took the write, or
-                // before (0-20 ms after the host wrote, before the next answer can carry it),
+                // before (0-20 ms after the host wrote, before the plug-in may have got it),
                 // or 0-800 ms after a write whose answer was lost or is late.
                 const auto how = fault > 0 ? 2 : random.nextInt (2);
 
@@ -515,30 +633,97 @@ namespace
                 {
                     const auto took = waitUntilLanded (writtenFor, 5000);
                     writeTimes.push_back (took < 0 ? 5000 : took);
-                    const int delays[] { 0, 2, 5, 10, 20, 30 };
-                    pump (delays[random.nextInt ((int) std::size (delays))]);
-                }
-                else if (how == 1)
-                {
-                    // The write is for the memory that played when the plug-in got it: JUCE's
-                    // hosting hands it over at its next flush or audio block, which a busy
-                    // machine may delay past the switch. Once the plug-in holds it, before an
-                    // answer has carried it to the unit, A/B is pressed.
-                    if (unit.waitUntil ([&] { return readPlugin (*plugin, toUnit).step == step; }, 3000) < 0)
-                        std::cout << "  round " << round << ": the plug-in did not take the host's write of step " << step << " within 3 s" << std::endl;
 
-                    const int delays[] { 0, 2, 5, 10, 15, 20 };
+                    if (took < 0 || took > writeLimitMs)
+                    {
+                        ++lateWrites;
+                        std::cout << "  round " << round << ": the write of step " << step << " reached the unit "
+                                  << (took < 0 ? juce::String ("not within 5 s") : "after " + juce::String (took) + " ms") << std::endl;
+                    }
+
+                    const int delays[] { 0, 2, 5, 10, 20, 30 };
                     pump (delays[random.nextInt ((int) std::size (delays))]);
                 }
                 else
                 {
-                    const int delays[] { 0, 5, 20, 100, 200, 400, 800 };
-                    pump (delays[random.nextInt ((int) std::size (delays))]);
+                    // JUCE's hosting hands the write over at its next flush or audio block,
+                    // and the plug-in learns of the switch from the unit's next status report:
+                    // on a busy machine either may come first. The write is for the memory
+                    // the plug-in showed when it got it, which its state tells.
+                    racing = {};
+                    racing.open = true;
+                    racing.step = step;
+                    racing.madeIn = writtenFor;
+                    std::copy (std::begin (waitingBefore), std::end (waitingBefore), racing.waitingBefore);
+                    std::copy (std::begin (heldBefore), std::end (heldBefore), racing.heldBefore);
+
+                    const int soon[] { 0, 2, 5, 10, 15, 20 };
+                    const int later[] { 0, 5, 20, 100, 200, 400, 800 };
+                    const auto delay = how == 1 ? soon[random.nextInt ((int) std::size (soon))]
+                                                : later[random.nextInt ((int) std::size (later))];
+                    const auto start = juce::Time::getMillisecondCounter();
+
+                    while (juce::Time::getMillisecondCounter() - start < (juce::uint32) delay)
+                    {
+                        unit.skipToEnd();
+                        readAndObserve();
+                        pump (1);
+                    }
                 }
 
                 lastSwitch = "round " + juce::String (round) + ": A/B pressed after the host wrote step " + juce::String (step)
-                           + (how == 0 ? " and the unit took it" : how == 1 ? ", before an answer carried it" : " with a lost or late answer");
+                           + (how == 0 ? " and the unit took it" : how == 1 ? ", before the plug-in may have got it" : " with a lost or late answer");
                 pressAB (1 - writtenFor);
+
+                if (racing.open)
+                {
+                    // Once the switch is taken the plug-in's state shows the write within a
+                    // report or two (one that waits for the first memory shows no more).
+                    const auto start = juce::Time::getMillisecondCounter();
+
+                    if (unit.waitUntil ([&]
+                        {
+                            readAndObserve();
+                            return racing.decided >= 0
+                                || (racing.otherShownWithout && ! racing.shownFirstWithOther
+                                    && juce::Time::getMillisecondCounter() - start > (juce::uint32) resendIntervalMs);
+                        }, 5000) < 0)
+                        timedOut ("round " + juce::String (round) + ": the plug-in's state did not tell within 5 s which memory step "
+                                  + juce::String (step) + " is for");
+
+                    auto reachedNeither = false;
+
+                    if (racing.decided < 0)
+                    {
+                        // Shown in neither memory's values: it waits for the memory that does
+                        // not play, or has not reached the plug-in yet. The memory that takes it
+                        // first is the one; the other must never take it.
+                        const auto back = active;
+
+                        if (unit.waitUntil ([&] { return racing.decided >= 0 || racing.tookIn[0] || racing.tookIn[1]; }, writeLimitMs + 500) < 0)
+                        {
+                            pressAB (1 - back);
+
+                            if (unit.waitUntil ([&] { return racing.tookIn[0] || racing.tookIn[1]; }, 3 * resendIntervalMs) < 0)
+                            {
+                                ++lostWrites;
+                                reachedNeither = true;
+                                std::cout << "  round " << round << ": step " << step << " reached neither memory (last switch: " << lastSwitch << ")" << std::endl;
+                            }
+
+                            pressAB (back);
+                        }
+
+                        decideRacing (racing.tookIn[1 - back] && ! racing.tookIn[back] ? 1 - back : back);
+                    }
+
+                    const auto memory = racing.decided;
+                    closeRacing (memory);
+
+                    // Counted once.
+                    if (reachedNeither)
+                        waitingFor[memory] = -1;
+                }
 
                 // Sometimes the first memory is back within the resend second.
                 if (random.nextInt (3) == 0)
@@ -576,7 +761,9 @@ namespace
             {
                 // The plug-in that gets the unit back pushes the memory playing: a write held
                 // for the other one is let land first.
-                unit.waitUntil ([&] { return lateOnTheirWay == 0; }, 5000);
+                if (unit.waitUntil ([&] { return lateOnTheirWay == 0; }, 5000) < 0)
+                    timedOut ("round " + juce::String (round) + ": a late answer was still on its way after 5 s");
+
                 visit (1 - active, round);
                 landHeldWrite (active, round);
 
@@ -614,7 +801,9 @@ namespace
         }
 
         // Every write still held lands once its memory plays.
-        unit.waitUntil ([&] { return lateOnTheirWay == 0; }, 5000);
+        if (unit.waitUntil ([&] { return lateOnTheirWay == 0; }, 5000) < 0)
+            timedOut ("at the end: a late answer was still on its way after 5 s");
+
         visit (1 - active, options.rounds);
         landHeldWrite (active, options.rounds);
 
@@ -656,7 +845,12 @@ namespace
         std::cout << (switchesNotTaken == 0 ? "PASS " : "FAIL ") << "the plug-in took every A/B press on the unit within 5 s ("
                   << switchesNotTaken << " not taken)" << std::endl;
 
-        return lateWrites == 0 && lateAttaches == 0 && lostWhileAway == 0 && crossedWrites == 0 && lostWrites == 0 && switchesNotTaken == 0 ? 0 : 1;
+        std::cout << (timedOutWaits == 0 ? "PASS " : "FAIL ") << "every other wait for the unit or the plug-in ended in time ("
+                  << racingWrites << " writes with A/B pressed before the plug-in may have got them, " << takenOverWrites
+                  << " of them for the memory switched to; " << timedOutWaits << " timed out)" << std::endl;
+
+        return lateWrites == 0 && lateAttaches == 0 && lostWhileAway == 0 && crossedWrites == 0 && lostWrites == 0 && switchesNotTaken == 0
+                 && timedOutWaits == 0 ? 0 : 1;
     }
 }
 
@@ -676,8 +870,9 @@ int main (int argc, char** argv)
                               "Checks that every write reaches the unit within 1040 ms (plus a second a lost answer), every\n"
                               "replugged unit is attached within 3 s, a write made while the unit was away reaches it with\n"
                               "the push after attaching, every write lands in the memory it was made for once that memory\n"
-                              "plays, no memory ever takes a value written for the other, and the plug-in takes every A/B\n"
-                              "press within 5 s; exits with 1 when one does not.");
+                              "plays, no memory ever takes a value written for the other, the plug-in takes every A/B\n"
+                              "press within 5 s, and every other wait for the unit or the plug-in ends in time; exits with 1\n"
+                              "when one does not.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
@@ -722,6 +917,12 @@ int main (int argc, char** argv)
     }
 
     fifo.deleteFile();
-    log.deleteFile();
+
+    // The stand-in's log tells what the unit took and when: kept when a check failed.
+    if (result != 0 && log.existsAsFile())
+        std::cout << "the stand-in unit's log: " << log.getFullPathName() << std::endl;
+    else
+        log.deleteFile();
+
     return result;
 }

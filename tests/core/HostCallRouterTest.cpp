@@ -1,6 +1,7 @@
 // Where the host hears of the plug-in's own changes: at once outside a VST3 wrapper and on
 // the host's UI thread; from any other thread, with no run loop offered, only the value,
 // handed over off the message thread (so that the wrapper passes it on with the processing).
+#include "core/KvDawParameter.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/host/ComponentStateGuard.h"
 #include "core/ParameterTables.h"
@@ -112,6 +113,76 @@ TEST (HostCallRouter, AwayFromTheHostsUiThreadWithNoRunLoopOnlyTheLatestValuesGo
     EXPECT_FLOAT_EQ (host.values.back(), parameter->getValue());
     EXPECT_EQ (host.valuesOnMessageThread, 0);
     EXPECT_EQ (host.gestures, 0);
+
+    instance.releaseResources();
+    parameter->removeListener (&host);
+}
+
+// A value handed over goes out with the processing, and the host passes it back to the
+// controller, and from there to the plug-in, on its UI thread whenever that runs: JUCE's
+// hosting does so in place of a host write made meanwhile. Taken for a host write, the old
+// value replaced the newer one, in the store and on the unit, and the host's write was lost.
+// The host's own writes come through the processor, and are taken whatever their value.
+TEST (HostCallRouter, AHandedOverValueThatTheHostPassesBackAfterItsOwnNewerWriteDoesNotReplaceIt)
+{
+    LumentropePluginInstance instance;
+    ThreadRecorder host;
+    auto* parameter = dynamic_cast<KvDawParameter*> (instance.getParameters()[eq1GainL]);
+    ASSERT_NE (parameter, nullptr);
+    parameter->addListener (&host);
+    auto& store = instance.getParams();
+
+    std::thread ([&] { instance.setIHostApplication (nullptr); }).join();
+    ASSERT_EQ (instance.getHostCallRouter().currentRoute(), HostCallRouter::Route::valuesOnly);
+    instance.prepareToPlay (48000.0, 256);
+
+    // What the host does on its audio thread: a block, and a value it passes to the processor.
+    auto hostProcessorWrites = [&] (float normalised)
+    {
+        std::thread ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            instance.processBlock (buffer, midi);
+            parameter->setValue (normalised);
+        }).join();
+    };
+
+    const struct
+    {
+        float unitValue, hostValue;
+    } cases[] = { { 2.0f, -3.0f }, { -6.0f, 4.0f }, { 0.5f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.unitValue) + " dB from the unit, then " + juce::String (c.hostValue) + " dB from the host");
+
+        // The unit's knob: the value is handed over to go out with the processing.
+        const auto valuesBefore = host.numValues();
+        store.setAutomatableParam (&source, eq1GainL, c.unitValue);
+        ASSERT_TRUE (pumpUntil ([&] { return host.numValues() == valuesBefore + 1; }, 5000));
+        const auto handedOver = parameter->normalisedPositionOf (c.unitValue);
+        ASSERT_FLOAT_EQ (host.values.back(), handedOver);
+
+        // The host writes a newer value before it passes the handed-over one back.
+        hostProcessorWrites (parameter->normalisedPositionOf (c.hostValue));
+        ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.hostValue; }, 5000));
+
+        parameter->setValue (handedOver);
+        pumpMessages (100);
+        EXPECT_EQ (store.getAutomatableParam (eq1GainL), c.hostValue);
+        EXPECT_FLOAT_EQ (parameter->getValue(), parameter->normalisedPositionOf (c.hostValue));
+
+        // It is recognised once: the same value set again from the host's UI thread is taken,
+        // and so is the host writing it through the processor.
+        parameter->setValue (handedOver);
+        ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.unitValue; }, 5000));
+
+        hostProcessorWrites (parameter->normalisedPositionOf (c.hostValue));
+        ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.hostValue; }, 5000));
+        hostProcessorWrites (handedOver);
+        EXPECT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.unitValue; }, 5000));
+    }
 
     instance.releaseResources();
     parameter->removeListener (&host);
