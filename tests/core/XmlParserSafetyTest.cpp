@@ -100,7 +100,7 @@ TEST (XmlParserSafety, TheWatchFindsTheParsersLoopAndTheCheckRefusesIt)
 
     EXPECT_EQ (run.outcome, WatchedRunResult::Outcome::hung);
     EXPECT_EQ (run.input, 0);
-    EXPECT_FALSE (isTaken (texts[0]));
+    ASSERT_FALSE (isTaken (texts[0]));
     EXPECT_EQ (StateFormat::parseXml (texts[0].data(), texts[0].size()), nullptr);
 }
 
@@ -220,7 +220,12 @@ TEST (XmlParserSafety, ShapesTheParserNeverReturnsFromAreRefused)
 {
     for (const auto& shape : refusedShapes)
     {
-        EXPECT_FALSE (isTaken (shape.text)) << shape.what;
+        if (isTaken (shape.text))
+        {
+            ADD_FAILURE() << "taken: " << shape.what;
+            continue;       // its parse might never return
+        }
+
         EXPECT_EQ (StateFormat::parseXml (shape.text.data(), shape.text.size()), nullptr) << shape.what;
     }
 }
