@@ -332,6 +332,103 @@ namespace
 
             pos = juce::jmin (length, pos + n);
         }
+
+        /** Steps over a construct from its opener to its terminator, looked for after the
+            opener as the framework's parser does (so "<!-->" closes nothing). */
+        void skipConstruct (const char* opener, const char* terminator)
+        {
+            pos = juce::jmin (length, pos + std::strlen (opener));
+            skipPast (terminator);
+        }
+    };
+
+    /** Where the framework's parser would look for the document element: after the blanks,
+        comments and processing instructions at the start. A construct left open runs to the
+        end (the parser then finds no element at all). */
+    size_t endOfXmlProlog (const char* text, size_t length)
+    {
+        XmlScanner s { text, length };
+
+        while (s.pos < length)
+        {
+            if (juce::CharacterFunctions::isWhitespace (text[s.pos]))   ++s.pos;
+            else if (s.startsWith ("<!--"))                              s.skipConstruct ("<!--", "-->");
+            else if (s.startsWith ("<?"))                                s.skipConstruct ("<?", "?>");
+            else                                                         break;
+        }
+
+        return s.pos;
+    }
+
+    /** Follows a start tag as the framework's parser reads it, until the parser would meet an
+        error there (after which it reads the rest of the tag as content). Blanks are the four
+        that every C library locale calls blanks. */
+    struct StartTagReading
+    {
+        enum class Step { name, attributeOrEnd, attributeName, beforeEquals, beforeValue, broken };
+        Step step = Step::name;
+        bool named = false;
+
+        static bool isNameChar (char c) noexcept
+        {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                    || c == '_' || c == '-' || c == ':' || c == '.';
+        }
+
+        static bool isBlank (char c) noexcept     { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+        /** A character outside values; next is the one after it (the tag ends at a '>'). */
+        void take (char c, char next) noexcept
+        {
+            if (step == Step::name)
+            {
+                if (isNameChar (c))
+                {
+                    named = true;
+                    return;
+                }
+
+                step = named ? Step::attributeOrEnd : Step::broken;
+            }
+
+            if (step == Step::attributeName)
+            {
+                if (isNameChar (c))
+                    return;
+
+                step = Step::beforeEquals;
+            }
+
+            switch (step)
+            {
+                case Step::attributeOrEnd:
+                    if (isNameChar (c))                         step = Step::attributeName;
+                    else if (! isBlank (c) && ! (c == '/' && next == '>'))  step = Step::broken;
+                    return;
+
+                case Step::beforeEquals:
+                    if (! isBlank (c))                          step = c == '=' ? Step::beforeValue : Step::broken;
+                    return;
+
+                case Step::beforeValue:
+                    if (! isBlank (c))                          step = Step::broken;
+                    return;
+
+                case Step::name:
+                case Step::attributeName:
+                case Step::broken:
+                default:
+                    return;
+            }
+        }
+
+        /** A quote that may open a value: whether the parser reads what follows as a value. */
+        bool opensValue() noexcept
+        {
+            const auto value = step == Step::beforeValue;
+            step = value ? Step::attributeOrEnd : Step::broken;
+            return value;
+        }
     };
 }
 
@@ -670,6 +767,16 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& 
             return false;
     }
 
+    // The parser skips a processing instruction wherever it skips blanks; inside an element,
+    // when text follows, it then rolls back to the instruction, reads no text there and starts
+    // again: it never returns from "<a><?x?>b</a>". An instruction is let through only before
+    // the document element. After it, "<?" stands nowhere, not even in a value or a comment:
+    // after an error the parser reads on from wherever it stopped, into values and all.
+    const auto prologEnd = endOfXmlProlog (text, length);
+
+    if (std::string_view (text + prologEnd, length - prologEnd).find ("<?") != std::string_view::npos)
+        return false;
+
     XmlScanner s { text, length };
     auto depth = budget.depth;
     auto elements = budget.elements;
@@ -685,10 +792,10 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& 
             continue;
         }
 
-        if (s.startsWith ("<!--"))              { s.skipPast ("-->"); continue; }
-        if (s.startsWith ("<![CDATA["))         { s.skipPast ("]]>"); continue; }
+        if (s.startsWith ("<!--"))              { s.skipConstruct ("<!--", "-->"); continue; }
+        if (s.startsWith ("<![CDATA["))         { s.skipConstruct ("<![CDATA[", "]]>"); continue; }
         if (s.startsWith ("<!"))                return false;
-        if (s.startsWith ("<?"))                { s.skipPast (">"); continue; }
+        if (s.startsWith ("<?"))                { s.skipConstruct ("<?", "?>"); continue; }     // in the prolog
         if (s.startsWith ("</"))                { depth = juce::jmax (budget.depth, depth - 1); s.skipPast (">"); continue; }
 
         if (++elements > XmlBudget::maxElements || ++depth > XmlBudget::maxDepth)
@@ -697,7 +804,15 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& 
         // The start tag runs to the first '>' outside a quoted attribute value; quotes
         // count only where a value may begin, right after '='. An attribute's name is the
         // run of name characters before its '='.
+        //
+        // Outside its values a start tag holds no '<' and nothing but ASCII: the parser skips
+        // comments and instructions between attributes and takes what the C library's locale
+        // calls a blank for one. A value holds a '<' only where the parser reads the tag
+        // without an error up to it: after an error it reads the rest of the tag as content,
+        // and a value such as "<b><b>..." then nests as deep as it is long (a stack overflow).
+        // So the elements this scan counts are all the parser can meet.
         ++s.pos;
+        StartTagReading reading;
         char lastNonSpace = 0;
         size_t runStart = 0, runEnd = 0, lastNameStart = length;
         bool inRun = false;
@@ -706,10 +821,16 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& 
         {
             const auto c = text[s.pos];
 
+            if (c == '<' || (juce::uint8) c >= 0x80)
+                return false;
+
             if ((c == '"' || c == '\'') && lastNonSpace == '=')
             {
                 const auto* close = static_cast<const char*> (std::memchr (text + s.pos + 1, c, length - s.pos - 1));
                 const auto end = close != nullptr ? (size_t) (close - text) + 1 : length;
+
+                if (! reading.opensValue() && std::memchr (text + s.pos + 1, '<', end - s.pos - 1) != nullptr)
+                    return false;
 
                 // The parser appends each entity of a value to what it read of it so far.
                 const auto entities = (juce::uint64) std::count (text + s.pos + 1, text + end, '&');
@@ -729,6 +850,7 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& 
                 continue;
             }
 
+            reading.take (c, s.pos + 1 < length ? text[s.pos + 1] : 0);
             const auto isSpace = juce::CharacterFunctions::isWhitespace (c);
             const auto isNameChar = ! isSpace && c != '=' && c != '"' && c != '\'' && c != '/';
 

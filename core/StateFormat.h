@@ -155,7 +155,9 @@ public:
 
     /** Whether XML text is UTF-8, shallow and plain enough for the framework's recursive
         parser, with few enough attributes and attribute names for its string pool, and
-        entities that cost it no more than maxEntityWork. Linear in the text's length. */
+        entities that cost it no more than maxEntityWork; one the parser returns from: no
+        processing instruction after the prolog, no '<' in a start tag but in a value read as one
+        (its parser loops for good on "<a><?x?>b</a>"). Linear in the text's length. */
     static bool isXmlSafeToParse (const char* text, size_t length);
 
     /** The same, taking the entities' cost from entityWorkLeft (for several texts that are

@@ -26,13 +26,13 @@ namespace
         return source.getParams().createStateTree();
     }
 
-    enum class Via { hostState, presetFile };
+    enum class Via { hostState, presetFile, stateFile };      // stateFile: "Load a saved state..."
 
     struct DamagedInput
     {
         const char* what;
         Via via;
-        const char* fileName;                               // preset files only
+        const char* fileName;                               // preset and state files only
         juce::MemoryBlock (*make)();
         bool refused;                                       // nothing may change
         int index;                                          // the setting to look at, or -1
@@ -63,6 +63,9 @@ namespace
         out.writeByte (0);
         return out.getMemoryBlock();
     }
+
+    juce::MemoryBlock v090WithInstructionBeforeText()   { return legacyXmlBlock (damaged::v090WithInstructionBeforeText()); }
+    juce::MemoryBlock instructionBeforeTextInV090Wrapping() { return legacyXmlBlock (damaged::instructionBeforeText); }
 
     const DamagedInput damagedInputs[] =
     {
@@ -105,6 +108,27 @@ namespace
         { ".tfx with 2000 distinct attribute names", Via::presetFile, "many.tfx",
                                                         [] { return fixtures::tfx (fixtures::textBlock (damaged::v090WithDistinctAttributes (2000))); },
                                                                                                                       true, -1, {}, previousGain },
+
+        // The framework's parser never returns from an instruction followed by text in an element.
+        { "0.9.0 with an instruction followed by text", Via::hostState, "", v090WithInstructionBeforeText,             true, -1, {}, previousGain },
+        { "the 13 bytes in the 0.9.0 wrapping", Via::hostState, "", instructionBeforeTextInV090Wrapping,               true, -1, {}, previousGain },
+        { "0.9.0 preset file with an instruction followed by text", Via::presetFile, "instruction.kvrp", v090WithInstructionBeforeText,
+                                                                                                                      true, -1, {}, previousGain },
+        { "preset file of the 13 bytes in the 0.9.0 wrapping", Via::presetFile, "bytes13.kvrp", instructionBeforeTextInV090Wrapping,
+                                                                                                                      true, -1, {}, previousGain },
+        { ".aupreset with an instruction followed by text", Via::presetFile, "instruction.aupreset",
+                                                        [] { return damaged::auPresetWithInstructionBeforeText (blockOf (sourceTree())); },
+                                                                                                                      true, -1, {}, previousGain },
+        { ".tfx of 0.9.0 with an instruction followed by text", Via::presetFile, "instruction.tfx",
+                                                        [] { return fixtures::tfx (fixtures::textBlock (damaged::v090WithInstructionBeforeText())); },
+                                                                                                                      true, -1, {}, previousGain },
+        { ".tfx of the 13 bytes", Via::presetFile, "bytes13.tfx",
+                                                        [] { return fixtures::tfx (fixtures::textBlock (damaged::instructionBeforeText)); },
+                                                                                                                      true, -1, {}, previousGain },
+        { "saved state of 0.9.0 with an instruction followed by text", Via::stateFile, "instruction.state", v090WithInstructionBeforeText,
+                                                                                                                      true, -1, {}, previousGain },
+        { "saved state of the 13 bytes in the 0.9.0 wrapping", Via::stateFile, "bytes13.state", instructionBeforeTextInV090Wrapping,
+                                                                                                                      true, -1, {}, previousGain },
     };
 
     void PrintTo (const DamagedInput& input, std::ostream* os)     { *os << input.what; }
@@ -126,14 +150,25 @@ TEST_P (DamagedInputs, LoadIntoTheirDomainOrChangeNothing)
 
     if (c.via == Via::hostState)
         instance.setStateInformation (input.getData(), (int) input.getSize());
-    else
+    else if (c.via == Via::presetFile)
         store.openPresetFile (fixtures::write (home.folder.getChildFile (c.fileName), input));
+    else
+    {
+        const auto loaded = instance.loadStateFile (fixtures::write (home.folder.getChildFile (c.fileName), input));
+        EXPECT_EQ (loaded.wasOk(), ! c.refused) << c.what;
+    }
 
     ASSERT_TRUE (settle (store)) << c.what;
 
     if (c.refused)
     {
         EXPECT_TRUE (stateOf (instance) == before) << c.what;
+
+        // A file the user chose that loads nothing says so.
+        if (c.via != Via::hostState)
+        {
+            EXPECT_EQ (dialogs.boxes.size(), (size_t) 1) << c.what;
+        }
     }
     else
     {

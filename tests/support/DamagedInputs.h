@@ -108,6 +108,25 @@ namespace lmt::test::damaged
         return out.toUTF8();
     }
 
+    /** XML in which an instruction is followed by text inside an element: the framework's
+        parser skips the instruction, meets the text, rolls back to the instruction and starts
+        again, for good. */
+    inline const juce::String instructionBeforeText = "<P><?x?>a</P>";
+
+    /** 0.9.0 XML whose preset 0 holds an instruction followed by text before its values. */
+    inline juce::String v090WithInstructionBeforeText()
+    {
+        return "<KorvalinderEqV_0_9_0><Preset presetNo=\"0\"><?x?>a<Values paramNo_19=\"0.9\"/></Preset></KorvalinderEqV_0_9_0>";
+    }
+
+    /** An ".aupreset" of the state whose dict element starts with an instruction followed by text. */
+    inline juce::MemoryBlock auPresetWithInstructionBeforeText (const juce::MemoryBlock& state)
+    {
+        const auto plain = fixtures::auPreset (state);
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (plain.getData()), (int) plain.getSize());
+        return fixtures::textBlock (text.replace ("<dict>", "<dict><?x?>a"));
+    }
+
     /** An ".aupreset" of the state whose dict element carries count attributes. */
     inline juce::MemoryBlock auPresetWithAttributes (const juce::MemoryBlock& state, int count)
     {
