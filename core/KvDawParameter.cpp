@@ -210,7 +210,6 @@ void KvDawParameter::supersedeHostWrite()
 
     if (showStoreValue (n, previous, true) && (! (previous == n) || otherValueMayBeOnItsWay (n)))
         announceToHost (n);
-
 }
 
 bool KvDawParameter::isHostWriteAfterUnfinishedState (std::uint64_t w) const noexcept
