@@ -76,6 +76,19 @@ void KvDawParameter::setValue (float newValue)
     if (std::isnan (newValue))
         return;
 
+    auto* router = manager.getHostCallRouter();
+
+    // A value of the store's own that reached the host after the host's write, passed back:
+    // the host's write stands, and its value follows to the host. Once nothing of the
+    // store's can still reach the host, that value is the host's like any other.
+    if (auto overtaken = overtakenValue.load(); ! std::isnan (overtaken))
+    {
+        if (router == nullptr || ! router->valueStillGoingOut (traffic).has_value())
+            overtakenValue.compare_exchange_strong (overtaken, std::numeric_limits<float>::quiet_NaN());
+        else if (newValue == overtaken)
+            return;
+    }
+
     if (! runsProcessor && isStaleReturnOfHandedOver (newValue))
         return;
 
@@ -88,14 +101,37 @@ void KvDawParameter::setValue (float newValue)
     }
     while (! word.compare_exchange_weak (old, makeWord (newValue, true, old)));
 
+    // Counted before looking at what went out: the router marks a value as going out before it
+    // looks at the count, so one of the two sees the other.
+    traffic.hostWrote();
+
+    if (manager.isWholeStateChangeUnderWay())
+        hostWriteDuringStateChange.store (traffic.hostWritesSoFar());
+
+    if (router != nullptr)
+    {
+        if (const auto out = router->valueStillGoingOut (traffic); out.has_value() && ! (*out == newValue))
+        {
+            overtakenValue.store (*out);
+            showHostWriteAgain.store (true);
+        }
+    }
+
     triggerAsyncUpdate();
 }
 
 void KvDawParameter::handleAsyncUpdate()
 {
     // Nothing on its way: the write was delivered already, or the store showed a value of
-    // its own in its place (a change, a load) and so superseded it.
+    // its own in its place (a change, a load) and so superseded it, after the write.
     const auto written = word.load();
+
+    // Written after a state that has not written everything yet: it is applied after it
+    // (the state's end looks at the host writes again).
+    if (isHostWriteAfterUnfinishedState (written))
+        return;
+
+    const auto showAgain = showHostWriteAgain.exchange (false);
 
     if (! isHostWrite (written))
         return;
@@ -117,10 +153,23 @@ void KvDawParameter::handleAsyncUpdate()
     // A newer host write or a value the store showed meanwhile stays as it is.
     auto expected = written;
 
-    if (word.compare_exchange_strong (expected, makeWord (shown, false, written)) && shown != hostValue)
+    if (word.compare_exchange_strong (expected, makeWord (shown, false, written)))
     {
-        shownByStore.store (shown);
-        announceToHost (shown);
+        if (shown != hostValue)
+        {
+            shownByStore.store (shown);
+            announceToHost (shown);
+        }
+        else if (showAgain)
+        {
+            // A value of the store's own may reach the host after its write: the host's
+            // value follows it there.
+            announceToHost (shown);
+        }
+    }
+    else if (showAgain && isHostWrite (expected))
+    {
+        showHostWriteAgain.store (true);
     }
 }
 
@@ -136,6 +185,13 @@ bool KvDawParameter::showStoreValue (float normalised, float& previous, bool kee
 
         if (manager.areHostParametersHeld())
             return false;
+
+        // A state given before the host's write being written: the write is applied after it.
+        if (isHostWriteAfterUnfinishedState (old))
+        {
+            triggerAsyncUpdate();
+            return false;
+        }
 
         if (keepEquivalent && ! isHostWrite (old) && snapPlainValue (plainOf (previous)) == snapPlainValue (plainOf (normalised)))
             return false;
@@ -169,9 +225,22 @@ void KvDawParameter::supersedeHostWrite()
         announceToHost (n);
 }
 
+bool KvDawParameter::isHostWriteAfterUnfinishedState (std::uint64_t w) const noexcept
+{
+    if (! isHostWrite (w) || ! (manager.areHostParametersHeld() || manager.isWholeStateChangeUnderWay()))
+        return false;
+
+    const auto writes = traffic.hostWritesSoFar();
+    return (loadWaiting.load() && writes != hostWritesBeforeLoad.load()) || writes == hostWriteDuringStateChange.load();
+}
+
 void KvDawParameter::showLoadedValue (float plain)
 {
     const auto n = normalisedPositionOf (plain);
+
+    // Counted first: a write counted after this replaced it came after the load.
+    hostWritesBeforeLoad.store (traffic.hostWritesSoFar());
+    loadWaiting.store (true);
     auto old = word.load();
 
     while (! word.compare_exchange_weak (old, makeWord (n, false, old)))
@@ -199,7 +268,7 @@ void KvDawParameter::announceToHost (float normalised)
         const auto awaiting = (word.load() & ~(countUnit - 1)) | awaitedBit | (std::uint64_t) floatBits (normalised);
         awaitedReturn.store (awaiting);
 
-        if (router->valueChanged (*this, normalised))
+        if (router->valueChanged (*this, normalised, &traffic))
         {
             handedOver.store (normalised);
         }

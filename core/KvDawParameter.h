@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/KvParamsManager.h"
+#include "core/host/HostCallRouter.h"
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,12 @@
     host's UI thread after the value shown has changed since it was handed over, it is that
     stale copy and is dropped; the host's own writes also come through the processor (on a
     thread that processes), where nothing is dropped.
+
+    A value of the store's own handed over for the host never reaches the host after a write
+    of the host's own: one the router still holds is dropped by the write, and one the wrapper
+    may still be holding for its next process call is followed by the host's value, and is
+    not taken from the host when it comes back. The host and the plug-in end on the host's
+    write.
 
     A host write stays marked as on its way until its update has delivered it. Whatever
     the store shows the host in the meantime (a change of its own, or a whole-state change
@@ -124,6 +131,29 @@ private:
     // Bits 0-31 the normalised value, bit 32 set while a host write is on its way to the
     // store, bits 33-63 a count of replacements.
     std::atomic<std::uint64_t> word { 0 };
+
+    // The host's writes and the values passed on for the host, for the router.
+    HostCallRouter::ParameterTraffic traffic;
+
+    // A value of the plug-in's own that may reach the host after a write of the host's own,
+    // and come back from it as if the host had written it (NaN: none); and whether the host's
+    // value is still to be shown to the host after that value.
+    std::atomic<float> overtakenValue { std::numeric_limits<float>::quiet_NaN() };
+    std::atomic<bool> showHostWriteAgain { false };
+
+    // A load decoded on another thread showed its value; the host's writes counted until
+    // then came before it, later ones after it, and are applied after it has written
+    // everything.
+    std::atomic<bool> loadWaiting { false };
+    std::atomic<std::uint32_t> hostWritesBeforeLoad { 0 };
+
+    // The count of the last host write made while a whole-state change was under way (one
+    // more than any count while none was).
+    std::atomic<std::uint32_t> hostWriteDuringStateChange { 0 };
+
+    // Whether the host write in the word came after a state change that has not written
+    // everything yet: it is applied once that has.
+    bool isHostWriteAfterUnfinishedState (std::uint64_t w) const noexcept;
     std::atomic<float> shownByStore { 0.0f };
     std::atomic<float> handedOver { std::numeric_limits<float>::quiet_NaN() };
 

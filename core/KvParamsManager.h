@@ -102,6 +102,11 @@ public:
     */
     virtual bool areHostParametersHeld() const      { return false; }
 
+    /** True while a whole-state change (a load, a preset, a reset) has begun and not yet
+        written everything it sets. Any thread.
+    */
+    virtual bool isWholeStateChangeUnderWay() const { return false; }
+
     /** The host parameter of an index, or null. */
     juce::AudioProcessorParameter* getHostParameter (int index) const;
 

@@ -134,6 +134,7 @@ public:
     bool hasPendingStateLoads() const;
 
     bool areHostParametersHeld() const override;
+    bool isWholeStateChangeUnderWay() const override            { return wholeStateChange.isUnderWay(); }
 
     static const std::array<int, 40> leftIndices;
     static const std::array<int, 40> rightIndices;

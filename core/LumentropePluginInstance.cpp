@@ -144,6 +144,7 @@ void LumentropePluginInstance::copyIntoAnalyserBuffer (const juce::AudioBuffer<f
 void LumentropePluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     KvDawParameter::markProcessingThread();
+    hostCallRouter.processCallStarting();
 
     if (analyserBuffers.size() < 2)
         return;
@@ -152,6 +153,14 @@ void LumentropePluginInstance::processBlock (juce::AudioBuffer<float>& buffer, j
     auditionManager.process (buffer);
     copyIntoAnalyserBuffer (buffer, analyserBuffers[1]);
     fftProcessor.pushBlock (analyserBuffers, juce::jmin (buffer.getNumSamples(), analyserBuffers[0].getNumSamples()));
+}
+
+// The wrapper still passes the plug-in's values to the host with each call.
+void LumentropePluginInstance::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    KvDawParameter::markProcessingThread();
+    hostCallRouter.processCallStarting();
+    juce::AudioProcessor::processBlockBypassed (buffer, midi);
 }
 
 //==============================================================================

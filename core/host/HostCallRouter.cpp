@@ -1,4 +1,5 @@
 #include "core/host/HostCallRouter.h"
+#include <cstring>
 #include <map>
 #include <vector>
 #include <utility>
@@ -19,7 +20,7 @@ class HostCallRouter::ValueHandOver  : private juce::Thread
 public:
     // The thread starts with the first value, so that instances that never hand one over
     // cost no thread.
-    ValueHandOver (bool isProcessing, const HostCallRouter& r)
+    ValueHandOver (bool isProcessing, HostCallRouter& r)
         : juce::Thread ("KV host values"), router (r), processing (isProcessing)
     {
     }
@@ -31,12 +32,12 @@ public:
         stopThread (2000);
     }
 
-    /** Message thread. */
-    void push (juce::AudioProcessorParameter& parameter, float value)
+    /** Message thread (or a thread that gives the instance a state). */
+    void push (juce::AudioProcessorParameter& parameter, float value, ParameterTraffic* traffic)
     {
         {
             const juce::ScopedLock sl (lock);
-            pending[&parameter] = value;
+            pending[&parameter] = { value, traffic, traffic != nullptr ? traffic->hostWritesSoFar() : 0 };
         }
 
         if (! isThreadRunning())
@@ -108,7 +109,8 @@ private:
                     if (processing)
                     {
                         for (auto& [parameter, value] : pending)
-                            parameter->sendValueChangedMessageToListeners (value);
+                            if (mayGoOut (value))
+                                parameter->sendValueChangedMessageToListeners (value.value);
 
                         pending.clear();
                     }
@@ -129,9 +131,32 @@ private:
         }
     }
 
-    const HostCallRouter& router;
+    struct Pending
+    {
+        float value;
+        ParameterTraffic* traffic;
+        std::uint32_t hostWritesBefore;
+    };
+
+    // A value the host has written over since it was handed over stays back: the host's write
+    // is newer. The value is marked as going out before the host's writes are counted again,
+    // and a write counts itself before it looks at that mark: a write this misses sees the
+    // value as on its way, and its parameter follows it with the host's own.
+    bool mayGoOut (const Pending& p)
+    {
+        if (p.traffic == nullptr)
+            return true;
+
+        if (p.traffic->hostWritesSoFar() != p.hostWritesBefore)
+            return false;
+
+        router.valueGoesOut (*p.traffic, p.value);
+        return p.traffic->hostWritesSoFar() == p.hostWritesBefore;
+    }
+
+    HostCallRouter& router;
     juce::CriticalSection lock;
-    std::map<juce::AudioProcessorParameter*, float> pending;
+    std::map<juce::AudioProcessorParameter*, Pending> pending;
     std::vector<std::function<void()>> calls;
     bool processing;
 };
@@ -245,7 +270,7 @@ bool HostCallRouter::isHostUiThreadAwayFromMessageLoop() const noexcept
     return hostUiThread.load() == thisThread || (loop != nullptr && loop->isHostThread());
 }
 
-bool HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue)
+bool HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue, ParameterTraffic* traffic)
 {
     const auto route = currentRoute();
 
@@ -259,15 +284,49 @@ bool HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, flo
             break;
 
         case Route::hostRunLoop:
-            runLoop.load()->post (this, [&parameter, normalisedValue] { parameter.sendValueChangedMessageToListeners (normalisedValue); });
+        {
+            // The host may write the parameter before the loop's next tick.
+            const auto writesBefore = traffic != nullptr ? traffic->hostWritesSoFar() : 0;
+
+            runLoop.load()->post (this, [&parameter, normalisedValue, traffic, writesBefore]
+            {
+                if (traffic == nullptr || traffic->hostWritesSoFar() == writesBefore)
+                    parameter.sendValueChangedMessageToListeners (normalisedValue);
+            });
             break;
+        }
 
         case Route::valuesOnly:
-            handOver->push (parameter, normalisedValue);
+            handOver->push (parameter, normalisedValue, traffic);
             return true;
     }
 
     return false;
+}
+
+void HostCallRouter::valueGoesOut (ParameterTraffic& traffic, float normalisedValue) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &normalisedValue, sizeof (bits));
+    traffic.goneOut.store ((std::uint64_t (bits) << 32) | processCalls.load());
+}
+
+std::optional<float> HostCallRouter::valueStillGoingOut (const ParameterTraffic& traffic) const noexcept
+{
+    const auto out = traffic.goneOut.load();
+
+    if (out == ParameterTraffic::nothingOut)
+        return std::nullopt;
+
+    // Passed on after call n had started, it reached the host when call n + 1 ended at the
+    // latest, before call n + 2 starts. While no call comes it waits in the wrapper.
+    if (processCalls.load() - (std::uint32_t) (out & 0xffffffffu) >= 2)
+        return std::nullopt;
+
+    const auto bits = (std::uint32_t) (out >> 32);
+    float value;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
 }
 
 namespace

@@ -4,13 +4,16 @@
 #include "core/KvDawParameter.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/host/ComponentStateGuard.h"
+#include "core/KvDawParameter.h"
 #include "core/ParameterTables.h"
 #include "support/HostStream.h"
 #include "support/MessageLoop.h"
 #include "support/WrapperComponent.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using lmt::test::HostStream;
@@ -338,6 +341,306 @@ TEST (HostCallRouter, AValueHandedOverBeforeAStateIsFollowedByTheStatesValueHowe
             guard->release();
             instance.releaseResources();
             parameter->removeListener (&wrapper);
+        }
+    }
+}
+
+namespace
+{
+    // Set while the wrapper passes a value from the host on to the plug-in: it tells the host
+    // nothing back from that thread meanwhile.
+    thread_local bool passingHostValueOn = false;
+
+    // One parameter as a host and JUCE's VST3 wrapper around the plug-in see it. The
+    // controller's value is what the host shows and reads back. What the plug-in announces is
+    // dropped inside the host's state call (and on a thread passing the host's own value on);
+    // otherwise the latest value waits for the next process call, whose output changes the
+    // host takes and hands back to the controller, and from there to the plug-in. The host's
+    // own writes go to the controller, on to the plug-in at once (the transport stands still)
+    // and again with the next process call's input changes.
+    struct HostAndWrapper  : public juce::AudioProcessorParameter::Listener
+    {
+        explicit HostAndWrapper (juce::AudioProcessorParameter& p) : parameter (p)
+        {
+            controller = parameter.getValue();
+            parameter.addListener (this);
+        }
+
+        ~HostAndWrapper() override
+        {
+            stopProcessing();
+            parameter.removeListener (this);
+        }
+
+        void parameterValueChanged (int, float v) override
+        {
+            if (passingHostValueOn || insideHostState.load())
+                return;
+
+            const std::lock_guard<std::mutex> sl (lock);
+            output = v;
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+
+        // The host's thread: the wrapper's component state call is under way.
+        void stateCallStarts()      { insideHostState = true; }
+        void stateCallEnds()        { insideHostState = false; }
+
+        // The host's thread, after the state call: the controller reads every value back.
+        void readBack()
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            controller = parameter.getValue();
+        }
+
+        void hostWrites (float v)
+        {
+            {
+                const std::lock_guard<std::mutex> sl (lock);
+
+                if (controller == v)
+                    return;
+
+                controller = v;
+                input = v;
+            }
+
+            passOn (v);
+        }
+
+        float shown()               { const std::lock_guard<std::mutex> sl (lock); return controller; }
+        bool outputWaits()          { const std::lock_guard<std::mutex> sl (lock); return output.has_value(); }
+
+        void startProcessing (juce::AudioProcessor& processor)
+        {
+            processing = true;
+            processThread = std::thread ([this, &processor]
+            {
+                juce::AudioBuffer<float> buffer (2, 64);
+                juce::MidiBuffer midi;
+
+                while (processing.load())
+                {
+                    process (processor, buffer, midi);
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                }
+            });
+        }
+
+        void stopProcessing()
+        {
+            processing = false;
+
+            if (processThread.joinable())
+                processThread.join();
+        }
+
+    private:
+        void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+        {
+            std::optional<float> in, out;
+
+            {
+                const std::lock_guard<std::mutex> sl (lock);
+                in.swap (input);
+            }
+
+            if (in.has_value())
+                passOn (*in);
+
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+
+            {
+                const std::lock_guard<std::mutex> sl (lock);
+                out.swap (output);
+
+                if (! out.has_value() || controller == *out)
+                    return;
+
+                controller = *out;
+            }
+
+            passOn (*out);
+        }
+
+        void passOn (float v)
+        {
+            if (parameter.getValue() == v)
+                return;
+
+            passingHostValueOn = true;
+            parameter.setValueNotifyingHost (v);
+            passingHostValueOn = false;
+        }
+
+        juce::AudioProcessorParameter& parameter;
+        std::mutex lock;
+        float controller = 0.0f;
+        std::optional<float> output, input;
+        std::atomic<bool> insideHostState { false }, processing { false };
+        std::thread processThread;
+    };
+}
+
+// A host that writes a parameter itself right after it gave the plug-in a state ends on its own
+// value, and so does the plug-in: a value the state handed over for the host, waiting for the
+// processing or already on its way with it, never reaches the host after the host's own write,
+// nor comes back from it to the plug-in. However long the host's thread is held inside its
+// state call, however soon it writes after it, with the processor running, not yet running,
+// or started while the host's thread is held.
+TEST (HostCallRouter, AHostsOwnWriteAfterAStateIsWhatTheHostAndThePluginEndOn)
+{
+    enum class Processing { running, notYetRunning, startedDuringTheCall };
+
+    juce::MemoryBlock state;
+    float hostValue = 0.0f;
+    constexpr float statePlain = 4.0f, hostPlain = -3.0f, ownPlain = -6.0f;
+
+    {
+        LumentropePluginInstance other;
+        other.getParams().setAutomatableParam (nullptr, eq1GainL, statePlain);
+        pumpMessages (50);
+        other.getStateInformation (state);
+        auto* daw = dynamic_cast<KvDawParameter*> (other.getParameters()[eq1GainL]);
+        ASSERT_NE (daw, nullptr);
+        hostValue = daw->normalisedPositionOf (hostPlain);
+    }
+
+    struct Case
+    {
+        Case (int hold, int writeAfter, Processing p) : holdMs (hold), writeAfterMs (writeAfter), processing (p) {}
+
+        int holdMs, writeAfterMs;
+        Processing processing;
+        LumentropePluginInstance instance;
+        std::unique_ptr<HostAndWrapper> host;
+        WrapperComponent component;
+        Steinberg::Vst::IComponent* guard = nullptr;
+        std::thread hostThread;
+        std::atomic<bool> written { false };
+        Steinberg::tresult result = Steinberg::kResultFalse;
+
+        juce::String name() const
+        {
+            static const char* processingNames[] = { "running", "not yet running", "started during the call" };
+            return juce::String (holdMs) + " ms held, written " + juce::String (writeAfterMs) + " ms after, processor "
+                   + processingNames[(int) processing];
+        }
+    };
+
+    // The cases of one hold run side by side, each with its own instance and host threads.
+    for (const auto holdMs : { 0, 5, 30, 60, 500 })
+    {
+        std::vector<std::unique_ptr<Case>> cases;
+
+        for (const auto writeAfterMs : { 0, 2, 20 })
+            for (const auto processing : { Processing::running, Processing::notYetRunning, Processing::startedDuringTheCall })
+                cases.push_back (std::make_unique<Case> (holdMs, writeAfterMs, processing));
+
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (c->name());
+            auto& instance = c->instance;
+            auto* parameter = instance.getParameters()[eq1GainL];
+            c->host = std::make_unique<HostAndWrapper> (*parameter);
+
+            std::thread ([&] { instance.setIHostApplication (nullptr); }).join();
+            ASSERT_EQ (instance.getHostCallRouter().currentRoute(), HostCallRouter::Route::valuesOnly);
+
+            if (c->processing == Processing::running)
+            {
+                instance.prepareToPlay (48000.0, 64);
+                c->host->startProcessing (instance);
+            }
+
+            c->component.onState = [&instance, host = c->host.get(), processing = c->processing, holdMs] (const juce::MemoryBlock& bytes)
+            {
+                host->stateCallStarts();
+                instance.setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+                if (processing == Processing::startedDuringTheCall)
+                {
+                    instance.prepareToPlay (48000.0, 64);
+                    host->startProcessing (instance);
+                }
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (holdMs));
+                host->stateCallEnds();
+            };
+
+            void* obj = nullptr;
+            ASSERT_EQ (ComponentStateGuard::queryComponent (&c->component, Steinberg::Vst::IComponent_iid, &obj,
+                                                            &StateFormat::isReadable, &instance.getHostCallRouter()), Steinberg::kResultOk);
+            c->guard = static_cast<Steinberg::Vst::IComponent*> (obj);
+
+            // A change of the plug-in's own is handed over before the state.
+            instance.getParams().setAutomatableParam (nullptr, eq1GainL, ownPlain);
+        }
+
+        pumpMessages (20);
+
+        for (auto& c : cases)
+        {
+            c->hostThread = std::thread ([&c = *c, &state, hostValue]
+            {
+                HostStream stream (state);
+                c.result = c.guard->setState (&stream);
+                c.host->readBack();
+                std::this_thread::sleep_for (std::chrono::milliseconds (c.writeAfterMs));
+                c.host->hostWrites (hostValue);
+                c.written = true;
+            });
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return std::all_of (cases.begin(), cases.end(), [] (auto& c) { return c->written.load(); }); }, 10000));
+
+        for (auto& c : cases)
+            c->hostThread.join();
+
+        auto endsOnTheHostsValue = [&] (Case& c)
+        {
+            return c.host->shown() == hostValue && ! c.host->outputWaits()
+                && c.instance.getParameters()[eq1GainL]->getValue() == hostValue
+                && c.instance.getParams().getAutomatableParam (eq1GainL) == hostPlain;
+        };
+
+        auto expectTheHostsValue = [&] (const char* when)
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return std::all_of (cases.begin(), cases.end(), [&] (auto& c) { return endsOnTheHostsValue (*c); }); }, 3000)) << when;
+            pumpMessages (150);
+
+            for (auto& c : cases)
+            {
+                SCOPED_TRACE (c->name() + ", " + when);
+                EXPECT_EQ (c->result, Steinberg::kResultOk);
+                EXPECT_FLOAT_EQ (c->host->shown(), hostValue);
+                EXPECT_FLOAT_EQ (c->instance.getParameters()[eq1GainL]->getValue(), hostValue);
+                EXPECT_FLOAT_EQ (c->instance.getParams().getAutomatableParam (eq1GainL), hostPlain);
+            }
+        };
+
+        expectTheHostsValue ("after the host's write");
+
+        // What waited for the processing goes out once it starts: none of it older than the write.
+        for (auto& c : cases)
+        {
+            if (c->processing == Processing::notYetRunning)
+            {
+                c->instance.prepareToPlay (48000.0, 64);
+                c->host->startProcessing (c->instance);
+            }
+        }
+
+        expectTheHostsValue ("once the processor runs");
+
+        for (auto& c : cases)
+        {
+            c->host->stopProcessing();
+            c->instance.releaseResources();
+            c->guard->release();
+            c->host.reset();
         }
     }
 }
