@@ -14,6 +14,7 @@ namespace
     const char* const valueTag = "VALUE";
     const char* const nameAttribute = "name";
     const char* const valueAttribute = "val";
+    const char* const stateKey = "filterState";
 
     // Keeps what is written up to a size and drops the rest, so that text far larger than
     // any file the program reads (an element's long name is repeated as the indent of every
@@ -217,7 +218,8 @@ juce::int64 StandaloneSettingsFile::now()
 
 const juce::StringArray& StandaloneSettingsFile::ownKeys()
 {
-    static const juce::StringArray keys { "audioSetup", "shouldMuteInput", "filterState", "windowX", "windowY", "lastStateFile" };
+    // In the order their room is given out.
+    static const juce::StringArray keys { stateKey, "shouldMuteInput", "windowX", "windowY", "lastStateFile", "audioSetup" };
     return keys;
 }
 
@@ -276,9 +278,22 @@ std::optional<juce::String> StandaloneSettingsFile::toText (const juce::StringPa
 
     room.keepForOwnValues (false);
 
-    for (int i = 0; i < values.size(); ++i)
-        if (ownKeys().contains (keys[i]))
-            written[(size_t) i] = place (i, true);
+    // The program's own values take what is left, which is at least the room kept for them:
+    // the plug-in's state first, whatever its size, then the small ones, the audio setup last.
+    // One larger than its room (an audio setup of hundreds of elements in a file the start
+    // took) is left out like a foreign value when it does not fit.
+    for (const auto& key : ownKeys())
+    {
+        const auto i = keys.indexOf (key);
+
+        if (i < 0)
+            continue;
+
+        written[(size_t) i] = place (i, keys[i] == stateKey);
+
+        if (written[(size_t) i] == nullptr && leftOut != nullptr)
+            leftOut->add (keys[i]);
+    }
 
     juce::XmlElement doc (fileTag);
 
@@ -373,24 +388,27 @@ juce::Result StandaloneSettingsFile::write (bool onlyWhenValuesDoNotFit)
     juce::MemoryBlock bytes;
     auto why = whyNotWritable (getFile(), text, toWrite, bytes);
 
-    // The program's own values are written whatever else the file holds: when they do not fit
-    // beside the foreign values that fit one by one, they are written without any.
-    if (why.isNotEmpty())
+    // The plug-in's state is written whatever else the file holds: when it does not fit beside
+    // the values that fit one by one, the foreign values are left out, then the program's others.
+    const auto leaveOutAll = [&] (auto&& isLeftOut)
     {
-        juce::StringArray foreign;
+        juce::StringArray more;
 
         for (const auto& key : toWrite.getAllKeys())
-            if (! ownKeys().contains (key))
-                foreign.add (key);
+            if (isLeftOut (key))
+                more.add (key);
 
-        if (! foreign.isEmpty())
-        {
-            leftOut.addArray (foreign);
-            toWrite = without (values, leftOut);
-            text = toText (toWrite, StandaloneSettingsCheck::maxFileBytes);
-            why = whyNotWritable (getFile(), text, toWrite, bytes);
-        }
-    }
+        if (why.isEmpty() || more.isEmpty())
+            return;
+
+        leftOut.addArray (more);
+        toWrite = without (values, leftOut);
+        text = toText (toWrite, StandaloneSettingsCheck::maxFileBytes);
+        why = whyNotWritable (getFile(), text, toWrite, bytes);
+    };
+
+    leaveOutAll ([] (const juce::String& key) { return ! ownKeys().contains (key); });
+    leaveOutAll ([] (const juce::String& key) { return key != stateKey; });
 
     if (why.isNotEmpty())
         return juce::Result::fail (why);

@@ -19,13 +19,14 @@
     at most once a second and at least every two seconds), and at once by save().
 
     The file is only ever written in a form that the program's start takes again
-    (StandaloneSettingsCheck::whyUnreadable). The program's own values (ownKeys: its audio
-    setup, the plug-in's state, the window's place, the last state file) are always written:
-    the file keeps room for them at their largest, and a value of anything else that does not
-    fit beside them is set aside in a file of its own (StandaloneSettingsCheck::setAsideValues)
-    and the user told its name, at the start and at any write. A write is refused, the old
-    file kept, only when the program's own values could not be written at all, or what does
-    not fit could not be set aside.
+    (StandaloneSettingsCheck::whyUnreadable), and the plug-in's state (the session) is always
+    in it. The file keeps room for the program's own values (ownKeys: its audio setup, the
+    plug-in's state, the window's place, the last state file) at their largest; a value of
+    anything else that does not fit beside them, or one of them larger than its room that does
+    not fit either (an audio setup of hundreds of elements from a damaged file), is set aside
+    in a file of its own (StandaloneSettingsCheck::setAsideValues) and the user told its name,
+    at the start and at any write. A write is refused, the old file kept, only when the state
+    could not be written at all, or what does not fit could not be set aside.
 
     Threads: message thread.
 */
@@ -103,8 +104,8 @@ public:
         that is XML is the VALUE's element as the framework writes it. Each value is measured
         as it is written, against what the whole file's reading takes (StateFormat::XmlBudget,
         its entities, maxBytes, and the values read as XML once more): a value the file has no
-        room for as its element is written as text, and a foreign value that does not fit as
-        text either is left out of the text and named in leftOut. The foreign values are
+        room for as its element is written as text, and a value that does not fit as text
+        either is left out of the text and named in leftOut (never the plug-in's state). The foreign values are
         measured first, against the file less the room kept for the program's own values at
         their largest, so whether one fits never depends on the size of those. Nothing when the
         text would be larger than maxBytes (the writing stops there).

@@ -815,7 +815,8 @@ namespace
 
     // What the program writes for the session, as the framework's holder and window do: the
     // plug-in's state with the first band's gain at that value, the audio setup, the window.
-    juce::String setTheSession (juce::PropertySet& settings, float eq1Gain)
+    // The framework writes the audio setup only when the device changes and at its close.
+    juce::String setTheSession (juce::PropertySet& settings, float eq1Gain, bool audioSetupToo = true)
     {
         LumentropePluginInstance instance;
         instance.getParams().setAutomatableParam (nullptr, EQ1_L_GAIN, eq1Gain);
@@ -823,7 +824,10 @@ namespace
         juce::XmlElement setup ("DEVICESETUP");
         setup.setAttribute ("deviceType", "ALSA");
         setup.setAttribute ("audioOutputDeviceName", "default");
-        settings.setValue ("audioSetup", &setup);
+
+        if (audioSetupToo)
+            settings.setValue ("audioSetup", &setup);
+
         settings.setValue ("shouldMuteInput", true);
         settings.setValue ("filterState", state);
         settings.setValue ("windowX", 124);
@@ -881,6 +885,9 @@ TEST (StandaloneSettings, TheSessionIsWrittenWhateverTheStartTookAndWhatDoesNotF
                       + valueElement ("toolNames", escapedForAttribute (attributeNames (namesBesideOwn - 10, "n")))
                       + valueElement ("secondHalf", juce::String::repeatedString ("z", 7 * mebibyte))),
           { "toolHistory", "secondHalf" } },
+        // It fits as the file's only value, but not beside the other values of the session.
+        { "an audio setup of 509 elements, as the VALUE's element",
+          settingsOf (elementsWithAttributes ("audioSetup", 509)), { "audioSetup" } },
         { "the session's own values beside values that fit",
           writeAsTheFrameworkDoes (settings.home.folder.getChildFile ("framework.settings"), soundState()).loadFileAsString()
               .replace ("</PROPERTIES>", valueElement ("toolName", "tools") + "</PROPERTIES>"),
@@ -898,17 +905,17 @@ TEST (StandaloneSettings, TheSessionIsWrittenWhateverTheStartTookAndWhatDoesNotF
 
         {
             StandaloneSettingsFile file (settings.file, WriteSchedule::Timing { 20, 50, 0 });
-            StandaloneSettingsFile::SetAside told;
-            file.onValuesSetAside = [&] (const StandaloneSettingsFile::SetAside& setAside) { told = setAside; };
+            juce::StringArray told;
+            file.onValuesSetAside = [&] (const StandaloneSettingsFile::SetAside& setAside) { told.addArray (setAside.keys); };
             const auto started = file.setAsideValuesThatDoNotFit();
             ASSERT_TRUE (started.wasOk()) << started.getErrorMessage();
-            EXPECT_EQ (told.keys, c.setAside);
 
             // A timed write while the program runs, then the close.
-            const auto running = setTheSession (file.getSettings(), 4.0f);
+            const auto running = setTheSession (file.getSettings(), 4.0f, false);
             EXPECT_TRUE (pumpUntil ([&] { return ! file.needsToBeSaved(); }, 10000));
             EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
             EXPECT_EQ (StandaloneSettingsFile (settings.file).getSettings().getValue ("filterState"), running);
+            EXPECT_EQ (told, c.setAside);
 
             setTheSession (file.getSettings(), 6.0f);
         }
@@ -926,17 +933,14 @@ TEST (StandaloneSettings, TheSessionIsWrittenWhateverTheStartTookAndWhatDoesNotF
 
         for (const auto& key : read.getAllKeys())
         {
-            if (StandaloneSettingsFile::ownKeys().contains (key))
-                continue;
-
             SCOPED_TRACE (key);
 
             if (c.setAside.contains (key))
             {
-                EXPECT_FALSE (values.containsKey (key));
+                EXPECT_TRUE (values.getValue (key) != read[key]);
                 EXPECT_TRUE (setAside.getSettings().getValue (key) == read[key]);
             }
-            else
+            else if (! StandaloneSettingsFile::ownKeys().contains (key))
             {
                 EXPECT_TRUE (isSameValue (values.getValue (key), read[key]));
                 EXPECT_FALSE (setAside.getSettings().containsKey (key));
