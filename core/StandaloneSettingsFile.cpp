@@ -347,7 +347,7 @@ juce::Result StandaloneSettingsFile::setAsideValuesThatDoNotFit()
 juce::String StandaloneSettingsFile::describe (const SetAside& setAside, const juce::File& settingsFile)
 {
     return "The settings file " + settingsFile.getFullPathName() + " held "
-           + (setAside.keys.size() == 1 ? "a value" : "values") + " it has no room for beside the program's own: "
+           + (setAside.keys.size() == 1 ? "a value" : "values") + " there is no room for beside the program's own settings: "
            + quotedList (setAside.keys) + ". " + (setAside.keys.size() == 1 ? "It has" : "They have")
            + " been set aside as " + setAside.file.getFullPathName() + "; the other settings are kept.";
 }
