@@ -1,9 +1,10 @@
 // How long the Standalone takes to write its settings file when it holds the largest settings its
-// start takes (save(): the file's text, the check that the next start takes it, the write), and
-// to look at that file at the start; and both for 509 values of 1,024 distinct attribute names
-// each, which the start refuses and a write does not make ("taken", "written"). Reported against writing the same bytes bare, through the
-// same replacement, in the same run ("x_bare_write"); "within_1s" is 1 when a write stays under
-// a second.
+// start takes beside the program's own values (save(): the file's text, the check that the next
+// start takes it, the write), and to look at that file at the start; and both for 509 values of
+// 1,024 distinct attribute names each, of which the file has room for one ("taken", "written":
+// the others are set aside at the first write). Reported against writing the same bytes bare,
+// through the same replacement, in the same run ("x_bare_write"); "within_1s" is 1 when a write
+// stays under a second.
 //
 // Before the written file was bounded as a whole, settings of 509 values with 1,024 distinct
 // attribute names each (the framework pools every attribute name by sorted insertion) took
@@ -14,6 +15,7 @@
 #include "core/ParameterTables.h"
 #include "core/StandaloneSettingsCheck.h"
 #include "core/StandaloneSettingsFile.h"
+#include "core/StateFormat.h"
 #include <benchmark/benchmark.h>
 
 namespace
@@ -45,25 +47,29 @@ namespace
     }
 
     // The plug-in's state and the window's place beside one plain value that fills the file up
-    // to its size bound.
+    // to its size bound less the room kept for the program's own values.
     juce::StringPairArray largestPlainSettings()
     {
+        juce::StringPairArray foreign (false);
+        foreign.set ("foo", "");
+        const auto frame = (juce::int64) frameOnly (foreign).getNumBytesAsUTF8();
+        const auto room = StandaloneSettingsCheck::maxFileBytes - StandaloneSettingsFile::OwnValuesRoom::bytes - frame;
+
         juce::StringPairArray values (false);
         values.set ("filterState", soundState());
         values.set ("windowX", "0");
-        values.set ("foo", "");
-        const auto frame = (juce::int64) frameOnly (values).getNumBytesAsUTF8();
-        values.set ("foo", juce::String::repeatedString ("x", (int) (StandaloneSettingsCheck::maxFileBytes - frame)));
+        values.set ("foo", juce::String::repeatedString ("x", (int) room));
         return values;
     }
 
-    // The plug-in's state beside one value at every bound on the XML the file holds at once:
-    // 500 elements, nearly 65,536 attributes of 1,000 distinct names (in the descending order
-    // that costs the framework's string pool most), entities near their budget, and long values
-    // up to nearly the file's size bound.
+    // The plug-in's state beside one value near every bound on the XML the file holds at once
+    // beside the room kept for the program's own values: 429 elements, some 55,000 attributes
+    // of 1,000 distinct names (in the descending order that costs the framework's string pool
+    // most), entities near their budget, and long values up to 13 MB.
     juce::StringPairArray largestXmlSettings()
     {
-        constexpr int elements = 500, attributesEach = 128, names = 1000;
+        constexpr int elements = StateFormat::XmlBudget::maxElements - 12 - StandaloneSettingsFile::OwnValuesRoom::elements;
+        constexpr int attributesEach = 128, names = 1000;
         const auto longValue = juce::String::repeatedString ("v", 220);
         juce::MemoryOutputStream xml;
         xml << "<r>";

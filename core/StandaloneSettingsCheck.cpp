@@ -154,7 +154,7 @@ namespace
                  && ! StateFormat::isXmlSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8(), entityWorkLeft))
                 return "its value \"" + name + "\" holds XML nested too deep or too large to read";
 
-            if (auto* element = value->getFirstChildElement(); element != nullptr && ! isWrittenOnOneLine (*element, false))
+            if (auto* element = value->getFirstChildElement(); element != nullptr && ! StandaloneSettingsCheck::isWrittenOnOneLine (*element))
                 return "its value \"" + name + "\" holds XML the framework cannot read back";
 
             if (name != stateName)
@@ -335,4 +335,35 @@ juce::File StandaloneSettingsCheck::setAside (const juce::File& settingsFile)
         return {};
 
     return target;
+}
+
+juce::Result StandaloneSettingsCheck::setAsideValues (const juce::File& settingsFile, const juce::StringPairArray& values,
+                                                     juce::File& setAsideAs)
+{
+    setAsideAs = settingsFile.getSiblingFile (settingsFile.getFileName() + ".set-aside").getNonexistentSibling (true);
+
+    // As text, however much XML a value holds: the file is for the user, the program never
+    // reads it.
+    juce::XmlElement doc (fileTag);
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* e = doc.createNewChildElement (valueTag);
+        e->setAttribute ("name", values.getAllKeys()[i]);
+        e->setAttribute ("val", values.getAllValues()[i]);
+    }
+
+    juce::MemoryOutputStream text;
+    doc.writeTo (text, {});
+    const auto written = KvFileReplace::replaceContent (setAsideAs, text.getMemoryBlock());
+
+    if (written.failed())
+        setAsideAs = juce::File();
+
+    return written;
+}
+
+bool StandaloneSettingsCheck::isWrittenOnOneLine (const juce::XmlElement& element)
+{
+    return ::isWrittenOnOneLine (element, false);
 }

@@ -68,4 +68,17 @@ struct StandaloneSettingsCheck
         that file back; a file that does not exist once this returns when it could not be moved.
     */
     static juce::File setAside (const juce::File& settingsFile);
+
+    /** Writes values to a settings file of their own beside the settings file, under a name
+        that is not taken ("... .set-aside", then "... (2).set-aside" and on: a file set aside
+        earlier keeps its content), each value as text. Gives that file back in setAsideAs, or
+        the reason when it could not be written.
+    */
+    static juce::Result setAsideValues (const juce::File& settingsFile, const juce::StringPairArray& values,
+                                        juce::File& setAsideAs);
+
+    /** Whether the framework, which reads a value's element back as one line of text, can
+        write this element on one line (see the source for what it cannot).
+    */
+    static bool isWrittenOnOneLine (const juce::XmlElement& element);
 };

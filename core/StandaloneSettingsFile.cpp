@@ -3,6 +3,9 @@
 #include "core/StandaloneSettingsCheck.h"
 #include "core/StateFormat.h"
 
+#include <iterator>
+#include <vector>
+
 namespace
 {
     // The framework's properties file: <PROPERTIES> with one <VALUE name="..." val="..."/>
@@ -11,6 +14,7 @@ namespace
     const char* const valueTag = "VALUE";
     const char* const nameAttribute = "name";
     const char* const valueAttribute = "val";
+    const char* const stateKey = "filterState";
 
     // Keeps what is written up to a size and drops the rest, so that text far larger than
     // any file the program reads (an element's long name is repeated as the indent of every
@@ -36,6 +40,8 @@ namespace
 
         bool hasOverflowed() const noexcept         { return overflowed; }
         juce::String toString() const               { return kept.toUTF8(); }
+        const void* getData() const noexcept        { return kept.getData(); }
+        size_t getDataSize() const noexcept         { return kept.getDataSize(); }
 
     private:
         // Once more would not fit, nothing more is kept.
@@ -49,6 +55,127 @@ namespace
         juce::MemoryOutputStream kept;
         bool overflowed = false;
     };
+
+    using OwnRoom = StandaloneSettingsFile::OwnValuesRoom;
+
+    // The attribute names of those values, which cost the file's reading once however often
+    // they come.
+    const char* const ownAttributeNames[] = { "name", "val", "deviceType", "audioOutputDeviceName", "audioInputDeviceName",
+                                              "audioDeviceRate", "audioDeviceBufferSize", "audioDeviceInChans",
+                                              "audioDeviceOutChans", "defaultMidiOutput", "defaultMidiOutputDevice", "identifier" };
+
+    static_assert (std::size (ownAttributeNames) == (size_t) OwnRoom::attributeNames);
+
+    juce::int64 writtenSize (const juce::XmlElement& doc)
+    {
+        juce::MemoryOutputStream out;
+        doc.writeTo (out, {});
+        return (juce::int64) out.getDataSize();
+    }
+
+    // What the framework writes around the values: its header and <PROPERTIES>. Each VALUE is
+    // written on lines of its own, so the file is that frame and the values' own bytes.
+    juce::int64 frameBytes()
+    {
+        static const auto bytes = []
+        {
+            juce::XmlElement one (fileTag), two (fileTag);
+            one.createNewChildElement (valueTag);
+            two.createNewChildElement (valueTag);
+            two.createNewChildElement (valueTag);
+            return 2 * writtenSize (one) - writtenSize (two);
+        }();
+
+        return bytes;
+    }
+
+    // What is left of the whole file's reading while its values are placed one by one: the
+    // framework's parsing of the file (elements, attributes, attribute names, depth and the
+    // entities of attribute values), the values kept as text that it parses once more as XML
+    // at the start (their entities), and the bytes. Each value is measured as it is written,
+    // in a file of its own: what the scan of that costs beyond the frame is what it costs the
+    // whole file, whose reading is the sum of its values'.
+    class Room
+    {
+    public:
+        explicit Room (juce::int64 maxBytes)
+            : bytesLeft (maxBytes - frameBytes())
+        {
+            for (auto* name : ownAttributeNames)
+                file.attributeNames.emplace (name);
+        }
+
+        // While foreign values are placed, the room for the program's own stays free.
+        void keepForOwnValues (bool keep)
+        {
+            const auto sign = keep ? 1 : -1;
+            file.elements += sign * OwnRoom::elements;
+            file.attributes += sign * OwnRoom::attributes;
+            file.entityWorkLeft = keep ? file.entityWorkLeft - OwnRoom::entityWork : file.entityWorkLeft + OwnRoom::entityWork;
+            valuesEntityWorkLeft = keep ? valuesEntityWorkLeft - OwnRoom::entityWork : valuesEntityWorkLeft + OwnRoom::entityWork;
+            bytesLeft -= sign * OwnRoom::bytes;
+        }
+
+        // Takes what the VALUE costs when it fits what is left (and its text, when it is kept as
+        // text that may hold XML); leaves the room as it was when it does not.
+        bool take (juce::XmlElement& value, const juce::String* textReadAsXml)
+        {
+            if (bytesLeft < 0)
+                return false;
+
+            juce::XmlElement doc (fileTag);
+            doc.addChildElement (&value);
+            BoundedOutputStream out (bytesLeft + frameBytes());
+            doc.writeTo (out, {});
+            doc.removeChildElement (&value, false);
+
+            if (out.hasOverflowed())
+                return false;
+
+            auto budget = file;
+
+            if (! StateFormat::isXmlSafeToParse (static_cast<const char*> (out.getData()), out.getDataSize(), budget))
+                return false;
+
+            auto valuesLeft = valuesEntityWorkLeft;
+
+            if (textReadAsXml != nullptr
+                 && ! StateFormat::isXmlSafeToParse (textReadAsXml->toRawUTF8(), textReadAsXml->getNumBytesAsUTF8(), valuesLeft))
+                return false;
+
+            // The file has one <PROPERTIES>, which each value's own file counted again.
+            budget.elements -= 1;
+            file = std::move (budget);
+            valuesEntityWorkLeft = valuesLeft;
+            bytesLeft -= (juce::int64) out.getDataSize() - frameBytes();
+            return true;
+        }
+
+    private:
+        StateFormat::XmlBudget file;
+        juce::uint64 valuesEntityWorkLeft = StateFormat::maxEntityWork;
+        juce::int64 bytesLeft;
+    };
+
+    juce::StringPairArray without (const juce::StringPairArray& values, const juce::StringArray& keys)
+    {
+        auto rest = values;
+
+        for (const auto& key : keys)
+            rest.remove (juce::StringRef (key));
+
+        return rest;
+    }
+
+    juce::String quotedList (const juce::StringArray& keys)
+    {
+        juce::StringArray quoted;
+
+        for (const auto& key : keys)
+            quoted.add ("\"" + key + "\"");
+
+        return quoted.joinIntoString (", ");
+    }
 }
 
 StandaloneSettingsFile::StandaloneSettingsFile (const juce::File& fileToUse, std::optional<WriteSchedule::Timing> timedWrites)
@@ -89,41 +216,90 @@ juce::int64 StandaloneSettingsFile::now()
     return (juce::int64) juce::Time::getMillisecondCounterHiRes();
 }
 
-std::optional<juce::String> StandaloneSettingsFile::toText (const juce::StringPairArray& values, juce::int64 maxBytes)
+const juce::StringArray& StandaloneSettingsFile::ownKeys()
+{
+    // In the order their room is given out.
+    static const juce::StringArray keys { stateKey, "shouldMuteInput", "windowX", "windowY", "lastStateFile", "audioSetup" };
+    return keys;
+}
+
+std::optional<juce::String> StandaloneSettingsFile::toText (const juce::StringPairArray& values, juce::int64 maxBytes,
+                                                           juce::StringArray* leftOut)
 {
     const auto& keys = values.getAllKeys();
     const auto& texts = values.getAllValues();
-    juce::XmlElement doc (fileTag);
+    std::vector<std::unique_ptr<juce::XmlElement>> written ((size_t) values.size());
+    Room room (maxBytes);
 
-    // The whole file's own elements and attributes come first; every value's elements lie two
-    // levels down, under <PROPERTIES> and <VALUE>. A value is parsed only when it fits what
-    // is left, so the parsing of all of them together stays within one file's budget.
-    StateFormat::XmlBudget budget;
-    budget.depth = 2;
-    budget.elements = 1 + values.size();
-    budget.attributes = 2 * values.size();
-    budget.attributeNames = { nameAttribute, valueAttribute };
-
-    for (int i = 0; i < values.size(); ++i)
+    const auto place = [&] (int i, bool mustBeWritten) -> std::unique_ptr<juce::XmlElement>
     {
-        auto* e = doc.createNewChildElement (valueTag);
-        e->setAttribute (nameAttribute, keys[i]);
+        const auto& text = texts[i];
+        auto value = std::make_unique<juce::XmlElement> (valueTag);
+        value->setAttribute (nameAttribute, keys[i]);
 
         // As the framework writes it, so that it reads the file back as its own; through the
         // bounded parser, so that a value the framework's own would run out of stack on stays
-        // text.
-        const auto& value = texts[i];
-        std::unique_ptr<juce::XmlElement> element;
+        // text, and only what the framework can write back as the one line it reads.
+        if (StateFormat::mayHoldXml (text))
+        {
+            if (auto element = StateFormat::parseXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
+                element != nullptr && StandaloneSettingsCheck::isWrittenOnOneLine (*element))
+            {
+                auto* child = element.release();
+                value->addChildElement (child);
 
-        if (StateFormat::mayHoldXml (value)
-             && StateFormat::isXmlSafeToParse (value.toRawUTF8(), value.getNumBytesAsUTF8(), budget))
-            element = StateFormat::parseXml (value.toRawUTF8(), value.getNumBytesAsUTF8());
+                if (room.take (*value, nullptr))
+                    return value;
 
-        if (element != nullptr)
-            e->addChildElement (element.release());
-        else
-            e->setAttribute (valueAttribute, value);
+                value->removeChildElement (child, true);
+            }
+        }
+
+        value->setAttribute (valueAttribute, text);
+
+        if (room.take (*value, StateFormat::mayHoldXml (text) ? &text : nullptr) || mustBeWritten)
+            return value;
+
+        return {};
+    };
+
+    room.keepForOwnValues (true);
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        if (ownKeys().contains (keys[i]))
+            continue;
+
+        written[(size_t) i] = place (i, false);
+
+        if (written[(size_t) i] == nullptr && leftOut != nullptr)
+            leftOut->add (keys[i]);
     }
+
+    room.keepForOwnValues (false);
+
+    // The program's own values take what is left, which is at least the room kept for them:
+    // the plug-in's state first, whatever its size, then the small ones, the audio setup last.
+    // One larger than its room (an audio setup of hundreds of elements in a file the start
+    // took) is left out like a foreign value when it does not fit.
+    for (const auto& key : ownKeys())
+    {
+        const auto i = keys.indexOf (key);
+
+        if (i < 0)
+            continue;
+
+        written[(size_t) i] = place (i, keys[i] == stateKey);
+
+        if (written[(size_t) i] == nullptr && leftOut != nullptr)
+            leftOut->add (keys[i]);
+    }
+
+    juce::XmlElement doc (fileTag);
+
+    for (auto& value : written)
+        if (value != nullptr)
+            doc.addChildElement (value.release());
 
     BoundedOutputStream out (maxBytes);
     doc.writeTo (out, {});
@@ -160,24 +336,104 @@ juce::StringPairArray StandaloneSettingsFile::valuesIn (const juce::XmlElement& 
 
 juce::Result StandaloneSettingsFile::save()
 {
+    return write (false);
+}
+
+juce::Result StandaloneSettingsFile::setAsideValuesThatDoNotFit()
+{
+    return write (true);
+}
+
+juce::String StandaloneSettingsFile::describe (const SetAside& setAside, const juce::File& settingsFile)
+{
+    return "The settings file " + settingsFile.getFullPathName() + " held "
+           + (setAside.keys.size() == 1 ? "a value" : "values") + " there is no room for beside the program's own settings: "
+           + quotedList (setAside.keys) + ". " + (setAside.keys.size() == 1 ? "It has" : "They have")
+           + " been set aside as " + setAside.file.getFullPathName() + "; the other settings are kept.";
+}
+
+// Why the text cannot be written as the settings file (empty when it can).
+static juce::String whyNotWritable (const juce::File& file, const std::optional<juce::String>& text,
+                                    const juce::StringPairArray& writtenFrom, juce::MemoryBlock& bytes)
+{
+    if (! text.has_value())
+        return file.getFullPathName() + ": the settings would make a file larger than "
+               + juce::String (StandaloneSettingsCheck::maxFileBytes / (1024 * 1024))
+               + " MiB, which the program does not read; the old file is unchanged";
+
+    bytes = juce::MemoryBlock (text->toRawUTF8(), text->getNumBytesAsUTF8());
+
+    // A file the next start would set aside would cost the whole session.
+    if (const auto why = StandaloneSettingsCheck::whyUnreadable (bytes, writtenFrom); why.isNotEmpty())
+        return file.getFullPathName() + ": the settings would be written in a form the program "
+               "cannot read at its next start (" + why + "); the old file is unchanged";
+
+    return {};
+}
+
+juce::Result StandaloneSettingsFile::write (bool onlyWhenValuesDoNotFit)
+{
+    const juce::ScopedLock sl (properties.getLock());
+    const auto values = properties.getAllProperties();
+    juce::StringArray leftOut;
+    auto text = toText (values, StandaloneSettingsCheck::maxFileBytes, &leftOut);
+
+    if (onlyWhenValuesDoNotFit && leftOut.isEmpty())
+        return juce::Result::ok();
+
     stopTimer();
     schedule.wrote (now());
 
-    const juce::ScopedLock sl (properties.getLock());
-    const auto& values = properties.getAllProperties();
-    const auto text = toText (values, StandaloneSettingsCheck::maxFileBytes);
+    auto toWrite = without (values, leftOut);
+    juce::MemoryBlock bytes;
+    auto why = whyNotWritable (getFile(), text, toWrite, bytes);
 
-    if (! text.has_value())
-        return juce::Result::fail (getFile().getFullPathName() + ": the settings would make a file larger than "
-                                   + juce::String (StandaloneSettingsCheck::maxFileBytes / (1024 * 1024))
-                                   + " MiB, which the program does not read; the old file is unchanged");
+    // The plug-in's state is written whatever else the file holds: when it does not fit beside
+    // the values that fit one by one, the foreign values are left out, then the program's others.
+    const auto leaveOutAll = [&] (auto&& isLeftOut)
+    {
+        juce::StringArray more;
 
-    const juce::MemoryBlock bytes (text->toRawUTF8(), text->getNumBytesAsUTF8());
+        for (const auto& key : toWrite.getAllKeys())
+            if (isLeftOut (key))
+                more.add (key);
 
-    // A file the next start would set aside would cost the whole session.
-    if (const auto why = StandaloneSettingsCheck::whyUnreadable (bytes, values); why.isNotEmpty())
-        return juce::Result::fail (getFile().getFullPathName() + ": the settings would be written in a form the program "
-                                   "cannot read at its next start (" + why + "); the old file is unchanged");
+        if (why.isEmpty() || more.isEmpty())
+            return;
+
+        leftOut.addArray (more);
+        toWrite = without (values, leftOut);
+        text = toText (toWrite, StandaloneSettingsCheck::maxFileBytes);
+        why = whyNotWritable (getFile(), text, toWrite, bytes);
+    };
+
+    leaveOutAll ([] (const juce::String& key) { return ! ownKeys().contains (key); });
+    leaveOutAll ([] (const juce::String& key) { return key != stateKey; });
+
+    if (why.isNotEmpty())
+        return juce::Result::fail (why);
+
+    // What does not fit is kept beside the file before the file is written without it.
+    if (! leftOut.isEmpty())
+    {
+        juce::StringPairArray setAsideValues (false);
+
+        for (const auto& key : leftOut)
+            setAsideValues.set (key, values[key]);
+
+        SetAside setAside { leftOut, {} };
+
+        if (const auto kept = StandaloneSettingsCheck::setAsideValues (getFile(), setAsideValues, setAside.file); kept.failed())
+            return juce::Result::fail (getFile().getFullPathName() + ": the settings hold values there is no room for beside "
+                                       "the program's own (" + quotedList (leftOut) + "), which could not be set aside ("
+                                       + kept.getErrorMessage() + "); the old file is unchanged");
+
+        for (const auto& key : leftOut)
+            properties.removeValue (key);
+
+        if (onValuesSetAside != nullptr)
+            onValuesSetAside (setAside);
+    }
 
     const auto written = KvFileReplace::replaceContent (getFile(), bytes);
 

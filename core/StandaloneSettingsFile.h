@@ -19,8 +19,14 @@
     at most once a second and at least every two seconds), and at once by save().
 
     The file is only ever written in a form that the program's start takes again
-    (StandaloneSettingsCheck::whyUnreadable): a write that would not be is refused and the
-    old file stays.
+    (StandaloneSettingsCheck::whyUnreadable), and the plug-in's state (the session) is always
+    in it. The file keeps room for the program's own values (ownKeys: its audio setup, the
+    plug-in's state, the window's place, the last state file) at their largest; a value of
+    anything else that does not fit beside them, or one of them larger than its room that does
+    not fit either (an audio setup of hundreds of elements from a damaged file), is set aside
+    in a file of its own (StandaloneSettingsCheck::setAsideValues) and the user told its name,
+    at the start and at any write. A write is refused, the old file kept, only when the state
+    could not be written at all, or what does not fit could not be set aside.
 
     Threads: message thread.
 */
@@ -44,20 +50,68 @@ public:
     /** Whether anything changed since the last write. */
     bool needsToBeSaved() const                                 { return properties.needsToBeSaved(); }
 
-    /** Writes the settings now; on failure the old file is as it was and the reason is given. */
+    /** Writes the settings now; on failure the old file is as it was and the reason is given.
+        Values that do not fit beside the program's own are set aside first (onValuesSetAside).
+    */
     juce::Result save();
+
+    /** For the start: sets aside the values read from the file that do not fit beside the
+        program's own at their largest, and writes the file without them at once; nothing when
+        all fit. So what the start took is written at every later write.
+    */
+    juce::Result setAsideValuesThatDoNotFit();
+
+    /** Values taken out of the settings because the file has no room for them. */
+    struct SetAside
+    {
+        juce::StringArray keys;
+        juce::File file;            // where they are kept now
+    };
+
+    /** Told when values were set aside. */
+    std::function<void (const SetAside&)> onValuesSetAside;
+
+    /** What the user is told of values set aside. */
+    static juce::String describe (const SetAside& setAside, const juce::File& settingsFile);
+
+    /** The keys of the values the program writes itself: JUCE's Standalone holder and window
+        ("audioSetup", "shouldMuteInput", "filterState", "windowX", "windowY") and its state
+        file dialogs ("lastStateFile"). Every other value is foreign: read, kept and written
+        back as long as the file has room for it beside these.
+    */
+    static const juce::StringArray& ownKeys();
+
+    /** The room the file keeps for the program's own values at their largest, whatever it
+        holds besides: a VALUE each; the audio setup as the framework writes it (DEVICESETUP
+        with its settings, and a MIDIINPUT for each enabled MIDI input, up to 64) and its
+        attribute names; the plug-in's state (some hundred kilobytes as Base64) and a state
+        file's path; entities for paths and device names far beyond any real one, in the file
+        and once more in a value read as XML.
+    */
+    struct OwnValuesRoom
+    {
+        static constexpr int elements = 6 + 1 + 64;
+        static constexpr int attributes = 2 * 6 + 16 + 2 * 64;
+        static constexpr int attributeNames = 12;
+        static constexpr juce::uint64 entityWork = (juce::uint64) 1 << 24;
+        static constexpr juce::int64 bytes = 2 * 1024 * 1024;
+    };
 
     /** save() when anything changed since the last write. */
     juce::Result saveIfNeeded();
 
     /** The file's text for the settings: the framework's XML properties form, where a value
-        that is XML is the VALUE's element as the framework writes it. Its elements join the
-        whole file's (StateFormat::XmlBudget, two levels down): one the file has no room for
-        stays text, which costs the writing nothing and keeps the file within what its next
-        reading takes. Nothing when the text would be larger than maxBytes (the writing stops
-        there).
+        that is XML is the VALUE's element as the framework writes it. Each value is measured
+        as it is written, against what the whole file's reading takes (StateFormat::XmlBudget,
+        its entities, maxBytes, and the values read as XML once more): a value the file has no
+        room for as its element is written as text, and a value that does not fit as text
+        either is left out of the text and named in leftOut (never the plug-in's state). The foreign values are
+        measured first, against the file less the room kept for the program's own values at
+        their largest, so whether one fits never depends on the size of those. Nothing when the
+        text would be larger than maxBytes (the writing stops there).
     */
-    static std::optional<juce::String> toText (const juce::StringPairArray& values, juce::int64 maxBytes);
+    static std::optional<juce::String> toText (const juce::StringPairArray& values, juce::int64 maxBytes,
+                                               juce::StringArray* leftOut = nullptr);
 
     /** The same for the settings, up to the largest file the program reads. */
     static std::optional<juce::String> toText (juce::PropertySet& settings);
@@ -80,6 +134,7 @@ private:
     static juce::int64 now();
 
     void startTimerForDueWrite();
+    juce::Result write (bool onlyWhenValuesDoNotFit);
 
     const juce::File file;
     juce::PropertiesFile properties;

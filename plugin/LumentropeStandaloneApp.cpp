@@ -47,6 +47,17 @@ namespace
         return message;
     }
 
+    const char* const setAsideTitle = "Some settings were set aside.";
+
+    juce::MessageBoxOptions setAsideOptions (const juce::String& message)
+    {
+        return juce::MessageBoxOptions()
+                   .withIconType (juce::MessageBoxIconType::WarningIcon)
+                   .withTitle (setAsideTitle)
+                   .withMessage (message)
+                   .withButton ("OK");
+    }
+
     juce::MessageBoxOptions unsavedSettingsOptions (const juce::String& reason)
     {
         return juce::MessageBoxOptions()
@@ -91,6 +102,24 @@ public:
             std::cerr << message << std::endl;
         }
 
+        // What the file holds beyond the program's own values and has no room for beside them
+        // is set aside now, so that every later write holds the session.
+        juce::String setAsideMessage;
+
+        if (settingsFile != nullptr)
+        {
+            settingsFile->onValuesSetAside = [&] (const StandaloneSettingsFile::SetAside& setAside)
+            {
+                setAsideMessage = StandaloneSettingsFile::describe (setAside, file);
+                std::cerr << setAsideMessage << std::endl;
+            };
+
+            if (const auto setAside = settingsFile->setAsideValuesThatDoNotFit(); setAside.failed())
+                printUnsavedSettings (setAside.getErrorMessage());
+
+            settingsFile->onValuesSetAside = [this] (const StandaloneSettingsFile::SetAside& setAside) { valuesSetAside (setAside); };
+        }
+
         // A window position off every screen is dropped before the window reads it.
         if (settings != nullptr)
         {
@@ -118,6 +147,9 @@ public:
                                               .withAssociatedComponent (mainWindow.get()),
                                           nullptr);
         }
+
+        if (setAsideMessage.isNotEmpty())
+            juce::AlertWindow::showAsync (setAsideOptions (setAsideMessage).withAssociatedComponent (mainWindow.get()), nullptr);
     }
 
     void shutdown() override
@@ -136,6 +168,10 @@ public:
             // Its last try, when it goes, has no window left to tell in.
             settingsFile->onWriteFailed = printUnsavedSettings;
             settingsFile->onWritten = nullptr;
+            settingsFile->onValuesSetAside = [file = settingsFile->getFile()] (const StandaloneSettingsFile::SetAside& setAside)
+            {
+                std::cerr << StandaloneSettingsFile::describe (setAside, file) << std::endl;
+            };
         }
     }
 
@@ -180,6 +216,22 @@ private:
 
         if (! toldSettingsNotSaved)
             tellSettingsNotSaved (reason, nullptr);
+    }
+
+    // Values a write had no room for beside the program's own: the user is told which, over
+    // the plug-in's editor (in the output alone while another settings box is open).
+    void valuesSetAside (const StandaloneSettingsFile::SetAside& setAside)
+    {
+        const auto message = StandaloneSettingsFile::describe (setAside, settingsFile->getFile());
+        std::cerr << message << std::endl;
+        auto* instance = mainWindow != nullptr ? mainWindow->getInstance() : nullptr;
+
+        if (instance == nullptr || settingsBoxOpen)
+            return;
+
+        settingsBoxOpen = true;
+        PresetDialogs::current().askQuestion (instance->overEditor (setAsideOptions (message)),
+                                              [this] (bool) { settingsBoxOpen = false; });
     }
 
     // Over the plug-in's editor, as its own message boxes are. False when there is no window

@@ -7,6 +7,8 @@
 #include "core/StandaloneSettingsFile.h"
 #include "core/StateFormat.h"
 #include "support/DamagedInputs.h"
+#include "support/FileWriteFailures.h"
+#include "support/MessageLoop.h"
 #include "support/Mutation.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryHome.h"
@@ -306,9 +308,10 @@ TEST (StandaloneSettings, AFileOfEntitiesIsUnreadableAtOnce)
     EXPECT_FALSE (StateFormat::isXmlSafeToParse (value.toRawUTF8(), value.getNumBytesAsUTF8(), left));
 }
 
-// The program writes a value it cannot parse safely as text (the framework would run out of
-// stack on it), and a value that is XML as the framework does, as the value's element.
-TEST (StandaloneSettings, TheFileTextKeepsAValueTooDeepToParseAsText)
+// The program writes a value that is XML as the framework does, as the value's element, and
+// leaves out a value it cannot parse safely (the framework would run out of stack on it) nor
+// write as text within what the next start reads, naming it.
+TEST (StandaloneSettings, TheFileTextLeavesOutAValueTooDeepToParseAndNamesIt)
 {
     juce::PropertySet values;
     const auto deep = juce::String::repeatedString ("<a>", 30000) + juce::String::repeatedString ("</a>", 30000);
@@ -316,8 +319,11 @@ TEST (StandaloneSettings, TheFileTextKeepsAValueTooDeepToParseAsText)
     values.setValue ("audioSetup", "<DEVICESETUP deviceType=\"ALSA\"/>");
     values.setValue ("lastStateFile", "/home/me/R&B/state.xml");
 
-    const auto text = StandaloneSettingsFile::toText (values).value_or ("");
-    EXPECT_TRUE (text.contains ("val=\"&lt;a&gt;&lt;a&gt;")) << text.substring (0, 200);
+    juce::StringArray leftOut;
+    const auto text = StandaloneSettingsFile::toText (values.getAllProperties(), StandaloneSettingsCheck::maxFileBytes, &leftOut)
+                          .value_or ("");
+    EXPECT_FALSE (text.contains ("somethingElse")) << text.substring (0, 200);
+    EXPECT_EQ (leftOut, juce::StringArray ("somethingElse"));
     EXPECT_TRUE (text.contains ("<DEVICESETUP deviceType=\"ALSA\"/>")) << text.substring (0, 200);
     EXPECT_TRUE (text.contains ("val=\"/home/me/R&amp;B/state.xml\"")) << text.substring (0, 200);
 }
@@ -476,8 +482,9 @@ namespace
 {
     // How a value at one of the bounds comes out of the program: written as the VALUE's
     // element (as the framework writes XML), kept as text (the whole file has no room for its
-    // elements, or it is no XML), or refused at the start with the whole file.
-    enum class Outcome { element, text, refused };
+    // elements beside the program's own values, or it is no XML), set aside beside the file
+    // (no room for it as text either), or refused at the start with the whole file.
+    enum class Outcome { element, text, setAside, refused };
 
     struct BoundPoint
     {
@@ -554,6 +561,17 @@ namespace
     const int accentsAtTheBound = largestWithin (StateFormat::maxEntityWork, [] (juce::uint64 n) { return n * (6 * n + 2); });
     const int plainBytesAtTheBound = largestPlainValue();
 
+    // The same bounds for a value beside the room the file keeps for the program's own values:
+    // the elements less <PROPERTIES> and the value's VALUE, the attribute names less the
+    // program's (the VALUE's own among them), the entities and the bytes less theirs.
+    using OwnRoom = StandaloneSettingsFile::OwnValuesRoom;
+    constexpr int elementsBesideOwn = StateFormat::XmlBudget::maxElements - 2 - OwnRoom::elements;
+    constexpr int namesBesideOwn = (int) StateFormat::XmlBudget::maxAttributeNames - OwnRoom::attributeNames;
+    constexpr juce::uint64 entityWorkBesideOwn = StateFormat::maxEntityWork - OwnRoom::entityWork;
+    const int entitiesBesideOwn = largestWithin (entityWorkBesideOwn, [] (juce::uint64 n) { return n * (5 * n + 2); });
+    const int accentsBesideOwn = largestWithin (entityWorkBesideOwn, [] (juce::uint64 n) { return n * (6 * n + 2); });
+    const int plainBytesBesideOwn = plainBytesAtTheBound - (int) OwnRoom::bytes;
+
     const BoundSweep boundSweeps[] =
     {
         { "XML nested n deep, escaped in the value",
@@ -568,22 +586,26 @@ namespace
 
         { "n elements in one value",
           [] (int n) { return settingsOf (valueElement ("foo", escapedForAttribute (elements (n)))); },
-          "foo", { { 509, Outcome::element }, { 510, Outcome::element }, { 511, Outcome::text }, { 512, Outcome::text }, { 513, Outcome::refused } } },
+          "foo", { { elementsBesideOwn - 1, Outcome::element }, { elementsBesideOwn, Outcome::element }, { elementsBesideOwn + 1, Outcome::text },
+                   { 510, Outcome::text }, { 512, Outcome::text }, { 513, Outcome::refused } } },
 
         { "n elements in each of two values",
           [] (int n) { return settingsOf (valueElement ("foo1", escapedForAttribute (elements (n)))
                                           + valueElement ("foo2", escapedForAttribute (elements (n)))); },
-          "foo2", { { 253, Outcome::element }, { 254, Outcome::element }, { 255, Outcome::text }, { 512, Outcome::text }, { 513, Outcome::refused } } },
+          "foo2", { { (elementsBesideOwn - 1) / 2 - 1, Outcome::element }, { (elementsBesideOwn - 1) / 2, Outcome::element },
+                    { (elementsBesideOwn - 1) / 2 + 1, Outcome::text }, { 512, Outcome::text }, { 513, Outcome::refused } } },
 
         { "n distinct attribute names in one value",
           [] (int n) { return settingsOf (valueElement ("foo", escapedForAttribute (attributeNames (n, "n")))); },
-          "foo", { { 1021, Outcome::element }, { 1022, Outcome::element }, { 1023, Outcome::text }, { 1024, Outcome::text }, { 1025, Outcome::refused } } },
+          "foo", { { namesBesideOwn - 1, Outcome::element }, { namesBesideOwn, Outcome::element }, { namesBesideOwn + 1, Outcome::text },
+                   { 1024, Outcome::text }, { 1025, Outcome::refused } } },
 
         // Unescaped in single quotes: the file itself has no entities, the program's text would.
         { "n distinct attribute names in each of two values",
           [] (int n) { return settingsOf ("<VALUE name=\"foo1\" val='" + attributeNames (n, "p") + "'/>"
                                           + "<VALUE name=\"foo2\" val='" + attributeNames (n, "q") + "'/>"); },
-          "foo2", { { 510, Outcome::element }, { 511, Outcome::element }, { 512, Outcome::text }, { 1024, Outcome::refused } } },
+          "foo2", { { namesBesideOwn / 2 - 1, Outcome::element }, { namesBesideOwn / 2, Outcome::element }, { namesBesideOwn / 2 + 1, Outcome::text },
+                    { 512, Outcome::text }, { 1024, Outcome::setAside } } },
 
         { "n values of 1,024 distinct attribute names each",
           [] (int n)
@@ -595,22 +617,25 @@ namespace
 
               return settingsOf (values);
           },
-          "v0", { { 1, Outcome::text }, { 3, Outcome::refused } } },
+          "v0", { { 1, Outcome::text }, { 3, Outcome::text } } },
 
         { "n entities in a value",
           [] (int n) { return settingsOf (valueElement ("foo", juce::String::repeatedString ("&amp;", n))); },
-          "foo", { { entitiesAtTheBound - 1, Outcome::text }, { entitiesAtTheBound, Outcome::text }, { entitiesAtTheBound + 1, Outcome::refused } } },
+          "foo", { { entitiesBesideOwn - 1, Outcome::text }, { entitiesBesideOwn, Outcome::text }, { entitiesBesideOwn + 1, Outcome::setAside },
+                   { entitiesAtTheBound, Outcome::setAside }, { entitiesAtTheBound + 1, Outcome::refused } } },
 
         // None in the file, one per character once written (the framework escapes every
         // character beyond ASCII).
         { "n accented letters in a value",
           [] (int n) { return settingsOf (valueElement ("foo", juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), n))); },
-          "foo", { { accentsAtTheBound - 1, Outcome::text }, { accentsAtTheBound, Outcome::text }, { accentsAtTheBound + 1, Outcome::refused } } },
+          "foo", { { accentsBesideOwn - 1, Outcome::text }, { accentsBesideOwn, Outcome::text }, { accentsBesideOwn + 1, Outcome::setAside },
+                   { accentsAtTheBound, Outcome::setAside }, { accentsAtTheBound + 1, Outcome::setAside } } },
 
         // Written more compactly than the framework writes it (no header, no line breaks).
         { "a value of n plain bytes",
           [] (int n) { return settingsOf (valueElement ("foo", juce::String::repeatedString ("x", n))); },
-          "foo", { { plainBytesAtTheBound, Outcome::text }, { plainBytesAtTheBound + 1, Outcome::refused } } },
+          "foo", { { plainBytesBesideOwn, Outcome::text }, { plainBytesBesideOwn + 1, Outcome::setAside },
+                   { plainBytesAtTheBound + 1, Outcome::setAside }, { (int) StandaloneSettingsCheck::maxFileBytes, Outcome::refused } } },
     };
 
     struct SettingsHome
@@ -631,11 +656,16 @@ namespace
         return xmlA != nullptr && xmlB != nullptr && xmlA->isEquivalentTo (xmlB.get(), false);
     }
 
-    // The program started on the file and ended: it reads the settings and writes them back
-    // as they are (a change made and undone marks them for writing).
+    // The program started on the file and ended: it reads the settings, sets aside what has no
+    // room beside its own values, and writes them back as they are (a change made and undone
+    // marks them for writing).
     juce::Result runTheProgramOnce (const juce::File& file)
     {
         StandaloneSettingsFile settings (file);
+
+        if (const auto setAside = settings.setAsideValuesThatDoNotFit(); setAside.failed())
+            return setAside;
+
         settings.getSettings().setValue ("changedAndUndone", 1);
         settings.getSettings().removeValue ("changedAndUndone");
         return settings.save();
@@ -681,6 +711,17 @@ TEST (StandaloneSettings, EveryFileTheStartTakesIsWrittenSoThatTheNextStartTakes
             ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
             EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
 
+            // Out of the file, kept beside it as it was read.
+            const auto setAsideAs = settings.file.getSiblingFile (settings.file.getFileName() + ".set-aside");
+            EXPECT_EQ (StandaloneSettingsFile (settings.file).getSettings().containsKey (sweep.valueAtTheBound),
+                       point.outcome != Outcome::setAside);
+            EXPECT_EQ (StandaloneSettingsFile (setAsideAs).getSettings().getValue (sweep.valueAtTheBound),
+                       point.outcome == Outcome::setAside ? valueRead : juce::String());
+            setAsideAs.deleteFile();
+
+            if (point.outcome == Outcome::setAside)
+                continue;
+
             // The value, in the form the bound leaves it.
             const auto xml = juce::parseXML (settings.file);
             ASSERT_NE (xml, nullptr);
@@ -700,9 +741,10 @@ TEST (StandaloneSettings, EveryFileTheStartTakesIsWrittenSoThatTheNextStartTakes
 }
 
 // The program's own values come beside the ones it read (its state, the last state file):
-// where they would take the file past a bound, the write is refused with the reason and the
-// file stays as the start took it; the next start still takes it.
-TEST (StandaloneSettings, AWriteTheNextStartWouldRefuseIsNotMade)
+// where a foreign value would take the file past a bound beside them, that value is set aside
+// beside the file, the user told its name, and the program's value is written; the next start
+// takes the file.
+TEST (StandaloneSettings, AForeignValueWithNoRoomBesideTheProgramsOwnIsSetAside)
 {
     const SettingsHome settings;
     ASSERT_TRUE (settings.file.getParentDirectory().createDirectory().wasOk());
@@ -715,17 +757,16 @@ TEST (StandaloneSettings, AWriteTheNextStartWouldRefuseIsNotMade)
         juce::String file;
         const char* name;
         juce::String value;
-        const char* reason;
     };
 
     const Case cases[] =
     {
         { "a plain value at the size bound, and the state",
           settingsOf (valueElement ("foo", juce::String::repeatedString ("x", plainBytesAtTheBound))),
-          "filterState", state, "larger than 16 MiB" },
+          "filterState", state },
         { "accented letters at the entity bound, and a state file's path with some more",
           settingsOf (valueElement ("foo", juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), accentsAtTheBound))),
-          "lastStateFile", "/home/" + accented + "/state.kvrp", "cannot read at its next start" },
+          "lastStateFile", "/home/" + accented + "/state.kvrp" },
     };
 
     for (const auto& c : cases)
@@ -733,28 +774,243 @@ TEST (StandaloneSettings, AWriteTheNextStartWouldRefuseIsNotMade)
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (settings.file.replaceWithText (c.file));
         ASSERT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
-        const auto before = contentOf (settings.file);
+        const auto foreign = StandaloneSettingsFile (settings.file).getSettings().getValue ("foo");
 
         {
             StandaloneSettingsFile file (settings.file);
+            StandaloneSettingsFile::SetAside told;
+            file.onValuesSetAside = [&] (const StandaloneSettingsFile::SetAside& setAside) { told = setAside; };
             file.getSettings().setValue (c.name, c.value);
-            const auto refused = file.save();
-            EXPECT_TRUE (refused.failed());
-            EXPECT_TRUE (refused.getErrorMessage().startsWith (settings.file.getFullPathName() + ": ")) << refused.getErrorMessage();
-            EXPECT_TRUE (refused.getErrorMessage().contains (c.reason)) << refused.getErrorMessage();
-            EXPECT_TRUE (refused.getErrorMessage().endsWith ("the old file is unchanged")) << refused.getErrorMessage();
-            EXPECT_TRUE (file.needsToBeSaved());
-            EXPECT_TRUE (contentOf (settings.file) == before);
+            const auto saved = file.save();
+            ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+            EXPECT_FALSE (file.needsToBeSaved());
+            EXPECT_FALSE (file.getSettings().containsKey ("foo"));
 
-            // Without the value that does not fit, the rest is written.
-            file.getSettings().removeValue ("foo");
-            EXPECT_TRUE (file.save().wasOk());
+            EXPECT_EQ (told.keys, juce::StringArray ("foo"));
+            EXPECT_EQ (told.file, settings.file.getSiblingFile ("KV Lumentrope.settings.set-aside"));
+            EXPECT_TRUE (StandaloneSettingsFile (told.file).getSettings().getValue ("foo") == foreign);
+
+            const auto message = StandaloneSettingsFile::describe (told, settings.file);
+            EXPECT_TRUE (message.contains ("\"foo\"")) << message;
+            EXPECT_TRUE (message.contains (told.file.getFullPathName())) << message;
+            EXPECT_TRUE (told.file.deleteFile());
         }
 
         EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
         EXPECT_EQ (StandaloneSettingsFile (settings.file).getSettings().getValue (c.name), c.value);
-        ASSERT_TRUE (settings.file.replaceWithData (before.getData(), before.getSize()));
+        EXPECT_FALSE (StandaloneSettingsFile (settings.file).getSettings().containsKey ("foo"));
     }
+}
+
+namespace
+{
+    // A value of n elements of 200-character attributes (about 210 bytes each), as the VALUE's
+    // element, as the framework writes a value that is XML.
+    juce::String elementsWithAttributes (const juce::String& name, int n)
+    {
+        return "<VALUE name=\"" + name + "\"><r>"
+               + juce::String::repeatedString ("<e a=\"" + juce::String::repeatedString ("x", 200) + "\"/>", n - 1)
+               + "</r></VALUE>";
+    }
+
+    // What the program writes for the session, as the framework's holder and window do: the
+    // plug-in's state with the first band's gain at that value, the audio setup, the window.
+    // The framework writes the audio setup only when the device changes and at its close.
+    juce::String setTheSession (juce::PropertySet& settings, float eq1Gain, bool audioSetupToo = true)
+    {
+        LumentropePluginInstance instance;
+        instance.getParams().setAutomatableParam (nullptr, EQ1_L_GAIN, eq1Gain);
+        const auto state = stateOf (instance).toBase64Encoding();
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "ALSA");
+        setup.setAttribute ("audioOutputDeviceName", "default");
+
+        if (audioSetupToo)
+            settings.setValue ("audioSetup", &setup);
+
+        settings.setValue ("shouldMuteInput", true);
+        settings.setValue ("filterState", state);
+        settings.setValue ("windowX", 124);
+        settings.setValue ("windowY", 132);
+        return state;
+    }
+
+    // The first band's gain of the plug-in's state the settings give a new instance.
+    float gainTheStartGives (const juce::PropertySet& settings)
+    {
+        juce::MemoryBlock state;
+
+        if (! state.fromBase64Encoding (settings.getValue ("filterState")) || state.isEmpty())
+            return -100.0f;
+
+        LumentropePluginInstance instance;
+        instance.setStateInformation (state.getData(), (int) state.getSize());
+        return instance.getParams().getAutomatableParam (EQ1_L_GAIN);
+    }
+}
+
+// Whatever the start takes, the session is written at each timed write and at the close and
+// taken at the next start, with the foreign values that fit, unchanged; a value that does not
+// fit is set aside beside the file, its key named, never the session.
+TEST (StandaloneSettings, TheSessionIsWrittenWhateverTheStartTookAndWhatDoesNotFitIsSetAside)
+{
+    const SettingsHome settings;
+    ASSERT_TRUE (settings.file.getParentDirectory().createDirectory().wasOk());
+    constexpr int mebibyte = 1024 * 1024;
+
+    struct Case
+    {
+        const char* what;
+        juce::String file;
+        juce::StringArray setAside;     // the rest of its values fit
+    };
+
+    const Case cases[] =
+    {
+        { "one value of 510 elements (106 KB), as the VALUE's element",
+          settingsOf (elementsWithAttributes ("otherTool", 510)), { "otherTool" } },
+        { "one value that brings the file near 16 MiB",
+          settingsOf (valueElement ("otherTool", juce::String::repeatedString ("x", (int) StandaloneSettingsCheck::maxFileBytes - 1000))),
+          { "otherTool" } },
+        { "one value whose escaping crosses the entity bound",
+          settingsOf (valueElement ("otherTool", juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), accentsAtTheBound))),
+          { "otherTool" } },
+        { "one value of entities near the entity bound",
+          settingsOf (valueElement ("otherTool", juce::String::repeatedString ("&amp;", entitiesAtTheBound))), { "otherTool" } },
+        { "several values, of which only some fit",
+          settingsOf (valueElement ("toolLayout", escapedForAttribute ("<layout w=\"3\"><pane/><pane/></layout>"))
+                      + elementsWithAttributes ("toolHistory", 500)
+                      + valueElement ("toolName", "R&amp;B tools, 2 &gt; 1")
+                      + valueElement ("firstHalf", juce::String::repeatedString ("y", 7 * mebibyte))
+                      + valueElement ("toolNames", escapedForAttribute (attributeNames (namesBesideOwn - 10, "n")))
+                      + valueElement ("secondHalf", juce::String::repeatedString ("z", 7 * mebibyte))),
+          { "toolHistory", "secondHalf" } },
+        // It fits as the file's only value, but not beside the other values of the session.
+        { "an audio setup of 509 elements, as the VALUE's element",
+          settingsOf (elementsWithAttributes ("audioSetup", 509)), { "audioSetup" } },
+        { "the session's own values beside values that fit",
+          writeAsTheFrameworkDoes (settings.home.folder.getChildFile ("framework.settings"), soundState()).loadFileAsString()
+              .replace ("</PROPERTIES>", valueElement ("toolName", "tools") + "</PROPERTIES>"),
+          {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (settings.file.replaceWithText (c.file));
+
+        // The start takes the file, as it took it before.
+        ASSERT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+        const auto read = StandaloneSettingsFile (settings.file).getSettings().getAllProperties();
+
+        {
+            StandaloneSettingsFile file (settings.file, WriteSchedule::Timing { 20, 50, 0 });
+            juce::StringArray told;
+            file.onValuesSetAside = [&] (const StandaloneSettingsFile::SetAside& setAside) { told.addArray (setAside.keys); };
+            const auto started = file.setAsideValuesThatDoNotFit();
+            ASSERT_TRUE (started.wasOk()) << started.getErrorMessage();
+
+            // A timed write while the program runs, then the close.
+            const auto running = setTheSession (file.getSettings(), 4.0f, false);
+            EXPECT_TRUE (pumpUntil ([&] { return ! file.needsToBeSaved(); }, 10000));
+            EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+            EXPECT_EQ (StandaloneSettingsFile (settings.file).getSettings().getValue ("filterState"), running);
+            EXPECT_EQ (told, c.setAside);
+
+            setTheSession (file.getSettings(), 6.0f);
+        }
+
+        // The next start takes the session the close wrote, with every value that fit.
+        ASSERT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+        StandaloneSettingsFile next (settings.file, std::nullopt);
+        auto& values = next.getSettings();
+        EXPECT_EQ (gainTheStartGives (values), 6.0f);
+        EXPECT_EQ (values.getIntValue ("windowX"), 124);
+        ASSERT_NE (values.getXmlValue ("audioSetup"), nullptr);
+
+        const auto setAsideAs = settings.file.getSiblingFile ("KV Lumentrope.settings.set-aside");
+        StandaloneSettingsFile setAside (setAsideAs, std::nullopt);
+
+        for (const auto& key : read.getAllKeys())
+        {
+            SCOPED_TRACE (key);
+
+            if (c.setAside.contains (key))
+            {
+                EXPECT_TRUE (values.getValue (key) != read[key]);
+                EXPECT_TRUE (setAside.getSettings().getValue (key) == read[key]);
+            }
+            else if (! StandaloneSettingsFile::ownKeys().contains (key))
+            {
+                EXPECT_TRUE (isSameValue (values.getValue (key), read[key]));
+                EXPECT_FALSE (setAside.getSettings().containsKey (key));
+            }
+        }
+
+        // Nothing more to set aside, and nothing else beside the file.
+        bool toldAgain = false;
+        next.onValuesSetAside = [&] (const StandaloneSettingsFile::SetAside&) { toldAgain = true; };
+        EXPECT_TRUE (next.setAsideValuesThatDoNotFit().wasOk());
+        EXPECT_FALSE (toldAgain);
+        EXPECT_EQ (setAsideAs.existsAsFile(), ! c.setAside.isEmpty());
+        EXPECT_EQ (settings.file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), c.setAside.isEmpty() ? 1 : 2);
+        setAsideAs.deleteFile();
+    }
+}
+
+// A file set aside earlier keeps its content: the next values set aside go to a name not taken.
+TEST (StandaloneSettings, ValuesSetAsideNeverReplaceOnesSetAsideBefore)
+{
+    const SettingsHome settings;
+    ASSERT_TRUE (settings.file.getParentDirectory().createDirectory().wasOk());
+    juce::Array<juce::File> files;
+
+    for (const auto* name : { "first", "second" })
+    {
+        ASSERT_TRUE (settings.file.replaceWithText (settingsOf (elementsWithAttributes (name, 510))));
+        StandaloneSettingsFile file (settings.file);
+        file.onValuesSetAside = [&] (const StandaloneSettingsFile::SetAside& setAside) { files.add (setAside.file); };
+        ASSERT_TRUE (file.setAsideValuesThatDoNotFit().wasOk());
+    }
+
+    ASSERT_EQ (files.size(), 2);
+    EXPECT_EQ (files[0].getFileName(), "KV Lumentrope.settings.set-aside");
+    EXPECT_EQ (files[1].getFileName(), "KV Lumentrope.settings(2).set-aside");
+    EXPECT_TRUE (StandaloneSettingsFile (files[0]).getSettings().containsKey ("first"));
+    EXPECT_FALSE (StandaloneSettingsFile (files[0]).getSettings().containsKey ("second"));
+    EXPECT_TRUE (StandaloneSettingsFile (files[1]).getSettings().containsKey ("second"));
+}
+
+// Values that cannot be set aside (a full disk) stay in the settings and in the old file: the
+// write is refused with the reason, nothing is lost.
+TEST (StandaloneSettings, ValuesThatCannotBeSetAsideAreNotDropped)
+{
+    const SettingsHome settings;
+    ASSERT_TRUE (settings.file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (settings.file.replaceWithText (settingsOf (elementsWithAttributes ("otherTool", 510))));
+    const auto before = contentOf (settings.file);
+
+    StandaloneSettingsFile file (settings.file);
+    setTheSession (file.getSettings(), 4.0f);
+    bool told = false;
+    file.onValuesSetAside = [&] (const StandaloneSettingsFile::SetAside&) { told = true; };
+    const auto refused = [&]
+    {
+        const ScopedFullDisk full;
+        return file.save();
+    }();
+    EXPECT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.getErrorMessage().contains ("\"otherTool\"")) << refused.getErrorMessage();
+    EXPECT_TRUE (refused.getErrorMessage().endsWith ("the old file is unchanged")) << refused.getErrorMessage();
+    EXPECT_FALSE (told);
+    EXPECT_TRUE (file.getSettings().containsKey ("otherTool"));
+    EXPECT_TRUE (contentOf (settings.file) == before);
+    EXPECT_EQ (settings.file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    // Once the disk takes them, they are set aside and the session written.
+    EXPECT_TRUE (file.save().wasOk());
+    EXPECT_TRUE (told);
+    EXPECT_EQ (gainTheStartGives (StandaloneSettingsFile (settings.file).getSettings()), 4.0f);
 }
 
 // Mutated settings files, of the framework's writing and with values at the bounds: every one
