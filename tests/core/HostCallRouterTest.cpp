@@ -139,7 +139,19 @@ TEST (HostCallRouter, AHandedOverValueThatTheHostPassesBackAfterItsOwnNewerWrite
     ASSERT_EQ (instance.getHostCallRouter().currentRoute(), HostCallRouter::Route::valuesOnly);
     instance.prepareToPlay (48000.0, 256);
 
-    // What the host does on its audio thread: a block, and a value it passes to the processor.
+    // What the host does on its audio thread: blocks, and a value it passes to the processor.
+    auto hostProcesses = [&] (int blocks)
+    {
+        std::thread ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+
+            for (int i = 0; i < blocks; ++i)
+                instance.processBlock (buffer, midi);
+        }).join();
+    };
+
     auto hostProcessorWrites = [&] (float normalised)
     {
         std::thread ([&]
@@ -176,8 +188,10 @@ TEST (HostCallRouter, AHandedOverValueThatTheHostPassesBackAfterItsOwnNewerWrite
         EXPECT_EQ (store.getAutomatableParam (eq1GainL), c.hostValue);
         EXPECT_FLOAT_EQ (parameter->getValue(), parameter->normalisedPositionOf (c.hostValue));
 
-        // It is recognised once: the same value set again from the host's UI thread is taken,
-        // and so is the host writing it through the processor.
+        // It is recognised once: once the host has gone on processing, so that nothing handed
+        // over can still be on its way, the same value set again from the host's UI thread is
+        // taken, and so is the host writing it through the processor.
+        hostProcesses (2);
         parameter->setValue (handedOver);
         ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.unitValue; }, 5000));
 

@@ -258,7 +258,7 @@ TEST (XmlParserSafety, TheRefusedShapesReallyHangOrCrashTheParser)
 
 //==============================================================================
 // The Standalone reads its settings file, and writes it, through the same check: a value that
-// would hang the parser makes the file one the start sets aside, and is written as text.
+// would hang the parser makes the file one the start sets aside, and is never written back.
 TEST (XmlParserSafety, ASettingsValueWithAnInstructionNeitherHangsTheStartNorTheWrite)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lmt_xml_safety", {}, false);
@@ -284,8 +284,13 @@ TEST (XmlParserSafety, ASettingsValueWithAnInstructionNeitherHangsTheStartNorThe
 
     EXPECT_NE (StandaloneSettingsCheck::whyUnreadable (file), "");
 
-    const auto text = StandaloneSettingsFile::toText (values, StandaloneSettingsCheck::maxFileBytes);
+    // Even as text the framework would parse it again at the next start: it is left out of the
+    // file and named, so that it can be set aside, and the other values are written.
+    juce::StringArray leftOut;
+    const auto text = StandaloneSettingsFile::toText (values, StandaloneSettingsCheck::maxFileBytes, &leftOut);
     ASSERT_TRUE (text.has_value());
-    EXPECT_TRUE (text->contains ("val=\"&lt;a&gt;&lt;?x?&gt;b&lt;/a&gt;\"")) << *text;
+    EXPECT_EQ (leftOut, juce::StringArray ("audioSetup"));
+    EXPECT_FALSE (text->contains ("?x?")) << *text;
+    EXPECT_TRUE (text->contains ("<VALUE name=\"windowX\" val=\"124\"/>")) << *text;
     folder.deleteRecursively();
 }
