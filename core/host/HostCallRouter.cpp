@@ -109,8 +109,17 @@ private:
                     if (processing)
                     {
                         for (auto& [parameter, value] : pending)
+                        {
                             if (mayGoOut (value))
+                            {
                                 parameter->sendValueChangedMessageToListeners (value.value);
+
+                                // The wrapper holds it from here on: its process calls count
+                                // from now, however long this thread was kept from getting here.
+                                if (value.traffic != nullptr)
+                                    router.valueGoesOut (*value.traffic, value.value);
+                            }
+                        }
 
                         pending.clear();
                     }

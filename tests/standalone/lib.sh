@@ -250,18 +250,25 @@ choose_file() {
 # window_size_once_still NAME: the size (WIDTHxHEIGHT) of the visible window with exactly that
 # name, once it has kept still for a moment (up to 6 s); nothing, and fails, when there is none.
 window_size_once_still() {
-  local box before= now X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
+  local box X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
   box="$(window_named "$1")"
   [ -n "$box" ] || return 1
-  now="$(xdotool getwindowgeometry "$box" 2> /dev/null)"
+  geometry_once_still "$box"
+  [ -n "$WIDTH" ] && echo "${WIDTH}x${HEIGHT}"
+}
+
+# geometry_once_still WINDOW: waits until the window has kept still for a moment (up to 6 s),
+# then sets X, Y, WIDTH and HEIGHT to its geometry (the caller's, which it declares local).
+geometry_once_still() {
+  local before= now
+  now="$(xdotool getwindowgeometry "$1" 2> /dev/null)"
   for _ in $(seq 1 20); do
     [ "$now" = "$before" ] && break
     before="$now"
     sleep 0.3
-    now="$(xdotool getwindowgeometry "$box" 2> /dev/null)"
+    now="$(xdotool getwindowgeometry "$1" 2> /dev/null)"
   done
-  eval "$(xdotool getwindowgeometry --shell "$box" 2> /dev/null)"
-  [ -n "$WIDTH" ] && echo "${WIDTH}x${HEIGHT}"
+  eval "$(xdotool getwindowgeometry --shell "$1" 2> /dev/null)"
 }
 
 # dismiss NAME: clicks the one button of the message box of that title (in the middle of its
@@ -269,20 +276,13 @@ window_size_once_still() {
 # A box just shown may still be moving into place, and may take a press too early for it: the
 # click waits until the box has kept still and is made again while the box stays.
 dismiss() {
-  local title="$1" box attempt before now X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
+  local title="$1" box attempt X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
   box="$(window_named "$title")"
   [ -n "$box" ] || return 1
 
   for attempt in 1 2 3; do
-    before=
-    now="$(xdotool getwindowgeometry "$box" 2> /dev/null)"
-    for _ in $(seq 1 20); do
-      [ "$now" = "$before" ] && break
-      before="$now"
-      sleep 0.3
-      now="$(xdotool getwindowgeometry "$box" 2> /dev/null)"
-    done
-    eval "$(xdotool getwindowgeometry --shell "$box" 2> /dev/null)"
+    WIDTH=
+    geometry_once_still "$box"
     [ -n "$WIDTH" ] || break
     click_at $(( X + WIDTH / 2 )) $(( Y + HEIGHT - 34 ))
     wait_for '[ -z "$(window_named "$title")" ]' 50 && return 0
