@@ -20,8 +20,23 @@ failed="$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log 2> /dev/null)"
 display="$(ctest -N -L '^display$' | sed -n 's/^ *Test *#[0-9]*: //p')"
 [ -n "$failed" ] || exit 1
 
+# The output of a failed test, as ctest recorded it (the last 80 lines), so that it stands at
+# the end of the run's output and not only where the test ended among the others.
+output_of() {
+  awk -v name="$1" '
+    $0 ~ /^[0-9]+\/[0-9]+ Testing: / { sub (/^[0-9]+\/[0-9]+ Testing: /, ""); inside = ($0 == name); shown = 0; next }
+    inside && /^Output:$/ { shown = 1; next }
+    inside && /^<end of output>$/ { inside = 0; next }
+    inside && shown && ! /^-+$/ { print "  " $0 }' Testing/Temporary/LastTest.log | tail -n 80
+}
+
 while read -r name; do
-  grep -Fxq "$name" <<< "$display" || { echo "failed: $name (not a display test)"; exit 1; }
+  if ! grep -Fxq "$name" <<< "$display"; then
+    echo "failed: $name (not a display test); its output:"
+    output_of "$name"
+    echo "failed: $name (not a display test)"
+    exit 1
+  fi
 done <<< "$failed"
 
 echo "The display tests that failed beside the others, run once more alone:"

@@ -365,7 +365,10 @@ namespace
         // must land there (once that memory plays again, if the other one came meanwhile), and
         // never in the other.
         int waitingFor[2] { -1, -1 };
-        int lateOnTheirWay = 0;
+
+        // Late answers: set on the stand-in, taken by it, dropped by it before any answer came.
+        int lateSet = 0, lateTaken = 0, lateDropped = 0;
+        bool lateWaiting = false, losing = false;
 
         // Steps of the other memory's kind that the plug-in took for this one: A/B was pressed
         // right after the host wrote them, and the plug-in learnt of the switch first.
@@ -431,12 +434,54 @@ namespace
             std::cout << "  " << what << std::endl;
         };
 
+        // A late answer still on its way could take an older step after a newer one: it is
+        // let arrive. A lost or late answer the stand-in still keeps for the plug-in's next
+        // answers (the write was held for the other memory, or has not gone out yet) is
+        // dropped, so that it never meets a later write.
+        auto settleFaults = [&] (const juce::String& when)
+        {
+            if (losing)
+            {
+                losing = false;
+                unit.send ("lose 0");
+
+                if (unit.waitFor ([] (const juce::String& l) { return l.startsWith ("lose 0 ->"); }, 5000) < 0)
+                    timedOut (when + ": the stand-in unit did not take \"lose 0\" within 5 s");
+            }
+
+            if (! lateWaiting)
+                return;
+
+            lateWaiting = false;
+            unit.send ("late 0");
+            juce::String outcome;
+
+            if (unit.waitFor ([&] (const juce::String& l)
+                {
+                    if (! l.startsWith ("late 0 ->"))
+                        return false;
+
+                    outcome = l;
+                    return true;
+                }, 5000) < 0)
+            {
+                timedOut (when + ": the stand-in unit did not take \"late 0\" within 5 s");
+                return;
+            }
+
+            if (outcome.contains ("dropped"))
+                ++lateDropped;
+
+            if (unit.waitUntil ([&] { return lateTaken >= lateSet - lateDropped; }, 5000) < 0)
+                timedOut (when + ": a late answer had not reached the unit 5 s later");
+        };
+
         unit.everyLine = [&] (const juce::String& line)
         {
             const auto words = juce::StringArray::fromTokens (line, " ", {});
 
             if (words.size() == 3 && words[0] == "late" && ! line.contains ("->"))
-                lateOnTheirWay = std::max (0, lateOnTheirWay - 1);
+                ++lateTaken;
 
             if (words.size() != 5 || words[0] != "set" || words[3] != juce::String (memoryByteOfEq2RightFrequency)
                 || (words[2] != "A" && words[2] != "B"))
@@ -589,10 +634,7 @@ namespace
 
         for (int round = 1; round <= options.rounds; ++round)
         {
-            // A late answer still on its way could take an older step after a newer one.
-            if (unit.waitUntil ([&] { return lateOnTheirWay == 0; }, 5000) < 0)
-                timedOut ("round " + juce::String (round) + ": a late answer was still on its way after 5 s");
-
+            settleFaults ("round " + juce::String (round));
             landHeldWrite (active, round);
 
             // The write's answer is lost once or more, or reaches the unit late.
@@ -602,6 +644,7 @@ namespace
             // Taken by the stand-in before the host writes, so that it meets this write's answer.
             if (fault >= 1 && fault <= 3)
             {
+                losing = true;
                 unit.send ("lose " + juce::String (fault));
 
                 if (unit.waitFor ([] (const juce::String& l) { return l.startsWith ("lose "); }, 5000) < 0)
@@ -609,7 +652,8 @@ namespace
             }
             else if (fault == 4)
             {
-                ++lateOnTheirWay;
+                ++lateSet;
+                lateWaiting = true;
                 unit.send ("late " + juce::String (lateMs));
 
                 if (unit.waitFor ([] (const juce::String& l) { return l.startsWith ("late ") && l.contains ("->"); }, 5000) < 0)
@@ -761,8 +805,7 @@ namespace
             {
                 // The plug-in that gets the unit back pushes the memory playing: a write held
                 // for the other one is let land first.
-                if (unit.waitUntil ([&] { return lateOnTheirWay == 0; }, 5000) < 0)
-                    timedOut ("round " + juce::String (round) + ": a late answer was still on its way after 5 s");
+                settleFaults ("round " + juce::String (round) + ", before the unit is unplugged");
 
                 visit (1 - active, round);
                 landHeldWrite (active, round);
@@ -801,8 +844,7 @@ namespace
         }
 
         // Every write still held lands once its memory plays.
-        if (unit.waitUntil ([&] { return lateOnTheirWay == 0; }, 5000) < 0)
-            timedOut ("at the end: a late answer was still on its way after 5 s");
+        settleFaults ("at the end");
 
         visit (1 - active, options.rounds);
         landHeldWrite (active, options.rounds);
@@ -839,7 +881,8 @@ namespace
                   << checkedWrites << " steps taken, " << switches << " switches on the unit, " << crossedWrites << " carried over)" << std::endl;
 
         std::cout << (lostWrites == 0 ? "PASS " : "FAIL ") << "every host write reached the memory it was made for ("
-                  << faults << " writes with lost or late answers, " << heldWrites << " held for a memory while the other played, "
+                  << faults << " writes with lost or late answers, " << lateSet << " late answers set ("
+                  << lateDropped << " dropped as no answer came in their round), " << heldWrites << " held for a memory while the other played, "
                   << returnsWithinSecond << " returns within the resend second, " << lostWrites << " lost)" << std::endl;
 
         std::cout << (switchesNotTaken == 0 ? "PASS " : "FAIL ") << "the plug-in took every A/B press on the unit within 5 s ("

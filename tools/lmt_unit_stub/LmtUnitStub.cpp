@@ -28,7 +28,8 @@
 //                           S|A|B" in the log), 0 to 100
 //   late MS                 the next answer reaches the unit MS milliseconds late (1 to 10000),
 //                           whatever memory is active by then; "late SERIAL S|A|B" is logged
-//                           when it is taken
+//                           when it is taken; "late 0" drops one no answer has taken yet, and
+//                           its outcome says which ("ok, dropped: ..." or "ok, none waiting")
 
 #include "support/SimulatedUnit.h"
 #include "tools/lmt_unit_stub/StubSerials.h"
@@ -301,8 +302,16 @@ namespace
                 return dump (unit, word);
             else if (command == "lose" && (words >> a) && a >= 0 && a <= 100)
                 target->answersToLose = a;
-            else if (command == "late" && (words >> a) && a > 0 && a <= 10000)
+            else if (command == "late" && (words >> a) && a >= 0 && a <= 10000)
+            {
+                // "late 0" tells whether the answer it was set for had gone out (and is late
+                // on its way) or none had come yet.
+                const auto waiting = target->nextAnswerLateMs > 0;
                 target->nextAnswerLateMs = a;
+
+                if (a == 0)
+                    return waiting ? "ok, dropped: no answer had taken it" : "ok, none waiting";
+            }
             else
                 return "not understood";
 
