@@ -719,6 +719,24 @@ namespace
             // middle; without it, the middle differs in a few pixels at most (the pointer's traces).
             const auto boxShare = [] (const std::vector<unsigned int>& a, const std::vector<unsigned int>& b) { return differingShare (a, b, 6); };
 
+            // Where the boxes' windows are against the editors, for a check that fails.
+            const auto whereBoxesAre = [this]
+            {
+                juce::StringArray parts;
+
+                for (const auto& w : screen->findWindowsNamed ("You are about to change channel mode."))
+                    parts.add ("a box at " + juce::String (w[0]) + ", " + juce::String (w[1]) + " (" + juce::String (w[2]) + " x " + juce::String (w[3]) + ")");
+
+                for (int i = 0; i < 2; ++i)
+                {
+                    const auto a = places[(size_t) i].area();
+                    parts.add (name (i) + " at " + juce::String (a.getX()) + ", " + juce::String (a.getY()) + " (" + juce::String (a.getWidth())
+                               + " x " + juce::String (a.getHeight()) + ")");
+                }
+
+                return parts.joinIntoString ("; ");
+            };
+
             parkPointer();
             const auto plain0 = centre (0), plain1 = centre (1);
             takeAll();
@@ -738,7 +756,7 @@ namespace
             check (boxShare (plain0, box0) > 0.8 && boxShare (plain1, box1) > 0.8,
                    "M/S in " + name (0) + " and then DUAL in " + name (1) + " asks over each editor ("
                      + percent (boxShare (plain0, box0)) + " and " + percent (boxShare (plain1, box1))
-                     + " of their middles changed)");
+                     + " of their middles changed; " + whereBoxesAre() + ")");
 
             // The first editor waits for its box although the second box came later.
             takeAll();
@@ -792,7 +810,7 @@ namespace
             check (asking > 0.8 && floatingWhileAsking == 1 && floatingWhileHidden == 0 && floatingAgain == 1 && back > 0.8,
                    name (1) + "'s question goes with its window when the host hides it and comes back with it ("
                      + juce::String (floatingWhileAsking) + ", " + juce::String (floatingWhileHidden) + " and " + juce::String (floatingAgain)
-                     + " windows of its own shown before, while and after; " + percent (back) + " of its middle covered after)");
+                     + " windows of its own shown before, while and after; " + percent (back) + " of its middle covered after; " + whereBoxesAre() + ")");
 
             clickAt (autoQ (1));
             all = takeAll();
@@ -822,6 +840,7 @@ namespace
             pump (100);
             const auto firstAsks = boxShare (plain0, centre (0));
             const auto floatingBoth = floating();
+            const auto whereWhileFirstAsks = whereBoxesAre();
             takeAll();
             clickAt (autoQ (0));
             all = takeAll();
@@ -837,7 +856,7 @@ namespace
                      && editsElsewhere (all, -1) == 0,
                    name (0) + " asks and is answered while " + name (1) + "'s question is hidden with its window ("
                      + juce::String (floatingBoth) + " and " + juce::String (floatingAfterFirst) + " windows of their own shown while "
-                     + name (0) + " asked and after; " + percent (firstAsks) + " of its middle covered)");
+                     + name (0) + " asked and after; " + percent (firstAsks) + " of its middle covered; " + whereWhileFirstAsks + ")");
 
             screen->setMapped (hostWindows[1], true);
             pumpUntil ([&] { return floating() == 1 && boxShare (plain1, centre (1)) > 0.8; }, 3000);

@@ -3,6 +3,8 @@
 #include "core/constants/Palette.h"
 #include "widgets/NativeWindowState.h"
 
+#include <cstdlib>
+
 KorvalinderLookAndFeel::KorvalinderLookAndFeel()
     : bold (juce::Typeface::createSystemTypefaceFor (Fonts::latoBoldData().data, Fonts::latoBoldData().size))
 {
@@ -108,6 +110,17 @@ namespace
 
             if (isVisible() && editor != nullptr)
             {
+                // A window manager that answers late may show the box first where its window was
+                // made, or take a stale place of it back: it is brought where it was laid out,
+                // as a box coming back with its editor is.
+                if (! placedOnce)
+                {
+                    placedOnce = true;
+                    wantedPlace = getScreenPosition();
+                    askedPlace = *wantedPlace;
+                    placingTicks = maxPlacingTicks;
+                }
+
                 followEditor();
                 startTimer (20);
             }
@@ -170,6 +183,13 @@ namespace
 
             if (editor == nullptr)
                 juce::AlertWindow::inputAttemptWhenModal();
+        }
+
+        // Dragged by the user: it stays where it is taken, and is placed no more.
+        void mouseDown (const juce::MouseEvent& e) override
+        {
+            wantedPlace.reset();
+            juce::AlertWindow::mouseDown (e);
         }
 
         // The framework sends keys typed into a waiting editor to the topmost box, which may be
@@ -317,26 +337,48 @@ namespace
 
         // A window manager places a window shown again by its frame's corner: where the window
         // itself lands depends on whether the framework knew the frame when it was moved. Asked
-        // again, off by as much the other way, it lands where it was. Kept up for a moment after
-        // the box got there, while its editor's window may still move.
+        // again, off by as much the other way, it lands where it was. A window manager that
+        // answers late may also show a new box where its window was made, or where the framework,
+        // reading the window's place before the manager had placed it, takes it to be. Kept up
+        // for a moment after the box got there, while its editor's window may still move.
         void comeWhereWanted()
         {
             if (! wantedPlace)
                 return;
 
+            const auto now = NativeWindowState::windowScreenPosition (*this);
+
             if (placingTicks-- <= 0)
             {
                 wantedPlace.reset();
+
+                // The framework hears of no move of the manager's frame, and may still take the
+                // box to be where the system had it before the manager placed it: it is told
+                // where the box is, so that no later change of its own sends the box back there.
+                if (now && isFarFrom (getScreenPosition(), *now))
+                    moveTo (*now);
+
                 return;
             }
-
-            const auto now = NativeWindowState::windowScreenPosition (*this);
 
             if (! now || *now == *wantedPlace)
                 return;
 
-            askedPlace += *wantedPlace - *now;
+            // Off by about a frame from where it was asked: asked off by as much the other way.
+            // Anywhere else (a place the framework took back from the system before the window
+            // manager had placed it): asked for the wanted place itself again.
+            if (! isFarFrom (*now, askedPlace))
+                askedPlace += *wantedPlace - *now;
+            else
+                askedPlace = *wantedPlace;
+
             moveTo (askedPlace);
+        }
+
+        // Farther apart than a window manager's frame could make them.
+        static bool isFarFrom (juce::Point<int> a, juce::Point<int> b)
+        {
+            return std::abs (a.x - b.x) > maxFrameOffset || std::abs (a.y - b.y) > maxFrameOffset;
         }
 
         // A move sends the size along: always the one laid out, never one the framework took
@@ -379,9 +421,11 @@ namespace
         juce::Point<int> askedPlace;
         int placingTicks = 0;
         static constexpr int maxPlacingTicks = 50;
+        static constexpr int maxFrameOffset = 64;
         static constexpr juce::uint32 keyboardKeptForMs = 2000;
         static constexpr int maxTimesGivenBack = 4;
         bool hiddenWithEditor = false;
+        bool placedOnce = false;
         std::optional<juce::Rectangle<int>> laidOutSize;   // set once the box is laid out and on the screen
     };
 }
