@@ -28,7 +28,7 @@
 //                           S|A|B" in the log), 0 to 100
 //   late MS                 the next answer reaches the unit MS milliseconds late (1 to 10000),
 //                           whatever memory is active by then; "late SERIAL S|A|B" is logged
-//                           when it is taken; "late 0" drops one no answer has taken yet, and
+//                           when it is taken; "late 0" drops one that no answer has met yet, and
 //                           its outcome says which ("ok, dropped: ..." or "ok, none waiting")
 
 #include "support/SimulatedUnit.h"
