@@ -33,7 +33,7 @@ namespace
         ~Folder()   { folder.deleteRecursively(); }
 
         const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("lmt_bench_damaged", {}, false);
+                                      .getChildFile ("lmt_bench_damaged_" + juce::Uuid().toString());
     };
 
     juce::MemoryBlock soundState()

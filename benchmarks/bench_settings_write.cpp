@@ -28,7 +28,7 @@ namespace
         ~Folder()   { folder.deleteRecursively(); }
 
         const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("lmt_bench_settings", {}, false);
+                                      .getChildFile ("lmt_bench_settings_" + juce::Uuid().toString());
         const juce::File file = folder.getChildFile ("KV Lumentrope.settings");
     };
 

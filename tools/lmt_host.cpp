@@ -654,7 +654,7 @@ namespace
         }
 
         const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("lmt_host_presets", {}, false);
+                                .getChildFile ("lmt_host_presets_" + juce::Uuid().toString());
         folder.createDirectory();
 
         auto& params = source->getParameters();

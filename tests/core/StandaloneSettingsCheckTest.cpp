@@ -37,8 +37,10 @@ namespace
             return file;
         }
 
+        // A name of its own, not the first free one: the cases run as processes side by side,
+        // and two that took the same folder deleted each other's file.
         const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("lmt_standalone_settings", {}, false);
+                                      .getChildFile ("lmt_standalone_settings_" + juce::Uuid().toString());
         const juce::File file = folder.getChildFile ("KV Lumentrope.settings");
     };
 

@@ -261,7 +261,7 @@ TEST (XmlParserSafety, TheRefusedShapesReallyHangOrCrashTheParser)
 // would hang the parser makes the file one the start sets aside, and is never written back.
 TEST (XmlParserSafety, ASettingsValueWithAnInstructionNeitherHangsTheStartNorTheWrite)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lmt_xml_safety", {}, false);
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("lmt_xml_safety_" + juce::Uuid().toString());
     folder.createDirectory();
     const auto file = folder.getChildFile ("KV Lumentrope.settings");
     file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
