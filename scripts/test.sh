@@ -17,6 +17,10 @@ ctest --output-on-failure -j"$(nproc)" && exit 0
 # events) that failed beside the others runs once more, alone. Any other failure, or a display
 # test failing again, fails the run.
 failed="$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log 2> /dev/null)"
+
+# The run's record, kept before the next ctest call (a listing too) writes a new one.
+record="Testing/Temporary/LastTestRun.log"
+cp Testing/Temporary/LastTest.log "$record" 2> /dev/null || : > "$record"
 display="$(ctest -N -L '^display$' | sed -n 's/^ *Test *#[0-9]*: //p')"
 [ -n "$failed" ] || exit 1
 
@@ -27,7 +31,7 @@ output_of() {
     $0 ~ /^[0-9]+\/[0-9]+ Testing: / { sub (/^[0-9]+\/[0-9]+ Testing: /, ""); inside = ($0 == name); shown = 0; next }
     inside && /^Output:$/ { shown = 1; next }
     inside && /^<end of output>$/ { inside = 0; next }
-    inside && shown && ! /^-+$/ { print "  " $0 }' Testing/Temporary/LastTest.log | tail -n 80
+    inside && shown && ! /^-+$/ { print "  " $0 }' "$record" | tail -n 80
 }
 
 while read -r name; do
