@@ -116,9 +116,7 @@ namespace
                 if (! placedOnce)
                 {
                     placedOnce = true;
-                    wantedPlace = getScreenPosition();
-                    askedPlace = *wantedPlace;
-                    placingTicks = maxPlacingTicks;
+                    startPlacing (getScreenPosition());
                 }
 
                 followEditor();
@@ -299,9 +297,7 @@ namespace
                 const auto editorNow = editor != nullptr ? NativeWindowState::windowScreenPosition (*editor) : std::nullopt;
                 const auto moved = editorPlace && editorNow ? *editorNow - *editorPlace : juce::Point<int>();
                 editorPlace = editorNow;
-                wantedPlace = placeOnScreen + moved;
-                askedPlace = *wantedPlace;
-                placingTicks = maxPlacingTicks;
+                startPlacing (placeOnScreen + moved);
                 moveTo (askedPlace);
 
                 NativeWindowState::setWindowMapped (*this, true);
@@ -333,6 +329,14 @@ namespace
                     NativeWindowState::putInFrontOf (*this, *editor);
                 }
             }
+        }
+
+        // From now on, for a moment, the box is brought to that place (see comeWhereWanted).
+        void startPlacing (juce::Point<int> place)
+        {
+            wantedPlace = place;
+            askedPlace = place;
+            placingTicks = maxPlacingTicks;
         }
 
         // A window manager places a window shown again by its frame's corner: where the window
