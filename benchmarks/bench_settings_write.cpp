@@ -2,7 +2,8 @@
 // start takes beside the program's own values (save(): the file's text, the check that the next
 // start takes it, the write), and to look at that file at the start; and both for 509 values of
 // 1,024 distinct attribute names each, of which the file has room for one ("taken", "written":
-// the others are set aside at the first write). Reported against writing the same bytes bare,
+// the others are set aside at the first write), and once more beside a value the start cannot
+// read, so that it reads that file value by value. Reported against writing the same bytes bare,
 // through the same replacement, in the same run ("x_bare_write"); "within_1s" is 1 when a write
 // stays under a second.
 //
@@ -170,24 +171,34 @@ namespace
         return text.toString();
     }
 
-    // The start's look at a file.
+    // The start's reading of a file ("whole": 1 when it took the file whole, 0 when it read it
+    // value by value).
     void timeStartChecks (benchmark::State& state, const juce::String& fileText)
     {
         const juce::ScopedJuceInitialiser_GUI juce;
         const Folder folder;
         folder.file.replaceWithText (fileText);
         double totalMs = 0.0;
-        bool taken = false;
+        StandaloneSettingsCheck::Reading reading;
 
         for (auto _ : state)
         {
             const auto start = juce::Time::getMillisecondCounterHiRes();
-            taken = StandaloneSettingsCheck::whyUnreadable (folder.file).isEmpty();
+            reading = StandaloneSettingsCheck::read (folder.file);
             totalMs += juce::Time::getMillisecondCounterHiRes() - start;
         }
 
         report (state, totalMs);
-        state.counters["taken"] = taken ? 1.0 : 0.0;
+        state.counters["taken"] = reading.whyUnreadable.isEmpty() ? 1.0 : 0.0;
+        state.counters["whole"] = reading.isTakenWhole ? 1.0 : 0.0;
+    }
+
+    // The same values beside one of 2,000 elements, which no file the start takes whole holds:
+    // the start reads it value by value.
+    juce::String valueByValue (const juce::StringPairArray& values)
+    {
+        return inSingleQuotes (values).replace ("</PROPERTIES>", "<VALUE name=\"otherTool\"><r>"
+                                                + juce::String::repeatedString ("<e/>", 1999) + "</r></VALUE></PROPERTIES>");
     }
 
     //==============================================================================
@@ -217,6 +228,7 @@ namespace
     void BM_StartCheckOfTheLargestPlainSettings (benchmark::State& state) { timeStartChecks (state, frameOnly (largestPlainSettings())); }
     void BM_StartCheckOfTheLargestXmlSettings (benchmark::State& state)   { timeStartChecks (state, frameOnly (largestXmlSettings())); }
     void BM_StartCheckOf509ValuesOf1024Names (benchmark::State& state)    { timeStartChecks (state, inSingleQuotes (manyDistinctNames())); }
+    void BM_StartReadValueByValueOf509ValuesOf1024Names (benchmark::State& state) { timeStartChecks (state, valueByValue (manyDistinctNames())); }
 }
 
 BENCHMARK (BM_BareWriteOfTheLargestFile)->Iterations (5)->Unit (benchmark::kMillisecond);
@@ -226,4 +238,5 @@ BENCHMARK (BM_WriteOf509ValuesOf1024Names)->Iterations (3)->Unit (benchmark::kMi
 BENCHMARK (BM_StartCheckOfTheLargestPlainSettings)->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_StartCheckOfTheLargestXmlSettings)->Iterations (5)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_StartCheckOf509ValuesOf1024Names)->Iterations (3)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_StartReadValueByValueOf509ValuesOf1024Names)->Iterations (3)->Unit (benchmark::kMillisecond);
 LMT_BENCHMARK_MAIN();

@@ -1,14 +1,13 @@
 #include "core/KvDawParameter.h"
+#include "core/FloatBits.h"
 #include "core/host/HostCallRouter.h"
 #include <cmath>
-#include <cstring>
 
 namespace
 {
     constexpr std::uint64_t valueBits = 0xffffffffu;
     constexpr std::uint64_t hostWriteBit = std::uint64_t (1) << 32;
     constexpr std::uint64_t countUnit = std::uint64_t (1) << 33;
-    constexpr std::uint64_t awaitedBit = hostWriteBit;
 
     thread_local bool runsProcessor = false;
 
@@ -38,19 +37,9 @@ juce::String KvDawParameter::getLabel() const           { return label; }
 juce::AudioProcessorParameter::Category KvDawParameter::getCategory() const { return category; }
 
 //==============================================================================
-std::uint32_t KvDawParameter::floatBits (float v) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &v, sizeof (bits));
-    return bits;
-}
-
 float KvDawParameter::valueOf (std::uint64_t w) noexcept
 {
-    const auto bits = (std::uint32_t) (w & valueBits);
-    float v;
-    std::memcpy (&v, &bits, sizeof (v));
-    return v;
+    return floatFromBits ((std::uint32_t) (w & valueBits));
 }
 
 bool KvDawParameter::isHostWrite (std::uint64_t w) noexcept
@@ -62,9 +51,7 @@ bool KvDawParameter::isHostWrite (std::uint64_t w) noexcept
 // it read, and no word lives through 2^31 replacements.
 std::uint64_t KvDawParameter::makeWord (float v, bool hostWrite, std::uint64_t previous) noexcept
 {
-    std::uint32_t bits;
-    std::memcpy (&bits, &v, sizeof (bits));
-    return (((previous & ~(countUnit - 1)) + countUnit) | (hostWrite ? hostWriteBit : 0) | bits);
+    return (((previous & ~(countUnit - 1)) + countUnit) | (hostWrite ? hostWriteBit : 0) | floatBits (v));
 }
 
 //==============================================================================
@@ -78,18 +65,11 @@ void KvDawParameter::setValue (float newValue)
 
     auto* router = manager.getHostCallRouter();
 
-    // A value of the store's own that reached the host after the host's write, passed back:
-    // the host's write stands, and its value follows to the host. Once nothing of the
-    // store's can still reach the host, that value is the host's like any other.
-    if (auto overtaken = overtakenValue.load(); ! std::isnan (overtaken))
-    {
-        if (router == nullptr || ! router->valueStillGoingOut (traffic).has_value())
-            overtakenValue.compare_exchange_strong (overtaken, std::numeric_limits<float>::quiet_NaN());
-        else if (newValue == overtaken)
-            return;
-    }
-
-    if (! runsProcessor && isStaleReturnOfHandedOver (newValue))
+    // A copy of a value of the plug-in's own that went out with the processing, passed back
+    // by the host after it, or the second copy of a write of the host's that came the other
+    // way already: taking it would replace whatever the host or the plug-in set meanwhile.
+    if (router != nullptr && (router->isOwnValueComingBack (traffic, newValue, runsProcessor)
+                               || router->isSecondCopyOfHostWrite (traffic, newValue, runsProcessor)))
         return;
 
     auto old = word.load();
@@ -101,21 +81,18 @@ void KvDawParameter::setValue (float newValue)
     }
     while (! word.compare_exchange_weak (old, makeWord (newValue, true, old)));
 
-    // Counted before looking at what went out: the router marks a value as going out before it
-    // looks at the count, so one of the two sees the other.
-    traffic.hostWrote();
+    // Counted before looking at what the wrapper holds: the router marks a value as handed
+    // over before it looks at the count, so one of the two sees the other.
+    traffic.hostWrote (newValue, runsProcessor, router != nullptr ? &router->getProcessCalls() : nullptr);
 
     if (manager.isWholeStateChangeUnderWay())
         hostWriteDuringStateChange.store (traffic.hostWritesSoFar());
 
+    // Whatever the wrapper still holds for the host reaches it after this write: the host's
+    // value follows it there.
     if (router != nullptr)
-    {
-        if (const auto out = router->valueStillGoingOut (traffic); out.has_value() && ! (*out == newValue))
-        {
-            overtakenValue.store (*out);
+        if (const auto held = router->valueStillInWrapper (traffic); held.has_value() && ! (*held == newValue))
             showHostWriteAgain.store (true);
-        }
-    }
 
     triggerAsyncUpdate();
 }
@@ -162,9 +139,9 @@ void KvDawParameter::handleAsyncUpdate()
         }
         else if (showAgain)
         {
-            // A value of the store's own may reach the host after its write: the host's
-            // value follows it there.
-            announceToHost (shown);
+            // What the wrapper held may reach the host after its write: the host's value
+            // follows it there.
+            announceToHost (shown, ParameterTraffic::Origin::hostRepeated);
         }
     }
     else if (showAgain && isHostWrite (expected))
@@ -250,6 +227,17 @@ void KvDawParameter::showLoadedValue (float plain)
     shownByStore.store (n);
 }
 
+void KvDawParameter::loadHoldEnded()
+{
+    if (! loadWaiting.exchange (false))
+        return;
+
+    const auto writes = traffic.hostWritesSoFar();
+
+    if (writes != hostWritesBeforeLoad.load() && isHostWrite (word.load()))
+        hostWriteDuringStateChange.store (writes);
+}
+
 void KvDawParameter::automatableParamGestureChanged (int, bool starting)
 {
     if (auto* router = manager.getHostCallRouter())
@@ -260,28 +248,12 @@ void KvDawParameter::automatableParamGestureChanged (int, bool starting)
         endChangeGesture();
 }
 
-void KvDawParameter::announceToHost (float normalised)
+void KvDawParameter::announceToHost (float normalised, ParameterTraffic::Origin origin)
 {
     if (auto* router = manager.getHostCallRouter())
-    {
-        // Awaited from before it is handed over: the host may pass it back at once.
-        const auto awaiting = (word.load() & ~(countUnit - 1)) | awaitedBit | (std::uint64_t) floatBits (normalised);
-        awaitedReturn.store (awaiting);
-
-        if (router->valueChanged (*this, normalised, &traffic))
-        {
-            handedOver.store (normalised);
-        }
-        else
-        {
-            auto expected = awaiting;
-            awaitedReturn.compare_exchange_strong (expected, 0);
-        }
-    }
+        router->valueChanged (*this, normalised, &traffic, origin);
     else
-    {
         sendValueChangedMessageToListeners (normalised);
-    }
 }
 
 void KvDawParameter::markProcessingThread() noexcept
@@ -289,25 +261,15 @@ void KvDawParameter::markProcessingThread() noexcept
     runsProcessor = true;
 }
 
-bool KvDawParameter::isStaleReturnOfHandedOver (float normalised) noexcept
-{
-    auto awaiting = awaitedReturn.load();
-
-    if ((awaiting & awaitedBit) == 0 || (std::uint32_t) (awaiting & valueBits) != floatBits (normalised))
-        return false;
-
-    // It came back: recognised this once, whether it is stale or not.
-    if (! awaitedReturn.compare_exchange_strong (awaiting, 0))
-        return false;
-
-    // Nothing shown or written since: the same value, which changes nothing anyway.
-    return (word.load() & ~(countUnit - 1)) != (awaiting & ~(countUnit - 1));
-}
-
 bool KvDawParameter::otherValueMayBeOnItsWay (float normalised) const noexcept
 {
-    const auto value = handedOver.load();
-    return ! std::isnan (value) && ! (value == normalised);
+    auto* router = manager.getHostCallRouter();
+
+    if (router == nullptr)
+        return false;
+
+    const auto held = router->valueStillInWrapper (traffic);
+    return held.has_value() && ! (*held == normalised);
 }
 
 float KvDawParameter::getPlainValue() const

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <limits>
 
 /**
     The host-visible parameter of one automatable index.
@@ -14,18 +13,16 @@
     value. Host writes (any thread) reach the store through one async update; store
     changes and gestures (message thread) are passed on to the host.
 
-    A value the plug-in hands over to go out with the processor's output changes comes back
+    A value the plug-in hands over to go out with the processor's output changes may come back
     from the host to the controller, and so to setValue, once the host passes those changes
-    on: later than any host write made meanwhile, which it must not replace. Taken from the
-    host's UI thread after the value shown has changed since it was handed over, it is that
-    stale copy and is dropped; the host's own writes also come through the processor (on a
-    thread that processes), where nothing is dropped.
+    on: later than any host write made meanwhile, which it must not replace. The parameter's
+    traffic (ParameterTraffic) alone tells such a copy from a write of the host's own, and the
+    copy is dropped.
 
-    A value of the store's own handed over for the host never reaches the host after a write
-    of the host's own: one the router still holds is dropped by the write, and one the wrapper
-    may still be holding for its next process call is followed by the host's value, and is
-    not taken from the host when it comes back. The host and the plug-in end on the host's
-    write.
+    A value the plug-in hands over for the host never reaches the host after a write of the
+    host's own: one the router still holds is dropped by the write, and one the wrapper may
+    still be holding for its next process call is followed by the host's value. The host and
+    the plug-in end on the host's write.
 
     A host write stays marked as on its way until its update has delivered it. Whatever
     the store shows the host in the meantime (a change of its own, or a whole-state change
@@ -79,6 +76,11 @@ public:
     */
     void showLoadedValue (float plain);
 
+    /** Every load decoded on another thread that showed its values has been applied: a host
+        write counted after them still waits for the state change that applies them to write
+        everything, and a later state is not taken to come before it. Message thread. */
+    void loadHoldEnded();
+
     /** The last value the store showed the host through this parameter (a change of its
         own, a load, a host write it refused). A host write it took is left out: the host
         has that value already. Any thread. */
@@ -104,20 +106,14 @@ private:
     void handleAsyncUpdate() override;
 
     // Tells the host a value, on the thread the store's host-call router picks.
-    void announceToHost (float normalised);
+    void announceToHost (float normalised, ParameterTraffic::Origin origin = ParameterTraffic::Origin::plugin);
 
-    // Whether a value other than this one was handed over to go out with the processor's
-    // output changes: it may still be on its way to the host, which would pass it back to
-    // the controller (and so to this parameter) after a value shown since.
+    // Whether the wrapper may still hold a value other than this one for the host: it would
+    // reach the host after a value shown since.
     bool otherValueMayBeOnItsWay (float normalised) const noexcept;
-
-    // A value the host hands back after it was handed over, when a newer one has been shown
-    // or written since; each handed-over value is recognised once.
-    bool isStaleReturnOfHandedOver (float normalised) noexcept;
 
     float plainOf (float normalised) const;
     static float valueOf (std::uint64_t w) noexcept;
-    static std::uint32_t floatBits (float v) noexcept;
     static bool isHostWrite (std::uint64_t w) noexcept;
     static std::uint64_t makeWord (float value, bool hostWrite, std::uint64_t previous) noexcept;
 
@@ -132,13 +128,10 @@ private:
     // store, bits 33-63 a count of replacements.
     std::atomic<std::uint64_t> word { 0 };
 
-    // The host's writes and the values passed on for the host, for the router.
-    HostCallRouter::ParameterTraffic traffic;
+    // The host's writes and the values handed over for the host.
+    ParameterTraffic traffic;
 
-    // A value of the plug-in's own that may reach the host after a write of the host's own,
-    // and come back from it as if the host had written it (NaN: none); and whether the host's
-    // value is still to be shown to the host after that value.
-    std::atomic<float> overtakenValue { std::numeric_limits<float>::quiet_NaN() };
+    // Whether the host's value is still to be shown to the host after a value the wrapper held.
     std::atomic<bool> showHostWriteAgain { false };
 
     // A load decoded on another thread showed its value; the host's writes counted until
@@ -155,11 +148,6 @@ private:
     // everything yet: it is applied once that has.
     bool isHostWriteAfterUnfinishedState (std::uint64_t w) const noexcept;
     std::atomic<float> shownByStore { 0.0f };
-    std::atomic<float> handedOver { std::numeric_limits<float>::quiet_NaN() };
-
-    // The value last handed over, waiting to come back: bits 0-31 the value, bits 33-63 the
-    // word's replacement count when it was handed over, bit 32 set while it waits.
-    std::atomic<std::uint64_t> awaitedReturn { 0 };
     float defaultValue = 0.0f;
     juce::String name, label;
     Category category = genericParameter;

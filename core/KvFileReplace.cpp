@@ -166,6 +166,22 @@ namespace KvFileReplace
 
             return juce::Result::ok();
         }
+
+        // A new file takes no permission that the model lacks.
+        juce::Result narrowPermissions (const juce::File& target, const juce::File& temporary, const juce::File& model)
+        {
+            struct stat modelInfo {}, info {};
+            const auto name = temporary.getFullPathName();
+
+            if (model == juce::File() || ::stat (model.getFullPathName().toRawUTF8(), &modelInfo) != 0)
+                return juce::Result::ok();
+
+            if (::stat (name.toRawUTF8(), &info) != 0
+                 || ::chmod (name.toRawUTF8(), info.st_mode & modelInfo.st_mode & 0777) != 0)
+                return failure (target, "its permissions could not be set (" + lastError() + "); nothing was written");
+
+            return juce::Result::ok();
+        }
        #endif
 
         // Fails for no path and for anything at it that must not be replaced: a folder, a
@@ -225,6 +241,11 @@ namespace KvFileReplace
 
     juce::Result replaceContent (const juce::File& target, const juce::MemoryBlock& data)
     {
+        return replaceContent (target, data, juce::File());
+    }
+
+    juce::Result replaceContent (const juce::File& target, const juce::MemoryBlock& data, const juce::File& permissionsFrom)
+    {
         Destination destination;
 
         if (auto located = locate (target, destination); located.failed())
@@ -246,6 +267,13 @@ namespace KvFileReplace
             if (out.failedToOpen())
                 return failure (target, "it could not be opened for writing (" + describe (out.getStatus(), "unknown error") + ")");
 
+           #if ! JUCE_WINDOWS
+            // Before a byte is in it.
+            if (! destination.exists)
+                if (auto narrowed = narrowPermissions (target, temporary.getFile(), permissionsFrom); narrowed.failed())
+                    return narrowed;
+           #endif
+
             const auto wrote = data.isEmpty() || out.write (data.getData(), data.getSize());
             out.flush();
 
@@ -259,6 +287,8 @@ namespace KvFileReplace
             return failure (target, "it could not be written completely (the disk may be full)");
 
        #if JUCE_WINDOWS
+        juce::ignoreUnused (permissionsFrom);
+
         if (! temporary.overwriteTargetFileWithTemporary())
             return failure (target, "the written file could not take the old one's place");
        #else

@@ -21,6 +21,12 @@ namespace KvFileReplace
     /** Writes data as the new content of target, making its folder when missing. */
     juce::Result replaceContent (const juce::File& target, const juce::MemoryBlock& data);
 
+    /** The same, where a file made new (nothing stood at target) is no more open than
+        permissionsFrom (when that file exists): it gets the permissions a new file gets, less
+        those permissionsFrom lacks, so that a file kept beside a private one is private too.
+    */
+    juce::Result replaceContent (const juce::File& target, const juce::MemoryBlock& data, const juce::File& permissionsFrom);
+
     /** Whether replaceContent may write there: fails, with the reason, for no path, a folder
         or anything else that is not a regular file (followed through symbolic links). A path
         where nothing stands yet passes. Nothing is written or made.

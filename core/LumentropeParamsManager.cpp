@@ -632,8 +632,12 @@ void LumentropeParamsManager::applyPendingStateLoads()
 
         const juce::ScopedLock lock (sharedStateLock);
 
-        if (pendingLoads.front()->selectsBank)
-            heldLoads.fetch_sub (1);
+        // The host parameters' hold ends with the last load that showed its values; one
+        // that comes meanwhile counts itself in under this lock.
+        if (pendingLoads.front()->selectsBank && heldLoads.fetch_sub (1) == 1)
+            for (int i = 0; i < StateFormat::numValues; ++i)
+                if (auto* daw = dynamic_cast<KvDawParameter*> (getHostParameter (i)))
+                    daw->loadHoldEnded();
 
         pendingLoads.erase (pendingLoads.begin());
     }

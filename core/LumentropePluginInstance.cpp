@@ -17,6 +17,15 @@
 namespace
 {
     constexpr int reconnectIntervalMs = 1000;
+
+    // One process call, counted at its start and at its end on every way out.
+    struct ProcessCallScope
+    {
+        explicit ProcessCallScope (HostCallRouter& r) noexcept : router (r)    { router.processCallStarting(); }
+        ~ProcessCallScope()                                                     { router.processCallEnded(); }
+
+        HostCallRouter& router;
+    };
 }
 
 juce::AudioProcessor::BusesProperties LumentropePluginInstance::makeBuses()
@@ -144,7 +153,7 @@ void LumentropePluginInstance::copyIntoAnalyserBuffer (const juce::AudioBuffer<f
 void LumentropePluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     KvDawParameter::markProcessingThread();
-    hostCallRouter.processCallStarting();
+    const ProcessCallScope call (hostCallRouter);
 
     if (analyserBuffers.size() < 2)
         return;
@@ -159,7 +168,7 @@ void LumentropePluginInstance::processBlock (juce::AudioBuffer<float>& buffer, j
 void LumentropePluginInstance::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     KvDawParameter::markProcessingThread();
-    hostCallRouter.processCallStarting();
+    const ProcessCallScope call (hostCallRouter);
     juce::AudioProcessor::processBlockBypassed (buffer, midi);
 }
 

@@ -5,6 +5,7 @@
 #include "core/ValueTreeStreamValidator.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -40,12 +41,13 @@ namespace
         static constexpr char doctype[] = "<!DOCTYPE";
         constexpr auto doctypeLength = sizeof (doctype) - 1;
 
-        const auto* found = std::search (text, text + size, doctype, doctype + doctypeLength);
+        // Where the parser reads a document type: right after the prolog, never inside a
+        // comment, a section or a value.
+        auto* start = text + StateFormat::xmlPrologLength (text, size);
 
-        if (found == text + size)
+        if ((size_t) (text + size - start) < doctypeLength || std::memcmp (start, doctype, doctypeLength) != 0)
             return copy;
 
-        auto* start = text + (found - text);
         auto* end = std::find (start, text + size, '>');
 
         if (end == text + size || std::find (start, end, '[') != end)

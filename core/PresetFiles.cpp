@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -167,13 +169,19 @@ namespace
     // folders; then, in listing order, what lies beyond each of them takes its place. So the
     // own folders are listed where they are, whatever links lead to them from outside, and a
     // walk of the own tree alone is the first part of the whole walk.
-    class Walk
+    //
+    // While the own tree is walked, what is listed so far can be read from another thread
+    // (soFar): every change of the nodes is made with soFar's lock held, and only those.
+    class Walk  : private PresetWalkSoFar::Source
     {
     public:
-        Walk (const juce::File& top, const std::function<bool()>& keepGoingToAsk, PresetWalk extentToWalk)
-            : rootPath (realPathOf (top)),
+        Walk (const juce::File& top, const std::function<bool (const juce::File&)>& keepGoingToAsk, PresetWalk extentToWalk,
+              PresetWalkSoFar* soFarToShow)
+            : topFolder (top),
+              rootPath (realPathOf (top)),
               keepGoing (keepGoingToAsk),
-              extent (extentToWalk)
+              extent (extentToWalk),
+              soFar (soFarToShow)
         {
             if (rootPath.isEmpty())
                 return;
@@ -188,10 +196,23 @@ namespace
             }
         }
 
+        ~Walk() override
+        {
+            showSoFar (false);
+        }
+
         PresetFolderListing run (const juce::File& top)
         {
             bool whole = true;
+            showSoFar (true);
             const auto root = list (top, 0, nullptr, whole);
+
+            {
+                const auto changing = change (false);
+                leaveWay (root);
+            }
+
+            showSoFar (false);
 
             PresetFolderListing result;
 
@@ -259,7 +280,7 @@ namespace
         // was cut.
         int list (const juce::File& folder, int depth, OutsideBudget* budget, bool& whole)
         {
-            if (stopped || (keepGoing != nullptr && ! keepGoing()))
+            if (stopped || (keepGoing != nullptr && ! keepGoing (folder)))
             {
                 stopped = true;
                 whole = false;
@@ -328,8 +349,14 @@ namespace
                 drop (visit.node);
 
             const auto index = (int) nodes.size();
-            nodes.push_back ({ folder, read });
-            nodes.back().outside = beyond != nullptr;
+
+            {
+                const auto changing = change (false);
+                nodes.push_back ({ folder, read });
+                nodes.back().outside = beyond != nullptr;
+                way.push_back (index);
+            }
+
             visit = { index, depth, true, false };
 
             // Hidden files are left out: half-written presets wait in hidden files beside them.
@@ -341,15 +368,32 @@ namespace
 
             sortByPath (folders);
             sortByPath (files);
+
+            // The folder's own presets before what lies below it: they are listed so far while
+            // that is walked.
+            if (std::any_of (files.begin(), files.end(), [] (const juce::File& file) { return isPresetFileName (file.getFileName()); }))
+            {
+                const auto changing = change (true);
+
+                for (const auto& file : files)
+                    if (isPresetFileName (file.getFileName()))
+                        nodes[(size_t) index].files.add (file);
+            }
+
             bool allOfIt = true;
 
+            // Each folder below is attached as it leaves the way, at once: whoever reads what
+            // is listed so far finds it in one place or the other.
             for (const auto& sub : folders)
-                if (const auto child = list (sub, depth + 1, beyond, allOfIt); child >= 0)
+            {
+                const auto child = list (sub, depth + 1, beyond, allOfIt);
+                const auto changing = change (false);
+
+                if (child >= 0)
                     attach (index, child);
 
-            for (const auto& file : files)
-                if (isPresetFileName (file.getFileName()))
-                    nodes[(size_t) index].files.add (file);
+                leaveWay (child);
+            }
 
             visit.onTheWay = false;
             visit.whole = allOfIt;
@@ -357,10 +401,65 @@ namespace
             return index;
         }
 
+        // The folders listed so far that hold presets, the folders above them, and the listed
+        // folder, with the folders the walk is in the middle of (not attached yet).
+        PresetFolderListing listedSoFar() const override
+        {
+            PresetFolderListing result;
+            result.complete = false;
+
+            if (way.empty())
+            {
+                result.tree.folder = topFolder;
+                return result;
+            }
+
+            auto tree = copyHoldingPresets (way.front(), 0, result.folders);
+            result.tree = tree.has_value() ? std::move (*tree) : PresetFolder { nodes[(size_t) way.front()].folder, {}, {} };
+
+            if (result.folders.empty())
+                result.folders.push_back (listedRead (way.front()));
+
+            return result;
+        }
+
+        std::optional<PresetFolder> copyHoldingPresets (int index, int wayPosition, std::vector<ListedFolder>& folders) const
+        {
+            const auto& node = nodes[(size_t) index];
+            PresetFolder copy { node.folder, {}, node.files };
+            std::vector<ListedFolder> below;
+
+            for (const auto child : node.children)
+                if (auto sub = copyHoldingPresets (child, -1, below))
+                    copy.subFolders.push_back (std::move (*sub));
+
+            if (wayPosition >= 0 && (size_t) wayPosition + 1 < way.size())
+                if (const auto next = way[(size_t) wayPosition + 1]; nodes[(size_t) next].parent < 0)
+                    if (auto sub = copyHoldingPresets (next, wayPosition + 1, below))
+                        copy.subFolders.push_back (std::move (*sub));
+
+            if (copy.files.isEmpty() && copy.subFolders.empty() && index != way.front())
+                return {};
+
+            folders.push_back (listedRead (index));
+            folders.insert (folders.end(), below.begin(), below.end());
+            return copy;
+        }
+
+        ListedFolder listedRead (int index) const
+        {
+            const auto& node = nodes[(size_t) index];
+            auto read = node.read;
+            read.folder = node.folder;
+            read.beyondLink = node.outside;
+            return read;
+        }
+
         // A link out of the own tree, met while that is walked: it stands there empty until
         // the own tree is done.
         int placeLinkOut (const juce::File& folder, const ListedFolder& read)
         {
+            const auto changing = change (false);
             const auto index = (int) nodes.size();
             nodes.push_back ({ folder, read });
             nodes.back().linkOut = true;
@@ -380,6 +479,8 @@ namespace
 
             bool whole = true;
             const auto walked = list (folder, depth, nullptr, whole);
+            const auto changing = change (false);
+            leaveWay (walked);
             auto& siblings = nodes[(size_t) parent].children;
             const auto at = std::find (siblings.begin(), siblings.end(), index);
 
@@ -412,6 +513,45 @@ namespace
             return virtualDevices[device] = isVirtualFileSystem (folder);
         }
 
+        // What changes the nodes holds soFar's lock; counted when it may change what is listed
+        // so far (presets found, folders moved or dropped).
+        std::unique_lock<std::mutex> change (bool counted)
+        {
+            if (soFar == nullptr)
+                return {};
+
+            std::unique_lock<std::mutex> hold (soFar->lock);
+
+            if (counted)
+                ++soFar->changes;
+
+            return hold;
+        }
+
+        void showSoFar (bool shown)
+        {
+            if (soFar == nullptr)
+                return;
+
+            const std::lock_guard<std::mutex> hold (soFar->lock);
+
+            if (shown)
+                soFar->source = this;
+            else if (soFar->source == this)
+                soFar->source = nullptr;
+            else
+                return;
+
+            ++soFar->changes;
+        }
+
+        // With the lock held: a folder whose walk is done (or that was met and left out).
+        void leaveWay (int index)
+        {
+            if (index >= 0 && ! way.empty() && way.back() == index)
+                way.pop_back();
+        }
+
         bool isDropped (int index) const
         {
             for (; index >= 0; index = nodes[(size_t) index].parent)
@@ -421,6 +561,7 @@ namespace
             return false;
         }
 
+        // With the lock held.
         void attach (int parent, int child)
         {
             nodes[(size_t) parent].children.push_back (child);
@@ -441,6 +582,7 @@ namespace
 
         void drop (int index)
         {
+            const auto changing = change (true);
             detach (index);
             nodes[(size_t) index].dropped = true;
         }
@@ -449,6 +591,7 @@ namespace
         int adopt (const Visit& visit, const juce::File& folder, bool& whole)
         {
             whole = whole && visit.whole;
+            const auto changing = change (true);
             detach (visit.node);
             const auto from = nodes[(size_t) visit.node].folder.getFullPathName();    // a copy: relocate changes the folder
             relocate (visit.node, from, folder.getFullPathName());
@@ -480,11 +623,7 @@ namespace
             if (node.linkOut)
                 return result;
 
-            auto read = node.read;
-            read.folder = node.folder;
-            read.beyondLink = node.outside;
-            folders.push_back (read);
-
+            folders.push_back (listedRead (index));
 
             for (const auto child : node.children)
                 result.subFolders.push_back (take (child, folders));
@@ -492,14 +631,17 @@ namespace
             return result;
         }
 
+        const juce::File topFolder;
         const juce::String rootPath;
-        const std::function<bool()>& keepGoing;
+        const std::function<bool (const juce::File&)>& keepGoing;
         const PresetWalk extent;
+        PresetWalkSoFar* const soFar;
         std::set<FolderIdentity> aboveOrAtTop;
         std::map<FolderIdentity, Visit> visits;
         std::map<juce::uint64, bool> virtualDevices;
         std::vector<Node> nodes;
         std::vector<int> linksOut;
+        std::vector<int> way;               // the folders being walked, the listed folder first
         bool walkingLinks = false, stopped = false;
     };
 
@@ -567,9 +709,26 @@ PresetFolder listPresetFolder (const juce::File& folder)
     return walkPresetFolder (folder).tree;
 }
 
-PresetFolderListing walkPresetFolder (const juce::File& folder, const std::function<bool()>& keepGoing, PresetWalk extent)
+PresetFolderListing walkPresetFolder (const juce::File& folder, const std::function<bool (const juce::File&)>& keepGoing,
+                                      PresetWalk extent, PresetWalkSoFar* soFar)
 {
-    return Walk (folder, keepGoing, extent).run (folder);
+    return Walk (folder, keepGoing, extent, soFar).run (folder);
+}
+
+std::optional<PresetFolderListing> PresetWalkSoFar::listed() const
+{
+    const std::lock_guard<std::mutex> hold (lock);
+
+    if (source == nullptr)
+        return {};
+
+    return source->listedSoFar();
+}
+
+int PresetWalkSoFar::getNumChanges() const
+{
+    const std::lock_guard<std::mutex> hold (lock);
+    return changes;
 }
 
 namespace
@@ -740,6 +899,220 @@ bool addWrittenPreset (PresetFolderListing& listing, const juce::File& file)
         ++at;
 
     listed->files.insert (at, path);
+    return true;
+}
+
+namespace
+{
+    bool isSameFolder (const ListedFolder& a, const ListedFolder& b)
+    {
+        return a.isFolder && b.isFolder && a.device == b.device && a.inode == b.inode;
+    }
+
+    const ListedFolder* findRead (const PresetFolderListing& listing, const juce::File& folder)
+    {
+        for (const auto& read : listing.folders)
+            if (read.isFolder && read.folder == folder)
+                return &read;
+
+        return nullptr;
+    }
+
+    juce::File movedPath (const juce::File& file, const FolderMove& move)
+    {
+        if (file == move.from)
+            return move.to;
+
+        return move.to.getChildFile (file.getRelativePathFrom (move.from));
+    }
+
+    void relocate (PresetFolder& level, const FolderMove& move)
+    {
+        level.folder = movedPath (level.folder, move);
+
+        for (auto& file : level.files)
+            file = movedPath (file, move);
+
+        for (auto& sub : level.subFolders)
+            relocate (sub, move);
+    }
+
+    // Folders are mostly moved within a few levels of where they were: the tree is searched
+    // nearest its top first. Entries are told by what the folder's listing says of them (kind,
+    // inode), so only the one that may be it is looked up.
+    juce::File searchOwnTree (const juce::File& top, const ListedFolder& wanted)
+    {
+        std::deque<juce::String> waiting { top.getFullPathName() };
+        int lookedAt = 0;
+
+        while (! waiting.empty())
+        {
+            const auto folder = waiting.front();
+            waiting.pop_front();
+
+            auto* dir = ::opendir (folder.toRawUTF8());
+
+            if (dir == nullptr)
+                continue;
+
+            struct Closer { DIR* dir; ~Closer() { ::closedir (dir); } } closer { dir };
+
+            while (const auto* entry = ::readdir (dir))
+            {
+                // Hidden folders (and . and ..) and links are left out, as the walks leave them.
+                if (entry->d_name[0] == '.' || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
+                    continue;
+
+                if (++lookedAt > maxFoldersSearched)
+                    return {};
+
+                struct stat info {};
+                const bool known = entry->d_type == DT_DIR && (juce::uint64) entry->d_ino != wanted.inode;
+
+                if (! known && (::fstatat (::dirfd (dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISDIR (info.st_mode)))
+                    continue;
+
+                const auto path = folder + "/" + juce::String::fromUTF8 (entry->d_name);
+
+                if (! known && (juce::uint64) info.st_dev == wanted.device && (juce::uint64) info.st_ino == wanted.inode)
+                    return juce::File (path);
+
+                waiting.push_back (path);
+            }
+        }
+
+        return {};
+    }
+
+    juce::File findBeside (const juce::File& folder, const ListedFolder& wanted)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories
+                                                                                     | juce::File::ignoreHiddenFiles))
+            if (isSameFolder (wanted, readFolder (entry.getFile())))
+                return entry.getFile();
+
+        return {};
+    }
+
+    template <typename Folders>
+    auto findSub (Folders& subs, const juce::File& folder)
+    {
+        return std::find_if (subs.begin(), subs.end(), [&] (const PresetFolder& sub) { return sub.folder == folder; });
+    }
+
+    void insertSorted (std::vector<PresetFolder>& subs, PresetFolder&& folder)
+    {
+        const auto at = std::find_if (subs.begin(), subs.end(), [&] (const PresetFolder& sub) { return comesBefore (folder.folder, sub.folder); });
+        subs.insert (at, std::move (folder));
+    }
+}
+
+juce::File followMovedFolders (const PresetFolderListing& listing, const juce::File& file, std::vector<FolderMove>& moves)
+{
+    moves.clear();
+    const auto& top = listing.tree.folder;
+
+    if (! file.isAChildOf (top))
+        return {};
+
+    // The listed folder itself stands where it stood; what moved lies below it.
+    if (const auto* read = findRead (listing, top); read == nullptr || ! isSameFolder (*read, readFolder (top)))
+        return {};
+
+    juce::Array<juce::File> way;
+
+    for (auto folder = file.getParentDirectory(); folder != top; folder = folder.getParentDirectory())
+        way.insert (0, folder);
+
+    auto here = top;
+
+    for (const auto& listedAt : way)
+    {
+        const auto* read = findRead (listing, listedAt);
+
+        if (read == nullptr)
+            return {};
+
+        const auto named = here.getChildFile (listedAt.getFileName());
+        auto at = named;
+
+        if (! isSameFolder (*read, readFolder (at)))
+        {
+            if ((at = findBeside (here, *read)) == juce::File() && (at = searchOwnTree (top, *read)) == juce::File())
+                return {};
+
+            moves.push_back ({ named, at });
+        }
+
+        here = at;
+    }
+
+    const auto there = here.getChildFile (file.getFileName());
+
+    if (moves.empty() || ! there.existsAsFile())
+    {
+        moves.clear();
+        return {};
+    }
+
+    return there;
+}
+
+bool moveListedFolder (PresetFolderListing& listing, const FolderMove& move)
+{
+    auto& tree = listing.tree;
+
+    if (move.from == move.to || move.to.isAChildOf (move.from) || ! move.to.isAChildOf (tree.folder))
+        return false;
+
+    int depth = 0;
+    auto* parent = findListed (tree, move.from.getParentDirectory(), depth);
+
+    if (parent == nullptr || findSub (parent->subFolders, move.from) == parent->subFolders.end()
+         || findListed (tree, move.to, depth) != nullptr)
+        return false;
+
+    // The nearest listed folder above to, and the names of the folders between.
+    juce::StringArray between;
+    const auto listedAbove = [&]
+    {
+        between.clear();
+
+        for (auto folder = move.to.getParentDirectory();; folder = folder.getParentDirectory())
+        {
+            if (auto* listed = findListed (tree, folder, depth))
+                return listed;
+
+            between.insert (0, folder.getFileName());
+        }
+    };
+
+    const auto from = findSub (parent->subFolders, move.from);
+    auto moved = std::move (*from);
+    parent->subFolders.erase (from);
+    relocate (moved, move);
+
+    // Looked up after the erase, which may have moved it.
+    auto* into = listedAbove();
+
+    for (const auto& name : between)
+    {
+        const auto path = into->folder.getChildFile (name);
+        insertSorted (into->subFolders, PresetFolder { path, {}, {} });
+        listing.folders.push_back (readFolder (path));
+        into = &*findSub (into->subFolders, path);
+    }
+
+    insertSorted (into->subFolders, std::move (moved));
+
+    const auto follow = [&move] (ListedFolder& read)
+    {
+        if (read.folder == move.from || read.folder.isAChildOf (move.from))
+            read.folder = movedPath (read.folder, move);
+    };
+
+    std::for_each (listing.folders.begin(), listing.folders.end(), follow);
+    std::for_each (listing.linksOut.begin(), listing.linksOut.end(), follow);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 /*
@@ -122,10 +124,67 @@ enum class PresetWalk
     everything          // its own tree, then what lies beyond its links out
 };
 
+/** What a walk of a folder's own tree has listed so far, so that its presets can be shown
+    before it is done, however large the tree. Given to walkPresetFolder; any thread may ask it
+    meanwhile. */
+class PresetWalkSoFar
+{
+public:
+    /** The own tree as listed so far: the folders that hold presets and those above them, the
+        folders the walk is in the middle of included, each with what the file system said of
+        it; incomplete. Nothing while no walk of an own tree is under way. The walk holds this
+        up only while it changes its listing in memory, never while it reads a folder. */
+    std::optional<PresetFolderListing> listed() const;
+
+    /** Counts the changes of what listed gives, over every walk given this. */
+    int getNumChanges() const;
+
+    /** The walk's side: it holds the lock while it changes its listing, counts each change
+        that may change what listed gives, and stands as the source while it walks its own
+        tree. */
+    struct Source
+    {
+        virtual ~Source() = default;
+        virtual PresetFolderListing listedSoFar() const = 0;
+    };
+
+    mutable std::mutex lock;
+    const Source* source = nullptr;
+    int changes = 0;
+};
+
 /** listPresetFolder, keeping what tells later whether the folders changed. keepGoing, when
-    given, is asked before each folder; once it answers false the walk stops, incomplete. */
-PresetFolderListing walkPresetFolder (const juce::File& folder, const std::function<bool()>& keepGoing = {},
-                                      PresetWalk extent = PresetWalk::everything);
+    given, is asked before each folder with the folder it would read next; once it answers
+    false the walk stops, incomplete. soFar, when given, shows what the own tree's walk listed
+    so far. */
+PresetFolderListing walkPresetFolder (const juce::File& folder, const std::function<bool (const juce::File&)>& keepGoing = {},
+                                      PresetWalk extent = PresetWalk::everything, PresetWalkSoFar* soFar = nullptr);
+
+/** A folder that a listing lists at from and that now stands at to. */
+struct FolderMove
+{
+    juce::File from, to;
+};
+
+/** Where a preset file that listing lists stands now, when it is gone because folders on its
+    way were renamed or moved within the listed folder: each folder on the way is looked for as
+    the file system knows it (device and inode, as listed), first under its listed name, then
+    among the folders beside that name, then through the listed folder's own tree nearest its
+    top first (links and hidden folders left out, at most maxFoldersSearched folders looked at).
+    Reads only those folders, however large the tree. moves gets the moves found, highest
+    first, each from the path the one before it made. None when the file is not found so (or
+    is where it was). */
+juce::File followMovedFolders (const PresetFolderListing& listing, const juce::File& file, std::vector<FolderMove>& moves);
+
+/** How many folders followMovedFolders looks at at most, searching the tree for one that moved
+    (a few tens of milliseconds' worth). */
+constexpr int maxFoldersSearched = 32768;
+
+/** Lists the folder listed at move.from (and all listed below it) at move.to, where a walk
+    would list it now, with the folders between to and the nearest listed folder above it.
+    Returns whether the listing changed: false when from is not listed, to is listed already
+    or lies outside the listed folder or inside from. */
+bool moveListedFolder (PresetFolderListing& listing, const FolderMove& move);
 
 /** Puts a preset file that was just written where a walk would now list it, without walking:
     in the listed folder that holds it (found as the file system knows it, also through a

@@ -104,6 +104,12 @@ juce::uint64 PresetListing::requestCheck (int maxWaitMs, Answer until)
          && ! answeredRequest.wait_for (hold, std::chrono::milliseconds (maxWaitMs), [&] { return answered >= request; }))
         overdue = request;
 
+    if (answered < request)
+    {
+        hold.unlock();
+        showWalkedSoFar();
+    }
+
     return request;
 }
 
@@ -138,6 +144,49 @@ void PresetListing::fileWritten (const juce::File& file)
         sendChangeMessage();
 }
 
+juce::File PresetListing::followMoved (const Listing& shown, const juce::File& file)
+{
+    std::vector<FolderMove> moves;
+    juce::File there;
+
+    for (const auto* tree : { &shown.presets, &shown.legacy })
+        if ((there = followMovedFolders (*tree, file, moves)) != juce::File())
+            break;
+
+    if (there == juce::File())
+        return {};
+
+    const auto folders = Folders::now();
+    bool changed = false;
+
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+
+        // A walk under way may have read those folders before they moved: it lists them anew too.
+        if (walking)
+            movedMeanwhile.insert (movedMeanwhile.end(), moves.begin(), moves.end());
+
+        if (listing != nullptr && isFor (*listing, folders))
+        {
+            auto copy = std::make_shared<Listing> (*listing);
+
+            for (const auto& moved : moves)
+                changed = move (*copy, moved) || changed;
+
+            if (changed)
+            {
+                listFiles (*copy);
+                listing = std::move (copy);
+            }
+        }
+    }
+
+    if (changed)
+        sendChangeMessage();
+
+    return there;
+}
+
 juce::File PresetListing::findMoved (const Listing& shown, const Listing& now, const juce::File& file)
 {
     const auto folder = file.getParentDirectory();
@@ -152,6 +201,33 @@ juce::File PresetListing::findMoved (const Listing& shown, const Listing& now, c
                                 return there;
 
     return {};
+}
+
+bool PresetListing::move (Listing& made, const FolderMove& moved)
+{
+    return moveListedFolder (made.presets, moved) || moveListedFolder (made.legacy, moved);
+}
+
+void PresetListing::setBeforeEachFolder (std::function<void (const juce::File&)> call)
+{
+    const std::lock_guard<std::mutex> hold (lock);
+    beforeEachFolder = std::move (call);
+}
+
+// Asked before each folder a walk reads.
+bool PresetListing::beforeFolder (const juce::File& folder)
+{
+    std::function<void (const juce::File&)> call;
+
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        call = beforeEachFolder;
+    }
+
+    if (call != nullptr)
+        call (folder);
+
+    return ! threadShouldExit();
 }
 
 bool PresetListing::add (Listing& made, const juce::File& written)
@@ -204,7 +280,7 @@ void PresetListing::run()
                 last = listing;
             }
 
-            const bool answeredMeanwhile = last != nullptr && ! linksUpToDate (*last) && walkLinks (*last);
+            const bool answeredMeanwhile = last != nullptr && last->ownListed && ! linksUpToDate (*last) && walkLinks (*last);
 
             if (threadShouldExit())
                 return;
@@ -215,6 +291,7 @@ void PresetListing::run()
                 settled = checkedFor;
                 walking = false;
                 writtenMeanwhile.clearQuick();
+                movedMeanwhile.clear();
 
                 if (walkedForRequests)
                     ++walks;
@@ -267,6 +344,14 @@ void PresetListing::answerRequest()
 // With the lock held.
 void PresetListing::publish (std::shared_ptr<Listing> made)
 {
+    bool moved = false;
+
+    for (const auto& folder : movedMeanwhile)
+        moved = move (*made, folder) || moved;
+
+    if (moved)
+        listFiles (*made);
+
     for (const auto& file : writtenMeanwhile)
         add (*made, file);
 
@@ -277,7 +362,7 @@ void PresetListing::publish (std::shared_ptr<Listing> made)
 bool PresetListing::ownFoldersUpToDate (const Listing& made, const Folders& folders) const
 {
     const auto certainBefore = made.ownWalkStartedNs - uncertainTimesNs;
-    return isFor (made, folders) && ! threadShouldExit()
+    return isFor (made, folders) && made.ownListed && ! threadShouldExit()
         && made.presets.ownFoldersUnchanged (certainBefore) && made.legacy.ownFoldersUnchanged (certainBefore);
 }
 
@@ -288,20 +373,55 @@ bool PresetListing::linksUpToDate (const Listing& made)
 }
 
 // The own trees, with what the last listing had beyond each link that still leads to the same
-// folder: a menu shows those presets while the links are walked again.
-std::shared_ptr<PresetListing::Listing> PresetListing::walkOwnFolders (const Folders& folders, const Ptr& last) const
+// folder: a menu shows those presets while the links are walked again. With no listing of
+// these folders to show meanwhile, what the walk found so far is listed as it goes.
+std::shared_ptr<PresetListing::Listing> PresetListing::walkOwnFolders (const Folders& folders, const Ptr& last)
 {
     auto made = std::make_shared<Listing>();
     made->ownWalkStartedNs = wallClockNs();
+    made->presets.tree.folder = folders.presets;
+    made->legacy.tree.folder = folders.legacy;
 
-    const std::function<bool()> keepGoing = [this] { return ! threadShouldExit(); };
-    made->presets = walkPresetFolder (folders.presets, keepGoing, PresetWalk::ownFolders);
-    made->legacy = walkPresetFolder (folders.legacy, keepGoing, PresetWalk::ownFolders);
+    const bool lastIsWhole = last != nullptr && isFor (*last, folders) && last->ownListed;
+    auto* soFar = lastIsWhole ? nullptr : &walkSoFar;
+
+    // With nothing else to show meanwhile, what the walk found so far is listed as it goes.
+    const auto showFrom = [&] (bool legacyFolder)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        firstWalkBase = std::make_shared<const Listing> (*made);
+        firstWalkOfLegacy = legacyFolder;
+        lastProgressMs = 0.0;
+    };
+
+    const std::function<bool (const juce::File&)> keepGoing = [this, soFar] (const juce::File& folder)
+    {
+        if (soFar != nullptr && progressDue())
+            showWalkedSoFar();
+
+        return beforeFolder (folder);
+    };
+
+    if (soFar != nullptr)
+        showFrom (false);
+
+    made->presets = walkPresetFolder (folders.presets, keepGoing, PresetWalk::ownFolders, soFar);
+
+    if (soFar != nullptr)
+        showFrom (true);
+
+    made->legacy = walkPresetFolder (folders.legacy, keepGoing, PresetWalk::ownFolders, soFar);
+
+    if (soFar != nullptr)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        firstWalkBase = nullptr;
+    }
 
     if (! made->presets.complete || ! made->legacy.complete)
         return nullptr;
 
-    if (last != nullptr && isFor (*last, folders))
+    if (lastIsWhole)
     {
         const bool presetLinks = PresetFolderListing::takeLinkedTrees (made->presets, last->presets);
         const bool legacyLinks = PresetFolderListing::takeLinkedTrees (made->legacy, last->legacy);
@@ -324,9 +444,9 @@ std::shared_ptr<PresetListing::Listing> PresetListing::walkOwnFolders (const Fol
 bool PresetListing::walkLinks (const Listing& last)
 {
     bool answeredMeanwhile = false;
-    const std::function<bool()> keepGoing = [this, &answeredMeanwhile]
+    const std::function<bool (const juce::File&)> keepGoing = [this, &answeredMeanwhile] (const juce::File& folder)
     {
-        if (threadShouldExit())
+        if (! beforeFolder (folder))
             return false;
 
         bool asked = false;
@@ -363,6 +483,9 @@ bool PresetListing::walkLinks (const Listing& last)
     if (now == nullptr || ! isFor (*now, folders))
         return answeredMeanwhile;
 
+    if (! now->ownListed)
+        return answeredMeanwhile;
+
     auto made = std::make_shared<Listing> (*now);
     made->presets = made->presets.ownPart();
     made->legacy = made->legacy.ownPart();
@@ -379,4 +502,49 @@ bool PresetListing::walkLinks (const Listing& last)
 
     sendChangeMessage();
     return answeredMeanwhile;
+}
+
+// Presets found since the listing last showed the walk, and it is time to show them: the first
+// at once, then every progressMs.
+bool PresetListing::progressDue()
+{
+    const auto changes = walkSoFar.getNumChanges();
+    const std::lock_guard<std::mutex> hold (lock);
+    return changes != changesShown
+        && (lastProgressMs <= 0.0 || juce::Time::getMillisecondCounterHiRes() - lastProgressMs >= progressMs);
+}
+
+// A first walk under way is listed as far as it has come, when that changed since it was
+// last. Any thread: the walk holds this up only while it changes its listing in memory.
+void PresetListing::showWalkedSoFar()
+{
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+
+        if (firstWalkBase == nullptr)
+            return;
+
+        const auto changes = walkSoFar.getNumChanges();
+
+        if (changes == changesShown)
+            return;
+
+        // Between the two folders' walks there is nothing new to show.
+        auto soFar = walkSoFar.listed();
+
+        if (! soFar.has_value())
+            return;
+
+        auto made = std::make_shared<Listing> (*firstWalkBase);
+        (firstWalkOfLegacy ? made->legacy : made->presets) = std::move (*soFar);
+
+        made->ownListed = false;
+        made->linksListed = false;
+        listFiles (*made);
+        publish (std::move (made));
+        changesShown = changes;
+        lastProgressMs = juce::Time::getMillisecondCounterHiRes();
+    }
+
+    sendChangeMessage();
 }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 /**
     The preset folders as the preset menus list them, one listing for the whole process: a
@@ -19,6 +20,12 @@
     menuWaitMs) shows the folders as they are now. What lies beyond the links is walked
     after that, and only when it changed or a link leads elsewhere, and listed when walked;
     a request made meanwhile is answered in the middle of that walk.
+
+    While there is no listing of the folders yet, their own trees' walk lists what it has
+    found as it goes: at once when it finds the first presets, then every progressMs while it
+    finds more, and whenever a request is not answered in its wait (read from the walk as it
+    stands, even while it waits for a slow disk). So a menu is never empty once presets were
+    found, however large the folders.
 
     The own folders changed when a folder the last walk read there says otherwise now
     (another folder there, other times), when one of them changed within moments of its
@@ -43,6 +50,7 @@ public:
         juce::int64 ownWalkStartedNs = 0;   // wall clock, as file times
         juce::int64 linksWalkStartedNs = 0; // of the walk that listed what lies beyond the links
         bool linksListed = false;           // false: a link out is not walked yet (its tree is empty or as it was)
+        bool ownListed = true;              // false: what the walk of the own trees has found so far
 
         /** The tree of the preset folder or of the older folder; null for any other folder. */
         const PresetFolder* treeOf (const juce::File& folder) const noexcept;
@@ -71,8 +79,9 @@ public:
     /** Has the folders checked, and walked again when they changed, and waits up to
         maxWaitMs for that. For the own folders: once a wait ran out, none waits again until
         that request is answered, and none waits while their last walk took longer than
-        maxWaitMs (folders that take long to walk are listed when the walk is done). Returns
-        the request's number, for hasChecked. */
+        maxWaitMs (folders that take long to walk are listed when the walk is done). Not
+        answered by then, a first walk of the folders under way has what it found so far listed.
+        Returns the request's number, for hasChecked. */
     juce::uint64 requestCheck (int maxWaitMs, Answer until = Answer::ownFolders);
 
     /** Whether that request was answered that far: getListing is at least as fresh. */
@@ -83,6 +92,12 @@ public:
         name. None when that is not so. */
     static juce::File findMoved (const Listing& shown, const Listing& now, const juce::File& file);
 
+    /** Where a preset file that shown listed, and that is gone, stands now when folders on
+        its way were renamed or moved within the folders (followMovedFolders: only the folders
+        needed are read, whatever the walks are doing); the listing then lists them where they
+        stand, at once. None when that is not so. */
+    juce::File followMoved (const Listing& shown, const juce::File& file);
+
     /** The plug-in has just written that file: a preset there is listed at once, where a walk
         would list it. */
     void fileWritten (const juce::File& file);
@@ -91,12 +106,19 @@ public:
         (tests, benchmarks). */
     int getNumWalks() const noexcept         { return walks.load(); }
 
+    /** Called on the listing's thread before each folder a walk reads, with that folder
+        (tests hold a walk there, as a slow or hung disk would). */
+    void setBeforeEachFolder (std::function<void (const juce::File&)> call);
+
     /** How long a preset menu waits for a listing before it shows the last one. */
     static constexpr int menuWaitMs = 250;
 
     /** Folder times within this much before a walk began tell nothing: another change in the
         same tick of the file system's clock would leave them as they are (FAT counts 2 s). */
     static constexpr juce::int64 uncertainTimesNs = 3000000000;
+
+    /** How often a first walk of the folders lists what it has found so far, unless asked. */
+    static constexpr double progressMs = 100.0;
 
 private:
     struct Folders
@@ -113,9 +135,13 @@ private:
     void publish (std::shared_ptr<Listing> made);      // with the lock held
     bool ownFoldersUpToDate (const Listing& listing, const Folders& folders) const;
     static bool linksUpToDate (const Listing& listing);
-    std::shared_ptr<Listing> walkOwnFolders (const Folders& folders, const Ptr& last) const;
+    std::shared_ptr<Listing> walkOwnFolders (const Folders& folders, const Ptr& last);
+    bool beforeFolder (const juce::File& folder);
+    bool progressDue();
+    void showWalkedSoFar();
     static bool isFor (const Listing& listing, const Folders& folders);
     static bool add (Listing& listing, const juce::File& written);
+    static bool move (Listing& listing, const FolderMove& moved);
     static void listFiles (Listing& listing);
 
     mutable std::mutex lock;
@@ -123,9 +149,15 @@ private:
     Ptr listing;
     Folders wanted;
     juce::uint64 requested = 0, taken = 0, answered = 0, settled = 0, overdue = 0;
-    double lastOwnWalkMs = 0.0;
+    double lastOwnWalkMs = 0.0, lastProgressMs = 0.0;
+    PresetWalkSoFar walkSoFar;                  // a first walk's, while under way
+    std::shared_ptr<const Listing> firstWalkBase;   // what walkSoFar completes, null when no first walk is under way
+    bool firstWalkOfLegacy = false;             // walkSoFar is the older folder's (the preset folder's is in firstWalkBase)
+    int changesShown = -1;                      // of walkSoFar, as last listed
     bool walking = false, walkedForRequests = false;
     juce::Array<juce::File> writtenMeanwhile;   // while the folders are being walked
+    std::vector<FolderMove> movedMeanwhile; // the same
+    std::function<void (const juce::File&)> beforeEachFolder;
     std::atomic<int> walks { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (PresetListing)

@@ -1,5 +1,6 @@
 #include "core/StandaloneSettingsCheck.h"
 #include "core/KvFileReplace.h"
+#include "core/SettingsValueScan.h"
 #include "core/StandaloneSettingsFile.h"
 #include "core/StateFormat.h"
 
@@ -13,6 +14,7 @@ namespace
     const char* const fileTag = "PROPERTIES";
     const char* const valueTag = "VALUE";
     const char* const stateName = "filterState";
+    const char* const audioSetupName = "audioSetup";
     const char* const windowXName = "windowX";
     const char* const windowYName = "windowY";
 
@@ -141,8 +143,10 @@ namespace
         if (! xml->hasTagName (fileTag))
             return "it holds no settings";
 
-        // A value is text, but the framework (and the program when it writes the file) parses
-        // every value that may be XML once more: what it would find there is bounded as well.
+        // A value is text, but the framework parses the audio setup once more as XML, and the
+        // program every other value that may be XML when it writes the file (through the
+        // bounded parser, which leaves a text it does not take as text): what they would find
+        // there is bounded as well.
         auto entityWorkLeft = StateFormat::maxEntityWork;
 
         for (auto* value : xml->getChildWithTagNameIterator (valueTag))
@@ -150,9 +154,9 @@ namespace
             const auto name = value->getStringAttribute ("name");
             const auto text = value->getStringAttribute ("val");
 
-            if (StateFormat::mayHoldXml (text)
+            if (StateFormat::mayHoldXml (text) && StandaloneSettingsCheck::isReadAsXml (name, text)
                  && ! StateFormat::isXmlSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8(), entityWorkLeft))
-                return "its value \"" + name + "\" holds XML nested too deep or too large to read";
+                return "its value \"" + name + "\" " + SettingsValueScan::describeUnsafeXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
 
             if (auto* element = value->getFirstChildElement(); element != nullptr && ! StandaloneSettingsCheck::isWrittenOnOneLine (*element))
                 return "its value \"" + name + "\" holds XML the framework cannot read back";
@@ -192,6 +196,26 @@ namespace
 
         return (int) value;
     }
+
+    // What stops the start from reading one value, in words ("holds ...", "is ..."), from why
+    // a file of that value alone is not taken.
+    juce::String whyValueUnreadable (const juce::String& key, const juce::MemoryBlock& alone, const juce::String& whyNotTaken)
+    {
+        const auto* text = static_cast<const char*> (alone.getData());
+
+        if (! StateFormat::isXmlSafeToParse (text, alone.getSize()))
+            return SettingsValueScan::describeUnsafeXml (text, alone.getSize());
+
+        if (StateFormat::parseXml (text, alone.getSize()) == nullptr)
+            return "is not well-formed XML";
+
+        const auto ownPrefix = "its value \"" + key + "\" ";
+
+        if (whyNotTaken.startsWith (ownPrefix))
+            return whyNotTaken.substring (ownPrefix.length());
+
+        return "cannot be written back in a form the program reads (" + whyNotTaken + ")";
+    }
 }
 
 bool StandaloneSettingsCheck::isFrameworkBase64 (const juce::String& text, size_t maxBytes)
@@ -219,7 +243,8 @@ bool StandaloneSettingsCheck::isFrameworkBase64 (const juce::String& text, size_
     return true;
 }
 
-juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsFile)
+// The file's bytes, or why they cannot be had; no bytes and nothing to say when there is no file.
+static juce::String load (const juce::File& settingsFile, juce::MemoryBlock& bytes)
 {
     if (! settingsFile.exists())
         return {};
@@ -231,17 +256,44 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsF
     if (KvFileReplace::checkTarget (settingsFile).failed())
         return "it is not a regular file";
 
-    if (settingsFile.getSize() > maxFileBytes)
+    if (settingsFile.getSize() > StandaloneSettingsCheck::maxFileBytes)
         return "it is " + largerThanAllowed();
 
-    juce::MemoryBlock bytes;
     juce::FileInputStream in (settingsFile);
 
     if (in.failedToOpen())
         return "it cannot be opened";
 
-    in.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes + 1);
+    in.readIntoMemoryBlock (bytes, (ssize_t) StandaloneSettingsCheck::maxFileBytes + 1);
+    return {};
+}
+
+juce::String StandaloneSettingsCheck::whyUnreadable (const juce::File& settingsFile)
+{
+    juce::MemoryBlock bytes;
+
+    if (const auto why = load (settingsFile, bytes); why.isNotEmpty() || ! settingsFile.exists())
+        return why;
+
     return whyUnreadable (bytes);
+}
+
+StandaloneSettingsCheck::Reading StandaloneSettingsCheck::read (const juce::File& settingsFile)
+{
+    juce::MemoryBlock bytes;
+
+    if (const auto why = load (settingsFile, bytes); why.isNotEmpty())
+    {
+        Reading reading;
+        reading.whyUnreadable = why;
+        reading.isTakenWhole = false;
+        return reading;
+    }
+
+    if (! settingsFile.exists())
+        return {};
+
+    return read (bytes);
 }
 
 juce::String StandaloneSettingsCheck::whyUnreadable (const juce::MemoryBlock& text)
@@ -249,10 +301,10 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::MemoryBlock& te
     return whyUnreadable (text, {});
 }
 
-juce::String StandaloneSettingsCheck::whyUnreadable (const juce::MemoryBlock& text, const juce::StringPairArray& writtenFrom)
+// Why the start cannot take the text whole; fills the values it takes when it can.
+static juce::String whyNotTakenWhole (const juce::MemoryBlock& text, const juce::StringPairArray& writtenFrom,
+                                      juce::StringPairArray& values)
 {
-    juce::StringPairArray values;
-
     if (const auto reason = whyUnreadableAsItStands (text, values); reason.isNotEmpty())
         return reason;
 
@@ -262,7 +314,7 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::MemoryBlock& te
     // What the program writes back from the values (which the framework holds as read) must
     // be taken at the next start too, and be written back the same then: so it is taken at
     // every start after that as well.
-    const auto written = StandaloneSettingsFile::toText (values, maxFileBytes);
+    const auto written = StandaloneSettingsFile::toText (values, StandaloneSettingsCheck::maxFileBytes);
 
     if (! written.has_value())
         return "the program would write it back " + largerThanAllowed();
@@ -277,10 +329,90 @@ juce::String StandaloneSettingsCheck::whyUnreadable (const juce::MemoryBlock& te
     if (const auto reason = whyUnreadableAsItStands (writtenBytes, writtenValues); reason.isNotEmpty())
         return "the program would write it back in a form it cannot read (" + reason + ")";
 
-    if (StandaloneSettingsFile::toText (writtenValues, maxFileBytes) != written)
+    if (StandaloneSettingsFile::toText (writtenValues, StandaloneSettingsCheck::maxFileBytes) != written)
         return "the program would not write it back the same way twice";
 
     return {};
+}
+
+juce::String StandaloneSettingsCheck::whyUnreadable (const juce::MemoryBlock& text, const juce::StringPairArray& writtenFrom)
+{
+    juce::StringPairArray values;
+    return whyNotTakenWhole (text, writtenFrom, values);
+}
+
+StandaloneSettingsCheck::Reading StandaloneSettingsCheck::read (const juce::MemoryBlock& text)
+{
+    Reading reading;
+    const auto whyNotWhole = whyNotTakenWhole (text, {}, reading.values);
+
+    if (whyNotWhole.isEmpty())
+        return reading;
+
+    reading.values.clear();
+    reading.isTakenWhole = false;
+
+    const auto unreadable = [&reading] (const juce::String& why)
+    {
+        reading.whyUnreadable = why;
+        reading.values.clear();
+        reading.unreadable.clear();
+        return reading;
+    };
+
+    if (text.isEmpty() || (juce::int64) text.getSize() > maxFileBytes)
+        return unreadable (whyNotWhole);
+
+    // Value by value: each VALUE element as a file of its own.
+    const auto* bytes = static_cast<const char*> (text.getData());
+    const auto elements = SettingsValueScan::findValueElements (bytes, text.getSize(), maxValuesReadOneByOne);
+
+    if (! elements.isTold)
+        return unreadable (elements.whyNot.isNotEmpty() ? elements.whyNot : whyNotWhole);
+
+    const juce::String open = "<" + juce::String (fileTag) + ">", close = "</" + juce::String (fileTag) + ">";
+
+    for (const auto& [begin, end] : elements.ranges)
+    {
+        juce::MemoryBlock alone (open.toRawUTF8(), open.getNumBytesAsUTF8());
+        alone.append (bytes + begin, end - begin);
+        alone.append (close.toRawUTF8(), close.getNumBytesAsUTF8());
+
+        juce::StringPairArray values;
+        const auto whyNotTaken = whyNotTakenWhole (alone, {}, values);
+
+        if (whyNotTaken.isEmpty())
+        {
+            reading.values.addArray (values);
+            continue;
+        }
+
+        const auto key = SettingsValueScan::keyOf (bytes + begin, end - begin);
+
+        if (! key.has_value())
+            return unreadable (whyNotWhole);
+
+        if (key->isEmpty())
+            continue;
+
+        // Without the plug-in's state there is no session to take.
+        if (*key == stateName)
+        {
+            const auto why = whyValueUnreadable (*key, alone, whyNotTaken);
+            return unreadable (whyNotTaken.startsWith ("the plug-in's state") ? whyNotTaken : "the plug-in's state in it " + why);
+        }
+
+        reading.unreadable.push_back ({ *key, whyValueUnreadable (*key, alone, whyNotTaken),
+                                        juce::MemoryBlock (bytes + begin, end - begin) });
+    }
+
+    return reading;
+}
+
+bool StandaloneSettingsCheck::isReadAsXml (const juce::String& key, const juce::String& text)
+{
+    return StateFormat::mayHoldXml (text)
+            && (key == audioSetupName || StateFormat::isXmlSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
 
 // The framework reads a value through the set's fallbacks too (the Standalone's user settings
@@ -337,25 +469,54 @@ juce::File StandaloneSettingsCheck::setAside (const juce::File& settingsFile)
     return target;
 }
 
-juce::Result StandaloneSettingsCheck::setAsideValues (const juce::File& settingsFile, const juce::StringPairArray& values,
-                                                     juce::File& setAsideAs)
+// A file of the set-aside form beside the settings file that holds exactly these bytes.
+static juce::File setAsideFileHolding (const juce::File& settingsFile, const juce::MemoryBlock& bytes)
 {
-    setAsideAs = settingsFile.getSiblingFile (settingsFile.getFileName() + ".set-aside").getNonexistentSibling (true);
+    for (const auto& candidate : settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                                    settingsFile.getFileName() + "*.set-aside"))
+    {
+        if (candidate.getSize() != (juce::int64) bytes.getSize() || KvFileReplace::checkTarget (candidate).failed())
+            continue;
 
-    // As text, however much XML a value holds: the file is for the user, the program never
-    // reads it.
-    juce::XmlElement doc (fileTag);
+        juce::MemoryBlock held;
+
+        if (candidate.loadFileAsData (held) && held == bytes)
+            return candidate;
+    }
+
+    return {};
+}
+
+juce::Result StandaloneSettingsCheck::setAsideValues (const juce::File& settingsFile, const juce::StringPairArray& values,
+                                                     const std::vector<juce::MemoryBlock>& elements, juce::File& setAsideAs)
+{
+    // As text, however much XML a value holds, and an element as it stood: the file is for the
+    // user, the program never reads it.
+    juce::MemoryOutputStream text;
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<" << fileTag << ">\n";
 
     for (int i = 0; i < values.size(); ++i)
     {
-        auto* e = doc.createNewChildElement (valueTag);
-        e->setAttribute ("name", values.getAllKeys()[i]);
-        e->setAttribute ("val", values.getAllValues()[i]);
+        juce::XmlElement e (valueTag);
+        e.setAttribute ("name", values.getAllKeys()[i]);
+        e.setAttribute ("val", values.getAllValues()[i]);
+        text << "  " << e.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()) << "\n";
     }
 
-    juce::MemoryOutputStream text;
-    doc.writeTo (text, {});
-    const auto written = KvFileReplace::replaceContent (setAsideAs, text.getMemoryBlock());
+    for (const auto& element : elements)
+    {
+        text << "  ";
+        text.write (element.getData(), element.getSize());
+        text << "\n";
+    }
+
+    text << "</" << fileTag << ">\n";
+
+    if (setAsideAs = setAsideFileHolding (settingsFile, text.getMemoryBlock()); setAsideAs != juce::File())
+        return juce::Result::ok();
+
+    setAsideAs = settingsFile.getSiblingFile (settingsFile.getFileName() + ".set-aside").getNonexistentSibling (true);
+    const auto written = KvFileReplace::replaceContent (setAsideAs, text.getMemoryBlock(), settingsFile);
 
     if (written.failed())
         setAsideAs = juce::File();

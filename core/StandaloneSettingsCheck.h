@@ -3,16 +3,19 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 #include <optional>
+#include <vector>
 
 /**
-    The Standalone application's settings file, looked at before the framework reads it.
+    The Standalone application's settings file, read for the framework.
 
     JUCE's Standalone keeps its audio setup and the plug-in's state (Base64 in the value
     "filterState") in one XML properties file, and reads it at every start without a check:
     a damaged size in front of the Base64 text makes it ask for gigabytes and die, deep
-    nesting runs its parser out of stack. The application asks here first; a file it cannot
-    read is set aside under a name of its own, so that the program starts with its defaults
-    and the user can still look at what was there.
+    nesting runs its parser out of stack. The application reads the file here instead (read)
+    and hands the framework what was read. A value it cannot read is set aside by its key
+    and the other values are taken; only a file whose plug-in state cannot be read, or that
+    is no settings file at all, is set aside whole under a name of its own, so that the
+    program starts with its defaults and the user can still look at what was there.
 
     Threads: any (files only).
 */
@@ -21,17 +24,60 @@ struct StandaloneSettingsCheck
     /** Far above anything the program writes (the state is some hundred kilobytes). */
     static constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
 
-    /** Why the program cannot read the file, or an empty text when it can (or when there
-        is no file).
+    /** A value the start could not read, as it stood in the file. */
+    struct UnreadableValue
+    {
+        juce::String key;
+        juce::String why;               // "holds ...", "is ...": what makes it unreadable
+        juce::MemoryBlock element;      // its VALUE element, byte for byte
+    };
+
+    /** What the start takes from a settings file. */
+    struct Reading
+    {
+        /** Why the file cannot be read at all, so that it is set aside whole; empty when it
+            can (or when there is no file). */
+        juce::String whyUnreadable;
+
+        /** The values the program takes, as the framework's properties file holds them. */
+        juce::StringPairArray values { false };
+
+        /** The values it cannot read (never the plug-in's state), to be set aside by key. */
+        std::vector<UnreadableValue> unreadable;
+
+        /** Whether the file as it stands is one the start takes whole (whyUnreadable gives
+            nothing for it), so that it need not be written again before a change. */
+        bool isTakenWhole = true;
+    };
+
+    /** Reads the settings file as the start takes it. A file the start takes whole gives its
+        values. Any other is read value by value: each VALUE element is looked at as a file
+        of its own, the values read there are taken and the others are given back as they
+        stood, by key; a file whose elements cannot be told apart, or whose plug-in state
+        cannot be read, is unreadable as a whole. The framework is handed these values and
+        reads nothing itself, so what it holds is what this read.
+    */
+    static Reading read (const juce::File& settingsFile);
+
+    /** The same for the file's bytes. */
+    static Reading read (const juce::MemoryBlock& text);
+
+    /** At most this many VALUE elements are read one by one: as many elements as a file the
+        start takes whole may hold (StateFormat::XmlBudget::maxElements). */
+    static constexpr int maxValuesReadOneByOne = 512;
+
+    /** Why the program cannot take the file whole as it stands, or an empty text when it can
+        (or when there is no file).
     */
     static juce::String whyUnreadable (const juce::File& settingsFile);
 
-    /** Why the program cannot take a settings file of this text, or an empty text when it
-        can. One rule for the start and for every write: a file is taken when the framework
-        reads it safely as it stands and when what the program writes back from its values
-        (StandaloneSettingsFile::toText) is taken too and written back unchanged once more.
-        So a file that the start takes is written in a form the next start takes, and the
-        program never writes a file that its next start would set aside.
+    /** Why the program cannot take a settings file of this text whole, or an empty text when
+        it can. One rule for the start and for every write: a file is taken whole when the
+        framework reads it safely as it stands and when what the program writes back from its
+        values (StandaloneSettingsFile::toText) is taken too and written back unchanged once
+        more. So a file that the start takes is written in a form the next start takes whole,
+        and the program never writes a file that its next start would read value by value or
+        set aside.
     */
     static juce::String whyUnreadable (const juce::MemoryBlock& text);
 
@@ -71,11 +117,28 @@ struct StandaloneSettingsCheck
 
     /** Writes values to a settings file of their own beside the settings file, under a name
         that is not taken ("... .set-aside", then "... (2).set-aside" and on: a file set aside
-        earlier keeps its content), each value as text. Gives that file back in setAsideAs, or
-        the reason when it could not be written.
+        earlier keeps its content), each value as text, then each of elements (VALUE elements
+        as they stood in a file) byte for byte. A file of that form that already holds exactly
+        these bytes is given back instead, so that the same values set aside again make no new
+        file. The file is no more open than the settings file. Gives that file back in
+        setAsideAs, or the reason when it could not be written.
     */
     static juce::Result setAsideValues (const juce::File& settingsFile, const juce::StringPairArray& values,
-                                        juce::File& setAsideAs);
+                                        const std::vector<juce::MemoryBlock>& elements, juce::File& setAsideAs);
+
+    static juce::Result setAsideValues (const juce::File& settingsFile, const juce::StringPairArray& values,
+                                        juce::File& setAsideAs)
+    {
+        return setAsideValues (settingsFile, values, {}, setAsideAs);
+    }
+
+    /** Whether a value kept as text is parsed as XML once more: the audio setup by the
+        framework, whatever it holds (so it must be XML the bounded parser takes), and any
+        other value that may be XML by the program when it writes the file, where the bounded
+        parser takes it (a text it does not take, a path such as "Mix <v2> & master.state",
+        stays text and costs no parsing).
+    */
+    static bool isReadAsXml (const juce::String& key, const juce::String& text);
 
     /** Whether the framework, which reads a value's element back as one line of text, can
         write this element on one line (see the source for what it cannot).

@@ -167,6 +167,19 @@ namespace
         return rest;
     }
 
+    // A list a message box can hold: the first twenty items, and how many more there are.
+    juce::String listed (const juce::StringArray& items)
+    {
+        constexpr int shown = 20;
+
+        if (items.size() <= shown)
+            return items.joinIntoString (", ");
+
+        juce::StringArray first (items);
+        first.removeRange (shown, items.size() - shown);
+        return first.joinIntoString (", ") + " and " + juce::String (items.size() - shown) + " more";
+    }
+
     juce::String quotedList (const juce::StringArray& keys)
     {
         juce::StringArray quoted;
@@ -174,16 +187,29 @@ namespace
         for (const auto& key : keys)
             quoted.add ("\"" + key + "\"");
 
-        return quoted.joinIntoString (", ");
+        return listed (quoted);
     }
 }
 
 StandaloneSettingsFile::StandaloneSettingsFile (const juce::File& fileToUse, std::optional<WriteSchedule::Timing> timedWrites)
-    : file (fileToUse),
-      properties (readableOrNone (fileToUse), optionsFor()),
-      timed (timedWrites.has_value()),
-      schedule (timedWrites.value_or (WriteSchedule::Timing {}))
+    : StandaloneSettingsFile (fileToUse, StandaloneSettingsCheck::read (fileToUse), timedWrites)
 {
+}
+
+// The framework's properties file is given no file: it would read it with its own parser, whose
+// first look takes only the first 8192 bytes (a file whose document element begins later reads
+// as empty), and which the check guards only for what it takes whole.
+StandaloneSettingsFile::StandaloneSettingsFile (const juce::File& fileToUse, StandaloneSettingsCheck::Reading reading,
+                                                std::optional<WriteSchedule::Timing> timedWrites)
+    : file (fileToUse),
+      properties (juce::File(), optionsFor()),
+      timed (timedWrites.has_value()),
+      schedule (timedWrites.value_or (WriteSchedule::Timing {})),
+      whyNotRead (KvFileReplace::checkTarget (fileToUse).wasOk() ? reading.whyUnreadable : juce::String()),
+      unreadable (std::move (reading.unreadable)),
+      isTakenWhole (reading.isTakenWhole)
+{
+    properties.getAllProperties() = reading.values;
     properties.addChangeListener (this);
 }
 
@@ -206,11 +232,6 @@ juce::PropertiesFile::Options StandaloneSettingsFile::optionsFor()
     return options;
 }
 
-juce::File StandaloneSettingsFile::readableOrNone (const juce::File& target)
-{
-    return KvFileReplace::checkTarget (target).wasOk() ? target : juce::File();
-}
-
 juce::int64 StandaloneSettingsFile::now()
 {
     return (juce::int64) juce::Time::getMillisecondCounterHiRes();
@@ -228,76 +249,120 @@ std::optional<juce::String> StandaloneSettingsFile::toText (const juce::StringPa
 {
     const auto& keys = values.getAllKeys();
     const auto& texts = values.getAllValues();
-    std::vector<std::unique_ptr<juce::XmlElement>> written ((size_t) values.size());
-    Room room (maxBytes);
 
-    const auto place = [&] (int i, bool mustBeWritten) -> std::unique_ptr<juce::XmlElement>
+    struct Placing
     {
-        const auto& text = texts[i];
-        auto value = std::make_unique<juce::XmlElement> (valueTag);
-        value->setAttribute (nameAttribute, keys[i]);
-
-        // As the framework writes it, so that it reads the file back as its own; through the
-        // bounded parser, so that a value the framework's own would run out of stack on stays
-        // text, and only what the framework can write back as the one line it reads.
-        if (StateFormat::mayHoldXml (text))
-        {
-            if (auto element = StateFormat::parseXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
-                element != nullptr && StandaloneSettingsCheck::isWrittenOnOneLine (*element))
-            {
-                auto* child = element.release();
-                value->addChildElement (child);
-
-                if (room.take (*value, nullptr))
-                    return value;
-
-                value->removeChildElement (child, true);
-            }
-        }
-
-        value->setAttribute (valueAttribute, text);
-
-        if (room.take (*value, StateFormat::mayHoldXml (text) ? &text : nullptr) || mustBeWritten)
-            return value;
-
-        return {};
+        std::vector<std::unique_ptr<juce::XmlElement>> written;
+        juce::StringArray leftOut;
+        int ownLeftOut = 0;
     };
 
-    room.keepForOwnValues (true);
-
-    for (int i = 0; i < values.size(); ++i)
+    const auto placeAll = [&] (bool ownValuesFirst)
     {
-        if (ownKeys().contains (keys[i]))
-            continue;
+        Placing placing;
+        placing.written.resize ((size_t) values.size());
+        Room room (maxBytes);
 
-        written[(size_t) i] = place (i, false);
+        const auto place = [&] (int i, bool mustBeWritten) -> std::unique_ptr<juce::XmlElement>
+        {
+            const auto& text = texts[i];
+            auto value = std::make_unique<juce::XmlElement> (valueTag);
+            value->setAttribute (nameAttribute, keys[i]);
 
-        if (written[(size_t) i] == nullptr && leftOut != nullptr)
-            leftOut->add (keys[i]);
-    }
+            // As the framework writes it, so that it reads the file back as its own; through the
+            // bounded parser, so that a value the framework's own would run out of stack on stays
+            // text, and only what the framework can write back as the one line it reads.
+            if (StateFormat::mayHoldXml (text))
+            {
+                if (auto element = StateFormat::parseXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
+                    element != nullptr && StandaloneSettingsCheck::isWrittenOnOneLine (*element))
+                {
+                    auto* child = element.release();
+                    value->addChildElement (child);
 
-    room.keepForOwnValues (false);
+                    if (room.take (*value, nullptr))
+                        return value;
 
-    // The program's own values take what is left, which is at least the room kept for them:
-    // the plug-in's state first, whatever its size, then the small ones, the audio setup last.
-    // One larger than its room (an audio setup of hundreds of elements in a file the start
-    // took) is left out like a foreign value when it does not fit.
-    for (const auto& key : ownKeys())
-    {
-        const auto i = keys.indexOf (key);
+                    value->removeChildElement (child, true);
+                }
+            }
 
-        if (i < 0)
-            continue;
+            value->setAttribute (valueAttribute, text);
 
-        written[(size_t) i] = place (i, keys[i] == stateKey);
+            if (room.take (*value, StandaloneSettingsCheck::isReadAsXml (keys[i], text) ? &text : nullptr) || mustBeWritten)
+                return value;
 
-        if (written[(size_t) i] == nullptr && leftOut != nullptr)
-            leftOut->add (keys[i]);
-    }
+            return {};
+        };
+
+        const auto placeForeign = [&]
+        {
+            for (int i = 0; i < values.size(); ++i)
+            {
+                if (ownKeys().contains (keys[i]))
+                    continue;
+
+                placing.written[(size_t) i] = place (i, false);
+
+                if (placing.written[(size_t) i] == nullptr)
+                    placing.leftOut.add (keys[i]);
+            }
+        };
+
+        // The plug-in's state first, whatever its size, then the small ones, the audio setup
+        // last.
+        const auto placeOwn = [&]
+        {
+            for (const auto& key : ownKeys())
+            {
+                const auto i = keys.indexOf (key);
+
+                if (i < 0)
+                    continue;
+
+                placing.written[(size_t) i] = place (i, keys[i] == stateKey);
+
+                if (placing.written[(size_t) i] == nullptr)
+                {
+                    placing.leftOut.add (keys[i]);
+                    ++placing.ownLeftOut;
+                }
+            }
+        };
+
+        if (ownValuesFirst)
+        {
+            placeOwn();
+            placeForeign();
+        }
+        else
+        {
+            room.keepForOwnValues (true);
+            placeForeign();
+            room.keepForOwnValues (false);
+            placeOwn();
+        }
+
+        return placing;
+    };
+
+    // The foreign values are measured first, against the file less the room kept for the
+    // program's own values at their largest, so that whether one fits never depends on the
+    // size of those. When one of the program's own is larger than its room and finds no room
+    // in what is left, the foreign values make room for it: the program's own are placed first
+    // and the foreign ones in what they leave. One that does not fit even so is left out.
+    auto placing = placeAll (false);
+
+    if (placing.ownLeftOut > 0)
+        if (auto ownFirst = placeAll (true); ownFirst.ownLeftOut < placing.ownLeftOut)
+            placing = std::move (ownFirst);
+
+    if (leftOut != nullptr)
+        leftOut->addArray (placing.leftOut);
 
     juce::XmlElement doc (fileTag);
 
-    for (auto& value : written)
+    for (auto& value : placing.written)
         if (value != nullptr)
             doc.addChildElement (value.release());
 
@@ -346,10 +411,31 @@ juce::Result StandaloneSettingsFile::setAsideValuesThatDoNotFit()
 
 juce::String StandaloneSettingsFile::describe (const SetAside& setAside, const juce::File& settingsFile)
 {
-    return "The settings file " + settingsFile.getFullPathName() + " held "
-           + (setAside.keys.size() == 1 ? "a value" : "values") + " there is no room for beside the program's own settings: "
-           + quotedList (setAside.keys) + ". " + (setAside.keys.size() == 1 ? "It has" : "They have")
-           + " been set aside as " + setAside.file.getFullPathName() + "; the other settings are kept.";
+    juce::StringArray unreadableKeys, noRoom;
+
+    for (const auto& key : setAside.keys)
+        (setAside.whyUnreadable.containsKey (key) ? unreadableKeys : noRoom).add (key);
+
+    juce::StringArray held;
+
+    if (! unreadableKeys.isEmpty())
+    {
+        juce::StringArray described;
+
+        for (const auto& key : unreadableKeys)
+            described.add ("\"" + key + "\" (it " + setAside.whyUnreadable[key] + ")");
+
+        held.add (juce::String (unreadableKeys.size() == 1 ? "a value" : "values") + " the program cannot read: "
+                  + listed (described));
+    }
+
+    if (! noRoom.isEmpty())
+        held.add (juce::String (noRoom.size() == 1 ? "a value" : "values")
+                  + " there is no room for beside the program's own settings: " + quotedList (noRoom));
+
+    return "The settings file " + settingsFile.getFullPathName() + " held " + held.joinIntoString ("; and ") + ". "
+           + (setAside.keys.size() == 1 ? "It has" : "They have") + " been set aside as " + setAside.file.getFullPathName()
+           + "; the other settings are kept.";
 }
 
 // Why the text cannot be written as the settings file (empty when it can).
@@ -371,14 +457,20 @@ static juce::String whyNotWritable (const juce::File& file, const std::optional<
     return {};
 }
 
-juce::Result StandaloneSettingsFile::write (bool onlyWhenValuesDoNotFit)
+juce::Result StandaloneSettingsFile::write (bool atStart)
 {
     const juce::ScopedLock sl (properties.getLock());
+
+    // What the program did not read would be lost.
+    if (whyNotRead.isNotEmpty())
+        return juce::Result::fail (getFile().getFullPathName() + ": the settings file could not be read (" + whyNotRead
+                                   + "), so the program does not write over it");
+
     const auto values = properties.getAllProperties();
     juce::StringArray leftOut;
     auto text = toText (values, StandaloneSettingsCheck::maxFileBytes, &leftOut);
 
-    if (onlyWhenValuesDoNotFit && leftOut.isEmpty())
+    if (atStart && leftOut.isEmpty() && unreadable.empty() && isTakenWhole)
         return juce::Result::ok();
 
     stopTimer();
@@ -413,33 +505,53 @@ juce::Result StandaloneSettingsFile::write (bool onlyWhenValuesDoNotFit)
     if (why.isNotEmpty())
         return juce::Result::fail (why);
 
-    // What does not fit is kept beside the file before the file is written without it.
-    if (! leftOut.isEmpty())
+    // What cannot stay in the file is kept beside it before the file is written without it. A
+    // value already set aside as it is now (an audio setup the framework sets again at every
+    // close) is only left out.
+    SetAside setAside;
+    juce::StringPairArray setAsideValues (false);
+
+    for (const auto& key : leftOut)
     {
-        juce::StringPairArray setAsideValues (false);
+        if (setAsideSoFar.containsKey (key) && setAsideSoFar[key] == values[key])
+            continue;
 
-        for (const auto& key : leftOut)
-            setAsideValues.set (key, values[key]);
+        setAsideValues.set (key, values[key]);
+        setAside.keys.add (key);
+    }
 
-        SetAside setAside { leftOut, {} };
+    std::vector<juce::MemoryBlock> elements;
 
-        if (const auto kept = StandaloneSettingsCheck::setAsideValues (getFile(), setAsideValues, setAside.file); kept.failed())
-            return juce::Result::fail (getFile().getFullPathName() + ": the settings hold values there is no room for beside "
-                                       "the program's own (" + quotedList (leftOut) + "), which could not be set aside ("
+    for (const auto& value : unreadable)
+    {
+        elements.push_back (value.element);
+        setAside.keys.addIfNotAlreadyThere (value.key);
+        setAside.whyUnreadable.set (value.key, value.why);
+    }
+
+    if (! setAside.keys.isEmpty())
+    {
+        if (const auto kept = StandaloneSettingsCheck::setAsideValues (getFile(), setAsideValues, elements, setAside.file); kept.failed())
+            return juce::Result::fail (getFile().getFullPathName() + ": the settings hold values the program cannot keep in "
+                                       "the file (" + quotedList (setAside.keys) + "), which could not be set aside ("
                                        + kept.getErrorMessage() + "); the old file is unchanged");
 
-        for (const auto& key : leftOut)
-            properties.removeValue (key);
-
-        if (onValuesSetAside != nullptr)
-            onValuesSetAside (setAside);
+        unreadable.clear();
+        setAsideSoFar.addArray (setAsideValues);
     }
+
+    for (const auto& key : leftOut)
+        properties.removeValue (key);
+
+    if (! setAside.keys.isEmpty() && onValuesSetAside != nullptr)
+        onValuesSetAside (setAside);
 
     const auto written = KvFileReplace::replaceContent (getFile(), bytes);
 
     if (written.wasOk())
     {
         properties.setNeedsToBeSaved (false);
+        isTakenWhole = true;
 
         if (onWritten != nullptr)
             onWritten();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StandaloneSettingsCheck.h"
 #include "core/WriteSchedule.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -18,15 +19,22 @@
     Changes are written a moment after they were made (WriteSchedule: while they keep coming,
     at most once a second and at least every two seconds), and at once by save().
 
-    The file is only ever written in a form that the program's start takes again
+    The settings are read as the start reads them (StandaloneSettingsCheck::read): the
+    framework's properties file is handed those values and reads nothing itself. A value the
+    start could not read is set aside as it stood, by key, at the first write; a file that could
+    not be read at all is never written over.
+
+    The file is only ever written in a form that the program's start takes whole again
     (StandaloneSettingsCheck::whyUnreadable), and the plug-in's state (the session) is always
     in it. The file keeps room for the program's own values (ownKeys: its audio setup, the
     plug-in's state, the window's place, the last state file) at their largest; a value of
-    anything else that does not fit beside them, or one of them larger than its room that does
-    not fit either (an audio setup of hundreds of elements from a damaged file), is set aside
-    in a file of its own (StandaloneSettingsCheck::setAsideValues) and the user told its name,
-    at the start and at any write. A write is refused, the old file kept, only when the state
-    could not be written at all, or what does not fit could not be set aside.
+    anything else that does not fit beside them is set aside in a file of its own
+    (StandaloneSettingsCheck::setAsideValues) and the user told its name, at the start and at
+    any write. One of the program's own values larger than its room is written where the
+    foreign values make room for it; only one larger than the whole file allows is set aside,
+    and the same value is set aside once, not at every write. A write is refused, the old file
+    kept, only when the state could not be written at all, or what does not fit could not be
+    set aside.
 
     Threads: message thread.
 */
@@ -38,6 +46,10 @@ public:
         there is no regular file: a pipe would block the reading). */
     explicit StandaloneSettingsFile (const juce::File& file,
                                      std::optional<WriteSchedule::Timing> timedWrites = WriteSchedule::Timing {});
+
+    /** Takes the settings as the start read them from the file. */
+    StandaloneSettingsFile (const juce::File& file, StandaloneSettingsCheck::Reading reading,
+                            std::optional<WriteSchedule::Timing> timedWrites = WriteSchedule::Timing {});
 
     /** Writes what changed since the last write. */
     ~StandaloneSettingsFile() override;
@@ -55,17 +67,21 @@ public:
     */
     juce::Result save();
 
-    /** For the start: sets aside the values read from the file that do not fit beside the
-        program's own at their largest, and writes the file without them at once; nothing when
-        all fit. So what the start took is written at every later write.
+    /** For the start: sets aside the values the start could not read and those read that do
+        not fit beside the program's own at their largest, and writes the file without them at
+        once; writes it too when the file was not one the start takes whole. Nothing when all
+        was read and fits. So what the start took is written at every later write, and the
+        next start takes the file whole.
     */
     juce::Result setAsideValuesThatDoNotFit();
 
-    /** Values taken out of the settings because the file has no room for them. */
+    /** Values taken out of the settings because the program could not read them, or because
+        the file has no room for them. */
     struct SetAside
     {
         juce::StringArray keys;
-        juce::File file;            // where they are kept now
+        juce::File file;                        // where they are kept now
+        juce::StringPairArray whyUnreadable;    // for the keys of values the program could not read
     };
 
     /** Told when values were set aside. */
@@ -103,12 +119,15 @@ public:
     /** The file's text for the settings: the framework's XML properties form, where a value
         that is XML is the VALUE's element as the framework writes it. Each value is measured
         as it is written, against what the whole file's reading takes (StateFormat::XmlBudget,
-        its entities, maxBytes, and the values read as XML once more): a value the file has no
-        room for as its element is written as text, and a value that does not fit as text
-        either is left out of the text and named in leftOut (never the plug-in's state). The foreign values are
-        measured first, against the file less the room kept for the program's own values at
-        their largest, so whether one fits never depends on the size of those. Nothing when the
-        text would be larger than maxBytes (the writing stops there).
+        its entities, maxBytes, and the values read as XML once more, StandaloneSettingsCheck::
+        isReadAsXml): a value the file has no room for as its element is written as text, and a
+        value that does not fit as text either is left out of the text and named in leftOut
+        (never the plug-in's state). The foreign values are measured first, against the file
+        less the room kept for the program's own values at their largest, so whether one fits
+        never depends on the size of those; only when one of the program's own is larger than
+        its room and finds none left are the program's own placed first, the foreign values in
+        what they leave. Nothing when the text would be larger than maxBytes (the writing stops
+        there).
     */
     static std::optional<juce::String> toText (const juce::StringPairArray& values, juce::int64 maxBytes,
                                                juce::StringArray* leftOut = nullptr);
@@ -130,16 +149,26 @@ private:
     void timerCallback() override;
 
     static juce::PropertiesFile::Options optionsFor();
-    static juce::File readableOrNone (const juce::File&);
     static juce::int64 now();
 
     void startTimerForDueWrite();
-    juce::Result write (bool onlyWhenValuesDoNotFit);
+    juce::Result write (bool atStart);
 
     const juce::File file;
     juce::PropertiesFile properties;
     const bool timed;
     WriteSchedule schedule;
+
+    // Why the file could not be read, when it could not: it is not written over then.
+    const juce::String whyNotRead;
+
+    // What the start could not read, until it is set aside; whether the file needs writing
+    // for the next start to take it whole.
+    std::vector<StandaloneSettingsCheck::UnreadableValue> unreadable;
+    bool isTakenWhole;
+
+    // The values set aside so far, so that the same one is not set aside again.
+    juce::StringPairArray setAsideSoFar { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneSettingsFile)
 };

@@ -4,6 +4,7 @@
 #include "hardware/steps/HardwareStepTables.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <unordered_set>
@@ -342,22 +343,43 @@ namespace
         }
     };
 
-    /** Where the framework's parser would look for the document element: after the blanks,
-        comments and processing instructions at the start. A construct left open runs to the
-        end (the parser then finds no element at all). */
-    size_t endOfXmlProlog (const char* text, size_t length)
-    {
-        XmlScanner s { text, length };
+    constexpr char byteOrderMark[] = "\xef\xbb\xbf";
+    constexpr size_t byteOrderMarkLength = sizeof (byteOrderMark) - 1;
 
-        while (s.pos < length)
+    bool startsWithByteOrderMark (const char* text, size_t length) noexcept
+    {
+        return length >= byteOrderMarkLength && std::memcmp (text, byteOrderMark, byteOrderMarkLength) == 0;
+    }
+
+    /** Blanks as the parser's own: every C library locale calls these blanks. */
+    bool isAsciiBlank (char c) noexcept
+    {
+        return juce::CharacterFunctions::isWhitespace (c);
+    }
+
+    /** Whether the '&' at i starts an entity the parser reads within it: a name or number
+        of at most 12 letters, digits and '#', and its ';'. The parser steps past the end of
+        an unfinished one, and past the character after a broken number. */
+    bool isCompleteEntityAt (const char* text, size_t length, size_t i) noexcept
+    {
+        size_t n = 1;
+
+        while (i + n < length && n <= 12 && (juce::CharacterFunctions::isLetterOrDigit (text[i + n]) || text[i + n] == '#'))
+            ++n;
+
+        return n > 1 && i + n < length && text[i + n] == ';';
+    }
+
+    bool hasOnlyCompleteEntities (const char* text, size_t from, size_t to, size_t length) noexcept
+    {
+        for (auto* amp = static_cast<const char*> (std::memchr (text + from, '&', to - from)); amp != nullptr;
+             amp = static_cast<const char*> (std::memchr (amp + 1, '&', (size_t) (text + to - amp - 1))))
         {
-            if (juce::CharacterFunctions::isWhitespace (text[s.pos]))   ++s.pos;
-            else if (s.startsWith ("<!--"))                              s.skipConstruct ("<!--", "-->");
-            else if (s.startsWith ("<?"))                                s.skipConstruct ("<?", "?>");
-            else                                                         break;
+            if (! isCompleteEntityAt (text, length, (size_t) (amp - text)))
+                return false;
         }
 
-        return s.pos;
+        return true;
     }
 
     /** Follows a start tag as the framework's parser reads it, until the parser would meet an
@@ -558,6 +580,68 @@ juce::ValueTree StateFormat::createTree (const Image& image)
 }
 
 //==============================================================================
+namespace
+{
+    // The framework's reader makes every node's type and property name an Identifier, and so
+    // takes its process-wide string pool's lock once for each: some 11,000 times for one
+    // state, a queue when a host restores many instances on several threads at once. The
+    // names a state of this plug-in holds are looked up here instead; only foreign ones go
+    // to the pool.
+    juce::Identifier identifierFor (const juce::String& name)
+    {
+        static const juce::Identifier* const known[] =
+        {
+            &StateFormat::paramType, &StateFormat::nameProperty, &StateFormat::paramIdProperty, &StateFormat::valueProperty,
+            &StateFormat::snapshotType, &StateFormat::snapNoProperty, &StateFormat::settingType, &StateFormat::settingsType,
+            &StateFormat::presetChangedProperty, &StateFormat::currentRootType, &StateFormat::legacyV200RootType,
+            &StateFormat::legacyV090RootType
+        };
+
+        for (const auto* identifier : known)
+            if (identifier->toString() == name)
+                return *identifier;
+
+        return juce::Identifier (name);
+    }
+
+    // juce::ValueTree::readFromStream's reading, node for node, of a block already measured.
+    juce::ValueTree readNode (juce::MemoryInputStream& in)
+    {
+        const auto type = in.readString();
+
+        if (type.isEmpty())
+            return {};
+
+        juce::ValueTree node (identifierFor (type));
+        const auto numProperties = in.readCompressedInt();
+
+        if (numProperties < 0)
+            return node;
+
+        for (int i = 0; i < numProperties; ++i)
+        {
+            const auto name = in.readString();
+
+            if (name.isNotEmpty())
+                node.setProperty (identifierFor (name), juce::var::readFromStream (in), nullptr);
+        }
+
+        const auto numChildren = in.readCompressedInt();
+
+        for (int i = 0; i < numChildren; ++i)
+        {
+            auto child = readNode (in);
+
+            if (! child.isValid())
+                return node;
+
+            node.appendChild (child, nullptr);
+        }
+
+        return node;
+    }
+}
+
 juce::ValueTree StateFormat::readTree (const void* data, size_t size)
 {
     const auto length = ValueTreeStreamValidator::measure (data, size);
@@ -566,7 +650,7 @@ juce::ValueTree StateFormat::readTree (const void* data, size_t size)
         return {};
 
     juce::MemoryInputStream in (data, (size_t) length, false);
-    return juce::ValueTree::readFromStream (in);
+    return readNode (in);
 }
 
 std::unique_ptr<StateFormat::LoadedState> StateFormat::decode (const void* data, size_t size, bool fromPresetFile)
@@ -732,6 +816,22 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, juce::uint6
     return true;
 }
 
+size_t StateFormat::xmlPrologLength (const char* text, size_t length)
+{
+    XmlScanner s { text, length };
+    s.pos = startsWithByteOrderMark (text, length) ? byteOrderMarkLength : 0;
+
+    while (s.pos < length)
+    {
+        if (isAsciiBlank (text[s.pos]))         ++s.pos;
+        else if (s.startsWith ("<!--"))         s.skipConstruct ("<!--", "-->");
+        else if (s.startsWith ("<?"))           s.skipConstruct ("<?", "?>");
+        else                                    break;
+    }
+
+    return s.pos;
+}
+
 bool StateFormat::mayHoldXml (const juce::String& text)
 {
     return text.containsChar ('<');
@@ -752,32 +852,23 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& 
     if (! isWellFormedUtf8 (text, length))
         return false;
 
-    // Only complete entities, anywhere: the parser steps past the end of an unfinished one.
-    for (size_t i = 0; i < length; ++i)
-    {
-        if (text[i] != '&')
-            continue;
-
-        size_t n = 1;
-
-        while (i + n < length && n <= 12 && (juce::CharacterFunctions::isLetterOrDigit (text[i + n]) || text[i + n] == '#'))
-            ++n;
-
-        if (n == 1 || i + n >= length || text[i + n] != ';')
-            return false;
-    }
-
-    // The parser skips a processing instruction wherever it skips blanks; inside an element,
-    // when text follows, it then rolls back to the instruction, reads no text there and starts
-    // again: it never returns from "<a><?x?>b</a>". An instruction is let through only before
-    // the document element. After it, "<?" stands nowhere, not even in a value or a comment:
-    // after an error the parser reads on from wherever it stopped, into values and all.
-    const auto prologEnd = endOfXmlProlog (text, length);
-
-    if (std::string_view (text + prologEnd, length - prologEnd).find ("<?") != std::string_view::npos)
-        return false;
-
+    // The scan reads the text as the parser does, from where the parser starts: after a byte
+    // order mark, which its file reader steps over (and parseXml too).
+    //
+    // Entities are read in text and in start tags (values and, after an error there, the
+    // rest of the tag), never in comments, character data or processing instructions.
+    //
+    // The parser skips a processing instruction wherever it skips blanks; inside an element
+    // it then looks at what follows the instruction and the blanks, comments and further
+    // instructions after it: when that is text (or an entity), it rolls back to the
+    // instruction, reads no text there and starts again: it never returns from
+    // "<a><?x?>b</a>". Followed by markup or by the end of the text it goes on.
+    //
+    // The parser reads nothing after the document element, and its element ends where this
+    // scan's does or before (a tag it meets an error in, or one without a name, opens no
+    // element for it, while the scan counts it): the scan ends with the element.
     XmlScanner s { text, length };
+    s.pos = startsWithByteOrderMark (text, length) ? byteOrderMarkLength : 0;
     auto depth = budget.depth;
     auto elements = budget.elements;
     auto attributes = budget.attributes;
@@ -786,6 +877,9 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& 
 
     while (s.pos < length)
     {
+        if (text[s.pos] == '&' && ! isCompleteEntityAt (text, length, s.pos))
+            return false;
+
         if (text[s.pos] != '<')
         {
             ++s.pos;
@@ -795,8 +889,42 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& 
         if (s.startsWith ("<!--"))              { s.skipConstruct ("<!--", "-->"); continue; }
         if (s.startsWith ("<![CDATA["))         { s.skipConstruct ("<![CDATA[", "]]>"); continue; }
         if (s.startsWith ("<!"))                return false;
-        if (s.startsWith ("<?"))                { s.skipConstruct ("<?", "?>"); continue; }     // in the prolog
-        if (s.startsWith ("</"))                { depth = juce::jmax (budget.depth, depth - 1); s.skipPast (">"); continue; }
+
+        if (s.startsWith ("<?"))
+        {
+            s.skipConstruct ("<?", "?>");
+
+            if (depth == budget.depth)          // in the prolog: the parser goes on to the element
+                continue;
+
+            for (;;)
+            {
+                while (s.pos < length && isAsciiBlank (text[s.pos]))
+                    ++s.pos;
+
+                if (s.startsWith ("<!--"))      s.skipConstruct ("<!--", "-->");
+                else if (s.startsWith ("<?"))   s.skipConstruct ("<?", "?>");
+                else                            break;
+            }
+
+            // A blank outside ASCII may be one to the parser or text: refused as text.
+            if (s.pos < length && text[s.pos] != '<')
+                return false;
+
+            continue;
+        }
+
+        if (s.startsWith ("</"))
+        {
+            const auto wasOpen = depth > budget.depth;
+            depth = juce::jmax (budget.depth, depth - 1);
+            s.skipPast (">");
+
+            if (wasOpen && depth == budget.depth)
+                break;
+
+            continue;
+        }
 
         if (++elements > XmlBudget::maxElements || ++depth > XmlBudget::maxDepth)
             return false;
@@ -821,7 +949,7 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& 
         {
             const auto c = text[s.pos];
 
-            if (c == '<' || (juce::uint8) c >= 0x80)
+            if (c == '<' || (juce::uint8) c >= 0x80 || (c == '&' && ! isCompleteEntityAt (text, length, s.pos)))
                 return false;
 
             if ((c == '"' || c == '\'') && lastNonSpace == '=')
@@ -830,6 +958,9 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& 
                 const auto end = close != nullptr ? (size_t) (close - text) + 1 : length;
 
                 if (! reading.opensValue() && std::memchr (text + s.pos + 1, '<', end - s.pos - 1) != nullptr)
+                    return false;
+
+                if (! hasOnlyCompleteEntities (text, s.pos + 1, end, length))
                     return false;
 
                 // The parser appends each entity of a value to what it read of it so far.
@@ -888,10 +1019,10 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& 
             ++s.pos;
         }
 
-        if (lastNonSpace == '/')
-            --depth;
-
         ++s.pos;
+
+        if (lastNonSpace == '/' && --depth == budget.depth)
+            break;
     }
 
     budget.elements = elements;
@@ -908,6 +1039,13 @@ std::unique_ptr<juce::XmlElement> StateFormat::parseXml (const char* text, size_
 {
     if (length > (size_t) std::numeric_limits<int>::max() - 32 || ! isXmlSafeToParse (text, length))
         return {};
+
+    // The framework's file reader steps over a byte order mark; its parser takes it for text.
+    if (startsWithByteOrderMark (text, length))
+    {
+        text += byteOrderMarkLength;
+        length -= byteOrderMarkLength;
+    }
 
     // A terminated copy: the text decoder may look a few bytes past a broken last character.
     // The parser gets trailing blanks after the text, which it ignores after the document

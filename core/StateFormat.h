@@ -156,8 +156,11 @@ public:
     /** Whether XML text is UTF-8, shallow and plain enough for the framework's recursive
         parser, with few enough attributes and attribute names for its string pool, and
         entities that cost it no more than maxEntityWork; one the parser returns from: no
-        processing instruction after the prolog, no '<' in a start tag but in a value read as one
-        (its parser loops for good on "<a><?x?>b</a>"). Linear in the text's length. */
+        processing instruction inside an element followed by text (its parser loops for good
+        on "<a><?x?>b</a>"), no '<' in a start tag but in a value read as one, no unfinished
+        entity where the parser reads entities, no document type. Comments, character data
+        and instructions hold anything, and what follows the document element is not read.
+        A byte order mark at the start is stepped over. Linear in the text's length. */
     static bool isXmlSafeToParse (const char* text, size_t length);
 
     /** The same, taking the entities' cost from entityWorkLeft (for several texts that are
@@ -168,12 +171,18 @@ public:
         the budget; when it does not, the budget is left as it was. */
     static bool isXmlSafeToParse (const char* text, size_t length, XmlBudget& budget);
 
+    /** Where the framework's parser looks for a document type or the document element: after
+        a byte order mark and the blanks, comments and processing instructions at the start. A
+        construct left open runs to the end. */
+    static size_t xmlPrologLength (const char* text, size_t length);
+
     /** Whether the framework's parser, handed this text, would read any of it as XML: only
         text with a '<' somewhere can give an element (or make the parser look further). */
     static bool mayHoldXml (const juce::String& text);
 
-    /** Parses UTF-8 XML text of a known length (no terminator needed); null when it is not
-        safe to parse or does not parse.
+    /** Parses UTF-8 XML text of a known length (no terminator needed), stepping over a byte
+        order mark as the framework's file reader does; null when it is not safe to parse or
+        does not parse.
     */
     static std::unique_ptr<juce::XmlElement> parseXml (const char* text, size_t length);
 };

@@ -1,4 +1,7 @@
 #include "hardware/HidAutomatableParameter.h"
+#include "core/KvDawParameter.h"
+
+#include <utility>
 
 namespace
 {
@@ -123,6 +126,16 @@ void* HidAutomatableParameter::hostSource() const
     return static_cast<void*> (dynamic_cast<KvParamsManager::AutomatableParamListener*> (manager->getHostParameter (index)));
 }
 
+bool HidAutomatableParameter::isHostWriteOnItsWay() const
+{
+    auto* host = dynamic_cast<KvDawParameter*> (manager->getHostParameter (index));
+
+    if (host == nullptr || manager->areHostParametersHeld())
+        return false;
+
+    return host->getValue() != host->normalisedPositionOf (manager->getAutomatableParam (index));
+}
+
 //==============================================================================
 int HidAutomatableParameter::gestureEndDelayMs (bool gestureOpen, juce::int64 nowMs, juce::int64 lastChangeMs) noexcept
 {
@@ -139,6 +152,19 @@ void HidAutomatableParameter::handleAsyncUpdate()
     // A load or an undo still on its way is finished first: a value it gives reaches this
     // mirror as a change to send, and the knob's older value is then not applied over it.
     manager->prepareForChangeBy (asSource(), index);
+
+    // A memory's own value shown after a switch (or a write's echo shown again) is no change
+    // made on the unit: a host write that reached the plug-in before it, still on its way to
+    // the store, is newer and wins, as a write made after the switch does. Its update was
+    // posted first, so one more turn lets it arrive; a write held back longer (a state being
+    // applied) does not hold this up.
+    if (! raw.isReceivedAUnitChange() && ! std::exchange (waitedForHostWrite, true) && isHostWriteOnItsWay())
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
+    waitedForHostWrite = false;
 
     // From here on the host hears the unit's change: a value it sends later is newer.
     raw.receivedTakenUp();

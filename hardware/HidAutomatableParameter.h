@@ -117,6 +117,10 @@ private:
     bool writeTaken (juce::uint8* report, int rawValue);
     void* asSource() noexcept       { return static_cast<KvParamsManager::AutomatableParamListener*> (this); }
     void* hostSource() const;
+
+    /** The host has written a value the store does not show yet: its write is on its way to
+        the store (message thread). */
+    bool isHostWriteOnItsWay() const;
     int memoryNow() const           { return activeMemory != nullptr ? activeMemory() : HidMirrorState::anyMemory; }
 
     KvParamsManager* manager;
@@ -134,6 +138,9 @@ private:
     // was not dispatching for a while (its countdowns then also count time from before they
     // started), so the end is checked against the clock.
     juce::int64 gestureEndDueMs = 0;
+
+    // A memory's value shown again waits one turn of the loop for a host write on its way.
+    bool waitedForHostWrite = false;
     FromHardware fromHardware;
     ToHardware toHardware;
     Writer writer;

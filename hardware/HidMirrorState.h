@@ -132,6 +132,10 @@ public:
         otherwise queues it again for its memory unless something newer is queued. */
     Tick confirmationTick() noexcept;
 
+    /** The value received is a change made on the unit (a knob turned), not a memory's value
+        shown again (after a switch, or the echo of a write). */
+    bool isReceivedAUnitChange() const noexcept     { return turnFrom.load() != noTurn; }
+
     /** The value received may be applied to the store: no value has been set in the plug-in
         since it came, which would be the newer one and go to the unit. */
     bool mayApplyReceived() const noexcept      { return receivedStamp.load() == setCount.load(); }

@@ -1,12 +1,16 @@
 // The Standalone application: JUCE's own Standalone window and plug-in holder, started by an
-// application that first looks at the settings file the holder is going to read. JUCE's
-// default application hands the file over unchecked, and one damaged value in it stops the
-// program at every start; here a file it cannot read is set aside, the user is told, and
-// the program starts with its defaults.
+// application that reads the settings file for the holder. JUCE's default application hands
+// the file to the framework unchecked, and one damaged value in it stops the program at every
+// start; here a value it cannot read is set aside by its key with the user told, and a file
+// it cannot read at all (no plug-in state it can read in it) is set aside whole and the
+// program starts with its defaults. Started before the desktop has a screen (an autostart
+// at login, the display not answering yet), it waits, says so, and opens its window once the
+// framework knows one: the framework's window reads the main screen's area unchecked.
 
 #include "core/QuitSignalWatcher.h"
 #include "core/StandaloneSettingsCheck.h"
 #include "core/StandaloneSettingsFile.h"
+#include "widgets/WindowScreen.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -82,33 +86,30 @@ public:
     void initialise (const juce::String&) override
     {
         const auto file = settingsOptions().getDefaultFile();
-        const auto reason = StandaloneSettingsCheck::whyUnreadable (file);
-        juce::PropertySet* settings = nullptr;
-        juce::String message;
+        auto reading = StandaloneSettingsCheck::read (file);
 
-        if (reason.isEmpty())
+        if (reading.whyUnreadable.isEmpty())
         {
-            settings = &openSettings (file);
+            settings = &openSettings (file, std::move (reading));
         }
         else
         {
             const auto setAsideAs = StandaloneSettingsCheck::setAside (file);
-            message = unreadableSettingsMessage (reason, file, setAsideAs);
+            unreadableMessage = unreadableSettingsMessage (reading.whyUnreadable, file, setAsideAs);
 
             // A file that stayed where it was is not given to the framework at all.
             if (setAsideAs != juce::File())
-                settings = &openSettings (file);
+                settings = &openSettings (file, StandaloneSettingsCheck::read (file));
 
-            std::cerr << message << std::endl;
+            std::cerr << unreadableMessage << std::endl;
         }
 
-        // What the file holds beyond the program's own values and has no room for beside them
-        // is set aside now, so that every later write holds the session.
-        juce::String setAsideMessage;
-
+        // What the start could not read, and what the file holds beyond the program's own
+        // values and has no room for beside them, is set aside now, so that every later write
+        // holds the session.
         if (settingsFile != nullptr)
         {
-            settingsFile->onValuesSetAside = [&] (const StandaloneSettingsFile::SetAside& setAside)
+            settingsFile->onValuesSetAside = [this, file] (const StandaloneSettingsFile::SetAside& setAside)
             {
                 setAsideMessage = StandaloneSettingsFile::describe (setAside, file);
                 std::cerr << setAsideMessage << std::endl;
@@ -120,40 +121,26 @@ public:
             settingsFile->onValuesSetAside = [this] (const StandaloneSettingsFile::SetAside& setAside) { valuesSetAside (setAside); };
         }
 
-        // A window position off every screen is dropped before the window reads it.
-        if (settings != nullptr)
+        // Started with the desktop, the program may find no screen yet: the framework's window
+        // reads the main screen's area unchecked. It opens once there is one.
+        if (WindowScreen::mainScreenArea().has_value())
         {
-            juce::Array<juce::Rectangle<int>> screens;
-
-            for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-                screens.add (display.totalArea);
-
-            StandaloneSettingsCheck::dropWindowPositionOffScreen (*settings, screens);
+            openWindow();
+            return;
         }
 
-        mainWindow = std::make_unique<LumentropeStandaloneWindow> (getApplicationName(),
-                                                                    juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                                                                    settings, false);
-        mainWindow->onCloseButton = [this] { closeFromWindow(); };
-        mainWindow->setVisible (true);
+        std::cerr << "There is no screen to show the window on yet (DISPLAY is \""
+                  << juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) << "\"): "
+                  << JucePlugin_Name << " opens its window once there is one." << std::endl;
 
-        if (message.isNotEmpty())
-        {
-            juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                              .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                              .withTitle ("The settings could not be read.")
-                                              .withMessage (message)
-                                              .withButton ("OK")
-                                              .withAssociatedComponent (mainWindow.get()),
-                                          nullptr);
-        }
-
-        if (setAsideMessage.isNotEmpty())
-            juce::AlertWindow::showAsync (setAsideOptions (setAsideMessage).withAssociatedComponent (mainWindow.get()), nullptr);
+        screenWait.onScreen = [this] { openWindow(); };
+        screenWait.startTimer (screenWaitMilliseconds);
     }
 
     void shutdown() override
     {
+        screenWait.stopTimer();
+
         // However the program ends, the plug-in's state is kept with the other settings.
         if (mainWindow != nullptr)
             mainWindow->pluginHolder->savePluginState();
@@ -195,9 +182,64 @@ public:
     }
 
 private:
-    juce::PropertySet& openSettings (const juce::File& file)
+    // The window, centred on the main screen or where it was left, and the boxes about the
+    // settings over it. Only once the framework knows a screen.
+    void openWindow()
     {
-        settingsFile = std::make_unique<StandaloneSettingsFile> (file);
+        // A window position off every screen is dropped before the window reads it.
+        if (settings != nullptr)
+        {
+            juce::Array<juce::Rectangle<int>> screens;
+
+            for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+                screens.add (display.totalArea);
+
+            StandaloneSettingsCheck::dropWindowPositionOffScreen (*settings, screens);
+        }
+
+        mainWindow = std::make_unique<LumentropeStandaloneWindow> (getApplicationName(),
+                                                                    juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                                                    settings, false);
+        mainWindow->onCloseButton = [this] { closeFromWindow(); };
+        mainWindow->setVisible (true);
+
+        if (unreadableMessage.isNotEmpty())
+        {
+            juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                              .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                              .withTitle ("The settings could not be read.")
+                                              .withMessage (unreadableMessage)
+                                              .withButton ("OK")
+                                              .withAssociatedComponent (mainWindow.get()),
+                                          nullptr);
+        }
+
+        if (setAsideMessage.isNotEmpty())
+            juce::AlertWindow::showAsync (setAsideOptions (setAsideMessage).withAssociatedComponent (mainWindow.get()), nullptr);
+    }
+
+    // Asks the system again and again until the framework knows a screen.
+    struct ScreenWait  : public juce::Timer
+    {
+        void timerCallback() override
+        {
+            WindowScreen::lookAgain();
+
+            if (! WindowScreen::mainScreenArea().has_value())
+                return;
+
+            stopTimer();
+            onScreen();
+        }
+
+        std::function<void()> onScreen;
+    };
+
+    static constexpr int screenWaitMilliseconds = 250;
+
+    juce::PropertySet& openSettings (const juce::File& file, StandaloneSettingsCheck::Reading reading)
+    {
+        settingsFile = std::make_unique<StandaloneSettingsFile> (file, std::move (reading));
         settingsFile->onWriteFailed = [this] (const juce::String& reason) { settingsNotSaved (reason); };
         settingsFile->onWritten = [this] { toldSettingsNotSaved = false; };
         return settingsFile->getSettings();
@@ -282,6 +324,9 @@ private:
     bool settingsBoxOpen = false;
 
     std::unique_ptr<StandaloneSettingsFile> settingsFile;
+    juce::PropertySet* settings = nullptr;
+    juce::String unreadableMessage, setAsideMessage;   // told over the window once it opens
+    ScreenWait screenWait;
     std::unique_ptr<LumentropeStandaloneWindow> mainWindow;
 
     // A logout, a shutdown, `kill` or Ctrl-C quits as the system's own request does: the

@@ -4,7 +4,9 @@
 
 #include "core/LumentropePluginInstance.h"
 #include "core/PresetDialogs.h"
+#include "widgets/NativeWindowState.h"
 
+#include <cstdlib>
 #include <functional>
 
 /**
@@ -26,6 +28,9 @@
       reset too), so that a crash or a power loss costs no more than that moment. JUCE's
       window saves the state only when it closes, and its reset removed the saved one.
 
+    - It comes where it was laid out (centred, or where it was left), at its size, also where
+      a busy window manager carries out the framework's requests late (see keepLaidOutPlace).
+
     The other items are JUCE's own, with JUCE's texts.
 
     Threads: message thread.
@@ -36,13 +41,19 @@ class LumentropeStandaloneWindow  : public juce::StandaloneFilterWindow,
 public:
     template <typename... Args>
     explicit LumentropeStandaloneWindow (Args&&... args)
-        : juce::StandaloneFilterWindow (std::forward<Args> (args)...)
+        : juce::StandaloneFilterWindow (std::forward<Args> (args)...),
+          laidOut (getBounds())
     {
         startTimer (stateRefreshMilliseconds);
+        placing.onTick = [this] { keepLaidOutPlace(); };
+        placing.startTimer (placingTickMilliseconds);
+        addMouseListener (&placing, true);
     }
 
     ~LumentropeStandaloneWindow() override
     {
+        removeMouseListener (&placing);
+        placing.stopTimer();
         stopTimer();
     }
 
@@ -116,6 +127,75 @@ private:
     {
         pluginHolder->savePluginState();
     }
+
+    // The framework made the native window at once, at no size, and sent it each size and
+    // place of the layout that followed as a request of its own. A window manager busy at the
+    // desktop's start carries them out late, and the framework takes an earlier one back from
+    // the system meanwhile (the window stood in the screen's corner, a fraction of its size).
+    // Until the system shows it where it was laid out, or for 30 s at most, the window is
+    // asked for that place and size again whenever the framework took another back.
+    void keepLaidOutPlace()
+    {
+        if (++placingTicks > maxPlacingTicks)
+        {
+            placing.stopTimer();
+            return;
+        }
+
+        // A window manager's frame may put it a little off the place asked for: that stands.
+        if (getWidth() != laidOut.getWidth() || getHeight() != laidOut.getHeight() || isFarFrom (getPosition(), laidOut.getPosition()))
+        {
+            setBounds (laidOut);
+            return;
+        }
+
+        // There once, it is placed no more: the framework reads the window's place from the
+        // system as it is now, so no earlier one comes back after it; a later one is the window
+        // manager's or the user's.
+        const auto onScreen = NativeWindowState::windowScreenPosition (*this);
+
+        if (! isShowing() || ! NativeWindowState::isWindowViewable (*this) || ! onScreen)
+            return;
+
+        if (! isFarFrom (*onScreen, laidOut.getPosition()))
+        {
+            placing.stopTimer();
+            return;
+        }
+
+        // Shown elsewhere while the framework still takes it to be where it was laid out: asked
+        // again now and then (the framework sends only a change), giving the window manager
+        // time to carry it out.
+        if (++ticksShownElsewhere % ticksBetweenAsks != 1)
+            return;
+
+        setBounds (laidOut.translated (0, 1));
+        setBounds (laidOut);
+    }
+
+    // Farther apart than a window manager's frame could make them.
+    static bool isFarFrom (juce::Point<int> a, juce::Point<int> b)
+    {
+        return std::abs (a.x - b.x) > maxFrameOffset || std::abs (a.y - b.y) > maxFrameOffset;
+    }
+
+    // Also ends at the user's first press in the window: what the user moves or resizes stays.
+    struct PlacingTimer  : public juce::Timer,
+                           public juce::MouseListener
+    {
+        void timerCallback() override                   { onTick(); }
+        void mouseDown (const juce::MouseEvent&) override { stopTimer(); }
+        std::function<void()> onTick;
+    };
+
+    static constexpr int placingTickMilliseconds = 20;
+    static constexpr int maxPlacingTicks = 1500;        // 30 s
+    static constexpr int maxFrameOffset = 64;
+
+    const juce::Rectangle<int> laidOut;
+    PlacingTimer placing;
+    int placingTicks = 0, ticksShownElsewhere = 0;
+    static constexpr int ticksBetweenAsks = 25;         // half a second
 
     // JUCE's dialogs, with JUCE's titles, starting where the last state file was.
     void launchStateChooser (const juce::String& title, int chooserFlags, std::function<void (const juce::File&)> onChosen)

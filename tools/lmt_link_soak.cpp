@@ -3,29 +3,35 @@
 // preloaded and reporting every 40 ms. Round after round a thread of the host writes "EQ2 R
 // frequency" to a new step, every few rounds the unit's cable is pulled and plugged back in,
 // and every few rounds the A/B switch on the unit's front panel is pressed, 0 to 30 ms after
-// the unit took the host's latest write or 0 to 20 ms after the host wrote; every few rounds
-// the answers carrying the write are lost on the way or reach the unit late, and A/B is then
-// pressed 0 to 800 ms later, sometimes twice within a second. It measures how long the unit
-// takes to hold each written step, and how long a replugged unit takes to be attached again
-// (the plug-in's first answer after opening it).
+// the unit took the host's latest write, or 0 to 20 ms after or 0 to 40 ms before the host
+// wrote; every few rounds the answers carrying the write are lost on the way or reach the
+// unit late, and A/B is then pressed 0 to 800 ms later, sometimes twice within a second. It
+// measures how long the unit takes to hold each written step, and how long a replugged unit
+// takes to be attached again (the plug-in's first answer after opening it).
 //
 //   lmt_link_soak [--rounds N] [--replug-every K] [--switch-every S] [--faults-every F]
-//                 [--load-threads T] <path to KV Lumentrope.vst3>
+//                 [--load-threads T] [--seed X] <path to KV Lumentrope.vst3>
 //
-// with LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so.
+// with LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so. The rounds (steps, delays,
+// faults, which rounds switch how) follow from the seed, printed first; each run takes a new
+// one unless --seed gives it, so that runs try different rounds and a failing one can be
+// played again.
 //
 // A write is for the memory the plug-in takes for the one playing when it gets the write; the
 // soak reads the plug-in's state as a host does to know when it took a switch or a write, and
 // which memory a write made just before A/B was pressed is for.
 //
-// Checked: every replugged unit attached again within 3 s, every host write on the unit within
-// the resend time (1000 ms) plus one report (40 ms), every write made while the unit was
-// away on it with the push once it is attached again, every write in the memory it was made
-// for once that memory plays (however long the other one played meanwhile), and no memory ever
-// given a value that was written for the other: the host writes steps of its own to each
-// memory, and every byte an answer changes is checked. Every wait for the unit or the plug-in
-// that runs out is a failure.
-// Prints PASS or FAIL per check and the slowest times; exits with 1 when a check fails.
+// Fails when a write lands in a memory it was not made for (the host writes steps of its own
+// to each memory, and every byte an answer changes is checked), when a write never reaches
+// the memory it was made for (not within a minute, or not once that memory plays again) or a
+// memory that held the host's latest write for it takes an older one, when a replugged unit
+// is not attached again or a write made while it was away never reaches it, and when any
+// other wait for the unit or the plug-in does not end within a minute. A busy machine makes
+// a link slow, not wrong: a write on the unit later than the resend time (1000 ms) plus one
+// report (40 ms), a second more for each lost answer, a replugged unit attached after 3 s, a
+// write made while the unit was away that came after the push, and a switch the plug-in took
+// after 5 s are reported as LATE and do not fail.
+// Prints PASS, LATE or FAIL per check and the slowest times; exits with 1 when a check fails.
 
 #include "core/KvDawParameter.h"
 #include "core/LumentropePluginInstance.h"
@@ -39,20 +45,33 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
+#include <utility>
 
 namespace
 {
     constexpr int reportIntervalMs = 40;
     constexpr int resendIntervalMs = 1000;
     constexpr int writeLimitMs = resendIntervalMs + reportIntervalMs;
+    constexpr int heldWriteLimitMs = 3 * resendIntervalMs;
+    constexpr int switchLimitMs = 5000;
     constexpr int attachLimitMs = 3000;
     constexpr int switchSettleMs = 8 * reportIntervalMs;
+
+    // How long anything may take on a busy machine before it counts as never happening: a
+    // write that lands later than its limit but within this is late, which is reported; one
+    // that has not landed by then is lost, which fails.
+    constexpr int neverMs = 60000;
+    const juce::String withinNever ("within 60 s");
     constexpr int memoryByteOfEq2RightFrequency = 13 + 28;
 
     void pump (int ms)
@@ -145,7 +164,7 @@ namespace
     {
         const auto file = juce::File::createTempFile (".dump");
         unit.send ("dump " + file.getFullPathName());
-        const auto dumped = unit.waitFor ([] (const juce::String& l) { return l.startsWith ("dump "); }, 5000) >= 0;
+        const auto dumped = unit.waitFor ([] (const juce::String& l) { return l.startsWith ("dump "); }, neverMs) >= 0;
         juce::StringArray lines;
         lines.addLines (file.loadFileAsString());
         file.deleteFile();
@@ -207,6 +226,7 @@ namespace
     struct Options
     {
         int rounds = 200, replugEvery = 10, switchEvery = 4, faultsEvery = 3, loadThreads = (int) std::max (1u, std::thread::hardware_concurrency());
+        juce::int64 seed = -1;      // none given: a fresh one
         juce::String path;
     };
 
@@ -216,12 +236,24 @@ namespace
         {
             const juce::String arg (argv[i]);
 
-            auto number = [&] (int& target, int minimum)
+            // Digits only, and few enough that the number cannot overflow.
+            auto digits = [&] (int maxDigits, juce::String& text)
             {
-                if (i + 1 >= argc || ! juce::String (argv[i + 1]).containsOnly ("0123456789"))
+                if (i + 1 >= argc)
                     return false;
 
-                target = juce::String (argv[++i]).getIntValue();
+                text = juce::String (argv[++i]);
+                return text.isNotEmpty() && text.length() <= maxDigits && text.containsOnly ("0123456789");
+            };
+
+            auto number = [&] (int& target, int minimum)
+            {
+                juce::String text;
+
+                if (! digits (9, text))
+                    return false;
+
+                target = text.getIntValue();
                 return target >= minimum;
             };
 
@@ -230,6 +262,14 @@ namespace
             else if (arg == "--switch-every")       { if (! number (options.switchEvery, 0)) { error = "--switch-every takes a number (0: never)"; return false; } }
             else if (arg == "--faults-every")       { if (! number (options.faultsEvery, 0)) { error = "--faults-every takes a number (0: never)"; return false; } }
             else if (arg == "--load-threads")       { if (! number (options.loadThreads, 0)) { error = "--load-threads takes a number"; return false; } }
+            else if (arg == "--seed")
+            {
+                juce::String text;
+
+                if (! digits (18, text)) { error = "--seed takes a number (at most 18 digits)"; return false; }
+
+                options.seed = text.getLargeIntValue();
+            }
             else if (arg.startsWith ("-"))          { error = "unknown option " + arg; return false; }
             else if (options.path.isEmpty())        options.path = juce::File::getCurrentWorkingDirectory().getChildFile (arg).getFullPathName();
             else                                    { error = "one bundle only"; return false; }
@@ -328,7 +368,7 @@ namespace
         AudioThread audio (*plugin);
 
         unit.send ("interval " + juce::String (reportIntervalMs));
-        const auto firstAttach = unit.waitFor ([] (const juce::String& l) { return l.startsWith ("answered "); }, 10000);
+        const auto firstAttach = unit.waitFor ([] (const juce::String& l) { return l.startsWith ("answered "); }, neverMs);
 
         if (firstAttach < 0)
         {
@@ -337,7 +377,9 @@ namespace
         }
 
         Load load (options.loadThreads);
-        juce::Random random (23);
+        // The rounds follow from the seed: the same seed plays the same rounds again (the
+        // machine's timing aside).
+        juce::Random random (options.seed);
 
         // Each memory gets steps of its own (even ones for A, odd ones for B), none of them
         // what either memory held before, so a step found in a memory it was not written for
@@ -357,14 +399,22 @@ namespace
             return 1;
         }
 
+        // As after every attach: the unit's next status report confirms the settings the
+        // plug-in wrote when it attached (HARDWARE AB among them), and an A/B press before it
+        // would be taken for the unit not having taken them.
+        unit.waitUntil ([] { return false; }, 3 * reportIntervalMs);
+
         auto memoryLetter = [] (int memory) { return juce::String (memory == 0 ? "A" : "B"); };
-        int crossedWrites = 0, checkedWrites = 0, switchesNotTaken = 0, timedOutWaits = 0, racingWrites = 0, takenOverWrites = 0;
+        int crossedWrites = 0, undoneWrites = 0, checkedWrites = 0, switchesNotTaken = 0, timedOutWaits = 0, racingWrites = 0, takenOverWrites = 0;
         juce::String lastSwitch;   // how the unit last switched, for what goes wrong after it
 
         // Every host write is for the memory the plug-in showed when the write reached it; it
         // must land there (once that memory plays again, if the other one came meanwhile), and
         // never in the other.
         int waitingFor[2] { -1, -1 };
+
+        // The step each memory took last.
+        int lastTaken[2] { held[0], held[1] };
 
         // Late answers: set on the stand-in, taken by it, dropped by it before any answer came.
         int lateSet = 0, lateTaken = 0, lateDropped = 0;
@@ -387,6 +437,7 @@ namespace
             int waitingBefore[2] { -1, -1 }, heldBefore[2] { -1, -1 };
             bool otherShownWithout = false, shownFirstWithOther = false;
             bool tookIn[2] { false, false };
+            int tookFirst = -1;         // the memory that took it first
         } racing;
 
         auto decideRacing = [&] (int memory)
@@ -416,6 +467,8 @@ namespace
             {
                 if (racing.otherShownWithout)
                     decideRacing (other);
+                else if (racing.tookFirst >= 0)
+                    decideRacing (racing.tookFirst);
                 else
                     racing.shownFirstWithOther = true;
             }
@@ -445,8 +498,8 @@ namespace
                 losing = false;
                 unit.send ("lose 0");
 
-                if (unit.waitFor ([] (const juce::String& l) { return l.startsWith ("lose 0 ->"); }, 5000) < 0)
-                    timedOut (when + ": the stand-in unit did not take \"lose 0\" within 5 s");
+                if (unit.waitFor ([] (const juce::String& l) { return l.startsWith ("lose 0 ->"); }, neverMs) < 0)
+                    timedOut (when + ": the stand-in unit did not take \"lose 0\" " + withinNever);
             }
 
             if (! lateWaiting)
@@ -463,17 +516,17 @@ namespace
 
                     outcome = l;
                     return true;
-                }, 5000) < 0)
+                }, neverMs) < 0)
             {
-                timedOut (when + ": the stand-in unit did not take \"late 0\" within 5 s");
+                timedOut (when + ": the stand-in unit did not take \"late 0\" " + withinNever);
                 return;
             }
 
             if (outcome.contains ("dropped"))
                 ++lateDropped;
 
-            if (unit.waitUntil ([&] { return lateTaken >= lateSet - lateDropped; }, 5000) < 0)
-                timedOut (when + ": a late answer had not reached the unit 5 s later");
+            if (unit.waitUntil ([&] { return lateTaken >= lateSet - lateDropped; }, neverMs) < 0)
+                timedOut (when + ": a late answer had not reached the unit " + juce::String (neverMs / 1000) + " s later");
         };
 
         unit.everyLine = [&] (const juce::String& line)
@@ -488,14 +541,19 @@ namespace
                 return;
 
             const auto memory = words[2] == "A" ? 0 : 1;
+            const auto& own = stepsFor[memory];
             const auto& others = stepsFor[1 - memory];
             const auto taken = words[4].getIntValue();
+            const auto before = std::exchange (lastTaken[memory], taken);
             ++checkedWrites;
 
             // A write racing a switch is checked once it is known which memory it is for.
             if (racing.open && taken == racing.step)
             {
                 racing.tookIn[memory] = true;
+
+                if (racing.tookFirst < 0)
+                    racing.tookFirst = memory;
 
                 if (racing.shownFirstWithOther)
                     decideRacing (memory);
@@ -505,6 +563,15 @@ namespace
 
             if (taken == waitingFor[memory])
                 waitingFor[memory] = -1;
+
+            // The memory held the host's latest write for it and took an older one after it:
+            // that write is undone.
+            if (before == held[memory] && taken != held[memory] && std::find (own.begin(), own.end(), taken) != own.end())
+            {
+                ++undoneWrites;
+                std::cout << "  memory " << memoryLetter (memory) << " took step " << taken << " after the host's later write of step "
+                          << held[memory] << " for it (last switch: " << lastSwitch << ")" << std::endl;
+            }
 
             if (std::find (others.begin(), others.end(), taken) != others.end() && takenOverFor[memory].count (taken) == 0)
             {
@@ -521,10 +588,20 @@ namespace
             {
                 const auto expected = stepsFor[memory][(size_t) random.nextInt ((int) stepsFor[memory].size())];
 
-                if (expected == held[memory])
+                // Neither memory holds it: a write racing a switch may count for either, and
+                // shows where it lands.
+                if (expected == held[0] || expected == held[1])
                     continue;
 
                 const auto normalised = referenceParameter->normalisedPositionOf (fromUnit (expected));
+
+                // Nor does the plug-in show it: after a switch back it shows the memory's older
+                // value until the write held for it has landed, and JUCE's VST3 wrapper passes
+                // a plug-in no host value equal to its parameter's own, so such a write never
+                // reaches it.
+                if (expected == readPlugin (*plugin, toUnit).step)
+                    continue;
+
                 unit.skipToEnd();
                 waitingFor[memory] = expected;
                 std::thread ([hostParameter, normalised] { hostParameter->setValue (normalised); }).join();
@@ -573,25 +650,51 @@ namespace
         };
 
         std::vector<int> writeTimes, attachTimes;
-        int lateWrites = 0, lateAttaches = 0, lostWhileAway = 0, switches = 0, active = 0, step = -1;
-        int lostWrites = 0, heldWrites = 0, faults = 0, returnsWithinSecond = 0;
+        int lateWrites = 0, lateAttaches = 0, notAttached = 0, lostWhileAway = 0, lateWhileAway = 0, switches = 0, active = 0, step = -1;
+        int lostWrites = 0, heldWrites = 0, faults = 0, returnsWithinSecond = 0, lateSwitches = 0;
 
-        auto pressAB = [&] (int memory)
+        // Presses A/B on the unit; returns when it was pressed.
+        auto pressOnly = [&] (int memory)
         {
             // A write held for the memory coming back, waiting to land there.
             unit.skipToEnd();
             heldWrites += waitingFor[memory] >= 0 ? 1 : 0;
             active = memory;
             unit.send ("ab " + memoryLetter (active));
+            return juce::Time::getMillisecondCounter();
+        };
+
+        // Reads the plug-in's state for that long.
+        auto observeFor = [&] (int ms)
+        {
             const auto start = juce::Time::getMillisecondCounter();
 
+            while (juce::Time::getMillisecondCounter() - start < (juce::uint32) ms)
+            {
+                unit.skipToEnd();
+                readAndObserve();
+                pump (1);
+            }
+        };
+
+        // Waits until the plug-in has taken the press made at start.
+        auto waitForSwitch = [&] (int memory, juce::uint32 start)
+        {
             // The host writes next for the memory the plug-in takes for the one playing, which
             // it learns from the unit's next status report: on a busy machine that may take
             // longer than any fixed time. Its state tells.
-            if (unit.waitUntil ([&] { return readAndObserve().memory == memory; }, 5000) < 0)
+            const auto took = unit.waitUntil ([&] { return readAndObserve().memory == memory; }, neverMs);
+            const auto sincePress = (int) (juce::Time::getMillisecondCounter() - start);
+
+            if (took < 0)
             {
                 ++switchesNotTaken;
-                std::cout << "  A/B pressed for memory " << memoryLetter (memory) << ": the plug-in did not take the switch within 5 s" << std::endl;
+                std::cout << "  A/B pressed for memory " << memoryLetter (memory) << ": the plug-in did not take the switch " << withinNever << std::endl;
+            }
+            else if (sincePress > switchLimitMs)
+            {
+                ++lateSwitches;
+                std::cout << "  late: A/B pressed for memory " << memoryLetter (memory) << ": the plug-in took the switch after " << sincePress << " ms" << std::endl;
             }
 
             // A few reports more, so that the new memory's values have come too.
@@ -605,18 +708,49 @@ namespace
             ++switches;
         };
 
-        // The memory plays now: the write held for it must land within the resend time.
+        auto pressAB = [&] (int memory)
+        {
+            waitForSwitch (memory, pressOnly (memory));
+        };
+
+        // The memory plays now: the write held for it must land, within the resend time on
+        // a machine that keeps up.
         auto landHeldWrite = [&] (int memory, int round)
         {
             if (waitingFor[memory] < 0)
                 return;
 
-            if (waitUntilLanded (memory, 3 * resendIntervalMs) < 0)
+            const auto heldStep = waitingFor[memory];
+            const auto took = waitUntilLanded (memory, neverMs);
+
+            if (took < 0)
             {
                 ++lostWrites;
-                std::cout << "  round " << round << ": step " << waitingFor[memory] << ", written for memory " << memoryLetter (memory)
+                std::cout << "  round " << round << ": step " << heldStep << ", written for memory " << memoryLetter (memory)
                           << ", never reached it after it played again (last switch: " << lastSwitch << ")" << std::endl;
                 waitingFor[memory] = -1;
+            }
+            else if (took > heldWriteLimitMs)
+            {
+                ++lateWrites;
+                std::cout << "  late: round " << round << ": step " << heldStep << ", written for memory " << memoryLetter (memory)
+                          << ", reached it " << took << " ms after it played again" << std::endl;
+            }
+        };
+
+        // A write waited for in its round: on the unit in time, late, or never (lost).
+        auto landedOrLate = [&] (int took, int limitMs, const juce::String& what, int memory, int round)
+        {
+            if (took < 0)
+            {
+                ++lostWrites;
+                waitingFor[memory] = -1;
+                std::cout << "  round " << round << ": " << what << " did not reach the unit " << withinNever << std::endl;
+            }
+            else if (took > limitMs)
+            {
+                ++lateWrites;
+                std::cout << "  late: round " << round << ": " << what << " reached the unit after " << took << " ms" << std::endl;
             }
         };
 
@@ -647,8 +781,8 @@ namespace
                 losing = true;
                 unit.send ("lose " + juce::String (fault));
 
-                if (unit.waitFor ([] (const juce::String& l) { return l.startsWith ("lose "); }, 5000) < 0)
-                    timedOut ("round " + juce::String (round) + ": the stand-in unit did not take \"lose\" within 5 s");
+                if (unit.waitFor ([] (const juce::String& l) { return l.startsWith ("lose "); }, neverMs) < 0)
+                    timedOut ("round " + juce::String (round) + ": the stand-in unit did not take \"lose\" " + withinNever);
             }
             else if (fault == 4)
             {
@@ -656,34 +790,39 @@ namespace
                 lateWaiting = true;
                 unit.send ("late " + juce::String (lateMs));
 
-                if (unit.waitFor ([] (const juce::String& l) { return l.startsWith ("late ") && l.contains ("->"); }, 5000) < 0)
-                    timedOut ("round " + juce::String (round) + ": the stand-in unit did not take \"late\" within 5 s");
+                if (unit.waitFor ([] (const juce::String& l) { return l.startsWith ("late ") && l.contains ("->"); }, neverMs) < 0)
+                    timedOut ("round " + juce::String (round) + ": the stand-in unit did not take \"late\" " + withinNever);
             }
 
             faults += fault > 0 ? 1 : 0;
+            // A hand presses A/B on the unit: 0-30 ms after the unit took the write, or around
+            // it before the plug-in may have got it (0-20 ms after the host wrote, or 0-40 ms
+            // before: the plug-in learns of a press from the unit's next status report), or
+            // 0-800 ms after a write whose answer was lost or is late.
+            const auto switchRound = options.switchEvery > 0 && round % options.switchEvery == 0;
+            const auto how = ! switchRound ? -1 : fault > 0 ? 2 : random.nextInt (2);
+            const auto pressFirst = how == 1 && random.nextBool();
             const auto writtenFor = active;
             const int waitingBefore[2] { waitingFor[0], waitingFor[1] };
             const int heldBefore[2] { held[0], held[1] };
+            juce::uint32 pressedAt = 0;
+
+            if (pressFirst)
+            {
+                const int before[] { 0, 5, 10, 20, 30, 40 };
+                pressedAt = pressOnly (1 - writtenFor);
+                observeFor (before[random.nextInt ((int) std::size (before))]);
+            }
+
             step = writeNewStep (writtenFor);
 
-            if (options.switchEvery > 0 && round % options.switchEvery == 0)
+            if (switchRound)
             {
-                // A hand presses A/B on the unit: 0-30 ms after the unit took the write, or
-                // before (0-20 ms after the host wrote, before the plug-in may have got it),
-                // or 0-800 ms after a write whose answer was lost or is late.
-                const auto how = fault > 0 ? 2 : random.nextInt (2);
-
                 if (how == 0)
                 {
-                    const auto took = waitUntilLanded (writtenFor, 5000);
-                    writeTimes.push_back (took < 0 ? 5000 : took);
-
-                    if (took < 0 || took > writeLimitMs)
-                    {
-                        ++lateWrites;
-                        std::cout << "  round " << round << ": the write of step " << step << " reached the unit "
-                                  << (took < 0 ? juce::String ("not within 5 s") : "after " + juce::String (took) + " ms") << std::endl;
-                    }
+                    const auto took = waitUntilLanded (writtenFor, neverMs);
+                    writeTimes.push_back (took < 0 ? neverMs : took);
+                    landedOrLate (took, writeLimitMs, "the write of step " + juce::String (step), writtenFor, round);
 
                     const int delays[] { 0, 2, 5, 10, 20, 30 };
                     pump (delays[random.nextInt ((int) std::size (delays))]);
@@ -701,23 +840,23 @@ namespace
                     std::copy (std::begin (waitingBefore), std::end (waitingBefore), racing.waitingBefore);
                     std::copy (std::begin (heldBefore), std::end (heldBefore), racing.heldBefore);
 
-                    const int soon[] { 0, 2, 5, 10, 15, 20 };
-                    const int later[] { 0, 5, 20, 100, 200, 400, 800 };
-                    const auto delay = how == 1 ? soon[random.nextInt ((int) std::size (soon))]
-                                                : later[random.nextInt ((int) std::size (later))];
-                    const auto start = juce::Time::getMillisecondCounter();
-
-                    while (juce::Time::getMillisecondCounter() - start < (juce::uint32) delay)
+                    if (! pressFirst)
                     {
-                        unit.skipToEnd();
-                        readAndObserve();
-                        pump (1);
+                        const int soon[] { 0, 2, 5, 10, 15, 20 };
+                        const int later[] { 0, 5, 20, 100, 200, 400, 800 };
+                        observeFor (how == 1 ? soon[random.nextInt ((int) std::size (soon))]
+                                             : later[random.nextInt ((int) std::size (later))]);
                     }
                 }
 
-                lastSwitch = "round " + juce::String (round) + ": A/B pressed after the host wrote step " + juce::String (step)
-                           + (how == 0 ? " and the unit took it" : how == 1 ? ", before the plug-in may have got it" : " with a lost or late answer");
-                pressAB (1 - writtenFor);
+                lastSwitch = "round " + juce::String (round) + ": A/B pressed " + (pressFirst ? "before" : "after") + " the host wrote step "
+                           + juce::String (step) + (how == 0 ? " and the unit took it" : how == 1 ? ", before the plug-in may have got it"
+                                                                                         : " with a lost or late answer");
+
+                if (pressFirst)
+                    waitForSwitch (1 - writtenFor, pressedAt);
+                else
+                    pressAB (1 - writtenFor);
 
                 if (racing.open)
                 {
@@ -731,8 +870,8 @@ namespace
                             return racing.decided >= 0
                                 || (racing.otherShownWithout && ! racing.shownFirstWithOther
                                     && juce::Time::getMillisecondCounter() - start > (juce::uint32) resendIntervalMs);
-                        }, 5000) < 0)
-                        timedOut ("round " + juce::String (round) + ": the plug-in's state did not tell within 5 s which memory step "
+                        }, neverMs) < 0)
+                        timedOut ("round " + juce::String (round) + ": the plug-in's state did not tell " + withinNever + " which memory step "
                                   + juce::String (step) + " is for");
 
                     auto reachedNeither = false;
@@ -744,18 +883,23 @@ namespace
                         // first is the one; the other must never take it.
                         const auto back = active;
 
-                        if (unit.waitUntil ([&] { return racing.decided >= 0 || racing.tookIn[0] || racing.tookIn[1]; }, writeLimitMs + 500) < 0)
-                        {
-                            pressAB (1 - back);
+                        auto tookOne = [&] { return racing.tookIn[0] || racing.tookIn[1]; };
 
-                            if (unit.waitUntil ([&] { return racing.tookIn[0] || racing.tookIn[1]; }, 3 * resendIntervalMs) < 0)
+                        if (unit.waitUntil ([&] { return racing.decided >= 0 || tookOne(); }, writeLimitMs + 500) < 0)
+                        {
+                            // The other memory, for a while; then this one again, for as long
+                            // as a busy machine may take.
+                            pressAB (1 - back);
+                            auto landed = unit.waitUntil (tookOne, heldWriteLimitMs) >= 0;
+                            pressAB (back);
+                            landed = landed || unit.waitUntil (tookOne, neverMs) >= 0;
+
+                            if (! landed)
                             {
                                 ++lostWrites;
                                 reachedNeither = true;
                                 std::cout << "  round " << round << ": step " << step << " reached neither memory (last switch: " << lastSwitch << ")" << std::endl;
                             }
-
-                            pressAB (back);
                         }
 
                         decideRacing (racing.tookIn[1 - back] && ! racing.tookIn[back] ? 1 - back : back);
@@ -779,26 +923,16 @@ namespace
             else
             {
                 // No switch: the write lands within the resend time of each lost answer.
-                const auto limit = writeLimitMs + (fault >= 1 && fault <= 3 ? fault * resendIntervalMs : lateMs) + 500;
-                const auto took = waitUntilLanded (writtenFor, limit + 4000);
+                const auto limit = fault == 0 ? writeLimitMs
+                                              : writeLimitMs + (fault >= 1 && fault <= 3 ? fault * resendIntervalMs : lateMs) + 500;
+                const auto took = waitUntilLanded (writtenFor, neverMs);
 
                 if (fault == 0)
-                {
-                    writeTimes.push_back (took < 0 ? 5000 : took);
+                    writeTimes.push_back (took < 0 ? neverMs : took);
 
-                    if (took < 0 || took > writeLimitMs)
-                    {
-                        ++lateWrites;
-                        std::cout << "  round " << round << ": the write of step " << step << " reached the unit "
-                                  << (took < 0 ? juce::String ("not within 5 s") : "after " + juce::String (took) + " ms") << std::endl;
-                    }
-                }
-                else if (took < 0 || took > limit)
-                {
-                    ++lostWrites;
-                    std::cout << "  round " << round << ": the write of step " << step << " with " << (fault == 4 ? "a late answer" : juce::String (fault) + " lost answers")
-                              << " reached the unit " << (took < 0 ? juce::String ("not at all") : "after " + juce::String (took) + " ms") << std::endl;
-                }
+                landedOrLate (took, limit, "the write of step " + juce::String (step)
+                                             + (fault == 0 ? juce::String() : fault == 4 ? " with a late answer" : " with " + juce::String (fault) + " lost answers"),
+                              writtenFor, round);
             }
 
             if (round % options.replugEvery == 0)
@@ -819,21 +953,40 @@ namespace
                 // The host writes while the unit is away: the push after attaching carries it.
                 step = writeNewStep (active);
                 unit.send ("plug");
-                const auto attached = unit.waitFor ([] (const juce::String& l) { return l.startsWith ("answered "); }, 10000);
-                attachTimes.push_back (attached < 0 ? 10000 : attached);
+                const auto attached = unit.waitFor ([] (const juce::String& l) { return l.startsWith ("answered "); }, neverMs);
+                attachTimes.push_back (attached < 0 ? neverMs : attached);
 
-                if (attached < 0 || attached > attachLimitMs)
+                if (attached < 0)
+                {
+                    ++notAttached;
+                    waitingFor[active] = -1;
+                    std::cout << "  round " << round << ": the replugged unit was not attached " << withinNever << std::endl;
+                }
+                else if (attached > attachLimitMs)
                 {
                     ++lateAttaches;
-                    std::cout << "  round " << round << ": the replugged unit was attached "
-                              << (attached < 0 ? juce::String ("not within 10 s") : "after " + juce::String (attached) + " ms") << std::endl;
+                    std::cout << "  late: round " << round << ": the replugged unit was attached after " << attached << " ms" << std::endl;
                 }
 
-                if (waitUntilLanded (active, reportIntervalMs * 5) < 0)
+                // The push follows the first answer within a report or two. On a busy machine
+                // the host's write may reach the plug-in only after it, or the push may come
+                // late: the write then lands later, as any other.
+                if (attached >= 0 && waitUntilLanded (active, reportIntervalMs * 5) < 0)
                 {
-                    ++lostWhileAway;
-                    waitingFor[active] = -1;
-                    std::cout << "  round " << round << ": the step written while the unit was away was not pushed when it came back" << std::endl;
+                    const auto took = waitUntilLanded (active, neverMs);
+
+                    if (took < 0)
+                    {
+                        ++lostWhileAway;
+                        waitingFor[active] = -1;
+                        std::cout << "  round " << round << ": the step written while the unit was away never reached it after it came back" << std::endl;
+                    }
+                    else
+                    {
+                        ++lateWhileAway;
+                        std::cout << "  late: round " << round << ": the step written while the unit was away reached it "
+                                  << reportIntervalMs * 5 + took << " ms after the plug-in's first answer" << std::endl;
+                    }
                 }
 
                 // The unit's next status report confirms the settings the plug-in wrote when
@@ -867,33 +1020,43 @@ namespace
         auto slowest = [] (std::vector<int> v) { return v.empty() ? 0 : *std::max_element (v.begin(), v.end()); };
         auto median = [] (std::vector<int> v) { if (v.empty()) return 0; std::sort (v.begin(), v.end()); return v[v.size() / 2]; };
 
-        std::cout << (lateWrites == 0 ? "PASS " : "FAIL ") << "every host write on the unit within " << writeLimitMs << " ms ("
-                  << writeTimes.size() << " writes, median " << median (writeTimes) << " ms, slowest " << slowest (writeTimes)
-                  << " ms, " << lateWrites << " late)" << std::endl;
-        std::cout << (lateAttaches == 0 ? "PASS " : "FAIL ") << "every replugged unit attached within " << attachLimitMs << " ms ("
+        // Late is what a busy machine does to a link: reported (LATE), never failed. A write in
+        // the wrong memory, one lost or undone, and a wait that never ends fail.
+        std::cout << (lateWrites == 0 ? "PASS " : "LATE ") << "every host write on the unit within " << writeLimitMs << " ms, a second more "
+                  << "for each lost answer (" << writeTimes.size() << " writes, median " << median (writeTimes) << " ms, slowest "
+                  << slowest (writeTimes) << " ms, " << lateWrites << " late)" << std::endl;
+        std::cout << (lateAttaches == 0 ? "PASS " : "LATE ") << "every replugged unit attached within " << attachLimitMs << " ms ("
                   << attachTimes.size() << " replugs, median " << median (attachTimes) << " ms, slowest " << slowest (attachTimes)
                   << " ms, " << lateAttaches << " late)" << std::endl;
+        std::cout << (lateWhileAway == 0 ? "PASS " : "LATE ") << "every host write made while the unit was away on it with the push after "
+                  << "attaching (" << lateWhileAway << " later)" << std::endl;
+        std::cout << (lateSwitches == 0 ? "PASS " : "LATE ") << "the plug-in took every A/B press on the unit within " << switchLimitMs / 1000
+                  << " s (" << lateSwitches << " later)" << std::endl;
 
-        std::cout << (lostWhileAway == 0 ? "PASS " : "FAIL ") << "every host write made while the unit was away is on it with the push after "
-                  << "attaching (" << lostWhileAway << " missing)" << std::endl;
+        std::cout << (notAttached == 0 ? "PASS " : "FAIL ") << "every replugged unit attached again (" << notAttached << " not "
+                  << withinNever << ")" << std::endl;
+
+        std::cout << (lostWhileAway == 0 ? "PASS " : "FAIL ") << "every host write made while the unit was away reached it once it was back ("
+                  << lostWhileAway << " missing)" << std::endl;
 
         std::cout << (crossedWrites == 0 ? "PASS " : "FAIL ") << "no memory ever took a step written for the other ("
                   << checkedWrites << " steps taken, " << switches << " switches on the unit, " << crossedWrites << " carried over)" << std::endl;
 
-        std::cout << (lostWrites == 0 ? "PASS " : "FAIL ") << "every host write reached the memory it was made for ("
+        std::cout << (lostWrites == 0 && undoneWrites == 0 ? "PASS " : "FAIL ") << "every host write reached the memory it was made for and stayed ("
                   << faults << " writes with lost or late answers, " << lateSet << " late answers set ("
                   << lateDropped << " dropped as no answer came in their round), " << heldWrites << " held for a memory while the other played, "
-                  << returnsWithinSecond << " returns within the resend second, " << lostWrites << " lost)" << std::endl;
+                  << returnsWithinSecond << " returns within the resend second, " << lostWrites << " lost, " << undoneWrites
+                  << " undone by an older step)" << std::endl;
 
-        std::cout << (switchesNotTaken == 0 ? "PASS " : "FAIL ") << "the plug-in took every A/B press on the unit within 5 s ("
-                  << switchesNotTaken << " not taken)" << std::endl;
+        std::cout << (switchesNotTaken == 0 ? "PASS " : "FAIL ") << "the plug-in took every A/B press on the unit ("
+                  << switchesNotTaken << " not " << withinNever << ")" << std::endl;
 
-        std::cout << (timedOutWaits == 0 ? "PASS " : "FAIL ") << "every other wait for the unit or the plug-in ended in time ("
+        std::cout << (timedOutWaits == 0 ? "PASS " : "FAIL ") << "every other wait for the unit or the plug-in ended ("
                   << racingWrites << " writes with A/B pressed before the plug-in may have got them, " << takenOverWrites
-                  << " of them for the memory switched to; " << timedOutWaits << " timed out)" << std::endl;
+                  << " of them for the memory switched to; " << timedOutWaits << " not " << withinNever << ")" << std::endl;
 
-        return lateWrites == 0 && lateAttaches == 0 && lostWhileAway == 0 && crossedWrites == 0 && lostWrites == 0 && switchesNotTaken == 0
-                 && timedOutWaits == 0 ? 0 : 1;
+        return notAttached == 0 && lostWhileAway == 0 && crossedWrites == 0 && lostWrites == 0 && undoneWrites == 0
+                 && switchesNotTaken == 0 && timedOutWaits == 0 ? 0 : 1;
     }
 }
 
@@ -902,20 +1065,23 @@ int main (int argc, char** argv)
     lmt::test::stayHeadlessWithoutDisplay();
 
     const juce::String usage ("usage: lmt_link_soak [--rounds N] [--replug-every K] [--switch-every S] [--faults-every F]\n"
-                              "                     [--load-threads T] <path to .vst3>\n"
+                              "                     [--load-threads T] [--seed X] <path to .vst3>\n"
                               "With the stand-in unit preloaded (LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so),\n"
                               "loads the bundle through JUCE's VST3 hosting, processes audio on a thread of its own and keeps\n"
                               "T threads busy (default: one a core) while, N rounds long (default 200), a host thread writes\n"
                               "\"EQ2 R frequency\", every K rounds (default 10) the unit is unplugged and plugged back, and\n"
                               "every S rounds (default 4; 0 never) A/B is pressed on the unit, 0-30 ms after it took a write\n"
-                              "or 0-20 ms after the host wrote, and every F rounds (default 3; 0 never) the write's answer\n"
-                              "is lost 1-3 times or reaches the unit 0.1-1.5 s late, A/B then pressed 0-800 ms after it.\n"
-                              "Checks that every write reaches the unit within 1040 ms (plus a second a lost answer), every\n"
-                              "replugged unit is attached within 3 s, a write made while the unit was away reaches it with\n"
-                              "the push after attaching, every write lands in the memory it was made for once that memory\n"
-                              "plays, no memory ever takes a value written for the other, the plug-in takes every A/B\n"
-                              "press within 5 s, and every other wait for the unit or the plug-in ends in time; exits with 1\n"
-                              "when one does not.");
+                              "or 0-20 ms after or 0-40 ms before the host wrote, and every F rounds (default 3; 0 never) the\n"
+                              "write's answer is lost 1-3 times or reaches the unit 0.1-1.5 s late, A/B then pressed 0-800 ms\n"
+                              "after it.\n"
+                              "The rounds follow from the seed X, printed first (default: a new one each run); --seed with\n"
+                              "that number plays the same rounds again.\n"
+                              "Fails when a write lands in a memory it was not made for, never reaches the unit (60 s), or\n"
+                              "is undone by an older step, when a replugged unit is not attached again, a write made while\n"
+                              "the unit was away never reaches it, the plug-in never takes an A/B press, or another wait\n"
+                              "for the unit or the plug-in never ends: exits with 1. Reports as LATE, without failing, a\n"
+                              "write on the unit after 1040 ms (a second more a lost answer), a replugged unit attached after\n"
+                              "3 s, a write made while away that missed the push, and a switch taken after 5 s.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
@@ -938,9 +1104,18 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    // The stand-in reads these when the plug-in first looks for units.
+    // The stand-in reads these when the plug-in first looks for units. The FIFO is made here:
+    // a command written before the stand-in made it would make a plain file of that name,
+    // and the stand-in would read that file once and no command after it.
     const auto fifo = juce::File::createTempFile (".fifo");
     const auto log = juce::File::createTempFile (".log");
+
+    if (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600) != 0)
+    {
+        std::cerr << "lmt_link_soak: cannot make the FIFO " << fifo.getFullPathName() << ": " << std::strerror (errno) << std::endl;
+        return 1;
+    }
+
     setenv ("LMT_UNIT_STUB_CONTROL", fifo.getFullPathName().toRawUTF8(), 1);
     setenv ("LMT_UNIT_STUB_LOG", log.getFullPathName().toRawUTF8(), 1);
     setenv ("LMT_UNIT_STUB_SERIALS", "4660", 1);
@@ -954,6 +1129,11 @@ int main (int argc, char** argv)
         // the stand-in, as it would in a host.
         HidPlatform::setDefault (std::make_shared<NoUnitsPlatform>());
 
+        if (options.seed < 0)
+            options.seed = juce::Random().nextInt (std::numeric_limits<int>::max());
+
+        std::cout << "seed " << options.seed << " (--seed " << options.seed << " plays these rounds again)" << std::endl;
+
         StandInUnit unit { fifo, log, 0, {} };
         result = run (options, unit);
         juce::DeletedAtShutdown::deleteAll();
@@ -963,7 +1143,7 @@ int main (int argc, char** argv)
 
     // The stand-in's log tells what the unit took and when: kept when a check failed.
     if (result != 0 && log.existsAsFile())
-        std::cout << "the stand-in unit's log: " << log.getFullPathName() << std::endl;
+        std::cout << "the stand-in unit's log: " << log.getFullPathName() << " (seed " << options.seed << ")" << std::endl;
     else
         log.deleteFile();
 

@@ -117,6 +117,12 @@ namespace
                 {
                     placedOnce = true;
                     startPlacing (getScreenPosition());
+
+                    // Laid out over the editor where the framework has it. An editor's window
+                    // just made may show elsewhere first (where it was made, before a busy
+                    // window manager has moved it), or stand elsewhere inside a host's window:
+                    // the box follows it from there (see followEditor).
+                    editorPlace = editor->getScreenPosition();
                 }
 
                 followEditor();
@@ -278,8 +284,12 @@ namespace
                         giveAwayKeyboardFocus();
 
                     // As the system has it: the framework's idea of a framed window's place may
-                    // be off by the frame.
-                    placeOnScreen = NativeWindowState::windowScreenPosition (*this).value_or (getPosition());
+                    // be off by the frame. A box still being placed comes back where it is
+                    // wanted: its window may not be placed yet (a box shown with a window just
+                    // made, before a busy window manager has carried out its first move, still
+                    // stands where it was made, in the screen's corner).
+                    placeOnScreen = wantedPlace.has_value() ? *wantedPlace
+                                                            : NativeWindowState::windowScreenPosition (*this).value_or (getPosition());
                     NativeWindowState::setWindowMapped (*this, false);
                     moveTo (offScreen());
                     hiddenWithEditor = true;
@@ -315,6 +325,7 @@ namespace
                 {
                     *wantedPlace += *editorNow - *editorPlace;
                     placingTicks = maxPlacingTicks;
+                    placingSince = juce::Time::getMillisecondCounter();
                 }
 
                 editorPlace = editorNow;
@@ -337,6 +348,7 @@ namespace
             wantedPlace = place;
             askedPlace = place;
             placingTicks = maxPlacingTicks;
+            placingSince = juce::Time::getMillisecondCounter();
         }
 
         // A window manager places a window shown again by its frame's corner: where the window
@@ -352,7 +364,13 @@ namespace
 
             const auto now = NativeWindowState::windowScreenPosition (*this);
 
-            if (placingTicks-- <= 0)
+            // Still far from there: a window manager that answers late has yet to carry out
+            // the move asked for. Placed a while longer, and the framework is not told the old
+            // place meanwhile (asked for after the move, that place would stand).
+            const bool stillOnItsWay = now && isFarFrom (*now, *wantedPlace)
+                                    && juce::Time::getMillisecondCounter() - placingSince < maxPlacingMs;
+
+            if (placingTicks-- <= 0 && ! stillOnItsWay)
             {
                 wantedPlace.reset();
 
@@ -424,7 +442,9 @@ namespace
         std::optional<juce::Point<int>> wantedPlace;   // where it comes back, kept while it is being placed
         juce::Point<int> askedPlace;
         int placingTicks = 0;
+        juce::uint32 placingSince = 0;
         static constexpr int maxPlacingTicks = 50;
+        static constexpr juce::uint32 maxPlacingMs = 10000;
         static constexpr int maxFrameOffset = 64;
         static constexpr juce::uint32 keyboardKeptForMs = 2000;
         static constexpr int maxTimesGivenBack = 4;

@@ -716,10 +716,18 @@ bool MainMenu::loadPreset (const juce::String& path, bool warnOnFailure)
 
 bool MainMenu::choosePreset (const juce::String& path, const PresetListing::Ptr& shown)
 {
-    // Gone since the menu was read (its folder renamed while it was open, perhaps): the list
-    // is read again, and a preset that is still there under its folder's new name loads.
+    // Gone since the menu was read (its folder renamed while it was open, perhaps): a preset
+    // whose folders were renamed or moved within the folders loads from where it stands now,
+    // found without waiting for a walk of the folders (which may take long); else it is looked
+    // for in the list read again.
     if (! juce::File (path).exists() && shown != nullptr)
     {
+        if (const auto moved = presetListing.followMoved (*shown, juce::File (path)); moved != juce::File())
+        {
+            takePresetListing();
+            return loadPreset (moved.getFullPathName());
+        }
+
         refreshPresetList();
 
         if (listing != nullptr)

@@ -95,8 +95,9 @@ public:
         not to). A file that is gone makes the list be read again. */
     bool loadPreset (const juce::String& path, bool warnOnFailure = true);
 
-    /** A preset chosen from a menu that shown listed: loaded where it stands now when the
-        folder holding it moved since (the list is read again first), else as loadPreset. */
+    /** A preset chosen from a menu that shown listed: loaded where it stands now when
+        folders on its way were renamed or moved since (found by their identity, the list
+        following at once; else in the list read again), else as loadPreset. */
     bool choosePreset (const juce::String& path, const PresetListing::Ptr& shown);
 
     /** Reads the preset list again: the folders' listing, checked for changes and walked

@@ -1,5 +1,4 @@
 #include "core/host/HostCallRouter.h"
-#include <cstring>
 #include <map>
 #include <vector>
 #include <utility>
@@ -33,11 +32,11 @@ public:
     }
 
     /** Message thread (or a thread that gives the instance a state). */
-    void push (juce::AudioProcessorParameter& parameter, float value, ParameterTraffic* traffic)
+    void push (juce::AudioProcessorParameter& parameter, float value, ParameterTraffic* traffic, ParameterTraffic::Origin origin)
     {
         {
             const juce::ScopedLock sl (lock);
-            pending[&parameter] = { value, traffic, traffic != nullptr ? traffic->hostWritesSoFar() : 0 };
+            pending[&parameter] = { value, traffic, traffic != nullptr ? traffic->hostWritesSoFar() : 0, origin };
         }
 
         if (! isThreadRunning())
@@ -117,7 +116,7 @@ private:
                                 // The wrapper holds it from here on: its process calls count
                                 // from now, however long this thread was kept from getting here.
                                 if (value.traffic != nullptr)
-                                    router.valueGoesOut (*value.traffic, value.value);
+                                    value.traffic->handedOver (value.value, router.processCalls);
                             }
                         }
 
@@ -145,6 +144,7 @@ private:
         float value;
         ParameterTraffic* traffic;
         std::uint32_t hostWritesBefore;
+        ParameterTraffic::Origin origin;
     };
 
     // A value the host has written over since it was handed over stays back: the host's write
@@ -159,8 +159,13 @@ private:
         if (p.traffic->hostWritesSoFar() != p.hostWritesBefore)
             return false;
 
-        router.valueGoesOut (*p.traffic, p.value);
-        return p.traffic->hostWritesSoFar() == p.hostWritesBefore;
+        p.traffic->handingOver (p.value, p.origin, router.processCalls);
+
+        if (p.traffic->hostWritesSoFar() == p.hostWritesBefore)
+            return true;
+
+        p.traffic->handOverWithdrawn();
+        return false;
     }
 
     HostCallRouter& router;
@@ -279,7 +284,8 @@ bool HostCallRouter::isHostUiThreadAwayFromMessageLoop() const noexcept
     return hostUiThread.load() == thisThread || (loop != nullptr && loop->isHostThread());
 }
 
-bool HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue, ParameterTraffic* traffic)
+bool HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue,
+                                   ParameterTraffic* traffic, ParameterTraffic::Origin origin)
 {
     const auto route = currentRoute();
 
@@ -306,36 +312,11 @@ bool HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, flo
         }
 
         case Route::valuesOnly:
-            handOver->push (parameter, normalisedValue, traffic);
+            handOver->push (parameter, normalisedValue, traffic, origin);
             return true;
     }
 
     return false;
-}
-
-void HostCallRouter::valueGoesOut (ParameterTraffic& traffic, float normalisedValue) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &normalisedValue, sizeof (bits));
-    traffic.goneOut.store ((std::uint64_t (bits) << 32) | processCalls.load());
-}
-
-std::optional<float> HostCallRouter::valueStillGoingOut (const ParameterTraffic& traffic) const noexcept
-{
-    const auto out = traffic.goneOut.load();
-
-    if (out == ParameterTraffic::nothingOut)
-        return std::nullopt;
-
-    // Passed on after call n had started, it reached the host when call n + 1 ended at the
-    // latest, before call n + 2 starts. While no call comes it waits in the wrapper.
-    if (processCalls.load() - (std::uint32_t) (out & 0xffffffffu) >= 2)
-        return std::nullopt;
-
-    const auto bits = (std::uint32_t) (out >> 32);
-    float value;
-    std::memcpy (&value, &bits, sizeof (value));
-    return value;
 }
 
 namespace

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/host/HostRunLoop.h"
+#include "core/host/ParameterTraffic.h"
+#include "core/host/ProcessCallClock.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <cstdint>
@@ -48,44 +50,44 @@ public:
     /** Looks for the run loop again (host's UI thread; after an editor was made or closed). */
     void lookForHostRunLoop();
 
-    /** One parameter's values between the host and the plug-in, kept by the parameter: how
-        many writes the host has made to it, and the plug-in's last value the router passed to
-        the wrapper to go out with the processing. A value of the plug-in's own that the router
-        still holds when the host writes the parameter is dropped: the host's write is newer.
-        Lock-free; any thread, the audio thread included. */
-    class ParameterTraffic
-    {
-    public:
-        /** The host has written the parameter (any thread). */
-        void hostWrote() noexcept                           { writes.fetch_add (1); }
-
-        std::uint32_t hostWritesSoFar() const noexcept      { return writes.load(); }
-
-    private:
-        friend class HostCallRouter;
-
-        // The value's bits above, the router's count of process calls when it went out below.
-        static constexpr std::uint64_t nothingOut = ~std::uint64_t (0);
-
-        std::atomic<std::uint32_t> writes { 0 };
-        std::atomic<std::uint64_t> goneOut { nothingOut };
-    };
-
     /** Tells the host a parameter's new normalised value. True when the value was handed
         over to go out with the processor's output changes, to reach the host later. With the
         parameter's traffic, a value that waits (for the processing, the host's run loop, or
-        the end of a host's state call) is dropped once the host writes the parameter itself. */
+        the end of a host's state call) is dropped once the host writes the parameter itself,
+        and the traffic records what goes to the wrapper, as the origin says. */
     bool valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue,
-                       ParameterTraffic* traffic = nullptr);
+                       ParameterTraffic* traffic = nullptr,
+                       ParameterTraffic::Origin origin = ParameterTraffic::Origin::plugin);
 
-    /** The plug-in's last value passed to the wrapper for this parameter when it may still be
-        waiting there for a process call, to reach the host (and come back from it) after
-        whatever the host has done since. Any thread, lock-free. */
-    std::optional<float> valueStillGoingOut (const ParameterTraffic& traffic) const noexcept;
+    /** The last value passed to the wrapper for this parameter when it may still be waiting
+        there for a process call, to reach the host after whatever the host has done since.
+        Any thread, lock-free. */
+    std::optional<float> valueStillInWrapper (const ParameterTraffic& traffic) const noexcept
+    {
+        return traffic.valueStillInWrapper (processCalls);
+    }
 
-    /** At the start of each process call (audio thread): the wrapper hands the host what was
-        passed to it before the call at the call's end. */
-    void processCallStarting() noexcept                     { processCalls.fetch_add (1); }
+    /** Whether a value the host sets on the parameter is a copy of the plug-in's own that went
+        out with the processing coming back (see ParameterTraffic). Any thread, lock-free. */
+    bool isOwnValueComingBack (ParameterTraffic& traffic, float normalisedValue, bool onProcessingThread) noexcept
+    {
+        return traffic.isOwnValueComingBack (normalisedValue, onProcessingThread, processCalls);
+    }
+
+    /** Whether a value the host sets on the parameter is the second copy of the host's last
+        write, come the other way (see ParameterTraffic). Any thread, lock-free. */
+    bool isSecondCopyOfHostWrite (ParameterTraffic& traffic, float normalisedValue, bool onProcessingThread) noexcept
+    {
+        return traffic.isSecondCopyOfHostWrite (normalisedValue, onProcessingThread, processCalls);
+    }
+
+    /** The process calls as counted so far. Any thread. */
+    const ProcessCallClock& getProcessCalls() const noexcept    { return processCalls; }
+
+    /** At the start and the end of each process call (audio thread): the wrapper hands the
+        host what was passed to it before a call ended at that call's end. */
+    void processCallStarting() noexcept                     { processCalls.callStarting(); }
+    void processCallEnded() noexcept                        { processCalls.callEnded(); }
 
     /** Starts or ends the host's change gesture on a parameter. */
     void gestureChanged (juce::AudioProcessorParameter& parameter, bool starting);
@@ -148,15 +150,12 @@ private:
     void beginHostStateLoad();
     void endHostStateLoad();
 
-    /** The hand-over thread, right before it passes the value to the wrapper. */
-    void valueGoesOut (ParameterTraffic& traffic, float normalisedValue) noexcept;
-
     // Set on the host's UI thread, read on the message thread wherever that runs.
     std::atomic<bool> routing { false };
     std::atomic<juce::Thread::ThreadID> hostUiThread { nullptr };
     std::atomic<HostRunLoop*> runLoop { nullptr };
     std::atomic<bool> processing { false };
-    std::atomic<std::uint32_t> processCalls { 0 };
+    ProcessCallClock processCalls;
 
     std::shared_ptr<HostRunLoop> runLoopReference;
     Steinberg::FUnknown* componentHandler = nullptr;

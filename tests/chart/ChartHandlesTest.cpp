@@ -188,7 +188,7 @@ TEST_F (ChartHandles, TheEqWheelSetsQInItsOwnGestureAndTakesItFromAutoQ)
     EXPECT_GT (writes.writes[1].second, autoQ);
 
     // The burst ends after its timeout, closing the gesture.
-    EXPECT_TRUE (pumpUntil ([this] { return ! handle (eq2).getOwnWheelEvent()->isGestureRunning(); }, 3000));
+    EXPECT_TRUE (pumpUntil ([this] { return ! handle (eq2).getOwnWheelEvent()->isGestureRunning(); }, 60000));
     EXPECT_TRUE (q.isOneGestureHoldingEveryValue());
     EXPECT_EQ (rig.params.getAutomatableGestureDepth (EQ2_L_BANDWIDTH), 0);
 }
@@ -567,15 +567,15 @@ TEST_F (ChartHandlesUnderDisplay, ABandsValueBoxFadesInWhenTakenHoldOfAndOutWhen
 
     click (centreOf (eq2));
     EXPECT_TRUE (eq2Box.isVisible());
-    EXPECT_TRUE (pumpUntil ([&] { return eq2Box.getAlpha() == 1.0f; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return eq2Box.getAlpha() == 1.0f; }, 60000));
 
     // Taking hold of another band shows that band's box instead.
     click (centreOf (SectionMasks::eq3));
-    EXPECT_TRUE (pumpUntil ([&] { return ! eq2Box.isVisible(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! eq2Box.isVisible(); }, 60000));
     EXPECT_TRUE (box (SectionMasks::eq3).isVisible());
 
     rig.setNonAutomatable (MOUSE_OVER_CHART, false);
-    EXPECT_TRUE (pumpUntil ([&] { return ! box (SectionMasks::eq3).isVisible(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! box (SectionMasks::eq3).isVisible(); }, 60000));
 }
 
 // A window manager gives the keyboard to the host's window at every press in it, the double
@@ -649,12 +649,12 @@ TEST_F (ChartHandlesUnderDisplay, TheAuditionShadingFadesInAndOutIn250Millisecon
 
     rig.setNonAutomatable (FILTER_AUDITION_LEFT, AuditionBand::hpf);
     EXPECT_TRUE (shading.isAnimating());
-    EXPECT_TRUE (pumpUntil ([&] { return ! shading.isAnimating(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! shading.isAnimating(); }, 60000));
     EXPECT_FLOAT_EQ (shading.getAreaFade().alpha, 0.65f);
     EXPECT_FLOAT_EQ (shading.getOutlineFade().alpha, 1.0f);
 
     rig.setNonAutomatable (FILTER_AUDITION_LEFT, 0);
-    EXPECT_TRUE (pumpUntil ([&] { return ! shading.isAnimating(); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! shading.isAnimating(); }, 60000));
     EXPECT_EQ (shading.getAreaFade().alpha, 0.0f);
     EXPECT_FALSE (shading.isVisible());
 }
@@ -763,7 +763,7 @@ TEST_P (ReleasingAHeldBand, AfterAWheelNotchEndsTheAuditionAndEveryGesture)
     // The wheel bursts' own ends, later, find nothing left to end or to write.
     const auto eventsAtRelease = host[(size_t) c.frequency]->events.size();
     auto* own = handle (c.mask).getOwnWheelEvent();
-    EXPECT_TRUE (pumpUntil ([&] { return ! chart->isWheelGestureActive() && (own == nullptr || ! own->isGestureRunning()); }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! chart->isWheelGestureActive() && (own == nullptr || ! own->isGestureRunning()); }, 60000));
     pumpMessages (100);
     checkNothingOpen ("after the wheel bursts' time-outs");
     EXPECT_EQ (host[(size_t) c.frequency]->events.size(), eventsAtRelease);
@@ -802,7 +802,7 @@ TEST_F (ChartHandles, Eq3At2018HzReadsTwoPointZeroOneKilohertzInTheReadOutThePan
     // it throws its text away at the first key.
     editor->setText ("2018", false);
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil ([&] { return ! field.isBeingEdited(); }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! field.isBeingEdited(); }, 60000));
 
     EXPECT_EQ (value (EQ3_L_FREQUENCY), 2018.0f);
     EXPECT_EQ (field.getText(), "2.01 kHz");

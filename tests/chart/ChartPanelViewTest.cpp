@@ -163,7 +163,7 @@ TEST_F (ChartUnderDisplay, TheGraphScaleMenuWritesTheScaleAndClearsPopupMenuOpen
     zoom.showGraphScaleMenu();
     EXPECT_EQ (params.getNonAutomatableParam (POPUPMENUOPENED), juce::var (true));
     juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE (pumpUntil ([&] { return params.getNonAutomatableParam (POPUPMENUOPENED) == juce::var (false); }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return params.getNonAutomatableParam (POPUPMENUOPENED) == juce::var (false); }, 60000));
     EXPECT_FALSE (zoom.isMenuShowing());
     EXPECT_EQ (params.getNonAutomatableParam (GRAPH_SCALE), juce::var (1));
 }

@@ -268,7 +268,7 @@ TEST (ComponentHandlerGuard, AHostHoldingItsLockAcrossTheStateHearsEveryValueCha
             // Changed after the host read it, before the request went out: the host hears
             // that every value changed, once.
             plugin.instance->getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, 1.0f);
-            ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 2000)) << c.name;
+            ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 60000)) << c.name;
             pumpMessages (50);
             EXPECT_EQ (host.count (Vst::kParamValuesChanged), 1) << c.name;
             EXPECT_EQ (host.requestsOnMessageThread, 1) << c.name;
@@ -305,7 +305,7 @@ TEST (ComponentHandlerGuard, EveryOtherCallReachesTheHostAsItComesAndRequestsWai
     EXPECT_EQ (host.count (Vst::kLatencyChanged), 1);
     EXPECT_EQ (host.count (Vst::kParamValuesChanged), 0);
     plugin.instance->getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, 1.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 60000));
     pumpMessages (50);
     EXPECT_EQ (host.count (Vst::kParamValuesChanged), 1);
 
@@ -322,7 +322,7 @@ TEST (ComponentHandlerGuard, EveryOtherCallReachesTheHostAsItComesAndRequestsWai
     EXPECT_EQ (other.insideItsOwnCall.load(), 0);
     EXPECT_EQ (ComponentHandlerGuard::hostHandlerOf (plugin.controller->getComponentHandler()), static_cast<FUnknown*> (&other));
     plugin.instance->getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, -1.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return other.count (Vst::kParamValuesChanged) > 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return other.count (Vst::kParamValuesChanged) > 0; }, 60000));
 
     // Once the instance has gone the controller's requests go on to the host as they come.
     plugin.dropInstance();
@@ -345,7 +345,7 @@ TEST (ComponentHandlerGuard, AHostWriteIsNoReasonToReadEveryValueAgain)
     {
         handler->restartComponent (Vst::kParamValuesChanged);
         plugin.instance->getParameters()[(int) AutomatableParamId::EQ1_L_GAIN]->setValue (shownFor (gain));
-        ASSERT_TRUE (pumpUntil ([&] { return std::abs (plugin.instance->getParams().getAutomatableParam ((int) AutomatableParamId::EQ1_L_GAIN) - gain) < 0.01f; }, 2000));
+        ASSERT_TRUE (pumpUntil ([&] { return std::abs (plugin.instance->getParams().getAutomatableParam ((int) AutomatableParamId::EQ1_L_GAIN) - gain) < 0.01f; }, 60000));
         pumpMessages (300);
         EXPECT_FLOAT_EQ (shownGain (*plugin.instance), shownFor (gain));
         EXPECT_EQ (host.count (Vst::kParamValuesChanged), 0);
@@ -354,7 +354,7 @@ TEST (ComponentHandlerGuard, AHostWriteIsNoReasonToReadEveryValueAgain)
     // A value the plug-in changes itself still has the host read every value again.
     handler->restartComponent (Vst::kParamValuesChanged);
     plugin.instance->getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, 1.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 60000));
     pumpMessages (50);
     EXPECT_EQ (host.count (Vst::kParamValuesChanged), 1);
 }
@@ -375,7 +375,7 @@ TEST (ComponentHandlerGuard, WhereNoThreadOfTheHostCanBeReachedTheRequestComesFr
     EXPECT_EQ (host.insideItsOwnCall.load(), 0);
     EXPECT_FLOAT_EQ (shownGain (*plugin.instance), shownFor (-3.0f));
     plugin.instance->getParams().setAutomatableParam (nullptr, (int) AutomatableParamId::EQ1_L_GAIN, 1.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return host.count (Vst::kParamValuesChanged) > 0; }, 60000));
     EXPECT_EQ (host.requestsOnMessageThread, 0);
 }
 

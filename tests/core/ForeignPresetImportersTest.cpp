@@ -116,6 +116,103 @@ TEST_P (ForeignPresetFormats, LoadLikeTheStateTheyWrap)
 
 INSTANTIATE_TEST_SUITE_P (Fixtures, ForeignPresetFormats, ::testing::Range ((size_t) 0, wrappedFormats().size()));
 
+//==============================================================================
+namespace
+{
+    // Every value of the oldest format given, none at its default.
+    juce::StringPairArray allLegacyValues()
+    {
+        juce::StringPairArray values;
+
+        for (int i = 0; i < numAutomatableParams; ++i)
+            values.set ("paramNo_" + juce::String (i), juce::String (0.005 + 0.011 * i));
+
+        return values;
+    }
+
+    // A preset format whose file holds XML text, written around that text.
+    struct XmlPresetFormat
+    {
+        const char* fileName;
+        std::function<juce::String()> text;     // well-formed, as the format's writer leaves it
+        const char* inner;                      // the start tag of an element inside the document element
+        std::function<juce::MemoryBlock (const juce::String&)> file;
+    };
+
+    std::vector<XmlPresetFormat> xmlPresetFormats()
+    {
+        using namespace fixtures;
+        const auto plist = []
+        {
+            const auto bytes = auPreset (variedState());
+            return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+        };
+        const auto legacy = [] { return legacyXml (allLegacyValues()); };
+
+        return {
+            { "p.aupreset", plist, "<dict>", [] (const auto& t) { return textBlock (t); } },
+            { "p.tfx", legacy, "<Preset presetNo=\"0\">", [] (const auto& t) { return tfx (textBlock (t)); } },
+            { "p.kvrp", legacy, "<Preset presetNo=\"0\">", [] (const auto& t) { return legacyXmlBlock (t); } },
+        };
+    }
+
+    class WellFormedXmlPresets  : public ::testing::TestWithParam<size_t> {};
+}
+
+// Presets of the formats that hold XML, with what other programs put into well-formed XML
+// (a byte order mark, instructions in comments, in character data and after the document,
+// a bare '&' in comments and character data, an instruction before an element), each alone
+// and all together: opened as the preset menu opens them, each loads every value the text
+// without them loads.
+TEST_P (WellFormedXmlPresets, LoadWholeWithWhatOtherProgramsPutIntoThem)
+{
+    const TemporaryHome home;
+    const auto format = xmlPresetFormats()[GetParam()];
+    const auto plainText = format.text();
+    const auto plain = fixtures::write (home.folder.getChildFile (format.fileName), format.file (plainText));
+    const auto expected = stateAfterLoading (plain);
+
+    // The text as it is loads, and what it loads is no default state.
+    {
+        LumentropePluginInstance fresh;
+        ASSERT_FALSE (expected == stateOf (fresh));
+    }
+
+    for (const auto& additions : fixtures::wellFormedAdditionCases())
+    {
+        SCOPED_TRACE (juce::String (format.fileName) + " with " + fixtures::describe (additions));
+        const auto text = fixtures::withAdditions (plainText, additions, format.inner);
+        ASSERT_NE (text, plainText);
+        const auto file = fixtures::write (home.folder.getChildFile (juce::String ("added-") + format.fileName), format.file (text));
+
+        juce::Result result = juce::Result::ok();
+        const auto loaded = stateAfterLoading (file, &result);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_TRUE (loaded == expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Fixtures, WellFormedXmlPresets, ::testing::Range ((size_t) 0, xmlPresetFormats().size()),
+                          [] (const auto& testParam) { return juce::File (xmlPresetFormats()[testParam.param].fileName)
+                                                      .getFileExtension().substring (1).toStdString(); });
+
+// What the plain texts above load is every value they hold: the oldest format's 86 values,
+// the property list's whole state.
+TEST (ForeignPresetImporters, TheWellFormedFixturesHoldEveryValue)
+{
+    const auto values = allLegacyValues();
+    const auto block = legacyXmlBlock (legacyXml (values));
+    const auto state = StateFormat::decode (block.getData(), block.getSize(), true);
+    ASSERT_EQ (state->format, StateFormat::LoadedState::Format::legacyV090);
+
+    for (int i = 0; i < numAutomatableParams; ++i)
+        EXPECT_EQ (state->banks[7][(size_t) i], convertLegacyValue (i, (float) values["paramNo_" + juce::String (i)].getDoubleValue())) << i;
+
+    const TemporaryHome home;
+    const auto wrapped = variedState();
+    EXPECT_TRUE (stateAfterLoading (fixtures::write (home.folder.getChildFile ("p.aupreset"), fixtures::auPreset (wrapped))) == wrapped);
+}
+
 TEST (ForeignPresetImporters, TheReaderFollowsTheEndingInAnyCase)
 {
     using I = LumentropePreset::Importer;

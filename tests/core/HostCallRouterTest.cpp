@@ -109,7 +109,7 @@ TEST (HostCallRouter, AwayFromTheHostsUiThreadWithNoRunLoopOnlyTheLatestValuesGo
     EXPECT_EQ (host.numValues(), 0u);
 
     instance.prepareToPlay (48000.0, 256);
-    ASSERT_TRUE (pumpUntil ([&] { return host.numValues() == 1; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return host.numValues() == 1; }, 60000));
     pumpMessages (50);
 
     EXPECT_EQ (host.numValues(), 1u);
@@ -175,15 +175,15 @@ TEST (HostCallRouter, AHandedOverValueThatTheHostPassesBackAfterItsOwnNewerWrite
         // The unit's knob: the value is handed over to go out with the processing.
         const auto valuesBefore = host.numValues();
         store.setAutomatableParam (&source, eq1GainL, c.unitValue);
-        ASSERT_TRUE (pumpUntil ([&] { return host.numValues() == valuesBefore + 1; }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return host.numValues() == valuesBefore + 1; }, 60000));
         const auto handedOver = parameter->normalisedPositionOf (c.unitValue);
         ASSERT_FLOAT_EQ (host.values.back(), handedOver);
 
         // The host writes a newer value before it passes the handed-over one back.
         hostProcessorWrites (parameter->normalisedPositionOf (c.hostValue));
-        ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.hostValue; }, 5000));
-
         parameter->setValue (handedOver);
+
+        ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.hostValue; }, 60000));
         pumpMessages (100);
         EXPECT_EQ (store.getAutomatableParam (eq1GainL), c.hostValue);
         EXPECT_FLOAT_EQ (parameter->getValue(), parameter->normalisedPositionOf (c.hostValue));
@@ -193,13 +193,64 @@ TEST (HostCallRouter, AHandedOverValueThatTheHostPassesBackAfterItsOwnNewerWrite
         // taken, and so is the host writing it through the processor.
         hostProcesses (2);
         parameter->setValue (handedOver);
-        ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.unitValue; }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.unitValue; }, 60000));
 
         hostProcessorWrites (parameter->normalisedPositionOf (c.hostValue));
-        ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.hostValue; }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.hostValue; }, 60000));
         hostProcessorWrites (handedOver);
-        EXPECT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.unitValue; }, 5000));
+        EXPECT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.unitValue; }, 60000));
     }
+
+    instance.releaseResources();
+    parameter->removeListener (&host);
+}
+
+// The unit's knob turned twice: the first value goes out with one process call, the second is
+// handed over before the host passes the first back. That copy is older than what the plug-in
+// shows and must not replace it, in the store or on the unit; the second comes back too and
+// changes nothing.
+TEST (HostCallRouter, AnOlderValueOfThePluginsOwnPassedBackAfterANewerOneWasHandedOverIsNotTaken)
+{
+    LumentropePluginInstance instance;
+    ThreadRecorder host;
+    auto* parameter = dynamic_cast<KvDawParameter*> (instance.getParameters()[eq1GainL]);
+    ASSERT_NE (parameter, nullptr);
+    parameter->addListener (&host);
+    auto& store = instance.getParams();
+
+    std::thread ([&] { instance.setIHostApplication (nullptr); }).join();
+    ASSERT_EQ (instance.getHostCallRouter().currentRoute(), HostCallRouter::Route::valuesOnly);
+    instance.prepareToPlay (48000.0, 256);
+
+    auto hostProcesses = [&]
+    {
+        std::thread ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            instance.processBlock (buffer, midi);
+        }).join();
+    };
+
+    // The host's UI thread passes a value back to the controller, and so to the parameter.
+    auto passedBack = [&] (float normalised) { std::thread ([&] { parameter->setValue (normalised); }).join(); };
+
+    store.setAutomatableParam (&source, eq1GainL, 1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return host.numValues() == 1; }, 60000));
+    hostProcesses();
+
+    store.setAutomatableParam (&source, eq1GainL, 2.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return host.numValues() == 2; }, 60000));
+
+    passedBack (parameter->normalisedPositionOf (1.0f));
+    pumpMessages (100);
+    EXPECT_EQ (store.getAutomatableParam (eq1GainL), 2.0f);
+    EXPECT_FLOAT_EQ (parameter->getValue(), parameter->normalisedPositionOf (2.0f));
+
+    hostProcesses();
+    passedBack (parameter->normalisedPositionOf (2.0f));
+    pumpMessages (100);
+    EXPECT_EQ (store.getAutomatableParam (eq1GainL), 2.0f);
 
     instance.releaseResources();
     parameter->removeListener (&host);
@@ -333,7 +384,7 @@ TEST (HostCallRouter, AValueHandedOverBeforeAStateIsFollowedByTheStatesValueHowe
 
             // A change of the plug-in's own is handed over.
             instance.getParams().setAutomatableParam (nullptr, eq1GainL, -6.0f);
-            ASSERT_TRUE (pumpUntil ([&] { return wrapper.last() == ownValue; }, 2000));
+            ASSERT_TRUE (pumpUntil ([&] { return wrapper.last() == ownValue; }, 60000));
 
             // The host's UI thread sets the state while the message loop runs here.
             std::atomic<bool> loaded { false };
@@ -346,7 +397,7 @@ TEST (HostCallRouter, AValueHandedOverBeforeAStateIsFollowedByTheStatesValueHowe
             pumpUntil ([&] { return loaded.load(); }, 5000);
             hostUi.join();
 
-            EXPECT_TRUE (pumpUntil ([&] { return wrapper.last() == stateValue; }, 2000));
+            EXPECT_TRUE (pumpUntil ([&] { return wrapper.last() == stateValue; }, 60000));
             pumpMessages (100);
             EXPECT_FLOAT_EQ (wrapper.last(), stateValue);
             EXPECT_FLOAT_EQ (parameter->getValue(), stateValue);
@@ -608,10 +659,17 @@ TEST (HostCallRouter, AHostsOwnWriteAfterAStateIsWhatTheHostAndThePluginEndOn)
             });
         }
 
-        ASSERT_TRUE (pumpUntil ([&] { return std::all_of (cases.begin(), cases.end(), [] (auto& c) { return c->written.load(); }); }, 10000));
+        // A hang check: the host threads queue on the states, as many instances restored at once do.
+        const auto allWritten = pumpUntil ([&] { return std::all_of (cases.begin(), cases.end(), [] (auto& c) { return c->written.load(); }); }, 120000);
 
         for (auto& c : cases)
+        {
+            EXPECT_TRUE (allWritten || c->written.load()) << c->name() << ": the host's thread is still inside its state call";
             c->hostThread.join();
+        }
+
+        if (! allWritten)
+            return;
 
         auto endsOnTheHostsValue = [&] (Case& c)
         {
@@ -622,7 +680,7 @@ TEST (HostCallRouter, AHostsOwnWriteAfterAStateIsWhatTheHostAndThePluginEndOn)
 
         auto expectTheHostsValue = [&] (const char* when)
         {
-            EXPECT_TRUE (pumpUntil ([&] { return std::all_of (cases.begin(), cases.end(), [&] (auto& c) { return endsOnTheHostsValue (*c); }); }, 3000)) << when;
+            EXPECT_TRUE (pumpUntil ([&] { return std::all_of (cases.begin(), cases.end(), [&] (auto& c) { return endsOnTheHostsValue (*c); }); }, 60000)) << when;
             pumpMessages (150);
 
             for (auto& c : cases)

@@ -6,6 +6,7 @@
 #include "core/LumentropePluginInstance.h"
 #include "core/PresetListing.h"
 #include "support/FolderTimes.h"
+#include "support/HeldWalk.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -258,6 +259,143 @@ TEST_F (PresetListingChecks, ListsTheFoldersWhereTheyAreNow)
 
     EXPECT_EQ (walksOfACheck(), 1);
     EXPECT_EQ (listed(), walkedNow());
+}
+
+// A first walk of large folders lists what it found so far, before it is done and while it
+// waits on a slow disk: a request not answered in its wait has it listed, never an empty list
+// once presets were found. The older folder follows the preset folder; everything comes once
+// the walk is done.
+TEST_F (PresetListingChecks, AFirstWalkListsWhatItFoundSoFar)
+{
+    const auto tree = presets.getChildFile ("M many");
+
+    for (int i = 0; i < 2000; ++i)
+        tree.getChildFile ("f" + juce::String (i / 50) + "/g" + juce::String (i % 50)).createDirectory();
+
+    touch (tree.getChildFile ("f0/g0/first.kvrp"));
+    touch (tree.getChildFile ("f39/g49/last of the tree.kvrp"));
+    touch (presets.getChildFile ("Z late/late.kvrp"));
+    backdateFolders (home.folder, 3600);
+
+    struct Hold
+    {
+        const char* what;
+        juce::File before;
+        juce::StringArray listed;     // so far, in listing order
+    };
+
+    const Hold holds[] {
+        { "in the preset folder, after the large tree", presets.getChildFile ("Z late"),
+          { presets.getChildFile ("A link to Sub/b.kvrp").getFullPathName(), tree.getChildFile ("f0/g0/first.kvrp").getFullPathName(),
+            tree.getChildFile ("f39/g49/last of the tree.kvrp").getFullPathName(), presets.getChildFile ("a.kvrp").getFullPathName() } },
+        { "in the middle of the large tree", tree.getChildFile ("f20/g0"),
+          { presets.getChildFile ("A link to Sub/b.kvrp").getFullPathName(), tree.getChildFile ("f0/g0/first.kvrp").getFullPathName(),
+            presets.getChildFile ("a.kvrp").getFullPathName() } },
+        { "in the older folder", legacy,
+          { presets.getChildFile ("A link to Sub/b.kvrp").getFullPathName(), tree.getChildFile ("f0/g0/first.kvrp").getFullPathName(),
+            tree.getChildFile ("f39/g49/last of the tree.kvrp").getFullPathName(), presets.getChildFile ("Z late/late.kvrp").getFullPathName(),
+            presets.getChildFile ("a.kvrp").getFullPathName() } },
+    };
+
+    for (const auto& hold : holds)
+    {
+        SCOPED_TRACE (hold.what);
+        PresetListing fresh;
+        HeldWalk held (fresh, hold.before);
+        const auto request = fresh.requestCheck (0);
+        ASSERT_TRUE (held.waitUntilHeld());
+
+        // Asked again while the walk waits: what it found so far is listed at once.
+        const auto again = fresh.requestCheck (PresetListing::menuWaitMs);
+        EXPECT_FALSE (fresh.hasChecked (request));
+        EXPECT_FALSE (fresh.hasChecked (again));
+        const auto soFar = fresh.getListing();
+        ASSERT_NE (soFar, nullptr);
+        EXPECT_FALSE (soFar->ownListed);
+        EXPECT_EQ (soFar->files, hold.listed);
+        EXPECT_NE (soFar->treeOf (presets), nullptr);
+        EXPECT_NE (soFar->treeOf (legacy), nullptr);
+
+        held.letGo();
+        const auto all = fresh.requestCheck (answerWaitMs, PresetListing::Answer::everything);
+        ASSERT_TRUE (fresh.hasChecked (all, PresetListing::Answer::everything));
+        ASSERT_NE (fresh.getListing(), nullptr);
+        EXPECT_TRUE (fresh.getListing()->ownListed);
+        EXPECT_EQ (fresh.getListing()->files, walkedNow());
+    }
+}
+
+// A preset whose folders were renamed or moved since a listing was shown is found where it
+// stands now from that listing, while a walk of the folders waits; the listing lists them there
+// at once, as a walk would. Moved out of the folders or gone: not found.
+TEST_F (PresetListingChecks, MovedFoldersAreFollowedWithoutAWalk)
+{
+    touch (presets.getChildFile ("Deep/er/d.kvrp"));
+    touch (presets.getChildFile ("Other/o.kvrp"));
+
+    struct Case
+    {
+        const char* what;
+        juce::String file;                                  // as listed, under the preset folder
+        std::vector<std::pair<juce::String, juce::String>> moves;       // under the preset folder, in that order
+        juce::String foundAt;                               // empty: not found
+    };
+
+    const Case cases[] {
+        { "its folder renamed", "Deep/er/d.kvrp", { { "Deep/er", "Deep/est" } }, "Deep/est/d.kvrp" },
+        { "a folder above it renamed", "Deep/est/d.kvrp", { { "Deep", "Deeper" } }, "Deeper/est/d.kvrp" },
+        { "two folders on its way renamed", "Deeper/est/d.kvrp", { { "Deeper/est", "Deeper/er" }, { "Deeper", "Deep" } }, "Deep/er/d.kvrp" },
+        { "the folder a link in the folders leads to renamed", "A link to Sub/b.kvrp", { { "Sub", "Sub renamed" } }, "Sub renamed/b.kvrp" },
+        { "its folder moved into another folder", "Other/o.kvrp", { { "Other", "Deep/er/Other" } }, "Deep/er/Other/o.kvrp" },
+        { "its folder moved into a new folder", "Deep/er/Other/o.kvrp", { { "Deep/er/Other", "New/Other" } }, "New/Other/o.kvrp" },
+        { "its folder moved out of the folders", "New/Other/o.kvrp", { { "New/Other", "../Other" } }, {} },
+        { "the file gone", "a.kvrp", { { "a.kvrp", "a moved.kvrp" } }, {} },
+    };
+
+    EXPECT_EQ (walksOfACheck(), 1);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        backdateFolders (home.folder, 3600);
+        walksOfACheck();
+        const auto shown = listing.getListing();
+        ASSERT_NE (shown, nullptr);
+        ASSERT_TRUE (shown->files.contains (presets.getChildFile (c.file).getFullPathName()));
+
+        // A walk begun now waits before the first folder it would read.
+        HeldWalk held (listing, presets);
+        const auto walks = listing.getNumWalks();
+
+        for (const auto& [from, to] : c.moves)
+        {
+            ASSERT_TRUE (presets.getChildFile (to).getParentDirectory().createDirectory());
+            ASSERT_TRUE (presets.getChildFile (from).moveFileTo (presets.getChildFile (to)));
+        }
+
+        listing.requestCheck (0);
+        ASSERT_TRUE (held.waitUntilHeld());
+
+        const auto found = listing.followMoved (*shown, presets.getChildFile (c.file));
+        EXPECT_TRUE (held.isHeld());
+
+        if (c.foundAt.isEmpty())
+        {
+            EXPECT_EQ (found, juce::File());
+            EXPECT_EQ (listing.getListing(), shown);
+        }
+        else
+        {
+            EXPECT_EQ (found, presets.getChildFile (c.foundAt));
+            EXPECT_TRUE (listed().contains (found.getFullPathName())) << listed().joinIntoString ("\n");
+            EXPECT_EQ (listed(), walkedNow());
+        }
+
+        held.letGo();
+        walksOfACheck();
+        EXPECT_GT (listing.getNumWalks(), walks);
+        EXPECT_EQ (listed(), walkedNow());
+    }
 }
 
 // Every instance of a process shows the same listing; it goes with the last of them.

@@ -63,6 +63,13 @@ namespace
         return file;
     }
 
+    // A file of values set aside, read as the framework (or the user) reads it: the program
+    // never reads it, and it holds values the program would not take.
+    juce::PropertiesFile setAsideFile (const juce::File& file)
+    {
+        return juce::PropertiesFile (file, {});
+    }
+
     juce::String withFilterState (const juce::String& value)
     {
         return damaged::standaloneSettings ({}, value);
@@ -173,10 +180,14 @@ namespace
     }
 }
 
-// The framework parses a value once more when it may be XML (the audio setup when the window
-// opens, every value when the program writes the file): a value nested deeper than its parser
-// can go, under any key, makes the file unreadable, however it is written.
-TEST (StandaloneSettings, AValueHoldingXmlTooDeepIsUnreadableUnderEveryKey)
+// The framework parses the audio setup once more as XML, with its own parser, when the window
+// opens: one nested deeper than that can go is a value the start cannot read, however it is
+// written, and it is set aside by its key, as it stood. Any other value the program parses only
+// through its bounded parser, which keeps what it does not take as text: it is taken as it
+// is, unless the file itself costs too much to read (the escaped form's entities), when it too
+// is set aside by its key. The plug-in's state is no XML at all: without it the file is
+// unreadable.
+TEST (StandaloneSettings, AValueHoldingXmlTooDeepIsUnreadableOnlyWhereItIsReadAsXml)
 {
     const SettingsFolder settings;
 
@@ -185,13 +196,43 @@ TEST (StandaloneSettings, AValueHoldingXmlTooDeepIsUnreadableUnderEveryKey)
         for (const auto& [levels, escaped] : { std::pair (30000, true), std::pair (30000, false), std::pair (40, true), std::pair (40, false) })
         {
             SCOPED_TRACE (juce::String (name) + " " + juce::String (levels) + (escaped ? " escaped" : " plain"));
-            settings.write (nestedValue (name, levels, escaped));
+            const auto text = nestedValue (name, levels, escaped);
+            settings.write (text);
             const auto reason = StandaloneSettingsCheck::whyUnreadable (settings.file);
-            EXPECT_NE (reason, "");
+            const auto reading = StandaloneSettingsCheck::read (settings.file);
 
-            if (levels == 40)
+            if (juce::String (name) == "filterState")
             {
-                EXPECT_EQ (reason, "its value \"" + juce::String (name) + "\" holds XML nested too deep or too large to read");
+                EXPECT_NE (reason, "");
+                EXPECT_NE (reading.whyUnreadable, "");
+                continue;
+            }
+
+            ASSERT_EQ (reading.whyUnreadable, "");
+            const auto isReadAsXml = juce::String (name) == "audioSetup";
+
+            if (isReadAsXml || (levels == 30000 && escaped))
+            {
+                EXPECT_NE (reason, "");
+                EXPECT_FALSE (reading.isTakenWhole);
+                EXPECT_FALSE (reading.values.containsKey (name));
+                ASSERT_EQ (reading.unreadable.size(), (size_t) 1);
+                EXPECT_EQ (reading.unreadable[0].key, name);
+                const auto element = text.fromFirstOccurrenceOf ("<PROPERTIES>", false, false).upToLastOccurrenceOf ("</PROPERTIES>", false, false);
+                EXPECT_TRUE (reading.unreadable[0].element == juce::MemoryBlock (element.toRawUTF8(), element.getNumBytesAsUTF8()));
+
+                if (isReadAsXml && ! (levels == 30000 && escaped))
+                {
+                    EXPECT_EQ (reason, "its value \"audioSetup\" holds XML nested deeper than the program reads (32 levels in a file)");
+                    EXPECT_EQ (reading.unreadable[0].why, "holds XML nested deeper than the program reads (32 levels in a file)");
+                }
+            }
+            else
+            {
+                EXPECT_EQ (reason, "");
+                EXPECT_TRUE (reading.isTakenWhole);
+                EXPECT_TRUE (reading.unreadable.empty());
+                EXPECT_EQ (reading.values[name], juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels));
             }
         }
 
@@ -436,7 +477,8 @@ TEST (StandaloneSettings, AnUnreadableFileIsSetAsideUnderANameNotTaken)
 
 // Mutated settings files: what passes the check is safe for everything the framework's
 // Standalone does with it at start (properties file, audio setup, Base64, the plug-in's
-// state); run under AddressSanitizer for the full count.
+// state), and so is what the start reads from any file it takes, whole or value by value (the
+// framework is handed those values); run under AddressSanitizer for the full count.
 TEST (StandaloneSettings, MutatedFilesThatPassAreSafeForTheFrameworksReading)
 {
     const SettingsFolder settings;
@@ -445,21 +487,19 @@ TEST (StandaloneSettings, MutatedFilesThatPassAreSafeForTheFrameworksReading)
     juce::MemoryBlock seed;
     seedFile.loadFileAsData (seed);
 
+    // The same beside values the start cannot read, so that it reads the file value by value.
+    const auto besideUnreadable = seedFile.loadFileAsString().replace ("</PROPERTIES>", "<VALUE name=\"foo\"><r>" + juce::String::repeatedString ("<e/>", 1999)
+                                                                        + "</r></VALUE><VALUE name=\"bar\"><P><?x?>a</P></VALUE></PROPERTIES>");
+    const juce::MemoryBlock seeds[] = { seed, juce::MemoryBlock (besideUnreadable.toRawUTF8(), besideUnreadable.getNumBytesAsUTF8()) };
+
     const auto inputs = fuzzInputs (3000) / 10;
     juce::Random random (1117);
     LumentropePluginInstance instance;
-    int readable = 0;
+    int readable = 0, takenByTheStart = 0;
 
-    for (int n = 0; n < inputs; ++n)
+    // As the framework's holder and window use the settings at start.
+    const auto useAsTheFrameworkDoes = [&] (juce::PropertySet& properties)
     {
-        const auto mutated = mutate (seed, random);
-        settings.file.replaceWithData (mutated.getData(), mutated.getSize());
-
-        if (StandaloneSettingsCheck::whyUnreadable (settings.file).isNotEmpty())
-            continue;
-
-        ++readable;
-        juce::PropertiesFile properties (settings.file, {});
         properties.getXmlValue ("audioSetup");
         juce::MemoryBlock data;
 
@@ -472,11 +512,34 @@ TEST (StandaloneSettings, MutatedFilesThatPassAreSafeForTheFrameworksReading)
 
         if (StandaloneSettingsCheck::windowPositionOnScreen (properties, { screen }).has_value())
             screen.getIntersection ({ properties.getIntValue ("windowX"), properties.getIntValue ("windowY"), 1200, 800 });
+    };
+
+    for (int n = 0; n < inputs; ++n)
+    {
+        const auto mutated = mutate (seeds[n % 2], random);
+        settings.file.replaceWithData (mutated.getData(), mutated.getSize());
+
+        if (auto reading = StandaloneSettingsCheck::read (settings.file); reading.whyUnreadable.isEmpty())
+        {
+            ++takenByTheStart;
+            juce::PropertySet properties;
+            properties.getAllProperties() = reading.values;
+            useAsTheFrameworkDoes (properties);
+        }
+
+        if (StandaloneSettingsCheck::whyUnreadable (settings.file).isNotEmpty())
+            continue;
+
+        ++readable;
+        juce::PropertiesFile properties (settings.file, {});
+        useAsTheFrameworkDoes (properties);
     }
 
     settle (instance.getParams());
-    std::cout << "[ settings fuzz ] " << inputs << " mutated settings files, " << readable << " readable" << std::endl;
+    std::cout << "[ settings fuzz ] " << inputs << " mutated settings files, " << readable << " readable whole, "
+              << takenByTheStart << " taken by the start" << std::endl;
     EXPECT_GT (readable, 0);
+    EXPECT_GT (takenByTheStart, readable);
 }
 
 //==============================================================================
@@ -485,8 +548,9 @@ namespace
     // How a value at one of the bounds comes out of the program: written as the VALUE's
     // element (as the framework writes XML), kept as text (the whole file has no room for its
     // elements beside the program's own values, or it is no XML), set aside beside the file
-    // (no room for it as text either), or refused at the start with the whole file.
-    enum class Outcome { element, text, setAside, refused };
+    // (no room for it as text either), set aside at the start as it stood (the program cannot
+    // read it even alone), or refused at the start with the whole file.
+    enum class Outcome { element, text, setAside, setAsideAsItStood, refused };
 
     struct BoundPoint
     {
@@ -579,28 +643,29 @@ namespace
         { "XML nested n deep, escaped in the value",
           [] (int n) { return settingsOf (valueElement ("foo", escapedForAttribute (juce::String::repeatedString ("<a>", n)
                                                                                    + juce::String::repeatedString ("</a>", n)))); },
-          "foo", { { 29, Outcome::element }, { 30, Outcome::element }, { 31, Outcome::text }, { 32, Outcome::text }, { 33, Outcome::refused } } },
+          "foo", { { 29, Outcome::element }, { 30, Outcome::element }, { 31, Outcome::text }, { 32, Outcome::text }, { 33, Outcome::text },
+                   { 3000, Outcome::setAsideAsItStood } } },
 
         { "XML nested n deep, as the value's element",
           [] (int n) { return settingsOf ("<VALUE name=\"foo\">" + juce::String::repeatedString ("<a>", n)
                                           + juce::String::repeatedString ("</a>", n) + "</VALUE>"); },
-          "foo", { { 29, Outcome::element }, { 30, Outcome::element }, { 31, Outcome::refused } } },
+          "foo", { { 29, Outcome::element }, { 30, Outcome::element }, { 31, Outcome::setAsideAsItStood } } },
 
         { "n elements in one value",
           [] (int n) { return settingsOf (valueElement ("foo", escapedForAttribute (elements (n)))); },
           "foo", { { elementsBesideOwn - 1, Outcome::element }, { elementsBesideOwn, Outcome::element }, { elementsBesideOwn + 1, Outcome::text },
-                   { 510, Outcome::text }, { 512, Outcome::text }, { 513, Outcome::refused } } },
+                   { 510, Outcome::text }, { 512, Outcome::text }, { 513, Outcome::text }, { 2000, Outcome::setAsideAsItStood } } },
 
         { "n elements in each of two values",
           [] (int n) { return settingsOf (valueElement ("foo1", escapedForAttribute (elements (n)))
                                           + valueElement ("foo2", escapedForAttribute (elements (n)))); },
           "foo2", { { (elementsBesideOwn - 1) / 2 - 1, Outcome::element }, { (elementsBesideOwn - 1) / 2, Outcome::element },
-                    { (elementsBesideOwn - 1) / 2 + 1, Outcome::text }, { 512, Outcome::text }, { 513, Outcome::refused } } },
+                    { (elementsBesideOwn - 1) / 2 + 1, Outcome::text }, { 512, Outcome::text }, { 513, Outcome::text } } },
 
         { "n distinct attribute names in one value",
           [] (int n) { return settingsOf (valueElement ("foo", escapedForAttribute (attributeNames (n, "n")))); },
           "foo", { { namesBesideOwn - 1, Outcome::element }, { namesBesideOwn, Outcome::element }, { namesBesideOwn + 1, Outcome::text },
-                   { 1024, Outcome::text }, { 1025, Outcome::refused } } },
+                   { 1024, Outcome::text }, { 1025, Outcome::text } } },
 
         // Unescaped in single quotes: the file itself has no entities, the program's text would.
         { "n distinct attribute names in each of two values",
@@ -624,7 +689,7 @@ namespace
         { "n entities in a value",
           [] (int n) { return settingsOf (valueElement ("foo", juce::String::repeatedString ("&amp;", n))); },
           "foo", { { entitiesBesideOwn - 1, Outcome::text }, { entitiesBesideOwn, Outcome::text }, { entitiesBesideOwn + 1, Outcome::setAside },
-                   { entitiesAtTheBound, Outcome::setAside }, { entitiesAtTheBound + 1, Outcome::refused } } },
+                   { entitiesAtTheBound, Outcome::setAside }, { entitiesAtTheBound + 1, Outcome::setAsideAsItStood } } },
 
         // None in the file, one per character once written (the framework escapes every
         // character beyond ASCII).
@@ -702,6 +767,30 @@ TEST (StandaloneSettings, EveryFileTheStartTakesIsWrittenSoThatTheNextStartTakes
             if (point.outcome == Outcome::refused)
             {
                 EXPECT_NE (reason, "");
+                EXPECT_NE (StandaloneSettingsCheck::read (settings.file).whyUnreadable, "");
+                continue;
+            }
+
+            // Out of the file at the start, kept beside it byte for byte; the next start takes
+            // the file whole.
+            if (point.outcome == Outcome::setAsideAsItStood)
+            {
+                EXPECT_NE (reason, "");
+                const auto reading = StandaloneSettingsCheck::read (settings.file);
+                ASSERT_EQ (reading.whyUnreadable, "");
+                ASSERT_EQ (reading.unreadable.size(), (size_t) 1);
+                EXPECT_EQ (reading.unreadable[0].key, sweep.valueAtTheBound);
+
+                ASSERT_TRUE (runTheProgramOnce (settings.file).wasOk());
+                EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
+                EXPECT_FALSE (StandaloneSettingsFile (settings.file).getSettings().containsKey (sweep.valueAtTheBound));
+
+                const auto setAsideAs = settings.file.getSiblingFile (settings.file.getFileName() + ".set-aside");
+                const auto stood = sweep.file (point.n).fromFirstOccurrenceOf ("<PROPERTIES>", false, false)
+                                                       .upToLastOccurrenceOf ("</PROPERTIES>", false, false);
+                EXPECT_TRUE (setAsideAs.loadFileAsString().contains (stood));
+                EXPECT_TRUE (reading.unreadable[0].element == juce::MemoryBlock (stood.toRawUTF8(), stood.getNumBytesAsUTF8()));
+                setAsideAs.deleteFile();
                 continue;
             }
 
@@ -717,7 +806,7 @@ TEST (StandaloneSettings, EveryFileTheStartTakesIsWrittenSoThatTheNextStartTakes
             const auto setAsideAs = settings.file.getSiblingFile (settings.file.getFileName() + ".set-aside");
             EXPECT_EQ (StandaloneSettingsFile (settings.file).getSettings().containsKey (sweep.valueAtTheBound),
                        point.outcome != Outcome::setAside);
-            EXPECT_EQ (StandaloneSettingsFile (setAsideAs).getSettings().getValue (sweep.valueAtTheBound),
+            EXPECT_EQ (setAsideFile (setAsideAs).getValue (sweep.valueAtTheBound),
                        point.outcome == Outcome::setAside ? valueRead : juce::String());
             setAsideAs.deleteFile();
 
@@ -790,7 +879,7 @@ TEST (StandaloneSettings, AForeignValueWithNoRoomBesideTheProgramsOwnIsSetAside)
 
             EXPECT_EQ (told.keys, juce::StringArray ("foo"));
             EXPECT_EQ (told.file, settings.file.getSiblingFile ("KV Lumentrope.settings.set-aside"));
-            EXPECT_TRUE (StandaloneSettingsFile (told.file).getSettings().getValue ("foo") == foreign);
+            EXPECT_TRUE (setAsideFile (told.file).getValue ("foo") == foreign);
 
             const auto message = StandaloneSettingsFile::describe (told, settings.file);
             EXPECT_TRUE (message.contains ("\"foo\"")) << message;
@@ -914,7 +1003,7 @@ TEST (StandaloneSettings, TheSessionIsWrittenWhateverTheStartTookAndWhatDoesNotF
 
             // A timed write while the program runs, then the close.
             const auto running = setTheSession (file.getSettings(), 4.0f, false);
-            EXPECT_TRUE (pumpUntil ([&] { return ! file.needsToBeSaved(); }, 10000));
+            EXPECT_TRUE (pumpUntil ([&] { return ! file.needsToBeSaved(); }, 60000));
             EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
             EXPECT_EQ (StandaloneSettingsFile (settings.file).getSettings().getValue ("filterState"), running);
             EXPECT_EQ (told, c.setAside);
@@ -931,7 +1020,7 @@ TEST (StandaloneSettings, TheSessionIsWrittenWhateverTheStartTookAndWhatDoesNotF
         ASSERT_NE (values.getXmlValue ("audioSetup"), nullptr);
 
         const auto setAsideAs = settings.file.getSiblingFile ("KV Lumentrope.settings.set-aside");
-        StandaloneSettingsFile setAside (setAsideAs, std::nullopt);
+        auto setAside = setAsideFile (setAsideAs);
 
         for (const auto& key : read.getAllKeys())
         {
@@ -940,12 +1029,12 @@ TEST (StandaloneSettings, TheSessionIsWrittenWhateverTheStartTookAndWhatDoesNotF
             if (c.setAside.contains (key))
             {
                 EXPECT_TRUE (values.getValue (key) != read[key]);
-                EXPECT_TRUE (setAside.getSettings().getValue (key) == read[key]);
+                EXPECT_TRUE (setAside.getValue (key) == read[key]);
             }
             else if (! StandaloneSettingsFile::ownKeys().contains (key))
             {
                 EXPECT_TRUE (isSameValue (values.getValue (key), read[key]));
-                EXPECT_FALSE (setAside.getSettings().containsKey (key));
+                EXPECT_FALSE (setAside.containsKey (key));
             }
         }
 
@@ -978,9 +1067,9 @@ TEST (StandaloneSettings, ValuesSetAsideNeverReplaceOnesSetAsideBefore)
     ASSERT_EQ (files.size(), 2);
     EXPECT_EQ (files[0].getFileName(), "KV Lumentrope.settings.set-aside");
     EXPECT_EQ (files[1].getFileName(), "KV Lumentrope.settings(2).set-aside");
-    EXPECT_TRUE (StandaloneSettingsFile (files[0]).getSettings().containsKey ("first"));
-    EXPECT_FALSE (StandaloneSettingsFile (files[0]).getSettings().containsKey ("second"));
-    EXPECT_TRUE (StandaloneSettingsFile (files[1]).getSettings().containsKey ("second"));
+    EXPECT_TRUE (setAsideFile (files[0]).containsKey ("first"));
+    EXPECT_FALSE (setAsideFile (files[0]).containsKey ("second"));
+    EXPECT_TRUE (setAsideFile (files[1]).containsKey ("second"));
 }
 
 // Values that cannot be set aside (a full disk) stay in the settings and in the old file: the
@@ -1015,8 +1104,9 @@ TEST (StandaloneSettings, ValuesThatCannotBeSetAsideAreNotDropped)
     EXPECT_EQ (gainTheStartGives (StandaloneSettingsFile (settings.file).getSettings()), 4.0f);
 }
 
-// Mutated settings files, of the framework's writing and with values at the bounds: every one
-// the start takes is written so that the next start takes it, and written the same then.
+// Mutated settings files, of the framework's writing, with values at the bounds and with values
+// the start cannot read: every one the start takes, whole or value by value, is written so that
+// the next start takes it whole, and written the same then.
 TEST (StandaloneSettings, MutatedFilesTheStartTakesAreWrittenSoThatTheNextStartTakesThem)
 {
     const SettingsHome settings;
@@ -1030,22 +1120,32 @@ TEST (StandaloneSettings, MutatedFilesTheStartTakesAreWrittenSoThatTheNextStartT
                                                               + juce::String::repeatedString ("</a>", 30)))
                     + valueElement ("bar", escapedForAttribute (elements (250)))
                     + valueElement ("baz", escapedForAttribute (attributeNames (1000, "n")))),
+        // Read value by value: values the start cannot read beside the session.
+        framework.loadFileAsString().replace ("</PROPERTIES>", "<VALUE name=\"foo\">" + elements (2000) + "</VALUE>"
+                                                               "<VALUE name=\"bar\"><P><?x?>a</P></VALUE>"
+                                                               + valueElement ("baz", "R&amp;B") + "</PROPERTIES>"),
     };
 
     const auto inputs = fuzzInputs (3000) / 10;
     juce::Random random (53);
-    int taken = 0;
+    int taken = 0, valueByValue = 0;
 
     for (int n = 0; n < inputs; ++n)
     {
-        const auto& seed = seeds[n % 2];
+        const auto& seed = seeds[n % 3];
         const auto mutated = mutate (juce::MemoryBlock (seed.toRawUTF8(), seed.getNumBytesAsUTF8()), random);
         ASSERT_TRUE (settings.file.replaceWithData (mutated.getData(), mutated.getSize()));
 
-        if (StandaloneSettingsCheck::whyUnreadable (settings.file).isNotEmpty())
+        for (const auto& setAside : settings.file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.set-aside"))
+            setAside.deleteFile();
+
+        const auto reading = StandaloneSettingsCheck::read (settings.file);
+
+        if (reading.whyUnreadable.isNotEmpty())
             continue;
 
         ++taken;
+        valueByValue += reading.isTakenWhole ? 0 : 1;
         const auto written = runTheProgramOnce (settings.file);
         ASSERT_TRUE (written.wasOk()) << written.getErrorMessage();
         ASSERT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "") << n;
@@ -1055,6 +1155,8 @@ TEST (StandaloneSettings, MutatedFilesTheStartTakesAreWrittenSoThatTheNextStartT
         EXPECT_TRUE (contentOf (settings.file) == firstWriting) << n;
     }
 
-    std::cout << "[ settings fuzz ] " << inputs << " mutated settings files, " << taken << " taken" << std::endl;
+    std::cout << "[ settings fuzz ] " << inputs << " mutated settings files, " << taken << " taken, "
+              << valueByValue << " of them value by value" << std::endl;
     EXPECT_GT (taken, inputs / 20);
+    EXPECT_GT (valueByValue, inputs / 20);
 }

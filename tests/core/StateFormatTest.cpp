@@ -124,6 +124,46 @@ TEST (StateFormat, TheBlockIsTheTreeInTheFrameworksStreamForm)
     EXPECT_TRUE (block == blockOf (instance.getParams().createStateTree()));
 }
 
+// The state's reader builds the tree the framework's own reader builds from the same bytes:
+// this plug-in's states of both formats, and trees with names and values it does not know.
+TEST (StateFormat, ABlockReadsAsTheFrameworkReadsIt)
+{
+    LumentropePluginInstance fresh, edited;
+    edited.getParams().setAutomatableParam (nullptr, eq1GainL, 4.5f);
+    edited.getParams().setNonAutomatableParam (nullptr, (int) NonAutomatableParamId::SELECTED_PRESET, "Mix <v2> & master");
+    pumpMessages (20);
+
+    juce::ValueTree legacy ("L_UMENTROPE_2_0_0");
+    juce::ValueTree snapshot ("SNAPSHOT");
+    snapshot.setProperty ("SNAP_NO", 0, nullptr);
+    snapshot.appendChild (juce::ValueTree ("PARAM", { { "PARAM_ID", 19 }, { "VALUE", 0.75 } }), nullptr);
+    legacy.appendChild (snapshot, nullptr);
+
+    juce::ValueTree foreign ("SOMETHING_ELSE", { { "a", 1 }, { "b", "text" }, { "c", true }, { "d", 2.5 } });
+    juce::ValueTree child ("NESTED", { { "blob", juce::var (juce::MemoryBlock ("xyz", 3)) }, { "list", juce::Array<juce::var> { 1, "two" } } });
+    child.appendChild (juce::ValueTree ("PARAM", { { "VALUE", -1 } }), nullptr);
+    foreign.appendChild (child, nullptr);
+
+    const struct { const char* name; juce::MemoryBlock block; } cases[] =
+    {
+        { "a fresh instance's state", stateOf (fresh) },
+        { "an edited state", stateOf (edited) },
+        { "the older tree format", blockOf (legacy) },
+        { "a tree of names it does not know", blockOf (foreign) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto read = StateFormat::readTree (c.block.getData(), c.block.getSize());
+        const auto framework = juce::ValueTree::readFromData (c.block.getData(), c.block.getSize());
+
+        ASSERT_TRUE (read.isValid());
+        EXPECT_TRUE (read.isEquivalentTo (framework)) << read.toXmlString() << "\n" << framework.toXmlString();
+        EXPECT_TRUE (blockOf (read) == c.block);
+    }
+}
+
 TEST (StateFormat, TakingTheStateReplacesWhatTheBlockHeld)
 {
     LumentropePluginInstance instance;

@@ -138,7 +138,9 @@ namespace
 
     void PrintTo (const WholeStateChange& change, std::ostream* os)     { *os << change.name; }
 
-    class HostWriteOnItsWay  : public ::testing::TestWithParam<WholeStateChange> {};
+    // Fresh, or after a state decoded on another thread has been applied whole: what that load
+    // held back ends with it.
+    class HostWriteOnItsWay  : public ::testing::TestWithParam<std::tuple<WholeStateChange, bool>> {};
 }
 
 // The host wrote EQ1 L gain, and the write has not reached the store when a whole-state
@@ -146,10 +148,17 @@ namespace
 // applied afterwards. Host writes after the change are applied as ever.
 TEST_P (HostWriteOnItsWay, NeverWinsOverALaterWholeStateChange)
 {
-    const auto& change = GetParam();
+    const auto& [change, afterStateOnAnotherThread] = GetParam();
     LumentropePluginInstance instance;
     auto& store = instance.getParams();
     auto* param = instance.getParameters()[eq1GainL];
+
+    if (afterStateOnAnotherThread)
+    {
+        loadOnAnotherThread (instance);
+        ASSERT_TRUE (settle (store));
+    }
+
     change.prepare (instance);
     ASSERT_TRUE (settle (store));
     ASSERT_EQ (store.getAutomatableParam (eq1GainL), 0.0f);
@@ -187,8 +196,11 @@ TEST_P (HostWriteOnItsWay, NeverWinsOverALaterWholeStateChange)
     param->removeListener (&host);
 }
 
-INSTANTIATE_TEST_SUITE_P (WholeStateChanges, HostWriteOnItsWay, ::testing::ValuesIn (wholeStateChanges),
-                          [] (const auto& test) { return std::string (test.param.name); });
+INSTANTIATE_TEST_SUITE_P (WholeStateChanges, HostWriteOnItsWay, ::testing::Combine (::testing::ValuesIn (wholeStateChanges), ::testing::Bool()),
+                          [] (const auto& test)
+                          {
+                              return std::string (std::get<0> (test.param).name) + (std::get<1> (test.param) ? "AfterAStateSetOnAnotherThread" : "");
+                          });
 
 //==============================================================================
 // The host parameters show what a load from another thread loads as soon as the call

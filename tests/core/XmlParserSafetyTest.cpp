@@ -3,7 +3,7 @@
 // StateFormat::isXmlSafeToParse first. What it lets through must be text the parser returns
 // from: found over the parser's own grammar, each text parsed in a watched child process
 // with a time bound; and the shapes the parser never returns from, or overflows its stack
-// on, are refused.
+// on, are refused. What is well formed and none of those shapes is taken, and read whole.
 
 #include "core/StandaloneSettingsCheck.h"
 #include "core/StandaloneSettingsFile.h"
@@ -162,6 +162,104 @@ TEST (XmlParserSafety, EveryTextTheCheckTakesIsOneTheParserReturnsFrom)
     EXPECT_GT (withSections, 50);
 }
 
+// Markup whole and broken in any order, where the parser's elements and the check's part
+// ways: whatever the check takes, the parser returns from.
+TEST (XmlParserSafety, MarkupInAnyOrderTheCheckTakesIsMarkupTheParserReturnsFrom)
+{
+    juce::Random random (20261219);
+    XmlShapes shapes (random);
+    const auto count = fuzzInputs (60000);
+    std::vector<std::string> taken;
+    int withInstructions = 0;
+
+    for (int n = 0; n < count; ++n)
+    {
+        auto text = shapes.markupInAnyOrder();
+
+        if (isTaken (text))
+        {
+            withInstructions += text.find ("<?x?>") != std::string::npos ? 1 : 0;
+            taken.push_back (std::move (text));
+        }
+    }
+
+    const auto run = runWatched ((int) taken.size(), [&] (int i) { parseAsEveryReaderDoes (taken[(size_t) i]); }, timeLimit);
+    ASSERT_TRUE (run.finished()) << describe (run, taken);
+
+    std::cout << "[ markup in any order ] " << count << " texts, " << taken.size() << " taken by the check, "
+              << withInstructions << " of them with an instruction" << std::endl;
+
+    EXPECT_GT (taken.size(), (size_t) count / 10);
+    EXPECT_GT (withInstructions, count / 50);
+}
+
+// Well-formed documents with comments, sections, instructions, a byte order mark and
+// references wherever a document may hold them (an instruction inside an element followed by
+// markup): the check takes every one, the parser returns from each, and what the program
+// reads is all the document holds.
+TEST (XmlParserSafety, EveryWellFormedTextIsTakenAndReadWhole)
+{
+    juce::Random random (20261218);
+    WellFormedXml shapes (random);
+    const auto count = fuzzInputs (20000);
+    std::vector<WellFormedXml::Document> documents;
+    int refused = 0;
+
+    for (int n = 0; n < count; ++n)
+    {
+        auto document = shapes.document();
+
+        if (! isTaken (document.text))
+        {
+            if (++refused <= 5)
+                ADD_FAILURE() << "refused: \"" << printable (document.text) << "\"";
+
+            continue;
+        }
+
+        documents.push_back (std::move (document));
+    }
+
+    ASSERT_EQ (refused, 0) << "of " << count << " well-formed texts";
+
+    std::vector<std::string> texts;
+
+    for (const auto& document : documents)
+        texts.push_back (document.text);
+
+    const auto run = runWatched ((int) texts.size(), [&] (int i) { parseAsEveryReaderDoes (texts[(size_t) i]); }, timeLimit);
+    ASSERT_TRUE (run.finished()) << describe (run, texts);
+
+    int misread = 0;
+
+    for (const auto& document : documents)
+    {
+        const auto xml = StateFormat::parseXml (document.text.data(), document.text.size());
+        const auto read = xml != nullptr ? WellFormedXml::signatureOf (*xml) : std::string ("nothing");
+
+        if (read != document.expected && ++misread <= 5)
+            ADD_FAILURE() << "\"" << printable (document.text) << "\"\n read as " << printable (read)
+                          << "\n holds    " << printable (document.expected);
+    }
+
+    EXPECT_EQ (misread, 0);
+
+    const auto& placed = shapes.counts;
+    std::cout << "[ well-formed xml ] " << count << " texts, " << placed.byteOrderMarks << " with a byte order mark, instructions: "
+              << placed.instructionsInElements << " in elements, " << placed.instructionsInComments << " in comments, "
+              << placed.instructionsInSections << " in sections, " << placed.instructionsAfterTheElement << " after the element" << std::endl;
+
+    const auto some = count / 20;
+    EXPECT_GT (placed.byteOrderMarks, some);
+    EXPECT_GT (placed.instructionsInElements, some);
+    EXPECT_GT (placed.instructionsInComments, some);
+    EXPECT_GT (placed.instructionsInSections, some);
+    EXPECT_GT (placed.instructionsAfterTheElement, some);
+    EXPECT_GT (placed.ampersandsInComments, some);
+    EXPECT_GT (placed.ampersandsInSections, some);
+    EXPECT_GT (placed.references, some);
+}
+
 //==============================================================================
 namespace
 {
@@ -193,10 +291,13 @@ namespace
         { "a value read as deep nesting after an error", valueNestingAfterAnError(),                                  true },
         { "markup in an entity's name",                 "<r>&<b><?x?>a</b>;</r>",                                     true },
         { "an entity declared as markup",               "<!DOCTYPE r [<!ENTITY e \"<b><?x?>a</b>\">]><r>&e;</r>",     true },
-        { "an instruction followed by markup",          "<P><?x?><b/></P>",                                           false },
-        { "an instruction in a comment",                "<r><!-- <?x?> -->a</r>",                                     false },
-        { "an instruction after the document element", "<r/><?x?>a",                                                  false },
-        { "an instruction in character data",           "<r><![CDATA[<?x?>]]>a</r>",                                  false },
+        { "text, an instruction, text",                 "<P>a<?x?>b</P>",                                             true },
+        { "an instruction, a comment, an instruction, text", "<P><?x?><!-- <b> --><?y?>\na</P>",                     true },
+        { "an instruction after a tag read with an error", "<r><a b c=\"1\"><?x?>t</a></r>",                          true },
+        { "a byte order mark, then an instruction and text", "\xef\xbb\xbf<P><?x?>a</P>",                             false },
+        { "an instruction followed by a blank outside ASCII", "<P><?x?>\xe3\x80\x80<b/></P>",                         false },
+        { "an unfinished entity in text",               "<r>a &amp b</r>",                                            false },
+        { "an unfinished entity in a value",            "<r a=\"&#x\"/>",                                             false },
         { "a comment between attributes",               "<a <!-- --> b=\"1\"/>",                                      false },
         { "'<' in a value after an error in the tag",   "<a b c=\"x<y\"/>",                                           false },
         { "a blank outside ASCII in a tag",             "<a\xe3\x80\x80" "b=\"1\"/>",                                 false },
@@ -213,6 +314,15 @@ namespace
         { "'<' in a value of a tag read without an error", "<r a = 'x<y' b=\"<z/>&amp;\"/>",                       false },
         { "text outside ASCII in values and text",      "<r a=\"\xc3\xa9t\xc3\xa9\">\xe2\x82\xac</r>",                false },
         { "the oldest format",                          legacyText (""),                                              false },
+        { "an instruction followed by markup",          "<P><?x?><b/><?y?> <!--c--> <![CDATA[t]]><?z?>\n</P>",       false },
+        { "an instruction in a comment",                "<r><!-- <?x?> -->a</r>",                                     false },
+        { "an instruction after the document element", "<r/><?x?>a",                                                  false },
+        { "an instruction in character data",           "<r><![CDATA[<?x?>]]>a</r>",                                  false },
+        { "a byte order mark before the header",        "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r a=\"1\"/>", false },
+        { "a bare '&' in a comment",                    "<r><!-- Bass & Drums -->t</r>",                              false },
+        { "a bare '&' in character data",               "<r><![CDATA[a & b <?x?>]]></r>",                             false },
+        { "a bare '&' in an instruction in the prolog", "<?x a & b?><r/>",                                            false },
+        { "anything after the document element",        "<r/><!DOCTYPE x [<!ENTITY e \"<b><?x?>a</b>\">]><?x?>a & <b",   false },
     };
 }
 

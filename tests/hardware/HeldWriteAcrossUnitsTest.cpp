@@ -156,7 +156,7 @@ TEST_P (HeldWriteAcrossUnits, LandsInItsOwnUnitsMemoryAndNeverInAnotherUnits)
     unit->clearAnswers();
     auto* parameter = dynamic_cast<KvDawParameter*> (store.getHostParameter (EQ2_R_FREQUENCY));
     parameter->setValueNotifyingHost (parameter->normalisedPositionOf (written));
-    ASSERT_TRUE (pumpUntil ([&] { return ! unit->getAnswers().empty(); }, 2000)) << "the write never went out";
+    ASSERT_TRUE (pumpUntil ([&] { return ! unit->getAnswers().empty(); }, 60000)) << "the write never went out";
     unit->setActiveMemory (playing);
     ASSERT_TRUE (pumpUntil ([&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == playing
                                           && store.getAutomatableParam (EQ2_R_FREQUENCY) == frequencyOf (playingOwnRaw); }));

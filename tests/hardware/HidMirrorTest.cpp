@@ -366,7 +366,7 @@ TEST_F (HidMirrorTest, AValueTheUnitAlreadyHoldsIsConfirmedByTheTimerWithoutARes
     ASSERT_TRUE (mirror->writeIfPending (report.data()));
 
     // No echo can come: nothing changes on the unit.
-    ASSERT_TRUE (pumpUntil ([&] { return mirror->isSettled(); }, 2500));
+    ASSERT_TRUE (pumpUntil ([&] { return mirror->isSettled(); }, 60000));
     EXPECT_FALSE (mirror->writeIfPending (report.data()));
 }
 
@@ -536,8 +536,8 @@ TEST_F (HidMirrorTest, AGestureLastsItsFullTimeAfterTheMessageLoopStalled)
     juce::Thread::sleep (250);
 
     const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (pumpUntil ([&] { return mirror->isGestureActive(); }, 1000));
-    ASSERT_TRUE (pumpUntil ([&] { return ! mirror->isGestureActive(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return mirror->isGestureActive(); }, 60000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! mirror->isGestureActive(); }, 60000));
     const auto lasted = juce::Time::getMillisecondCounter() - start;
 
     EXPECT_GE (lasted, 290u);

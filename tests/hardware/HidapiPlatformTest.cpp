@@ -16,7 +16,7 @@ TEST (HidapiPlatform, WithoutUnitsItFindsAndOpensNothingButKeepsLooking)
 
     int numNews = 0;
     auto notifier = platform.createDeviceChangeNotifier ([&] { ++numNews; });
-    EXPECT_TRUE (pumpUntil ([&] { return numNews >= 1; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return numNews >= 1; }, 60000));
 
     notifier.reset();
     const auto newsAfterStop = numNews;

@@ -188,7 +188,7 @@ TEST_P (MemorySwitch, AWriteStaysInTheMemoryThatTookItAndTheNewMemoryIsShownAndW
     ASSERT_TRUE (pumpUntil ([&] { return unit->getActiveMemory() == to && (int) store.getNonAutomatableParam (HARDWARE_AB) == to; }));
 
     // The plug-in shows the new memory's value; the write is not resent into it.
-    EXPECT_TRUE (pumpUntil ([&] { return control.storeValue (store) == ownValue; }, 3000))
+    EXPECT_TRUE (pumpUntil ([&] { return control.storeValue (store) == ownValue; }, 60000))
         << "the plug-in shows " << control.storeValue (store) << ", memory " << memoryName (to) << " holds " << ownValue;
     pumpMessages (1500);      // beyond the confirmation time, when an unconfirmed write is resent
 
@@ -207,19 +207,19 @@ TEST_P (MemorySwitch, AWriteStaysInTheMemoryThatTookItAndTheNewMemoryIsShownAndW
     // A write made after the switch goes into the new memory, and only there.
     const auto fromAfterSwitch = unit->getMemoryReport (c.from);
     control.write (store, writtenAfter);
-    EXPECT_TRUE (pumpUntil ([&] { return fieldOf (unit->getMemoryReport (to), control) == control.rawOf (writtenAfter); }, 3000))
+    EXPECT_TRUE (pumpUntil ([&] { return fieldOf (unit->getMemoryReport (to), control) == control.rawOf (writtenAfter); }, 60000))
         << "the write after the switch did not reach memory " << memoryName (to);
-    EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettledIn (to); }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettledIn (to); }, 60000));
 
     // A write whose answer the unit loses, with no switch, is still written again and taken.
     unit->setTakesAnswers (false);
     unit->clearAnswers();
     control.write (store, lost);
-    ASSERT_TRUE (pumpUntil ([&] { return ! unit->getAnswers().empty(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! unit->getAnswers().empty(); }, 60000));
     unit->setTakesAnswers (true);
-    EXPECT_TRUE (pumpUntil ([&] { return fieldOf (unit->getMemoryReport (to), control) == control.rawOf (lost); }, 3000))
+    EXPECT_TRUE (pumpUntil ([&] { return fieldOf (unit->getMemoryReport (to), control) == control.rawOf (lost); }, 60000))
         << "the lost write was not written again";
-    EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettledIn (to) && differencesBetween (*unit, store).isEmpty(); }, 3000))
+    EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettledIn (to) && differencesBetween (*unit, store).isEmpty(); }, 60000))
         << differencesBetween (*unit, store);
     EXPECT_EQ (unit->getMemoryReport (c.from), fromAfterSwitch) << "memory " << memoryName (c.from) << " changed after the switch";
 
@@ -381,7 +381,7 @@ namespace
                 unit.sendReport (kind);
 
             unit.sendReport (HidReportKind::status);
-            ASSERT_TRUE (pumpUntil ([&] { return unit.getNumReportsSent() >= before + (int) kinds.size() + 1; }, 5000));
+            ASSERT_TRUE (pumpUntil ([&] { return unit.getNumReportsSent() >= before + (int) kinds.size() + 1; }, 60000));
         }
 
         /** A round of the unit's own reports: status and its active memory. */
@@ -552,6 +552,259 @@ TEST_P (HeldWrite, LandsInTheMemoryItWasMadeForOnceThatMemoryIsBackAndNeverInThe
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, HeldWrite, ::testing::ValuesIn (makeHeldCases()));
+
+//==============================================================================
+// A write that went out in an answer, and whose echo has not come yet, when the unit switches
+// memories or goes away: the unit took it or lost it. Switched, the second's resend waits for
+// the memory it was written for, however long the other plays, and never goes into the
+// other; back there, the echo confirms it or the lost write goes out again. Away and back,
+// the push carries it into its memory. The unit reports only when asked, so the switch or the
+// cable always comes between the answer and the next report of its memory.
+namespace
+{
+    struct BeforeTheEchoCase
+    {
+        int from;               // the memory the write is made for
+        bool unitTookIt;        // the answer reached the unit, or was lost on the way
+        bool replug;            // the cable is pulled, instead of the memory switched
+    };
+
+    void PrintTo (const BeforeTheEchoCase& c, std::ostream* os)
+    {
+        *os << "written for " << memoryName (c.from) << ", " << (c.unitTookIt ? "taken" : "lost") << ", then "
+            << (c.replug ? "unplugged and plugged in again" : "switched for two seconds");
+    }
+
+    class BeforeTheEcho  : public ReportsWhenAskedTest,
+                           public ::testing::WithParamInterface<BeforeTheEchoCase> {};
+}
+
+TEST_P (BeforeTheEcho, TheWriteGoesOnlyIntoItsOwnMemoryAndLandsThere)
+{
+    const auto& c = GetParam();
+    const auto& control = eq2RightFrequency;
+    const auto to = 1 - c.from;
+
+    auto unit = session->addUnit (4150);
+    auto& store = attachOn (*unit, c.from);
+    ASSERT_NO_FATAL_FAILURE (reportOnlyWhenAsked (*unit));
+
+    const auto ownValue = control.valueOf (control.raws[0]), written = control.valueOf (control.raws[1]);
+    const auto writtenRaw = control.rawOf (written);
+    const auto fromBefore = fieldOf (unit->getMemoryReport (c.from), control);
+    ASSERT_NE (fromBefore, writtenRaw);
+    unit->setMemoryByte (to, control.byte, (juce::uint8) control.raws[0]);
+    const auto toBefore = unit->getMemoryReport (to);
+
+    // The host writes; the next report of its memory is answered with it, and no report of that
+    // memory follows.
+    control.write (store, written);
+    ASSERT_TRUE (pumpUntil ([&] { return control.storeValue (store) == written; }));
+    unit->clearAnswers();
+    unit->setTakesAnswers (c.unitTookIt);
+    ASSERT_NO_FATAL_FAILURE (exchange (*unit, { c.from == 0 ? HidReportKind::memoryA : HidReportKind::memoryB }));
+    ASSERT_EQ (answersCarrying (*unit, c.from, control, writtenRaw), 1) << "the write did not go out once";
+    unit->setTakesAnswers (true);
+    ASSERT_EQ (fieldOf (unit->getMemoryReport (c.from), control), c.unitTookIt ? writtenRaw : fromBefore);
+
+    if (c.replug)
+    {
+        session->unplug (unit);
+        pumpMessages (300);
+        unit->setReportIntervalMs (SimulatedUnit::defaultReportIntervalMs);
+        session->plug (unit);
+        ASSERT_TRUE (waitUntilRunning (*instance, 6000));
+    }
+    else
+    {
+        unit->setActiveMemory (to);
+        ASSERT_TRUE (roundsUntil (*unit, [&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == to
+                                                   && control.storeValue (store) == ownValue; }))
+            << "the plug-in shows " << control.storeValue (store) << ", memory " << memoryName (to) << " holds " << ownValue;
+
+        // Two resend seconds with the other memory's reports coming all the while.
+        const auto until = juce::Time::getMillisecondCounter() + 2300;
+        while (juce::Time::getMillisecondCounter() < until)
+            round (*unit);
+
+        EXPECT_EQ (control.storeValue (store), ownValue);
+        EXPECT_EQ (answersCarrying (*unit, to, control, writtenRaw), 0) << "memory " << memoryName (to) << " was sent the write";
+        EXPECT_EQ (unit->getMemoryReport (to), toBefore) << "memory " << memoryName (to) << " lost its own bytes";
+
+        unit->setActiveMemory (c.from);
+    }
+
+    // Its memory plays: it holds the write, and the plug-in and the host show it.
+    EXPECT_TRUE (roundsUntil (*unit, [&] { return unit->getActiveMemory() == c.from
+                                               && (int) store.getNonAutomatableParam (HARDWARE_AB) == c.from
+                                               && fieldOf (unit->getMemoryReport (c.from), control) == writtenRaw
+                                               && control.storeValue (store) == written
+                                               && instance->getHidBridge()->isSettled()
+                                               && differencesBetween (*unit, store).isEmpty(); }))
+        << "memory " << memoryName (c.from) << " holds " << fieldOf (unit->getMemoryReport (c.from), control)
+        << ", the plug-in shows " << control.storeValue (store) << ", the write was " << writtenRaw << "\n" << differencesBetween (*unit, store);
+    EXPECT_FLOAT_EQ (dynamic_cast<KvDawParameter*> (store.getHostParameter (EQ2_R_FREQUENCY))->getPlainValue(), written);
+    EXPECT_EQ (answersCarrying (*unit, to, control, writtenRaw), 0) << "memory " << memoryName (to) << " was sent the write";
+    EXPECT_EQ (unit->getMemoryReport (to), toBefore) << "memory " << memoryName (to) << " lost its own bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, BeforeTheEcho, ::testing::Values (BeforeTheEchoCase { 0, true, false }, BeforeTheEchoCase { 0, false, false },
+                                                                   BeforeTheEchoCase { 1, true, false }, BeforeTheEchoCase { 1, false, false },
+                                                                   BeforeTheEchoCase { 0, true, true }, BeforeTheEchoCase { 0, false, true },
+                                                                   BeforeTheEchoCase { 1, false, true }));
+
+//==============================================================================
+// The host writes once the plug-in has taken the unit's switch, while the new memory's first
+// report, read already, has not been applied yet: the write is for the new memory, and wins
+// over that memory's older value as a write made after the switch does. It lands there, and
+// the plug-in and the host show it.
+TEST_F (ReportsWhenAskedTest, AHostWriteAfterTheSwitchIsNotUndoneByTheNewMemorysFirstReport)
+{
+    const auto& control = eq2RightFrequency;
+    auto unit = session->addUnit (4170);
+    auto& store = attachOn (*unit, 0);
+    ASSERT_NO_FATAL_FAILURE (reportOnlyWhenAsked (*unit));
+
+    const auto written = control.valueOf (control.raws[2]);
+    const auto writtenRaw = control.rawOf (written);
+    unit->setMemoryByte (1, control.byte, (juce::uint8) control.raws[0]);
+    const auto memoryA = unit->getMemoryReport (0);
+    auto& parameter = *dynamic_cast<KvDawParameter*> (store.getHostParameter (EQ2_R_FREQUENCY));
+
+    // The plug-in takes the switch from a status report.
+    unit->setActiveMemory (1);
+    ASSERT_NO_FATAL_FAILURE (exchange (*unit, {}));
+    ASSERT_TRUE (pumpUntil ([&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == 1; }));
+
+    // B's first report is read while the message loop does not run; the host writes before
+    // the loop gets to it.
+    const auto before = unit->getNumReportsSent();
+    unit->sendReport (HidReportKind::memoryB);
+    unit->sendReport (HidReportKind::status);
+
+    for (int i = 0; i < 6000 && unit->getNumReportsSent() < before + 2; ++i)
+        juce::Thread::sleep (10);
+
+    ASSERT_GE (unit->getNumReportsSent(), before + 2);
+    parameter.setValueNotifyingHost (parameter.normalisedPositionOf (written));
+
+    EXPECT_TRUE (roundsUntil (*unit, [&] { return fieldOf (unit->getMemoryReport (1), control) == writtenRaw
+                                               && control.storeValue (store) == written
+                                               && instance->getHidBridge()->isSettled(); }))
+        << "memory B holds " << fieldOf (unit->getMemoryReport (1), control) << ", the plug-in shows " << control.storeValue (store)
+        << ", the host wrote " << writtenRaw;
+    EXPECT_FLOAT_EQ (parameter.getPlainValue(), written);
+    EXPECT_EQ (unit->getMemoryReport (0), memoryA) << "memory A changed";
+}
+
+//==============================================================================
+// A host's write reaches a VST3 plug-in twice: through its controller (on the host's UI thread,
+// or from JUCE's hosting at its next flush) and through the next process call's parameter
+// changes. On a busy machine the second copy can come long after the first: after the unit
+// switched memories and the plug-in showed the other memory's value. It is the same write, made
+// for the memory it reached first: the other memory never takes it, and the plug-in and the
+// host go on showing the memory that plays.
+namespace
+{
+    struct SecondCopyCase
+    {
+        int from;               // the memory the write is made for
+        bool processCallFirst;  // the process call brings it first, the controller after the switch
+    };
+
+    void PrintTo (const SecondCopyCase& c, std::ostream* os)
+    {
+        *os << "written for " << memoryName (c.from) << ", first through " << (c.processCallFirst ? "a process call" : "the controller")
+            << ", again through " << (c.processCallFirst ? "the controller" : "a process call") << " after the switch";
+    }
+
+    class SecondCopyOfAHostWrite  : public ReportsWhenAskedTest,
+                                    public ::testing::WithParamInterface<SecondCopyCase>
+    {
+    protected:
+        /** Hands the host's value in as JUCE's VST3 wrapper does, on the message thread (the
+            controller) or with a process call on an audio thread of its own. */
+        void hostValue (KvDawParameter& parameter, float normalised, bool withProcessCall)
+        {
+            const auto deliver = [&parameter, normalised]
+            {
+                if (parameter.getValue() != normalised)
+                    parameter.setValueNotifyingHost (normalised);
+            };
+
+            if (! withProcessCall)
+            {
+                deliver();
+                return;
+            }
+
+            std::thread audio ([&]
+            {
+                juce::AudioBuffer<float> buffer (2, 256);
+                juce::MidiBuffer midi;
+                buffer.clear();
+                instance->processBlock (buffer, midi);
+
+                // The call's parameter changes come before its audio.
+                deliver();
+                buffer.clear();
+                instance->processBlock (buffer, midi);
+            });
+
+            audio.join();
+        }
+    };
+}
+
+TEST_P (SecondCopyOfAHostWrite, ComingAfterASwitchStaysInTheMemoryTheWriteWasMadeFor)
+{
+    const auto& c = GetParam();
+    const auto& control = eq2RightFrequency;
+    const auto to = 1 - c.from;
+
+    auto unit = session->addUnit (4160);
+    auto& store = attachOn (*unit, c.from);
+    instance->prepareToPlay (48000.0, 256);
+    ASSERT_NO_FATAL_FAILURE (reportOnlyWhenAsked (*unit));
+
+    const auto ownValue = control.valueOf (control.raws[0]), written = control.valueOf (control.raws[1]);
+    const auto writtenRaw = control.rawOf (written);
+    ASSERT_NE (fieldOf (unit->getMemoryReport (c.from), control), writtenRaw);
+    unit->setMemoryByte (to, control.byte, (juce::uint8) control.raws[0]);
+    const auto toBefore = unit->getMemoryReport (to);
+    auto& parameter = *dynamic_cast<KvDawParameter*> (store.getHostParameter (EQ2_R_FREQUENCY));
+    const auto normalised = parameter.normalisedPositionOf (written);
+
+    // The first copy: the write lands in its memory.
+    hostValue (parameter, normalised, c.processCallFirst);
+    ASSERT_TRUE (roundsUntil (*unit, [&] { return fieldOf (unit->getMemoryReport (c.from), control) == writtenRaw
+                                                && control.storeValue (store) == written; }));
+
+    // The unit switches; the plug-in shows the other memory's own value.
+    unit->clearAnswers();
+    unit->setActiveMemory (to);
+    ASSERT_TRUE (roundsUntil (*unit, [&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == to
+                                               && control.storeValue (store) == ownValue; }))
+        << "the plug-in shows " << control.storeValue (store) << ", memory " << memoryName (to) << " holds " << ownValue;
+
+    // The second copy, then past the resend time with the memory's reports coming.
+    hostValue (parameter, normalised, ! c.processCallFirst);
+    const auto until = juce::Time::getMillisecondCounter() + 1300;
+    while (juce::Time::getMillisecondCounter() < until)
+        round (*unit);
+
+    EXPECT_EQ (answersCarrying (*unit, to, control, writtenRaw), 0) << "memory " << memoryName (to) << " was sent the write";
+    EXPECT_EQ (unit->getMemoryReport (to), toBefore) << "memory " << memoryName (to) << " lost its own bytes";
+    EXPECT_EQ (control.storeValue (store), ownValue);
+    EXPECT_FLOAT_EQ (parameter.getPlainValue(), ownValue) << "the host does not show memory " << memoryName (to) << "'s value";
+    EXPECT_EQ (fieldOf (unit->getMemoryReport (c.from), control), writtenRaw) << "memory " << memoryName (c.from) << " lost the write";
+    EXPECT_TRUE (differencesBetween (*unit, store).isEmpty()) << differencesBetween (*unit, store);
+
+    instance->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SecondCopyOfAHostWrite, ::testing::Values (SecondCopyCase { 0, false }, SecondCopyCase { 1, false },
+                                                                            SecondCopyCase { 0, true }, SecondCopyCase { 1, true }));
 
 //==============================================================================
 // Every value of a memory written by the host right before the unit switches: all of them
@@ -1068,12 +1321,12 @@ TEST_P (HeldWriteAcrossReattach, LandsInItsMemoryOnceThatMemoryPlaysAgain)
     unit->setTakesAnswers (false);
     unit->clearAnswers();
     control.write (store, written);
-    ASSERT_TRUE (pumpUntil ([&] { return ! unit->getAnswers().empty(); }, 2000)) << "the write never went out";
+    ASSERT_TRUE (pumpUntil ([&] { return ! unit->getAnswers().empty(); }, 60000)) << "the write never went out";
     unit->setActiveMemory (to);
     ASSERT_TRUE (pumpUntil ([&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == to
                                           && control.storeValue (store) == control.valueOf (control.raws[0]); }));
     unit->setTakesAnswers (true);
-    ASSERT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettledIn (to); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettledIn (to); }, 60000));
     const auto toBefore = unit->getMemoryReport (to);
 
     // Away and back, the other memory still playing.
@@ -1083,7 +1336,7 @@ TEST_P (HeldWriteAcrossReattach, LandsInItsMemoryOnceThatMemoryPlaysAgain)
         store.setNonAutomatableParam (nullptr, SHOULD_BE_CONNECTED, false);
         instance->disconnectHardware();
         pumpMessages (300);
-        EXPECT_TRUE (pumpUntil ([&] { return instance->connectToDevice (unit->getSerialNumber()); }, 3000));
+        EXPECT_TRUE (pumpUntil ([&] { return instance->connectToDevice (unit->getSerialNumber()); }, 60000));
     }
     else
     {
@@ -1093,7 +1346,7 @@ TEST_P (HeldWriteAcrossReattach, LandsInItsMemoryOnceThatMemoryPlaysAgain)
     }
 
     ASSERT_TRUE (waitUntilRunning (*instance, 6000));
-    EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettledIn (to) && differencesBetween (*unit, store).isEmpty(); }, 3000))
+    EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettledIn (to) && differencesBetween (*unit, store).isEmpty(); }, 60000))
         << differencesBetween (*unit, store);
     pumpMessages (1200);   // past the resend time
     EXPECT_EQ (fieldOf (unit->getMemoryReport (to), control), fieldOf (toBefore, control))

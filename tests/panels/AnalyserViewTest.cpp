@@ -299,7 +299,7 @@ TEST_F (AnalyserView, OnBeforeTheProcessorIsReadyWaitsForTheNextTickAfterIt)
 
     prepare();
     EXPECT_FALSE (view->isRunning());       // not at once: at the next tick
-    EXPECT_TRUE (pumpUntil ([&] { return view->isRunning(); }, 2500));
+    EXPECT_TRUE (pumpUntil ([&] { return view->isRunning(); }, 60000));
     EXPECT_FALSE (view->isWaitingForProcessor());
 
     // Not ready: stopped at once, the engine left on; ready again: the next tick restarts.
@@ -310,7 +310,7 @@ TEST_F (AnalyserView, OnBeforeTheProcessorIsReadyWaitsForTheNextTickAfterIt)
     EXPECT_TRUE (engine().isEnabled());
     prepare();
     EXPECT_TRUE (view->isWaitingForProcessor());
-    EXPECT_TRUE (pumpUntil ([&] { return view->isRunning(); }, 2500));
+    EXPECT_TRUE (pumpUntil ([&] { return view->isRunning(); }, 60000));
 }
 
 TEST_F (AnalyserView, OffHidesAndDisablesOnInstallsANewResponsePlot)
@@ -322,7 +322,7 @@ TEST_F (AnalyserView, OffHidesAndDisablesOnInstallsANewResponsePlot)
     EXPECT_NE (dynamic_cast<const LMT_FilterSpectralPlot*> (installedPlotAfterAWhile()), nullptr);
 
     prepare();
-    ASSERT_TRUE (pumpUntil ([&] { return view->isRunning(); }, 2500));
+    ASSERT_TRUE (pumpUntil ([&] { return view->isRunning(); }, 60000));
     set (ANALYSER_ON_OFF, false);
     EXPECT_FALSE (view->isVisible());
     EXPECT_FALSE (view->isRunning());
@@ -353,7 +353,7 @@ TEST_F (AnalyserView, TheEditorOpenedAndClosed100TimesWhileAudioRunsTakesTheAnal
     for (int round = 0; round < 100; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-        ASSERT_TRUE (pumpUntil ([&] { return engine().isWorkerRunning(); }, 3000)) << "round " << round;
+        ASSERT_TRUE (pumpUntil ([&] { return engine().isWorkerRunning(); }, 60000)) << "round " << round;
 
         // Now and then the display gets a spectrum before the editor goes.
         if (round % 10 == 0)

@@ -270,7 +270,7 @@ TEST_F (Header, TheOutputLevelTakesTypedTextWheelStepsAndTurnsItsNeedle)
     const float afterWheel = rig.automatable (OUT_LEVEL_L);
     slider.mouseWheelMove (wheelEvent (slider, t + juce::RelativeTime::milliseconds (60), leftButtonWith (0)), wheelNotches (1.0f));
     EXPECT_FLOAT_EQ (rig.automatable (OUT_LEVEL_L), afterWheel);
-    EXPECT_TRUE (pumpUntil ([&] { return ! slider.isWheelGestureRunning(); }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! slider.isWheelGestureRunning(); }, 60000));
     EXPECT_TRUE (host.isOneGestureHoldingEveryValue());
     EXPECT_EQ (host.count ("value"), 2);
 

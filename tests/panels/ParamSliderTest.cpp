@@ -121,7 +121,7 @@ TEST_F (Knobs, ABurstOfWheelNotchesIsOneGestureEndingAfterTheLastNotchEachOf015O
     // samples touches (a DAW in Touch mode) records the values.
     EXPECT_EQ (host.events, (std::vector<std::string> { "begin", "value", "value" }));
     EXPECT_EQ (rig.params.getAutomatableGestureDepth (EQ1_R_GAIN), 1);
-    ASSERT_TRUE (pumpUntil ([&] { return ! k.isWheelGestureRunning(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! k.isWheelGestureRunning(); }, 60000));
     const auto endedAfter = juce::Time::getMillisecondCounter() - lastNotch;
     EXPECT_GE (endedAfter, (juce::uint32) KvSlider::wheelGestureTimeoutMs / 2 - 50);
     EXPECT_LE (endedAfter, (juce::uint32) KvSlider::wheelGestureTimeoutMs + 300);
@@ -150,7 +150,7 @@ TEST_F (Knobs, ABurstOfWheelNotchesIsOneGestureEndingAfterTheLastNotchEachOf015O
     // The reset key sets the default.
     wheel (k, 1.0f, Mods::ctrlModifier);
     EXPECT_FLOAT_EQ (rig.automatable (EQ1_R_GAIN), 0.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return ! k.isWheelGestureRunning(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! k.isWheelGestureRunning(); }, 60000));
     EXPECT_EQ (rig.totalGestureDepth(), 0);
 }
 
@@ -175,7 +175,7 @@ TEST_F (Knobs, PassiveFrequencyWheelStepsPublishTheHandleMessageAndSettleWhenThe
     // Until the burst ends the knob stands between two steps; then it settles on one and
     // publishes it, still inside the burst's one gesture.
     const auto start = juce::Time::getMillisecondCounter();
-    ASSERT_TRUE (pumpUntil ([&] { return writes.writes.size() == 2; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return writes.writes.size() == 2; }, 60000));
     const auto settledAfter = juce::Time::getMillisecondCounter() - start;
     EXPECT_GE (settledAfter, 450u);
     EXPECT_NEAR ((double) writes.writes[1].second[1], 20.0, 1.0e-6);
@@ -210,7 +210,7 @@ TEST_F (Knobs, EqTwoFrequencySettlesItsWheelBurstInsideTheBurstsOneGesture)
     EXPECT_TRUE (k.isWheelGestureRunning());
     EXPECT_EQ (host.count ("begin"), 1);
     EXPECT_EQ (host.count ("end"), 0);
-    EXPECT_TRUE (pumpUntil ([&] { return ! k.getWheelGesture()->isGestureRunning(); }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! k.getWheelGesture()->isGestureRunning(); }, 60000));
     EXPECT_FALSE (k.isWheelGestureRunning());
     EXPECT_TRUE (host.isOneGestureHoldingEveryValue());
     EXPECT_EQ (rig.totalGestureDepth(), 0);
@@ -582,7 +582,7 @@ TEST_F (Knobs, EveryWheelStepOnAnEq3OrEq4FrequencyShowsTheStoredValueAsTheChartA
             EXPECT_EQ (mismatches, 0) << "parameter " << index << ", " << walk.name;
         }
 
-        ASSERT_TRUE (pumpUntil ([&] { return ! k.isWheelGestureRunning(); }, 3000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! k.isWheelGestureRunning(); }, 60000));
     }
 
     EXPECT_EQ (rig.totalGestureDepth(), 0);

@@ -11,7 +11,7 @@ screen_width=1400
 screen_height=1000
 
 # standalone_test_begin COUNT "TOOLS" "$@"
-# COUNT is how many arguments the test takes: 1 (the Standalone) or 2 (and the preset tool);
+# COUNT is how many arguments the test takes: 1 (the Standalone) or 2 (and a program it uses);
 # TOOLS the commands it needs besides xvfb-run and xdotool. With --help or too few arguments
 # it prints the test's leading comment; otherwise the test runs again under xvfb-run (with
 # Debian's openbox managing the display when LMT_STANDALONE_WINDOW_MANAGER=openbox), where
@@ -34,10 +34,11 @@ standalone_test_begin() {
     local paths=("$(realpath "$1")")
     [ -x "${paths[0]}" ] || { echo "no Standalone at $1"; exit 2; }
 
-    if [ "$count" -ge 2 ]; then
-      paths+=("$(realpath "$2")")
-      [ -x "${paths[1]}" ] || { echo "no preset tool at $2"; exit 2; }
-    fi
+    local given
+    for given in "${@:2}"; do
+      paths+=("$(realpath "$given")")
+      [ -x "${paths[-1]}" ] || { echo "no program at $given"; exit 2; }
+    done
 
     # LMT_STANDALONE_WINDOW_MANAGER=openbox: with a window manager on the display.
     local manager=()
@@ -53,6 +54,7 @@ standalone_test_begin() {
 
   app="$1"
   tool="${2:-}"
+  other_tool="${3:-}"
   work="$(mktemp -d)"
   home="$work/home"
   settings="$home/.config/KV Lumentrope.settings"
@@ -64,8 +66,29 @@ standalone_test_begin() {
 }
 
 # Removes the work folder when every check passed (keeps it, with its screenshots, otherwise)
-# and exits with the outcome.
+# and exits with the outcome. A sanitizer report in the program's output, also one written as it
+# ended after the last check, fails the test; the program's output of every run is printed when
+# the test fails.
 standalone_test_end() {
+  local reports
+  new_sanitizer_reports > "$work/.new-reports"
+  reports="$(cat "$work/.new-reports")"
+  rm -f "$work/.new-reports"
+
+  if [ -n "$reports" ]; then
+    echo "FAIL the program wrote a sanitizer report after the last check:"
+    printf '%s\n' "$reports" | head -n 20
+    failed=1
+  fi
+
+  if [ "$failed" != 0 ]; then
+    collect_program_output
+    echo "---- the program's output (standard error) of every run, kept as $work/program-stderr.txt:"
+    head -n 400 "$work/program-stderr.txt"
+    [ "$(wc -l < "$work/program-stderr.txt")" -le 400 ] || echo "(cut after 400 lines)"
+    echo "----"
+  fi
+
   if [ "$failed" = 0 ]; then
     rm -rf "$work"
     echo "all passed"
@@ -76,13 +99,58 @@ standalone_test_end() {
   exit "$failed"
 }
 
+# What the sanitizers write when they find a fault (a build made with scripts/sanitize.sh).
+SANITIZER_REPORT='ERROR: AddressSanitizer|runtime error:|WARNING: ThreadSanitizer|ERROR: LeakSanitizer'
+
+# Every run's standard error is kept: launch_standalone names the folder it writes to here, and
+# adds what an earlier run wrote there to earlier-err.txt before it starts the next one.
+program_logs=()
+reports_told=0
+
+# The program's standard error of every run so far, in the order of the runs, into
+# program-stderr.txt in the work folder.
+collect_program_output() {
+  local logs
+  : > "$work/program-stderr.txt"
+  for logs in "${program_logs[@]}"; do
+    [ -f "$logs/earlier-err.txt" ] && cat "$logs/earlier-err.txt" >> "$work/program-stderr.txt"
+    [ -f "$logs/err.txt" ] && { echo "== a run's output in $logs"; cat "$logs/err.txt"; } >> "$work/program-stderr.txt"
+  done
+}
+
+# new_sanitizer_reports: prints the lines of sanitizer reports in the program's output that were
+# not printed before; nothing when there are none.
+new_sanitizer_reports() {
+  local all count
+  collect_program_output
+  all="$(grep -E "$SANITIZER_REPORT" "$work/program-stderr.txt")"
+  [ -n "$all" ] || return 0
+  count="$(printf '%s\n' "$all" | wc -l)"
+  [ "$count" -gt "$reports_told" ] || return 0
+  printf '%s\n' "$all" | tail -n +"$(( reports_told + 1 ))"
+  reports_told="$count"
+}
+
 # check NAME CONDITION: a condition that fails is counted, the screen is kept beside the logs
-# (named after the check) and the check fails too.
+# (named after the check) and the check fails too. So does one that holds while the program has
+# written a sanitizer report since the check before (its lines are printed).
 check() {
-  if eval "$2"; then
+  local held=0 reports
+  eval "$2" && held=1
+  # Not in a subshell: the count of reports printed must stay.
+  new_sanitizer_reports > "$work/.new-reports"
+  reports="$(cat "$work/.new-reports")"
+  rm -f "$work/.new-reports"
+
+  if [ "$held" = 1 ] && [ -z "$reports" ]; then
     echo "PASS $1"
   else
-    echo "FAIL $1"
+    if [ -n "$reports" ]; then
+      echo "FAIL $1 (the program wrote a sanitizer report:)"
+      printf '%s\n' "$reports" | head -n 20
+    else
+      echo "FAIL $1"
+    fi
     failed=1
     failures=$(( failures + 1 ))
     screenshot "fail-$failures-$(printf '%s' "$1" | tr -c 'A-Za-z0-9' '-' | cut -c 1-60)"
@@ -107,10 +175,16 @@ running() {
   kill -0 "$pid" 2> /dev/null
 }
 
-# wait_for CONDITION [TENTHS]: waits (up to 20 s by default) until the condition holds.
+# wait_for CONDITION [TENTHS]: waits (up to 20 s by default) until the condition holds. The
+# time is kept by the clock, not by the count of tries: on a busy display one try can take a
+# second or more.
 wait_for() {
-  for _ in $(seq 1 "${2:-200}"); do eval "$1" && return 0; sleep 0.1; done
-  return 1
+  local until=$(( $(date +%s%N) / 1000000 + ${2:-200} * 100 ))
+  while true; do
+    eval "$1" && return 0
+    [ $(( $(date +%s%N) / 1000000 )) -lt "$until" ] || return 1
+    sleep 0.1
+  done
 }
 
 # launch_standalone [LOG_FOLDER]: starts the Standalone with HOME at $home, its output in the
@@ -123,11 +197,25 @@ launcher=
 
 launch_standalone() {
   local logs="${1:-$work}"
-  HOME="$home" $launcher "$app" > "$logs/out.txt" 2> "$logs/err.txt" &
-  pid=$!
+  run_program "$logs"
   main="$(timeout 60 bash -c 'source "$1"; lmt_xdotool_search --sync --onlyvisible --name "^KV Lumentrope\$"' \
             bash "$lmt_support/xdotool_search.sh" 2> /dev/null | head -1)"
   [ -n "$main" ]
+}
+
+# run_program LOG_FOLDER: starts the Standalone with HOME at $home, its output in that folder
+# (its standard error kept for the sanitizer checks, see program_logs), and sets pid.
+run_program() {
+  local logs="$1" known
+  mkdir -p "$logs"
+  for known in "${program_logs[@]}"; do [ "$known" = "$logs" ] && break; done
+  if [ "${known:-}" = "$logs" ]; then
+    [ -f "$logs/err.txt" ] && { echo "== a run's output in $logs"; cat "$logs/err.txt"; } >> "$logs/earlier-err.txt"
+  else
+    program_logs+=("$logs")
+  fi
+  HOME="$home" $launcher "$app" > "$logs/out.txt" 2> "$logs/err.txt" &
+  pid=$!
 }
 
 # The same, then gives the editor the time to come up.

@@ -2,10 +2,11 @@
 # The Standalone application and its settings file, on a virtual X display with a HOME of its
 # own. A settings file the program wrote is read at the next start and stays where it is, and
 # one holding a state the preset tool wrote gives that state back when the program quits. A
-# damaged one (a state size the framework would die on, XML nested too deep for its parser or
-# XML it never returns from, no XML at all) is set aside beside it, unchanged, the user is
-# told in a message box, and the program runs with its defaults, quits normally and starts
-# cleanly the next time.
+# damaged one (a state size the framework would die on, XML nested too deep for its parser, a
+# state whose XML it never returns from, no XML at all) is set aside beside it, unchanged, the
+# user is told in a message box, and the program runs with its defaults, quits normally and
+# starts cleanly the next time. (A value other than the state that the program cannot read is
+# set aside by its key, the rest of the file kept: run_settings_room_test.sh.)
 #
 #   run_settings_test.sh STANDALONE_BINARY PRESET_TOOL
 #
@@ -40,7 +41,7 @@ damaged_cases=(
   "a state size of two billion|<PROPERTIES><VALUE name=\"filterState\" val=\"2000000000.AAAA\"/></PROPERTIES>"
   "XML nested 20,000 deep|<PROPERTIES>$(printf '<a>%.0s' $(seq 1 20000))"
   "no XML at all|filterState=1.AAAA"
-  "a value whose XML the framework's parser never returns from|<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;a&gt;&lt;?x?&gt;b&lt;/a&gt;\"/></PROPERTIES>"
+  "a state whose XML the framework's parser never returns from|<PROPERTIES><VALUE name=\"filterState\"><a><?x?>b</a></VALUE></PROPERTIES>"
 )
 
 for entry in "${damaged_cases[@]}"; do

@@ -83,4 +83,5 @@ namespace lmt::test
 
     BusyDesktop::BusyDesktop() : impl (std::make_unique<Impl>()) {}
     BusyDesktop::~BusyDesktop() = default;
+    bool BusyDesktop::isRunning() const noexcept    { return impl->display != nullptr; }
 }

@@ -17,6 +17,9 @@ namespace lmt::test
         BusyDesktop();
         ~BusyDesktop();
 
+        /** Whether it could open the display (and so runs). */
+        bool isRunning() const noexcept;
+
         struct Impl;
 
     private:

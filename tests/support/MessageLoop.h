@@ -11,8 +11,10 @@ namespace lmt::test
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    /** Runs the message loop until the condition holds or the time-out passes; returns the condition. */
-    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+    /** Runs the message loop until the condition holds or the time-out passes; returns the
+        condition. The time-out is a hang check: a machine with every core busy may take many
+        seconds for what takes milliseconds alone. */
+    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (! condition())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <vector>
 
 /*
     Preset files of other hosts and formats, written here from a state block: the layouts
@@ -97,6 +98,100 @@ namespace lmt::test::fixtures
         out.writeByte (2);
         out << content;
         return out.getMemoryBlock();
+    }
+
+    /** Where another program may put more into a well-formed preset text: before it all,
+        inside the document element, inside the element given as inner, after the document.
+    */
+    enum class Place { start, inTheElement, inner, end };
+
+    struct Addition
+    {
+        const char* what;
+        Place place;
+        const char* text;
+    };
+
+    /** Well-formed additions as other programs write them; an instruction inside an element
+        is followed by markup.
+    */
+    inline const std::vector<Addition>& wellFormedAdditions()
+    {
+        static const std::vector<Addition> additions
+        {
+            { "a byte order mark",                          Place::start,           "\xef\xbb\xbf" },
+            { "an instruction in a comment",                Place::inTheElement,    "\n<!-- saved by <?kv-host 1.2?> -->" },
+            { "an instruction in character data",           Place::inTheElement,    "<![CDATA[<?kv-host 1.2?> a]]>" },
+            { "an instruction after the document element",  Place::end,             "\n<?kv-checksum 3f2a?>\n" },
+            { "a bare '&' in a comment",                    Place::inner,           "\n\t<!-- Bass & Drums -->" },
+            { "a bare '&' in character data",               Place::inner,           "<![CDATA[Bass & Drums]]>" },
+            { "an instruction before an element",           Place::inner,           "\n\t<?kv-note last used?>" },
+        };
+
+        return additions;
+    }
+
+    /** The cases a well-formed preset is tried with: every addition at once, then each alone. */
+    inline std::vector<std::vector<Addition>> wellFormedAdditionCases()
+    {
+        auto cases = std::vector<std::vector<Addition>> { wellFormedAdditions() };
+
+        for (const auto& addition : wellFormedAdditions())
+            cases.push_back ({ addition });
+
+        return cases;
+    }
+
+    /** What a case adds, for a test's trace. */
+    inline juce::String describe (const std::vector<Addition>& additions)
+    {
+        juce::StringArray what;
+
+        for (const auto& addition : additions)
+            what.add (addition.what);
+
+        return what.joinIntoString (", ");
+    }
+
+    /** The text with additions put in their places; inner is the start tag of an element
+        inside the document element, the first start tag is the document element's.
+    */
+    inline juce::String withAdditions (juce::String text, const std::vector<Addition>& additions, const juce::String& inner)
+    {
+        for (const auto& addition : additions)
+        {
+            const auto piece = juce::String::fromUTF8 (addition.text);
+
+            switch (addition.place)
+            {
+                case Place::start:
+                    text = piece + text;
+                    break;
+
+                case Place::end:
+                    text += piece;
+                    break;
+
+                case Place::inTheElement:
+                case Place::inner:
+                default:
+                {
+                    auto at = addition.place == Place::inner ? text.indexOf (inner) : text.indexOf ("<");
+
+                    // The document element's start tag: the first one not of a header,
+                    // instruction, comment or document type.
+                    while (addition.place == Place::inTheElement && at >= 0 && text.substring (at, at + 2).containsAnyOf ("?!"))
+                        at = text.indexOf (at + 1, "<");
+
+                    jassert (at >= 0);
+                    const auto end = text.indexOfChar (at, '>') + 1;
+                    text = text.substring (0, end) + piece + text.substring (end);
+                    break;
+                }
+            }
+        }
+
+        return text;
     }
 
     inline juce::File write (const juce::File& file, const juce::MemoryBlock& bytes)

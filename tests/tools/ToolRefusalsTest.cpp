@@ -455,6 +455,29 @@ TEST (ToolRefusals, LogoAndAnalysisViews)
     });
 }
 
+TEST (ToolRefusals, LinkSoak)
+{
+    TemporaryFolder temp;
+    const auto bundle = temp.folder.getChildFile ("any.vst3").getFullPathName();
+
+    expectHelp ("lmt_link_soak", "--seed with");
+    expectHelp ("lmt_link_soak", "Reports as LATE, without failing");
+
+    expectRefusals ("lmt_link_soak", {
+        { {}, 2, { "no bundle given" } },
+        { { "--seed", bundle }, 2, { "--seed takes a number" } },
+        { { "--seed", "-3", bundle }, 2, { "--seed takes a number" } },
+        { { "--seed", "1234567890123456789", bundle }, 2, { "--seed takes a number (at most 18 digits)" } },
+        { { "--seed" }, 2, { "--seed takes a number" } },
+        { { "--rounds", "0", bundle }, 2, { "--rounds takes a number of 1 or more" } },
+        { { "--rounds", "99999999999", bundle }, 2, { "--rounds takes a number of 1 or more" } },
+        { { "--load-threads", "many", bundle }, 2, { "--load-threads takes a number" } },
+        { { "--loud", bundle }, 2, { "unknown option --loud" } },
+        { { bundle, bundle }, 2, { "one bundle only" } },
+        { { "--seed", "42", bundle }, 2, { "needs the stand-in unit", "LD_PRELOAD" } },
+    });
+}
+
 //==============================================================================
 TEST (UnitStubSerials, AreDecimalAndAnEntryThatIsNoneIsLeftOutWithAMessage)
 {

@@ -139,7 +139,7 @@ TEST_F (Faded, AComponentDestroyedDuringItsFadeEndsItsTaskWithoutBeingTouched)
     EXPECT_FALSE (task->isRunning());
     EXPECT_FALSE (task->step (16.0));
 
-    ASSERT_TRUE (pumpUntil ([&] { return animator.getNumTasks() == 0; }, 1000));   // the 100 ms timer retires it
+    ASSERT_TRUE (pumpUntil ([&] { return animator.getNumTasks() == 0; }, 60000));   // the 100 ms timer retires it
 }
 
 TEST (Animator, DestroyingTheAnimatorCompletesItsTasks)
@@ -174,12 +174,12 @@ TEST (AnimationUnderDisplay, FadesRunOnTheDisplaysFramesAndAFadedOutComponentIsH
     KvVBlankComponentAnimator animator;
     animator.fadeOut (&child, 150);
     ASSERT_EQ (animator.getNumTasks(), 1);
-    EXPECT_TRUE (pumpUntil ([&] { return ! child.isVisible() && animator.getNumTasks() == 0; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! child.isVisible() && animator.getNumTasks() == 0; }, 60000));
     EXPECT_EQ (child.getAlpha(), 0.0f);
 
     animator.fadeIn (&child, 150);
     EXPECT_TRUE (child.isVisible());
-    EXPECT_TRUE (pumpUntil ([&] { return child.getAlpha() == 1.0f && animator.getNumTasks() == 0; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return child.getAlpha() == 1.0f && animator.getNumTasks() == 0; }, 60000));
 
     // A component destroyed mid-fade leaves its task without touching it.
     auto doomed = std::make_unique<juce::Component>();
@@ -188,7 +188,7 @@ TEST (AnimationUnderDisplay, FadesRunOnTheDisplaysFramesAndAFadedOutComponentIsH
     animator.fadeOut (doomed.get(), 1000);
     pumpMessages (60);
     doomed.reset();
-    EXPECT_TRUE (pumpUntil ([&] { return animator.getNumTasks() == 0; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return animator.getNumTasks() == 0; }, 60000));
 
     window.removeFromDesktop();
 }

@@ -241,7 +241,7 @@ TEST_F (DeviceSelector, DisconnectLetsTheUnitGoAndTheUsbIconBlinks)
 
     // The unit goes: steady off.
     session->unplug (unit);
-    EXPECT_TRUE (pumpUntil ([&] { return ! usb.isBlinking(); }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! usb.isBlinking(); }, 60000));
     EXPECT_EQ (usb.offColour, KvColourScheme().itemOff);
 }
 

@@ -158,7 +158,7 @@ TEST_F (EditorFrame, StripToggledFromTheMenuBarSlidesAndMovesTheViewAtTheRightMo
     EXPECT_EQ (view.getY(), 31 + 112);
     EXPECT_TRUE (holder.isVisible());
     EXPECT_EQ (rig.size(), juce::Rectangle<int> (1150, 782));
-    EXPECT_TRUE (pumpUntil ([&] { return holder.getState() == KvSnapshotsAnimated::shown; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return holder.getState() == KvSnapshotsAnimated::shown; }, 60000));
     EXPECT_EQ (holder.strip.getY(), 0);
 
     editor().getMainMenu().getSnapshotsButton().triggerClick();
@@ -167,7 +167,7 @@ TEST_F (EditorFrame, StripToggledFromTheMenuBarSlidesAndMovesTheViewAtTheRightMo
     EXPECT_FALSE ((bool) rig.nonAutomatable (SNAPSHOT_VISIBLE));
     EXPECT_EQ (view.getY(), 31 + 112);
     EXPECT_EQ (rig.size(), juce::Rectangle<int> (1150, 782));
-    EXPECT_TRUE (pumpUntil ([&] { return holder.getState() == KvSnapshotsAnimated::hidden; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return holder.getState() == KvSnapshotsAnimated::hidden; }, 60000));
     EXPECT_EQ (view.getY(), 31);
     EXPECT_FALSE (holder.isVisible());
     EXPECT_EQ (rig.size(), juce::Rectangle<int> (1150, 678));

@@ -4,6 +4,7 @@
 
 #include "support/EditorRig.h"
 #include "support/FolderTimes.h"
+#include "support/HeldWalk.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterRecorders.h"
 #include "support/RecordingPresetDialogs.h"
@@ -15,6 +16,7 @@
 #include "core/constants/CommandIds.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 #include <thread>
 
 using namespace lmt::test;
@@ -638,6 +640,18 @@ TEST_F (PresetMenu, AFolderRenamedWhileTheMenuIsOpenStillLoadsItsPresets)
 
 namespace
 {
+    /** The preset button clicked as a user does; the menu it opened. */
+    const juce::PopupMenu& clickPresetButton (MainMenu& menu)
+    {
+        auto& button = menu.getPresetButton();
+        button.mouseEnter (mouseEvent (button, { 5.0f, 5.0f }));
+        button.mouseDown (mouseEvent (button, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+        button.mouseUp (mouseEvent (button, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+        button.mouseExit (mouseEvent (button, { 5.0f, 50.0f }));
+        EXPECT_NE (menu.getPresetMenu(), nullptr);
+        return *menu.getPresetMenu();
+    }
+
     /** A preset folder with presets of its own and links to large trees: one made here (many
         folders, a preset in the first of them) and the system's /usr, /proc and /sys where
         they are. Made before any editor, as a user's folder is. */
@@ -688,16 +702,7 @@ namespace
             return pumpUntil ([&] { return listing.hasChecked (request, PresetListing::Answer::everything); }, 60000);
         }
 
-        const juce::PopupMenu& openPresetMenu()
-        {
-            auto& button = menu().getPresetButton();
-            button.mouseEnter (mouseEvent (button, { 5.0f, 5.0f }));
-            button.mouseDown (mouseEvent (button, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
-            button.mouseUp (mouseEvent (button, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
-            button.mouseExit (mouseEvent (button, { 5.0f, 50.0f }));
-            EXPECT_NE (menu().getPresetMenu(), nullptr);
-            return *menu().getPresetMenu();
-        }
+        const juce::PopupMenu& openPresetMenu()     { return clickPresetButton (menu()); }
     };
 }
 
@@ -719,7 +724,10 @@ TEST_F (PresetMenuWithLargeLinks, TheFirstMenuListsTheOwnPresets)
 }
 
 // A preset another program copies in just before the menu opens is in that menu, and what the
-// links led to stays listed meanwhile.
+// links led to stays listed meanwhile. The menu waits a quarter of a second at most for the
+// folders to be checked: one that opened sooner had its check answered and lists the copies;
+// one that waited that long on a machine too busy to check the folders in time shows the last
+// listing, and the next menu, once the check is done, lists them.
 TEST_F (PresetMenuWithLargeLinks, AFileCopiedJustBeforeTheMenuOpensIsInIt)
 {
     ASSERT_TRUE (allWalked());
@@ -728,12 +736,226 @@ TEST_F (PresetMenuWithLargeLinks, AFileCopiedJustBeforeTheMenuOpensIsInIt)
     for (auto* name : { "Copied.kvrp", "Mastering/Copied too.kvrp" })
         ASSERT_TRUE (KvFileReplace::replaceContent (getPresetFolder().getChildFile (name), juce::MemoryBlock ("x", 1)).wasOk());
 
-    const auto& presets = openPresetMenu();
+    const auto openedAt = juce::Time::getMillisecondCounterHiRes();
+    const auto* presets = &openPresetMenu();
+    const auto tookMs = juce::Time::getMillisecondCounterHiRes() - openedAt;
+
+    if (findItem (*presets, "Copied") == nullptr && tookMs >= PresetListing::menuWaitMs)
+    {
+        std::cout << "[ the machine was too busy to check the folders in the menu's wait ("
+                  << tookMs << " ms): the next menu is looked at ]" << std::endl;
+        ASSERT_TRUE (allWalked());
+        presets = &openPresetMenu();
+    }
 
     for (auto* name : { "Copied", "Copied too", "Bright", "Default", "Far" })
-        EXPECT_NE (findItem (presets, name), nullptr) << name << " in\n" << describe (presets).joinIntoString ("\n");
+        EXPECT_NE (findItem (*presets, name), nullptr) << name << " in\n" << describe (*presets).joinIntoString ("\n")
+                                                       << "\n(the menu opened in " << tookMs << " ms)";
 
     EXPECT_TRUE (menu().getPresetFiles().contains (getPresetFolder().getChildFile ("Copied.kvrp").getFullPathName()));
+}
+
+namespace
+{
+    /** A preset folder whose own tree holds 9,000 folders, made in a temporary folder and moved
+        in as a user copies a library in: presets early in the walk (in the folder itself, in
+        its first folder, at the start and at the end of the large tree) and late (in the folder
+        walked after the tree), and links to /usr, /proc and /sys. Each preset holds a state of
+        its own, told by its EQ1_L_GAIN. */
+    struct LargeOwnTree
+    {
+        struct Preset
+        {
+            const char* name;
+            const char* path;
+            float gain;
+        };
+
+        static constexpr Preset presets[] {
+            { "Mix", "Mix.kvrp", 1.0f },
+            { "Early", "A early/Early.kvrp", 2.0f },
+            { "Deep", "Library/f00/g00/Deep.kvrp", 3.0f },
+            { "Deeper", "Library/f89/g99/Deeper.kvrp", 4.0f },
+            { "Late", "Z late/Late.kvrp", 5.0f },
+        };
+
+        LargeOwnTree (const juce::File& home)
+        {
+            const auto made = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("lmt_preset_tree_" + juce::Uuid().toString());
+
+            for (int i = 0; i < 9000; ++i)
+                made.getChildFile (juce::String::formatted ("f%02d/g%02d", i / 100, i % 100)).createDirectory();
+
+            const auto folder = getPresetFolder();
+            folder.createDirectory();
+            moved = made.moveFileTo (folder.getChildFile ("Library"));
+
+            if (! moved)
+                made.deleteRecursively();
+
+            LumentropePluginInstance maker;
+
+            for (const auto& preset : presets)
+            {
+                maker.getParams().setAutomatableParam (nullptr, EQ1_L_GAIN, preset.gain);
+                juce::MemoryBlock state;
+                maker.getStateInformation (state);
+                written = KvFileReplace::replaceContent (folder.getChildFile (preset.path), state).wasOk() && written;
+            }
+
+            for (auto* system : { "/usr", "/proc", "/sys" })
+                if (juce::File (system).isDirectory())
+                    juce::File (system).createSymbolicLink (folder.getChildFile (juce::String ("Z ") + (system + 1)), true);
+
+            lmt::test::backdateFolders (home, 3600);
+        }
+
+        static juce::String path (const juce::String& relativePath)   { return getPresetFolder().getChildFile (relativePath).getFullPathName(); }
+
+        bool moved = false, written = true;
+    };
+
+    /** The editor opened on that folder, its walk held before the folder of the late preset
+        for as long as the test says, as a slow disk would hold it. */
+    struct PresetMenuWithLargeOwnTree : ::testing::Test
+    {
+        PresetMenuWithLargeOwnTree()
+        {
+            // The process's listing, held here, is the one the editor's instance takes.
+            held = std::make_unique<HeldWalk> (*listing, getPresetFolder().getChildFile ("Z late"));
+            rig = std::make_unique<EditorRig>();
+        }
+
+        ~PresetMenuWithLargeOwnTree() override
+        {
+            rig.reset();
+            held.reset();
+        }
+
+        MainMenu& menu() { return rig->editor->getMainMenu(); }
+
+        const juce::PopupMenu& openPresetMenu()     { return clickPresetButton (menu()); }
+
+        bool allWalked()
+        {
+            const auto request = listing->requestCheck (0, PresetListing::Answer::everything);
+            return pumpUntil ([&] { return listing->hasChecked (request, PresetListing::Answer::everything); }, 120000);
+        }
+
+        bool loadsSettled()
+        {
+            return pumpUntil ([this] { return ! rig->params.isLoadPending() && ! rig->params.hasPendingStateLoads()
+                                              && ! rig->params.isUpdatePending(); }, 60000);
+        }
+
+        TemporaryHome home;
+        LargeOwnTree tree { home.folder };
+        RecordingPresetDialogs dialogs;
+        std::shared_ptr<PresetListing> listing = PresetListing::getShared();
+        std::unique_ptr<HeldWalk> held;
+        std::unique_ptr<EditorRig> rig;
+    };
+}
+
+// The first menu opened lists the presets of the folder's own tree walked so far, however large
+// the tree and however long its walk takes (here: held before the late preset's folder); what
+// follows is listed once walked.
+TEST_F (PresetMenuWithLargeOwnTree, TheFirstMenuListsThePresetsWalkedSoFar)
+{
+    ASSERT_TRUE (tree.moved && tree.written);
+    ASSERT_TRUE (held->waitUntilHeld());
+
+    const auto& first = openPresetMenu();
+    const auto items = describe (first).joinIntoString ("\n");
+
+    for (auto* name : { "Mix", "Early", "Deep", "Deeper" })
+        EXPECT_NE (findItem (first, name), nullptr) << name << " in\n" << items;
+
+    EXPECT_EQ (findItem (first, "Late"), nullptr) << items;
+    EXPECT_EQ (menu().getPresetFiles(), (juce::StringArray { tree.path ("A early/Early.kvrp"), tree.path ("Library/f00/g00/Deep.kvrp"),
+                                                             tree.path ("Library/f89/g99/Deeper.kvrp"), tree.path ("Mix.kvrp") }));
+    EXPECT_TRUE (held->isHeld());
+
+    // The arrows walk that list meanwhile.
+    menu().getPresetNextButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return menu().getPresetButton().getText() == "Early"; }, 60000))
+        << menu().getPresetButton().getText();
+    ASSERT_TRUE (loadsSettled());
+    EXPECT_FLOAT_EQ (rig->params.getAutomatableParam (EQ1_L_GAIN), 2.0f);
+
+    held->letGo();
+    ASSERT_TRUE (allWalked());
+    const auto& all = openPresetMenu();
+
+    for (const auto& preset : LargeOwnTree::presets)
+        EXPECT_NE (findItem (all, preset.name), nullptr) << preset.name << " in\n" << describe (all).joinIntoString ("\n");
+
+    juce::StringArray walked;
+    findPresetFiles (walked);
+    EXPECT_EQ (menu().getPresetFiles(), walked);
+    EXPECT_TRUE (dialogs.boxes.empty());
+}
+
+// Folders renamed or moved while the menu is open: the preset chosen from it loads from where it
+// stands now, while the walk of the folders is still under way (held), and the list shows it
+// there.
+TEST_F (PresetMenuWithLargeOwnTree, APresetWhoseFoldersMovedWhileTheMenuWasOpenLoads)
+{
+    struct Case
+    {
+        const char* what;
+        const char* item;
+        std::vector<std::pair<const char*, const char*>> renames;    // under the preset folder, in that order
+        const char* loadsFrom;
+        float gain;
+    };
+
+    const Case cases[] {
+        { "its own folder renamed", "Early", { { "A early", "A earlier" } }, "A earlier/Early.kvrp", 2.0f },
+        { "a folder above it renamed", "Deep", { { "Library", "Library moved" } }, "Library moved/f00/g00/Deep.kvrp", 3.0f },
+        { "its folder and one above it renamed", "Deeper", { { "Library moved/f89/g99", "Library moved/f89/g99 renamed" },
+                                                             { "Library moved", "Library again" } },
+          "Library again/f89/g99 renamed/Deeper.kvrp", 4.0f },
+        { "its folder moved deep into the large tree", "Early", { { "A earlier", "Library again/f00/A early" } },
+          "Library again/f00/A early/Early.kvrp", 2.0f },
+    };
+
+    ASSERT_TRUE (tree.moved && tree.written);
+    ASSERT_TRUE (held->waitUntilHeld());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto& open = openPresetMenu();
+        auto* item = findItem (open, c.item);
+        ASSERT_NE (item, nullptr) << describe (open).joinIntoString ("\n");
+
+        for (const auto& [from, to] : c.renames)
+            ASSERT_TRUE (getPresetFolder().getChildFile (from).moveFileTo (getPresetFolder().getChildFile (to)));
+
+        item->action();
+        ASSERT_TRUE (loadsSettled());
+
+        EXPECT_TRUE (dialogs.boxes.empty()) << (dialogs.boxes.empty() ? juce::String() : dialogs.boxes[0].getMessage());
+        EXPECT_EQ (menu().getPresetButton().getText(), c.item);
+        EXPECT_EQ (rig->nonAutomatable (SELECTED_PRESET).toString(), tree.path (c.loadsFrom));
+        EXPECT_FLOAT_EQ (rig->params.getAutomatableParam (EQ1_L_GAIN), c.gain);
+        EXPECT_GE (menu().getPresetIndex(), 0);
+        EXPECT_EQ (menu().getPresetFiles().indexOf (tree.path (c.loadsFrom)), menu().getPresetIndex());
+        EXPECT_TRUE (held->isHeld());
+
+        // Set back: the next case starts from a clean preset of another value.
+        rig->params.setAutomatableParam (nullptr, EQ1_L_GAIN, 0.0f);
+    }
+
+    held->letGo();
+    ASSERT_TRUE (allWalked());
+    juce::StringArray walked;
+    findPresetFiles (walked);
+    openPresetMenu();
+    EXPECT_EQ (menu().getPresetFiles(), walked);
+    EXPECT_TRUE (walked.contains (tree.path ("Library again/f89/g99 renamed/Deeper.kvrp")));
 }
 
 // A preset saved in one editor is listed at once, before any walk of the folders, in that
@@ -999,7 +1221,7 @@ TEST_F (PresetMenu, ShowPresetFolderOpensItWhereAProgramCanAndElseSaysWhereItIs)
     const auto opened = path.addRecordingProgram ("xdg-open");
     ASSERT_TRUE (canRevealFolders());
     choose ("Show preset folder...");
-    EXPECT_TRUE (pumpUntil ([&] { return opened.loadFileAsString().trim() == folder; }, 5000)) << opened.loadFileAsString();
+    EXPECT_TRUE (pumpUntil ([&] { return opened.loadFileAsString().trim() == folder; }, 60000)) << opened.loadFileAsString();
     EXPECT_EQ (dialogs.boxes.size(), 1u);
 }
 

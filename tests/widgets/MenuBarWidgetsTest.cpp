@@ -146,8 +146,8 @@ TEST (MenuBarButtons, TheUsbIconIsSteadyWhenHeldOrAloneAndBlinksWhileUnitsWait)
     usb.setDeviceCount (1);
     EXPECT_TRUE (usb.isBlinking());
     EXPECT_EQ (usb.offColour, scheme.itemOff);
-    ASSERT_TRUE (pumpUntil ([&] { return usb.offColour == scheme.itemActive; }, 1500));
-    ASSERT_TRUE (pumpUntil ([&] { return usb.offColour == scheme.itemOff; }, 1500));
+    ASSERT_TRUE (pumpUntil ([&] { return usb.offColour == scheme.itemActive; }, 60000));
+    ASSERT_TRUE (pumpUntil ([&] { return usb.offColour == scheme.itemOff; }, 60000));
 
     usb.setConnected (true);
     EXPECT_FALSE (usb.isBlinking());

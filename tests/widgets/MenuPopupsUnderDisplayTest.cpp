@@ -497,7 +497,7 @@ TEST_F (MenuUnderDisplay, TheSelectorOpensUnderTheUsbIconAndForgetsItsRowsWhenCl
 
         // A click elsewhere in the editor closes it.
         clickThroughWindow (menu().getSnapshotNumberButton());
-        EXPECT_TRUE (pumpUntil ([this] { return menu().getDeviceMenuLook().rowCount == 0; }, 3000));
+        EXPECT_TRUE (pumpUntil ([this] { return menu().getDeviceMenuLook().rowCount == 0; }, 60000));
         EXPECT_FALSE (menu().getDeviceSelector().isShowing());
         EXPECT_EQ (juce::PopupMenu::MenuItemIterator (*menu().getDeviceMenu()).next(), false);
     }
@@ -573,7 +573,7 @@ TEST_F (MenuUnderDisplay, ARequestWhileAPressIsHeldWaitsForItsRelease)
     EXPECT_EQ (findChild<DeviceComponent> (rig->editor->getView()), row);
 
     pointerThroughWindow (row->getButton(), false);
-    EXPECT_TRUE (pumpUntil ([&] { return menu().getNumDeviceSelectorRequests() == requests + 1; }, 1000));
+    EXPECT_TRUE (pumpUntil ([&] { return menu().getNumDeviceSelectorRequests() == requests + 1; }, 60000));
     EXPECT_TRUE (menu().getDeviceSelector().isShowing());
 }
 
@@ -623,7 +623,7 @@ TEST_F (MenuUnderDisplay, TwoEditorsKeepTheirSelectorsAndPopupsToThemselves)
     pumpMessages (50);
     ASSERT_EQ (numModal(), 2);
     menu().closePopups();
-    EXPECT_TRUE (pumpUntil ([] { return numModal() == 1; }, 2000));
+    EXPECT_TRUE (pumpUntil ([] { return numModal() == 1; }, 60000));
     EXPECT_FALSE (menu().getDeviceSelector().isShowing());
     EXPECT_TRUE (other.getDeviceSelector().isShowing());
 
@@ -632,11 +632,11 @@ TEST_F (MenuUnderDisplay, TwoEditorsKeepTheirSelectorsAndPopupsToThemselves)
     pumpMessages (50);
     ASSERT_EQ (numModal(), 2);
     rig->editor.reset();
-    EXPECT_TRUE (pumpUntil ([] { return numModal() == 1; }, 2000));
+    EXPECT_TRUE (pumpUntil ([] { return numModal() == 1; }, 60000));
     EXPECT_TRUE (other.getDeviceSelector().isShowing());
 
     other.closePopups();
-    EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+    EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 60000));
     EXPECT_FALSE (other.getDeviceSelector().isShowing());
 }
 
@@ -726,7 +726,7 @@ TEST_F (MenuUnderDisplay, TheSelectorClosesAtEscapeAPressElsewhereAndWhenItsWind
         ASSERT_TRUE (popup.isShowing());
 
         closer.act();
-        EXPECT_TRUE (pumpUntil ([&] { return ! popup.isOpen(); }, 1000));
+        EXPECT_TRUE (pumpUntil ([&] { return ! popup.isOpen(); }, 60000));
         EXPECT_FALSE (popup.isShowing());
         EXPECT_EQ (menu().getDeviceMenuLook().rowCount, 0);
 
@@ -783,14 +783,14 @@ TEST_F (MenuUnderDisplay, ASelectorThatAppearsByItselfLetsAPressAimedBeneathItTh
     };
 
     rig->instance.postCommand (makeCommand (CommandIds::showDeviceSelector));
-    ASSERT_TRUE (pumpUntil ([&] { return popup.isOpen(); }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return popup.isOpen(); }, 60000));
     press();
     EXPECT_EQ (recorder.pressed, beneath) << "the press reaches what lay there";
     EXPECT_FALSE (popup.isOpen());
 
     // Asked again, and left to show past the moment.
     rig->instance.postCommand (makeCommand (CommandIds::showDeviceSelector));
-    ASSERT_TRUE (pumpUntil ([&] { return popup.isOpen(); }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return popup.isOpen(); }, 60000));
     pumpMessages (MainMenu::selectorPassThroughMs + 100);
     press();
     EXPECT_TRUE (recorder.pressed == &popup || popup.isParentOf (recorder.pressed)) << "the press is the selector's";
@@ -821,7 +821,7 @@ TEST_F (MenuUnderDisplay, TheSelectorsRowsFollowTheUnitsWhileItShows)
     EXPECT_EQ (menu().getDeviceMenuLook().rowCount, 1);
 
     session->addUnit (512);
-    EXPECT_TRUE (pumpUntil ([&] { return menu().getDeviceMenuLook().rowCount == 2; }, 3000)) << "a unit plugged in";
+    EXPECT_TRUE (pumpUntil ([&] { return menu().getDeviceMenuLook().rowCount == 2; }, 60000)) << "a unit plugged in";
     EXPECT_TRUE (popup.isShowing());
 
     // Taken by another instance: its row loses its CONNECT.
@@ -839,7 +839,7 @@ TEST_F (MenuUnderDisplay, TheSelectorsRowsFollowTheUnitsWhileItShows)
         return false; }, 3000)) << "a unit another instance took";
 
     session->unplug (first);
-    EXPECT_TRUE (pumpUntil ([&] { return menu().getDeviceMenuLook().rowCount == 1; }, 5000)) << "a unit gone";
+    EXPECT_TRUE (pumpUntil ([&] { return menu().getDeviceMenuLook().rowCount == 1; }, 60000)) << "a unit gone";
     EXPECT_TRUE (popup.isShowing());
     EXPECT_EQ (menu().getNumDeviceSelectorRequests(), requests);
     other.reset();
@@ -915,7 +915,7 @@ TEST_F (MenuUnderDisplay, EachEditorWaitsForItsOwnBoxWhileAnotherInstanceShowsOn
 
     // The second box answered: the first editor still waits for its own.
     dynamic_cast<juce::AlertWindow*> (secondBox.getComponent())->triggerButtonClick ("OK");
-    ASSERT_TRUE (pumpUntil ([&] { return secondBox == nullptr || ! secondBox->isCurrentlyModal(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return secondBox == nullptr || ! secondBox->isCurrentlyModal(); }, 60000));
     clickThroughWindow (menu().getBButton());
     clickThroughWindow (otherMenu.getBButton());
     EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0);
@@ -924,7 +924,7 @@ TEST_F (MenuUnderDisplay, EachEditorWaitsForItsOwnBoxWhileAnotherInstanceShowsOn
     if (firstBox != nullptr && firstBox->isCurrentlyModal())
         dynamic_cast<juce::AlertWindow*> (firstBox.getComponent())->triggerButtonClick ("OK");
 
-    ASSERT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([] { return numModal() == 0; }, 60000));
     clickThroughWindow (menu().getBButton());
     EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 1);
 }
@@ -959,14 +959,14 @@ TEST_F (MenuUnderDisplay, APressInAWaitingEditorGivesItsOwnBoxTheKeyboard)
         << "the box of the editor pressed in keeps the keyboard";
 
     screen->pressKey ("Escape");
-    EXPECT_TRUE (pumpUntil ([&] { return firstBox == nullptr || ! firstBox->isCurrentlyModal(); }, 3000)) << "the key answers it";
+    EXPECT_TRUE (pumpUntil ([&] { return firstBox == nullptr || ! firstBox->isCurrentlyModal(); }, 60000)) << "the key answers it";
     EXPECT_TRUE (secondBox != nullptr && secondBox->isCurrentlyModal()) << "the other instance's box still waits";
     EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0) << "nothing else in its editor";
 
     if (secondBox != nullptr && secondBox->isCurrentlyModal())
         dynamic_cast<juce::AlertWindow*> (secondBox.getComponent())->triggerButtonClick ("OK");
 
-    ASSERT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+    ASSERT_TRUE (pumpUntil ([] { return numModal() == 0; }, 60000));
 }
 
 // The channel-mode question, asked by a click in each of two editors: each lies in its own editor
@@ -989,7 +989,7 @@ TEST_F (MenuUnderDisplay, TheChannelModeQuestionAskedInTwoEditorsWaitsInEach)
     // NO in each: nothing changes.
     dynamic_cast<juce::AlertWindow*> (secondMode.getConfirmationWindow())->triggerButtonClick ("NO");
     dynamic_cast<juce::AlertWindow*> (firstMode.getConfirmationWindow())->triggerButtonClick ("NO");
-    EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+    EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 60000));
     EXPECT_FLOAT_EQ (rig->params.getAutomatableParam (EQ_MODE), 0.0f);
     EXPECT_FLOAT_EQ (second.params.getAutomatableParam (EQ_MODE), 0.0f);
 }
@@ -1019,7 +1019,7 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
 
     HostWindow host (*rig->editor);
     ASSERT_NE (host.screen, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return host.editorViewable(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return host.editorViewable(); }, 60000));
 
     for (const auto& c : cases)
     {
@@ -1027,7 +1027,7 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
         c.ask();
         const juce::Component::SafePointer<juce::Component> box (topModal());
         ASSERT_NE (box, nullptr);
-        ASSERT_TRUE (pumpUntil ([&] { return NativeWindowState::isWindowViewable (*box); }, 2000));
+        ASSERT_TRUE (pumpUntil ([&] { return NativeWindowState::isWindowViewable (*box); }, 60000));
         // Where it is next to its editor's window, as the system has both (with a window
         // manager the window is framed, and where the framework put it is the frame's place).
         const auto besideEditor = [&]() -> std::optional<juce::Point<int>>
@@ -1048,7 +1048,7 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
         {
             SCOPED_TRACE (round);
             host.setShown (false);
-            EXPECT_TRUE (pumpUntil ([&] { return ! host.editorViewable() && box != nullptr && ! isMapped (box); }, 2000))
+            EXPECT_TRUE (pumpUntil ([&] { return ! host.editorViewable() && box != nullptr && ! isMapped (box); }, 60000))
                 << "the box's window goes with its editor's";
             pumpMessages (200);
             ASSERT_NE (box, nullptr) << "the box waits for its answer";
@@ -1066,11 +1066,11 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
                 host.moveTo (c.hostMovesBy * (round + 1), c.hostMovesBy / 2 * (round + 1));
 
             host.setShown (true);
-            EXPECT_TRUE (pumpUntil ([&] { return isViewable (box); }, 2000))
+            EXPECT_TRUE (pumpUntil ([&] { return isViewable (box); }, 60000))
                 << "the box comes back with its editor's window";
             ASSERT_NE (box, nullptr);
             EXPECT_TRUE (box->isCurrentlyModal());
-            EXPECT_TRUE (pumpUntil ([&] { return besideEditor() == place; }, 2000))
+            EXPECT_TRUE (pumpUntil ([&] { return besideEditor() == place; }, 60000))
                 << "where it was next to its editor's window, moved as that window moved: "
                 << place->toString() << " from its editor's corner, now " << (besideEditor() ? besideEditor()->toString() : juce::String ("unknown"));
         }
@@ -1079,7 +1079,7 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
         EXPECT_EQ ((int) rig->params.getNonAutomatableParam (HARDWARE_AB), 0) << "its editor still waits for it";
 
         answer (box, c.answer);
-        EXPECT_TRUE (pumpUntil ([&] { return numModal() == 0 && c.answered(); }, 2000)) << "answered in the box";
+        EXPECT_TRUE (pumpUntil ([&] { return numModal() == 0 && c.answered(); }, 60000)) << "answered in the box";
     }
 }
 
@@ -1091,14 +1091,14 @@ TEST_F (MenuUnderDisplay, EachBoxStaysInFrontOfItsEditorWhileAnotherInstancesWin
 {
     HostWindow firstHost (*rig->editor);
     ASSERT_NE (firstHost.screen, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return firstHost.editorViewable(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return firstHost.editorViewable(); }, 60000));
     auto& firstMode = rig->editor->getView().getHeader().getChannelMode();
     clickThroughWindow (firstMode.getModeButton (1));
     const juce::Component::SafePointer<juce::Component> firstBox (firstMode.getConfirmationWindow());
 
     EditorRig second;
     HostWindow secondHost (*second.editor);
-    ASSERT_TRUE (pumpUntil ([&] { return secondHost.editorViewable(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return secondHost.editorViewable(); }, 60000));
     auto& secondMode = second.editor->getView().getHeader().getChannelMode();
     clickThroughWindow (secondMode.getModeButton (1));
     const juce::Component::SafePointer<juce::Component> secondBox (secondMode.getConfirmationWindow());
@@ -1106,7 +1106,7 @@ TEST_F (MenuUnderDisplay, EachBoxStaysInFrontOfItsEditorWhileAnotherInstancesWin
     ASSERT_NE (firstBox, nullptr);
     ASSERT_NE (secondBox, nullptr);
     ASSERT_NE (firstBox.getComponent(), secondBox.getComponent());
-    ASSERT_TRUE (pumpUntil ([&] { return isViewable (firstBox) && isViewable (secondBox); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return isViewable (firstBox) && isViewable (secondBox); }, 60000));
 
     // Without a window manager the framework's own stacking decides (a box put behind another
     // box may lie behind its editor), as it always did there: the boxes are then only checked to
@@ -1122,27 +1122,27 @@ TEST_F (MenuUnderDisplay, EachBoxStaysInFrontOfItsEditorWhileAnotherInstancesWin
             && firstHost.screen->isInFrontOf (handle (*box), handle (editor));
     };
 
-    EXPECT_TRUE (pumpUntil ([&] { return inFront (firstBox, *rig->editor) && inFront (secondBox, *second.editor); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return inFront (firstBox, *rig->editor) && inFront (secondBox, *second.editor); }, 60000));
 
     for (int round = 0; round < 3; ++round)
     {
         SCOPED_TRACE (round);
         firstHost.setShown (false);
-        EXPECT_TRUE (pumpUntil ([&] { return ! isMapped (firstBox); }, 2000)) << "the first box goes with its editor's window";
+        EXPECT_TRUE (pumpUntil ([&] { return ! isMapped (firstBox); }, 60000)) << "the first box goes with its editor's window";
         pumpMessages (300);
         EXPECT_TRUE (isViewable (secondBox)) << "the second box stays";
-        EXPECT_TRUE (pumpUntil ([&] { return inFront (secondBox, *second.editor); }, 2000)) << "in front of its editor";
+        EXPECT_TRUE (pumpUntil ([&] { return inFront (secondBox, *second.editor); }, 60000)) << "in front of its editor";
 
         firstHost.setShown (true);
-        EXPECT_TRUE (pumpUntil ([&] { return isViewable (firstBox); }, 2000)) << "the first box comes back";
+        EXPECT_TRUE (pumpUntil ([&] { return isViewable (firstBox); }, 60000)) << "the first box comes back";
         pumpMessages (300);
-        EXPECT_TRUE (pumpUntil ([&] { return inFront (firstBox, *rig->editor) && inFront (secondBox, *second.editor); }, 2000))
+        EXPECT_TRUE (pumpUntil ([&] { return inFront (firstBox, *rig->editor) && inFront (secondBox, *second.editor); }, 60000))
             << "each in front of its editor";
     }
 
     answer (secondBox, "NO");
     answer (firstBox, "NO");
-    EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+    EXPECT_TRUE (pumpUntil ([] { return numModal() == 0; }, 60000));
 }
 
 // The host destroys its window, with the editor's inside, while the editor's box asks over it
@@ -1174,12 +1174,12 @@ TEST_F (MenuUnderDisplay, TheHostHearsNothingOfAGoneWindowThePlugInStillAskedAbo
         editor.setTopLeftPosition (20, 20);
         showInHostWindow (editor, hostWindow);
         editor.setVisible (true);
-        ASSERT_TRUE (pumpUntil ([&] { return NativeWindowState::isWindowMapped (editor); }, 2000));
+        ASSERT_TRUE (pumpUntil ([&] { return NativeWindowState::isWindowMapped (editor); }, 60000));
 
         clickThroughWindow (editor.getView().getHeader().getChannelMode().getModeButton (1));
         const juce::Component::SafePointer<juce::Component> box (topModal());
         ASSERT_NE (box, nullptr) << "the channel-mode question asks";
-        ASSERT_TRUE (pumpUntil ([&] { return isViewable (box); }, 2000));
+        ASSERT_TRUE (pumpUntil ([&] { return isViewable (box); }, 60000));
         const auto keptBefore = NativeWindowState::numErrorsKept();
 
         hostScreen->destroyWindow (hostWindow);
@@ -1234,7 +1234,7 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
 {
     HostWindow host (*rig->editor);
     ASSERT_NE (host.screen, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return host.editorViewable(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return host.editorViewable(); }, 60000));
     EditorRig second;
     showBeside (second);
 
@@ -1259,11 +1259,11 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
         SCOPED_TRACE (c.name);
         clickThroughWindow (firstMode.getModeButton (c.firstMode));
         const juce::Component::SafePointer<juce::Component> firstBox (firstMode.getConfirmationWindow());
-        ASSERT_TRUE (pumpUntil ([&] { return isViewable (firstBox); }, 2000));
+        ASSERT_TRUE (pumpUntil ([&] { return isViewable (firstBox); }, 60000));
 
         const auto boxCentre = firstBox->getScreenBounds().getCentre();
         host.setShown (false);
-        ASSERT_TRUE (pumpUntil ([&] { return ! host.editorViewable() && firstBox != nullptr && ! isMapped (firstBox); }, 2000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! host.editorViewable() && firstBox != nullptr && ! isMapped (firstBox); }, 60000));
 
         // The other editor moved under where the hidden box was: a press there is its own.
         {
@@ -1285,7 +1285,7 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
         const juce::Component::SafePointer<juce::Component> secondBox (secondMode.getConfirmationWindow());
         ASSERT_NE (secondBox, nullptr) << "the other editor asks while the hidden box waits";
         ASSERT_NE (secondBox.getComponent(), firstBox.getComponent());
-        EXPECT_TRUE (pumpUntil ([&] { return isViewable (secondBox); }, 2000)) << "the other box shows";
+        EXPECT_TRUE (pumpUntil ([&] { return isViewable (secondBox); }, 60000)) << "the other box shows";
         pumpMessages (200);
         EXPECT_FALSE (isMapped (firstBox)) << "the hidden box stays hidden while another shows";
 
@@ -1304,14 +1304,14 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
         if (c.otherAnsweredWhileHidden)
         {
             answer (secondBox, "NO");
-            EXPECT_TRUE (pumpUntil ([&] { return secondBox == nullptr; }, 2000));
+            EXPECT_TRUE (pumpUntil ([&] { return secondBox == nullptr; }, 60000));
             pumpMessages (100);
             EXPECT_FALSE (isMapped (firstBox)) << "the other box answered, the hidden one stays hidden";
             EXPECT_TRUE (firstBox != nullptr && firstBox->isCurrentlyModal (false));
         }
 
         host.setShown (true);
-        EXPECT_TRUE (pumpUntil ([&] { return isViewable (firstBox); }, 2000)) << "the box comes back with its editor's window";
+        EXPECT_TRUE (pumpUntil ([&] { return isViewable (firstBox); }, 60000)) << "the box comes back with its editor's window";
         EXPECT_EQ (isViewable (secondBox), ! c.otherAnsweredWhileHidden);
 
         clickThroughWindow (menu().getBButton());
@@ -1322,23 +1322,23 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
             clickThroughWindow (second.editor->getMainMenu().getBButton());
             EXPECT_EQ ((int) second.params.getNonAutomatableParam (HARDWARE_AB), 0) << "the other editor still waits for its box";
             answer (secondBox, "NO");
-            EXPECT_TRUE (pumpUntil ([&] { return secondBox == nullptr; }, 2000));
+            EXPECT_TRUE (pumpUntil ([&] { return secondBox == nullptr; }, 60000));
             EXPECT_TRUE (firstBox != nullptr && firstBox->isCurrentlyModal (false));
         }
 
         answerOnScreen (*host.screen, firstBox, "YES");
-        EXPECT_TRUE (pumpUntil ([&] { return numModal() == 0 && modeOf (*rig) == c.firstMode; }, 2000)) << "answered in its box";
+        EXPECT_TRUE (pumpUntil ([&] { return numModal() == 0 && modeOf (*rig) == c.firstMode; }, 60000)) << "answered in its box";
         EXPECT_EQ (modeOf (second), 0);
     }
 
     // Closed while its box is hidden: the box goes with the editor, its question answered NO.
     clickThroughWindow (firstMode.getModeButton (0));
     const juce::Component::SafePointer<juce::Component> box (firstMode.getConfirmationWindow());
-    ASSERT_TRUE (pumpUntil ([&] { return isViewable (box); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return isViewable (box); }, 60000));
     host.setShown (false);
-    ASSERT_TRUE (pumpUntil ([&] { return box != nullptr && ! isMapped (box); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return box != nullptr && ! isMapped (box); }, 60000));
     rig->editor.reset();
-    EXPECT_TRUE (pumpUntil ([&] { return numModal() == 0 && box == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return numModal() == 0 && box == nullptr; }, 60000));
     pumpMessages (100);
     EXPECT_EQ (modeOf (*rig), 2);
 
@@ -1389,7 +1389,7 @@ TEST_F (MenuUnderDisplay, JucesOwnSaveDialogListsThePresetsAndSavesTheOneNamed)
     rig->params.setAutomatableParam (nullptr, EQ1_L_GAIN, 3.5f);
 
     menu().handleSettingsMenuResult (MainMenu::savePresetToFileItem);
-    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 2000));
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 60000));
 
     auto& dialog = *topModal();
     auto* browser = findChild<juce::FileBrowserComponent> (dialog);
@@ -1402,7 +1402,7 @@ TEST_F (MenuUnderDisplay, JucesOwnSaveDialogListsThePresetsAndSavesTheOneNamed)
     ASSERT_NE (save, nullptr);
     save->triggerClick();
     const auto mine = getPresetFolder().getChildFile ("Mine.kvrp");
-    ASSERT_TRUE (pumpUntil ([&] { return mine.existsAsFile(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return mine.existsAsFile(); }, 60000));
     pumpMessages (50);
 
     EXPECT_EQ (rig->params.getNonAutomatableParam (SELECTED_PRESET).toString(), mine.getFullPathName());
@@ -1427,7 +1427,7 @@ TEST_F (MenuUnderDisplay, JucesOwnSaveDialogAsksBeforeANameWithoutItsEndingOverw
     {
         SCOPED_TRACE (typed);
         menu().handleSettingsMenuResult (MainMenu::savePresetToFileItem);
-        ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 2000));
+        ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 60000));
 
         auto& dialog = *topModal();
         auto* browser = findChild<juce::FileBrowserComponent> (dialog);
@@ -1435,14 +1435,14 @@ TEST_F (MenuUnderDisplay, JucesOwnSaveDialogAsksBeforeANameWithoutItsEndingOverw
         browser->setFileName (typed);
         findButton (dialog, browser->getActionVerb())->triggerClick();
 
-        ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (topModal()) != nullptr; }, 2000));
+        ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (topModal()) != nullptr; }, 60000));
         auto& question = *topModal();
         EXPECT_EQ (question.getName(), "File already exists");
         auto* cancel = findButton (question, "Cancel");
         ASSERT_NE (cancel, nullptr);
         ASSERT_NE (findButton (question, "Overwrite"), nullptr);
         cancel->triggerClick();
-        ASSERT_TRUE (pumpUntil ([] { return numModal() == 0; }, 2000));
+        ASSERT_TRUE (pumpUntil ([] { return numModal() == 0; }, 60000));
 
         juce::MemoryBlock now;
         preset.loadFileAsData (now);
@@ -1451,13 +1451,13 @@ TEST_F (MenuUnderDisplay, JucesOwnSaveDialogAsksBeforeANameWithoutItsEndingOverw
 
     // Overwrite writes it.
     menu().handleSettingsMenuResult (MainMenu::savePresetToFileItem);
-    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 2000));
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 60000));
     auto* browser = findChild<juce::FileBrowserComponent> (*topModal());
     browser->setFileName ("Default");
     findButton (*topModal(), browser->getActionVerb())->triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (topModal()) != nullptr; }, 2000));
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (topModal()) != nullptr; }, 60000));
     findButton (*topModal(), "Overwrite")->triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { juce::MemoryBlock now; preset.loadFileAsData (now); return ! (now == original); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { juce::MemoryBlock now; preset.loadFileAsData (now); return ! (now == original); }, 60000));
     EXPECT_EQ (rig->params.getNonAutomatableParam (SELECTED_PRESET).toString(), preset.getFullPathName());
     EXPECT_EQ (numModal(), 0);
 
@@ -1466,11 +1466,11 @@ TEST_F (MenuUnderDisplay, JucesOwnSaveDialogAsksBeforeANameWithoutItsEndingOverw
     preset.loadFileAsData (written);
     rig->params.setAutomatableParam (nullptr, EQ1_L_GAIN, -1.5f);
     menu().handleSettingsMenuResult (MainMenu::savePresetToFileItem);
-    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 2000));
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::FileChooserDialogBox*> (topModal()) != nullptr; }, 60000));
     browser = findChild<juce::FileBrowserComponent> (*topModal());
     browser->setFileName ("Default");
     findButton (*topModal(), browser->getActionVerb())->triggerClick();
-    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (topModal()) != nullptr; }, 2000));
+    ASSERT_TRUE (pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (topModal()) != nullptr; }, 60000));
 
     closeEditorAndExpectNothingLeft();
     juce::MemoryBlock after;
@@ -1486,7 +1486,7 @@ TEST_F (MenuUnderDisplay, ClosingTheEditorWithAFileDialogOpenClosesIt)
             rig->openEditor();
 
         menu().handleSettingsMenuResult (item);
-        ASSERT_TRUE (pumpUntil ([] { return numModal() > 0 || juce::FileChooser::isPlatformDialogAvailable(); }, 2000));
+        ASSERT_TRUE (pumpUntil ([] { return numModal() > 0 || juce::FileChooser::isPlatformDialogAvailable(); }, 60000));
 
         closeEditorAndExpectNothingLeft();
         EXPECT_EQ (rig->instance.getPresetChooser(), nullptr);

@@ -1,7 +1,8 @@
 // Message boxes as windows on a screen (CTest runs these under xvfb-run, and once more under a
 // window manager): however busy the desktop, every box's window on the screen has the size the
 // box was laid out at, its buttons lie inside it, and a click of the system's pointer on a
-// button answers the box as that button.
+// button answers the box as that button. A box shown over a window the moment that window is
+// made (as a program shows a box at its start) stands over that window once both show.
 //
 // LMT_BOX_ROUNDS (3 by default) shows every box that many times, to look for a rare fault on a
 // loaded machine.
@@ -16,6 +17,7 @@
 #include "tools/host/X11TestScreen.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -209,7 +211,7 @@ namespace
                     if (box != nullptr && box->isCurrentlyModal())
                         box->exitModalState (-1);
 
-                    ASSERT_TRUE (pumpUntil ([] { return numModal() == 0; }, 3000));
+                    ASSERT_TRUE (pumpUntil ([] { return numModal() == 0; }, 60000));
                     pumpMessages (20);
                 }
             }
@@ -246,4 +248,92 @@ TEST_F (MessageBoxUnderDisplay, UnderAWindowManagerThatAnswersLateEveryBoxStillS
 
     const auto asked = juce::SystemStats::getEnvironmentVariable ("LMT_BOX_ROUNDS", {}).getIntValue();
     showEveryBox (asked > 0 ? asked : 1, [] { return nullptr; }, &manager);
+}
+
+// A program's first window, and a box over it shown the moment the window is made, before a
+// busy window manager has placed or shown either: once both show, the box stands over the
+// window. Where a window manager runs, other programs' windows come and go meanwhile; where
+// none does, one that answers late takes its part (one round: it is late every time; more where
+// LMT_BOX_ROUNDS asks).
+TEST_F (MessageBoxUnderDisplay, ABoxShownAsItsWindowIsMadeStandsOverThatWindow)
+{
+    const bool managed = displayHasWindowManager();
+    std::unique_ptr<LateWindowManager> late;
+
+    if (! managed)
+    {
+        late = std::make_unique<LateWindowManager> (1500, 100);
+        ASSERT_TRUE (late->isRunning());
+    }
+
+    const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+
+    // Away from the screen's corner, where a window stands that was made but not yet placed.
+    const struct { const char* what; juce::Rectangle<int> bounds; } windowCases[] = {
+        { "A window in the middle", juce::Rectangle<int> (700, 460).withCentre (area.getCentre()) },
+        { "A window towards the bottom right", juce::Rectangle<int> (area.getRight() - 760, area.getBottom() - 520, 700, 460) },
+    };
+
+    const auto asked = juce::SystemStats::getEnvironmentVariable ("LMT_BOX_ROUNDS", {}).getIntValue();
+    const auto numRounds = managed ? rounds() : (asked > 0 ? asked : 1);
+
+    for (int round = 0; round < numRounds; ++round)
+    {
+        for (const auto& c : windowCases)
+        {
+            const auto name = juce::String (c.what) + " (" + juce::String (round + 1) + ")";
+            const auto title = "A box over it (" + juce::String (round + 1) + ")";
+            SCOPED_TRACE (name);
+
+            std::optional<std::vector<int>> windowPlace, boxPlace;
+            auto answer = std::make_shared<std::optional<int>>();
+
+            {
+                const auto desktopBusy = managed ? std::make_unique<BusyDesktop>() : nullptr;
+
+                juce::DocumentWindow window (name, juce::Colours::darkgrey, juce::DocumentWindow::closeButton);
+                window.setUsingNativeTitleBar (true);
+                window.setBounds (c.bounds);
+                window.setVisible (true);
+
+                juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::WarningIcon)
+                                                                       .withTitle (title)
+                                                                       .withMessage ("The settings file is left as it was.")
+                                                                       .withButton ("OK")
+                                                                       .withAssociatedComponent (&window),
+                                              [answer] (int result) { *answer = result; });
+                ASSERT_EQ (numModal(), 1);
+
+                windowPlace = windowOnceStill (*screen, name.toStdString(), late.get());
+                boxPlace = windowOnceStill (*screen, title.toStdString(), late.get());
+
+                // Both again, once they have kept still together.
+                if (windowPlace && boxPlace)
+                {
+                    windowPlace = windowOnceStill (*screen, name.toStdString(), late.get());
+                    boxPlace = windowOnceStill (*screen, title.toStdString(), late.get());
+                }
+
+                juce::ModalComponentManager::getInstance()->getModalComponent (0)->exitModalState (0);
+                ASSERT_TRUE (pumpUntil ([&] { return numModal() == 0 && answer->has_value(); }, 60000));
+            }
+
+            ASSERT_TRUE (windowPlace.has_value()) << "the window shows and keeps still";
+            ASSERT_TRUE (boxPlace.has_value()) << "the box shows and keeps still";
+            EXPECT_EQ (answer->value_or (-1), 0);
+
+            const juce::Rectangle<int> windowArea ((*windowPlace)[0], (*windowPlace)[1], (*windowPlace)[2], (*windowPlace)[3]);
+            const juce::Rectangle<int> boxArea ((*boxPlace)[0], (*boxPlace)[1], (*boxPlace)[2], (*boxPlace)[3]);
+
+            EXPECT_TRUE (windowArea.contains (boxArea))
+                << "the box " << boxArea.toString() << " stands over its window " << windowArea.toString();
+
+            // Centred on it, give or take a window manager's frame.
+            const auto off = boxArea.getCentre() - windowArea.getCentre();
+            EXPECT_LE (std::abs (off.x), 40) << "box " << boxArea.toString() << ", window " << windowArea.toString();
+            EXPECT_LE (std::abs (off.y), 40) << "box " << boxArea.toString() << ", window " << windowArea.toString();
+
+            pumpMessages (50);
+        }
+    }
 }

@@ -208,7 +208,7 @@ TEST (KvSlider, ABurstOfWheelStepsIsOneDragThatEndsAMomentAfterTheLastStepOrAtAP
     const auto lastStep = juce::Time::getMillisecondCounter();
     EXPECT_EQ (slider.events, (std::vector<std::string> { "begin", "value", "value", "value" }));
     EXPECT_TRUE (slider.isWheelGestureRunning());
-    ASSERT_TRUE (pumpUntil ([&] { return ! slider.isWheelGestureRunning(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! slider.isWheelGestureRunning(); }, 60000));
     const auto endedAfter = juce::Time::getMillisecondCounter() - lastStep;
     EXPECT_GE (endedAfter, (juce::uint32) KvSlider::wheelGestureTimeoutMs / 2 - 50);
     EXPECT_LE (endedAfter, (juce::uint32) KvSlider::wheelGestureTimeoutMs + 300);

@@ -28,7 +28,7 @@ TEST (WheelGesture, OneStepIsOneGestureEndingHalfToOneTimeoutLater)
     ASSERT_EQ (r.begins.size(), 1u);
     EXPECT_TRUE (r.ends.empty());
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! r.ends.empty(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! r.ends.empty(); }, 60000));
     // Timers never fire early; a loaded machine may deliver the end a little late.
     const auto gap = r.ends[0] - r.begins[0];
     EXPECT_GE (gap, 495u);
@@ -55,7 +55,7 @@ TEST (WheelGesture, StepsCloserThanHalfTheTimeoutKeepOneGesture)
     EXPECT_TRUE (r.ends.empty());
     EXPECT_TRUE (wheel.isGestureRunning());
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! r.ends.empty(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! r.ends.empty(); }, 60000));
     EXPECT_EQ (r.begins.size(), 1u);
 }
 

@@ -221,6 +221,17 @@ namespace
                 return;
             }
 
+            // A plain file there (a command written before the FIFO was made) would be read
+            // once, and no command after it.
+            struct stat info {};
+
+            if (fstat (fd, &info) != 0 || ! S_ISFIFO (info.st_mode))
+            {
+                log ("control path " + controlPath + " is no FIFO: no commands are taken");
+                close (fd);
+                return;
+            }
+
             std::string pending;
             char buffer[256];
 

@@ -1,0 +1,68 @@
+// Where a program's first window may open: only on a main display the framework knows with an
+// area; no display, none marked the main one, or a main one of no size leave it waiting.
+
+#include "widgets/WindowScreen.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+namespace
+{
+    juce::Displays::Display display (juce::Rectangle<int> area, bool isMain)
+    {
+        juce::Displays::Display d;
+        d.totalArea = area;
+        d.userArea = area;
+        d.isMain = isMain;
+        d.scale = 1.0;
+        d.dpi = 96.0;
+        return d;
+    }
+
+    struct ScreenCase
+    {
+        const char* what;
+        std::vector<juce::Displays::Display> displays;
+        std::optional<juce::Rectangle<int>> opensOn;
+    };
+
+    const juce::Rectangle<int> wide (0, 0, 1920, 1080), beside (1920, 0, 1280, 1024);
+}
+
+TEST (WindowScreen, AWindowOpensOnlyOnAMainDisplayWithAnArea)
+{
+    const ScreenCase cases[] = {
+        { "no display at all", {}, std::nullopt },
+        { "one display, the main one", { display (wide, true) }, wide },
+        { "one display, not marked the main one", { display (wide, false) }, std::nullopt },
+        { "the main display with no area", { display ({}, true) }, std::nullopt },
+        { "the main display with no height", { display ({ 0, 0, 1920, 0 }, true) }, std::nullopt },
+        { "the main display of no size, another beside it", { display ({}, true), display (beside, false) }, std::nullopt },
+        { "the main display second in the list", { display (beside, false), display (wide, true) }, wide },
+        { "the main display away from the origin", { display (beside, true), display (wide, false) }, beside },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::Array<juce::Displays::Display> displays;
+
+        for (const auto& d : c.displays)
+            displays.add (d);
+
+        EXPECT_EQ (WindowScreen::mainScreenArea (displays), c.opensOn);
+    }
+}
+
+// A work area the system gives smaller than the whole display (a panel along one edge) is the
+// area the window opens on.
+TEST (WindowScreen, TheMainDisplaysWorkAreaIsTheOneGiven)
+{
+    auto main = display (wide, true);
+    main.userArea = wide.withTrimmedTop (32);
+    juce::Array<juce::Displays::Display> displays;
+    displays.add (main);
+
+    EXPECT_EQ (WindowScreen::mainScreenArea (displays), wide.withTrimmedTop (32));
+}
