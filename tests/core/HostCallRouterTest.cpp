@@ -4,7 +4,6 @@
 #include "core/KvDawParameter.h"
 #include "core/LumentropePluginInstance.h"
 #include "core/host/ComponentStateGuard.h"
-#include "core/KvDawParameter.h"
 #include "core/ParameterTables.h"
 #include "support/HostStream.h"
 #include "support/MessageLoop.h"
@@ -121,26 +120,31 @@ TEST (HostCallRouter, AwayFromTheHostsUiThreadWithNoRunLoopOnlyTheLatestValuesGo
     parameter->removeListener (&host);
 }
 
-// A value handed over goes out with the processing, and the host passes it back to the
-// controller, and from there to the plug-in, on its UI thread whenever that runs: JUCE's
-// hosting does so in place of a host write made meanwhile. Taken for a host write, the old
-// value replaced the newer one, in the store and on the unit, and the host's write was lost.
-// The host's own writes come through the processor, and are taken whatever their value.
-TEST (HostCallRouter, AHandedOverValueThatTheHostPassesBackAfterItsOwnNewerWriteDoesNotReplaceIt)
+// An instance whose host calls from a thread of its own and offers no run loop, so that the
+// plug-in's values are handed over to go out with the processing; prepared, with the host
+// listening to EQ1 L gain.
+class HostCallRouterValuesOnly  : public ::testing::Test
 {
-    LumentropePluginInstance instance;
-    ThreadRecorder host;
-    auto* parameter = dynamic_cast<KvDawParameter*> (instance.getParameters()[eq1GainL]);
-    ASSERT_NE (parameter, nullptr);
-    parameter->addListener (&host);
-    auto& store = instance.getParams();
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE (parameter, nullptr);
+        parameter->addListener (&host);
+        std::thread ([&] { instance.setIHostApplication (nullptr); }).join();
+        ASSERT_EQ (instance.getHostCallRouter().currentRoute(), HostCallRouter::Route::valuesOnly);
+        instance.prepareToPlay (48000.0, 256);
+    }
 
-    std::thread ([&] { instance.setIHostApplication (nullptr); }).join();
-    ASSERT_EQ (instance.getHostCallRouter().currentRoute(), HostCallRouter::Route::valuesOnly);
-    instance.prepareToPlay (48000.0, 256);
+    void TearDown() override
+    {
+        instance.releaseResources();
 
-    // What the host does on its audio thread: blocks, and a value it passes to the processor.
-    auto hostProcesses = [&] (int blocks)
+        if (parameter != nullptr)
+            parameter->removeListener (&host);
+    }
+
+    // Blocks processed on the host's audio thread.
+    void hostProcesses (int blocks = 1)
     {
         std::thread ([&]
         {
@@ -150,8 +154,22 @@ TEST (HostCallRouter, AHandedOverValueThatTheHostPassesBackAfterItsOwnNewerWrite
             for (int i = 0; i < blocks; ++i)
                 instance.processBlock (buffer, midi);
         }).join();
-    };
+    }
 
+    LumentropePluginInstance instance;
+    ThreadRecorder host;
+    KvDawParameter* const parameter = dynamic_cast<KvDawParameter*> (instance.getParameters()[eq1GainL]);
+    LumentropeParamsManager& store = instance.getParams();
+};
+
+// A value handed over goes out with the processing, and the host passes it back to the
+// controller, and from there to the plug-in, on its UI thread whenever that runs: JUCE's
+// hosting does so in place of a host write made meanwhile. Taken for a host write, the old
+// value replaced the newer one, in the store and on the unit, and the host's write was lost.
+// The host's own writes come through the processor, and are taken whatever their value.
+TEST_F (HostCallRouterValuesOnly, AHandedOverValueThatTheHostPassesBackAfterItsOwnNewerWriteDoesNotReplaceIt)
+{
+    // A value the host passes to the processor on its audio thread.
     auto hostProcessorWrites = [&] (float normalised)
     {
         std::thread ([&]
@@ -200,38 +218,14 @@ TEST (HostCallRouter, AHandedOverValueThatTheHostPassesBackAfterItsOwnNewerWrite
         hostProcessorWrites (handedOver);
         EXPECT_TRUE (pumpUntil ([&] { return store.getAutomatableParam (eq1GainL) == c.unitValue; }, 60000));
     }
-
-    instance.releaseResources();
-    parameter->removeListener (&host);
 }
 
 // The unit's knob turned twice: the first value goes out with one process call, the second is
 // handed over before the host passes the first back. That copy is older than what the plug-in
 // shows and must not replace it, in the store or on the unit; the second comes back too and
 // changes nothing.
-TEST (HostCallRouter, AnOlderValueOfThePluginsOwnPassedBackAfterANewerOneWasHandedOverIsNotTaken)
+TEST_F (HostCallRouterValuesOnly, AnOlderValueOfThePluginsOwnPassedBackAfterANewerOneWasHandedOverIsNotTaken)
 {
-    LumentropePluginInstance instance;
-    ThreadRecorder host;
-    auto* parameter = dynamic_cast<KvDawParameter*> (instance.getParameters()[eq1GainL]);
-    ASSERT_NE (parameter, nullptr);
-    parameter->addListener (&host);
-    auto& store = instance.getParams();
-
-    std::thread ([&] { instance.setIHostApplication (nullptr); }).join();
-    ASSERT_EQ (instance.getHostCallRouter().currentRoute(), HostCallRouter::Route::valuesOnly);
-    instance.prepareToPlay (48000.0, 256);
-
-    auto hostProcesses = [&]
-    {
-        std::thread ([&]
-        {
-            juce::AudioBuffer<float> buffer (2, 256);
-            juce::MidiBuffer midi;
-            instance.processBlock (buffer, midi);
-        }).join();
-    };
-
     // The host's UI thread passes a value back to the controller, and so to the parameter.
     auto passedBack = [&] (float normalised) { std::thread ([&] { parameter->setValue (normalised); }).join(); };
 
@@ -251,9 +245,6 @@ TEST (HostCallRouter, AnOlderValueOfThePluginsOwnPassedBackAfterANewerOneWasHand
     passedBack (parameter->normalisedPositionOf (2.0f));
     pumpMessages (100);
     EXPECT_EQ (store.getAutomatableParam (eq1GainL), 2.0f);
-
-    instance.releaseResources();
-    parameter->removeListener (&host);
 }
 
 // JUCE's VST3 wrapper passes no gesture to the host while it hands the plug-in a state, but

@@ -10,6 +10,7 @@
 #include "support/FileWriteFailures.h"
 #include "support/MessageLoop.h"
 #include "support/Mutation.h"
+#include "support/SettingsValues.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
@@ -711,18 +712,6 @@ namespace
         const juce::File file = home.folder.getChildFile (".config/KV Lumentrope.settings");
     };
 
-    // The framework's reading of a value; two values that are XML are the same when their
-    // elements are (the framework writes its own line breaks and spaces).
-    bool isSameValue (const juce::String& a, const juce::String& b)
-    {
-        if (a == b)
-            return true;
-
-        const auto xmlA = StateFormat::parseXml (a.toRawUTF8(), a.getNumBytesAsUTF8());
-        const auto xmlB = StateFormat::parseXml (b.toRawUTF8(), b.getNumBytesAsUTF8());
-        return xmlA != nullptr && xmlB != nullptr && xmlA->isEquivalentTo (xmlB.get(), false);
-    }
-
     // The program started on the file and ended: it reads the settings, sets aside what has no
     // room beside its own values, and writes them back as they are (a change made and undone
     // marks them for writing).
@@ -822,7 +811,7 @@ TEST (StandaloneSettings, EveryFileTheStartTakesIsWrittenSoThatTheNextStartTakes
             EXPECT_EQ (value->hasAttribute ("val"), point.outcome == Outcome::text);
 
             const auto firstWriting = contentOf (settings.file);
-            EXPECT_TRUE (isSameValue (StandaloneSettingsFile (settings.file).getSettings().getValue (sweep.valueAtTheBound), valueRead));
+            EXPECT_TRUE (isSameSettingsValue (StandaloneSettingsFile (settings.file).getSettings().getValue (sweep.valueAtTheBound), valueRead));
 
             ASSERT_TRUE (runTheProgramOnce (settings.file).wasOk());
             EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "");
@@ -1033,7 +1022,7 @@ TEST (StandaloneSettings, TheSessionIsWrittenWhateverTheStartTookAndWhatDoesNotF
             }
             else if (! StandaloneSettingsFile::ownKeys().contains (key))
             {
-                EXPECT_TRUE (isSameValue (values.getValue (key), read[key]));
+                EXPECT_TRUE (isSameSettingsValue (values.getValue (key), read[key]));
                 EXPECT_FALSE (setAside.containsKey (key));
             }
         }

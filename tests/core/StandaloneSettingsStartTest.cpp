@@ -7,6 +7,7 @@
 #include "core/StandaloneSettingsCheck.h"
 #include "core/StandaloneSettingsFile.h"
 #include "core/StateFormat.h"
+#include "support/SettingsValues.h"
 #include "support/StateBlocks.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
@@ -101,18 +102,6 @@ namespace
     {
         const auto xml = juce::parseXML ("<PROPERTIES>" + element + "</PROPERTIES>");
         return xml != nullptr ? StandaloneSettingsFile::valuesIn (*xml)[key] : juce::String ("(nothing)");
-    }
-
-    // Two readings of a value are the same when their texts are, or their elements (the
-    // framework writes its own spaces).
-    bool isSameValue (const juce::String& a, const juce::String& b)
-    {
-        if (a == b)
-            return true;
-
-        const auto xmlA = StateFormat::parseXml (a.toRawUTF8(), a.getNumBytesAsUTF8());
-        const auto xmlB = StateFormat::parseXml (b.toRawUTF8(), b.getNumBytesAsUTF8());
-        return xmlA != nullptr && xmlB != nullptr && xmlA->isEquivalentTo (xmlB.get(), false);
     }
 
     struct Foreign
@@ -234,7 +223,7 @@ TEST_P (StandaloneSettingsStart, TakesTheSessionAndEveryValueThatFitsAndSetsAsid
 
         if (value.outcome == Foreign::kept)
         {
-            EXPECT_TRUE (isSameValue (next.values[value.key], frameworkReading (value.element, value.key)));
+            EXPECT_TRUE (isSameSettingsValue (next.values[value.key], frameworkReading (value.element, value.key)));
             continue;
         }
 
@@ -432,7 +421,7 @@ TEST (StandaloneSettingsStartReasons, TheProgramsOwnValuesAreNotSetAsideAtEveryW
 
         if (! c.setAsideOnce.contains ("audioSetup"))
         {
-            EXPECT_TRUE (isSameValue (next.values["audioSetup"], setup));
+            EXPECT_TRUE (isSameSettingsValue (next.values["audioSetup"], setup));
         }
 
         // The next run sets the same value again: it is already kept, no new file is made.

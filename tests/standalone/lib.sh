@@ -420,6 +420,23 @@ setting() {
   perl -ne 'print "$1\n" if /<VALUE name="'"$1"'" val="([^"]*)"/' "$2"
 }
 
+# The value of a setting in a properties file, its entities read as the framework reads them.
+setting_text() {
+  setting "$1" "$2" | perl -pe 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'"'"'/g; s/&amp;/&/g'
+}
+
+# Whether the message that some settings were set aside shows.
+SET_ASIDE_TITLE="Some settings were set aside."
+set_aside_shown() {
+  [ -n "$(window_named "$SET_ASIDE_TITLE")" ]
+}
+
+# holds_bytes FILE BYTES_FILE: whether the file holds those bytes as they are.
+holds_bytes() {
+  perl -e 'local $/; open (my $a, "<", $ARGV[0]) or exit 1; open (my $b, "<", $ARGV[1]) or exit 1;
+           my ($x, $y) = (<$a>, <$b>); exit (length ($y) > 0 && index ($x, $y) >= 0 ? 0 : 1)' "$1" "$2"
+}
+
 # A file's bytes in the framework's Base64 form (juce::MemoryBlock::toBase64Encoding), as a
 # settings file holds the plug-in's state: the size, a dot, then six bits at a time from the
 # lowest bit up, in the framework's own alphabet.

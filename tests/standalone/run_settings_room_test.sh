@@ -29,7 +29,6 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 standalone_test_begin 2 "xwininfo perl stat" "$@"
 
-SET_ASIDE_TITLE="Some settings were set aside."
 ODD_STATE_FILE="Mix <v2> & master.state"
 
 HOME="$work" "$tool" --save "$work/start.kvrp" 19=6.5 > /dev/null
@@ -78,20 +77,6 @@ settings_of() {
     "$1" "$work/start.base64" "$work/element.txt" "$ODD_STATE_FILE"
 }
 
-set_aside_shown() {
-  [ -n "$(window_named "$SET_ASIDE_TITLE")" ]
-}
-
-# holds_bytes FILE BYTES_FILE: whether the file holds those bytes as they are.
-holds_bytes() {
-  perl -e 'local $/; open (my $a, "<", $ARGV[0]) or exit 1; open (my $b, "<", $ARGV[1]) or exit 1;
-           my ($x, $y) = (<$a>, <$b>); exit (length ($y) > 0 && index ($x, $y) >= 0 ? 0 : 1)' "$1" "$2"
-}
-
-# The value of a setting in a properties file, its entities read as the framework reads them.
-setting_text() {
-  setting "$1" "$2" | perl -pe 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'"'"'/g; s/&amp;/&/g'
-}
 
 mode_of() {
   stat -L -c %a "$1"

@@ -40,23 +40,6 @@ entities_in_text() {
   perl -e 'print "<PROPERTIES>", "&lt;" x 2400000, "<VALUE name=\"shouldMuteInput\" val=\"0\"/></PROPERTIES>"'
 }
 
-SET_ASIDE_TITLE="Some settings were set aside."
-
-set_aside_shown() {
-  [ -n "$(window_named "$SET_ASIDE_TITLE")" ]
-}
-
-# holds_bytes FILE BYTES_FILE: whether the file holds those bytes as they are.
-holds_bytes() {
-  perl -e 'local $/; open (my $a, "<", $ARGV[0]) or exit 1; open (my $b, "<", $ARGV[1]) or exit 1;
-           my ($x, $y) = (<$a>, <$b>); exit (length ($y) > 0 && index ($x, $y) >= 0 ? 0 : 1)' "$1" "$2"
-}
-
-# The value of a setting in a properties file, its entities read as the framework reads them.
-setting_text() {
-  setting "$1" "$2" | perl -pe 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&amp;/&/g'
-}
-
 # Whether a file holds none of the damaged values (their first characters).
 holds_no_damage() {
   ! grep -q '&lt;a&gt;&lt;a&gt;\|<a><a>\|&amp;&amp;&amp;' "$1"
