@@ -149,23 +149,33 @@ private:
             return;
         }
 
-        // There once, it is placed no more: the framework reads the window's place from the
-        // system as it is now, so no earlier one comes back after it; a later one is the window
-        // manager's or the user's.
-        const auto onScreen = NativeWindowState::windowScreenPosition (*this);
+        // Shown where it was laid out and at its size, as the system has it, on a few ticks in
+        // a row, it is placed no more: the framework has then read every earlier place and size
+        // the system sent back before that, which it would otherwise take for the window's and
+        // send again (stopped at the first sight of its place, the window later stood at the
+        // screen's corner at its smallest size). A later change is the window manager's or the
+        // user's.
+        const auto onScreen = NativeWindowState::windowScreenBounds (*this);
 
         if (! isShowing() || ! NativeWindowState::isWindowViewable (*this) || ! onScreen)
-            return;
-
-        if (! isFarFrom (*onScreen, laidOut.getPosition()))
         {
-            placing.stopTimer();
+            ticksWhereLaidOut = 0;
             return;
         }
 
-        // Shown elsewhere while the framework still takes it to be where it was laid out: asked
-        // again now and then (the framework sends only a change), giving the window manager
-        // time to carry it out.
+        if (! isFarFrom (onScreen->getPosition(), laidOut.getPosition()) && isSameSize (*onScreen, laidOut))
+        {
+            if (++ticksWhereLaidOut >= ticksToStayWhereLaidOut)
+                placing.stopTimer();
+
+            return;
+        }
+
+        ticksWhereLaidOut = 0;
+
+        // Shown elsewhere, or at another size, while the framework still takes it to be as it
+        // was laid out: asked again now and then (the framework sends only a change), giving
+        // the window manager time to carry it out.
         if (++ticksShownElsewhere % ticksBetweenAsks != 1)
             return;
 
@@ -177,6 +187,12 @@ private:
     static bool isFarFrom (juce::Point<int> a, juce::Point<int> b)
     {
         return std::abs (a.x - b.x) > maxFrameOffset || std::abs (a.y - b.y) > maxFrameOffset;
+    }
+
+    // The same size but for the rounding of a scaled display.
+    static bool isSameSize (juce::Rectangle<int> a, juce::Rectangle<int> b)
+    {
+        return std::abs (a.getWidth() - b.getWidth()) <= 2 && std::abs (a.getHeight() - b.getHeight()) <= 2;
     }
 
     // Also ends at the user's first press in the window: what the user moves or resizes stays.
@@ -194,8 +210,9 @@ private:
 
     const juce::Rectangle<int> laidOut;
     PlacingTimer placing;
-    int placingTicks = 0, ticksShownElsewhere = 0;
+    int placingTicks = 0, ticksShownElsewhere = 0, ticksWhereLaidOut = 0;
     static constexpr int ticksBetweenAsks = 25;         // half a second
+    static constexpr int ticksToStayWhereLaidOut = 3;
 
     // JUCE's dialogs, with JUCE's titles, starting where the last state file was.
     void launchStateChooser (const juce::String& title, int chooserFlags, std::function<void (const juce::File&)> onChosen)
