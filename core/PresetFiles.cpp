@@ -10,8 +10,11 @@
 #include <set>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace PresetCommandIds
@@ -60,32 +63,81 @@ namespace
         }
     };
 
-    juce::int64 nanoseconds (const struct timespec& time)
+    juce::int64 nanoseconds (const struct statx_timestamp& time)
     {
         return (juce::int64) time.tv_sec * 1000000000 + (juce::int64) time.tv_nsec;
     }
 
-    ListedFolder readFolder (const juce::File& folder)
+    // How much of a folder's identity a reading takes: the generation costs an open of the
+    // folder, wanted where a folder is told from one made later (a walk, a search for a moved
+    // folder), not where times already tell a change (the checks of a listing).
+    enum class Reading
+    {
+        whole,
+        withoutGeneration
+    };
+
+    // The inode's generation, where the file system keeps one (ext4, XFS, btrfs): a folder made
+    // later on a freed inode number gets another.
+    std::optional<juce::uint32> generationOf (int fd)
+    {
+        long value = 0;     // file systems write 32 bits of it
+
+        if (::ioctl (fd, FS_IOC_GETVERSION, &value) != 0)
+            return {};
+
+        return (juce::uint32) (unsigned long) value;
+    }
+
+    ListedFolder readFolder (const juce::File& folder, Reading reading = Reading::whole)
     {
         ListedFolder read;
         read.folder = folder;
-        struct stat info {};
+        const auto path = folder.getFullPathName();
 
-        if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode))
+        // Opened first, so that what is read of it is all of one folder, whatever is renamed
+        // meanwhile. A folder that cannot be opened (no read permission) is read by its path,
+        // without its generation.
+        const int fd = reading == Reading::whole ? ::open (path.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC) : -1;
+        struct Closer { int fd; ~Closer() { if (fd >= 0) ::close (fd); } } closer { fd };
+
+        // As stat reads it: an automounted folder is not mounted for being looked at.
+        struct statx info {};
+        const auto wanted = (unsigned) (STATX_BASIC_STATS | STATX_BTIME);
+        const bool statted = fd >= 0 ? ::statx (fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, wanted, &info) == 0
+                                     : ::statx (AT_FDCWD, path.toRawUTF8(), AT_NO_AUTOMOUNT, wanted, &info) == 0;
+
+        if (! statted || (info.stx_mask & STATX_TYPE) == 0 || ! S_ISDIR (info.stx_mode))
+            return read;
+
+        read.isFolder = true;
+        read.device = (juce::uint64) ::makedev (info.stx_dev_major, info.stx_dev_minor);
+        read.inode = (juce::uint64) info.stx_ino;
+        read.modifiedNs = nanoseconds (info.stx_mtime);
+        read.changedNs = nanoseconds (info.stx_ctime);
+
+        if ((info.stx_mask & STATX_BTIME) != 0)
         {
-            read.isFolder = true;
-            read.device = (juce::uint64) info.st_dev;
-            read.inode = (juce::uint64) info.st_ino;
-            read.modifiedNs = nanoseconds (info.st_mtim);
-            read.changedNs = nanoseconds (info.st_ctim);
+            read.knowsBirth = true;
+            read.bornNs = nanoseconds (info.stx_btime);
+        }
+
+        if (fd >= 0)
+        {
+            if (const auto generation = generationOf (fd))
+            {
+                read.knowsGeneration = true;
+                read.generation = *generation;
+            }
         }
 
         return read;
     }
 
+    // Which folder stands there at this moment (the walk's own bookkeeping).
     std::optional<FolderIdentity> identityOf (const juce::File& folder)
     {
-        const auto read = readFolder (folder);
+        const auto read = readFolder (folder, Reading::withoutGeneration);
 
         if (! read.isFolder)
             return {};
@@ -733,14 +785,17 @@ int PresetWalkSoFar::getNumChanges() const
 
 namespace
 {
+    // A folder made since on the freed inode has other times: they tell it here, so the checks
+    // of many folders are not slowed by opening each to read its generation.
     bool isUncertainOrChanged (const ListedFolder& read, juce::int64 certainBeforeNs)
     {
-        return (read.isFolder && read.modifiedNs >= certainBeforeNs) || ! read.isUnchanged (ListedFolder::now (read.folder));
+        return (read.isFolder && read.modifiedNs >= certainBeforeNs)
+            || ! read.isUnchanged (readFolder (read.folder, Reading::withoutGeneration));
     }
 
     bool leadsToTheSameFolder (const ListedFolder& a, const ListedFolder& b)
     {
-        return a.folder == b.folder && a.isFolder == b.isFolder && a.device == b.device && a.inode == b.inode;
+        return a.folder == b.folder && a.isFolder == b.isFolder && a.device == b.device && a.inode == b.inode && ! a.tellsApartFrom (b);
     }
 }
 
@@ -756,7 +811,7 @@ bool PresetFolderListing::linkedFoldersUnchanged (juce::int64 certainBeforeNs) c
 {
     // Where each link leads is all that matters of it: what lies there is checked below.
     for (const auto& link : linksOut)
-        if (! leadsToTheSameFolder (link, ListedFolder::now (link.folder)))
+        if (! leadsToTheSameFolder (link, readFolder (link.folder, Reading::withoutGeneration)))
             return false;
 
     return std::none_of (folders.begin(), folders.end(), [&] (const ListedFolder& read)
@@ -826,8 +881,24 @@ ListedFolder ListedFolder::now (const juce::File& folder)
 
 bool ListedFolder::isUnchanged (const ListedFolder& now) const noexcept
 {
-    return isFolder == now.isFolder && device == now.device && inode == now.inode
+    return isFolder == now.isFolder && device == now.device && inode == now.inode && ! tellsApartFrom (now)
         && modifiedNs == now.modifiedNs && changedNs == now.changedNs;
+}
+
+bool ListedFolder::tellsApartFrom (const ListedFolder& other) const noexcept
+{
+    return (knowsGeneration && other.knowsGeneration && generation != other.generation)
+        || (knowsBirth && other.knowsBirth && bornNs != other.bornNs);
+}
+
+bool ListedFolder::isSameFolder (const ListedFolder& now) const noexcept
+{
+    // The inode number alone is no name for a folder: ext4 and XFS give a deleted folder's
+    // number to the next folder made. Where the file system keeps neither a generation nor a
+    // birth time, a folder cannot be told from one made later, and none is taken for this one.
+    const bool told = (knowsGeneration && now.knowsGeneration) || (knowsBirth && now.knowsBirth);
+
+    return isFolder && now.isFolder && device == now.device && inode == now.inode && told && ! tellsApartFrom (now);
 }
 
 bool addWrittenPreset (PresetFolderListing& listing, const juce::File& file)
@@ -848,9 +919,9 @@ bool addWrittenPreset (PresetFolderListing& listing, const juce::File& file)
     {
         auto listedAs = folder;
 
-        if (const auto identity = identityOf (folder))
+        if (const auto now = readFolder (folder); now.isFolder)
             for (const auto& read : listing.folders)
-                if (read.isFolder && read.device == identity->device && read.inode == identity->inode)
+                if (read.isFolder && read.device == now.device && read.inode == now.inode && ! read.tellsApartFrom (now))
                 {
                     listedAs = read.folder;
                     break;
@@ -904,9 +975,11 @@ bool addWrittenPreset (PresetFolderListing& listing, const juce::File& file)
 
 namespace
 {
-    bool isSameFolder (const ListedFolder& a, const ListedFolder& b)
+    using KeepGoing = std::function<bool (const juce::File&)>;
+
+    bool mayRead (const KeepGoing& keepGoing, const juce::File& folder)
     {
-        return a.isFolder && b.isFolder && a.device == b.device && a.inode == b.inode;
+        return keepGoing == nullptr || keepGoing (folder);
     }
 
     const ListedFolder* findRead (const PresetFolderListing& listing, const juce::File& folder)
@@ -939,8 +1012,9 @@ namespace
 
     // Folders are mostly moved within a few levels of where they were: the tree is searched
     // nearest its top first. Entries are told by what the folder's listing says of them (kind,
-    // inode), so only the one that may be it is looked up.
-    juce::File searchOwnTree (const juce::File& top, const ListedFolder& wanted)
+    // inode), so only the one that may be it is looked up. The inode is held by one folder at a
+    // time: one that stands on it and is another folder means the wanted one is gone.
+    juce::File searchOwnTree (const juce::File& top, const ListedFolder& wanted, const KeepGoing& keepGoing)
     {
         std::deque<juce::String> waiting { top.getFullPathName() };
         int lookedAt = 0;
@@ -949,6 +1023,9 @@ namespace
         {
             const auto folder = waiting.front();
             waiting.pop_front();
+
+            if (! mayRead (keepGoing, juce::File (folder)))
+                return {};
 
             auto* dir = ::opendir (folder.toRawUTF8());
 
@@ -975,7 +1052,7 @@ namespace
                 const auto path = folder + "/" + juce::String::fromUTF8 (entry->d_name);
 
                 if (! known && (juce::uint64) info.st_dev == wanted.device && (juce::uint64) info.st_ino == wanted.inode)
-                    return juce::File (path);
+                    return wanted.isSameFolder (readFolder (juce::File (path))) ? juce::File (path) : juce::File();
 
                 waiting.push_back (path);
             }
@@ -984,12 +1061,20 @@ namespace
         return {};
     }
 
-    juce::File findBeside (const juce::File& folder, const ListedFolder& wanted)
+    juce::File findBeside (const juce::File& folder, const ListedFolder& wanted, const KeepGoing& keepGoing)
     {
+        if (! mayRead (keepGoing, folder))
+            return {};
+
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories
                                                                                      | juce::File::ignoreHiddenFiles))
-            if (isSameFolder (wanted, readFolder (entry.getFile())))
-                return entry.getFile();
+        {
+            // Only the one on the wanted inode is opened for its generation.
+            const auto read = readFolder (entry.getFile(), Reading::withoutGeneration);
+
+            if (read.device == wanted.device && read.inode == wanted.inode)
+                return wanted.isSameFolder (readFolder (entry.getFile())) ? entry.getFile() : juce::File();
+        }
 
         return {};
     }
@@ -1007,7 +1092,8 @@ namespace
     }
 }
 
-juce::File followMovedFolders (const PresetFolderListing& listing, const juce::File& file, std::vector<FolderMove>& moves)
+juce::File followMovedFolders (const PresetFolderListing& listing, const juce::File& file, std::vector<FolderMove>& moves,
+                               const std::function<bool (const juce::File&)>& keepGoing)
 {
     moves.clear();
     const auto& top = listing.tree.folder;
@@ -1016,7 +1102,7 @@ juce::File followMovedFolders (const PresetFolderListing& listing, const juce::F
         return {};
 
     // The listed folder itself stands where it stood; what moved lies below it.
-    if (const auto* read = findRead (listing, top); read == nullptr || ! isSameFolder (*read, readFolder (top)))
+    if (const auto* read = findRead (listing, top); read == nullptr || ! read->isSameFolder (readFolder (top)))
         return {};
 
     juce::Array<juce::File> way;
@@ -1036,10 +1122,13 @@ juce::File followMovedFolders (const PresetFolderListing& listing, const juce::F
         const auto named = here.getChildFile (listedAt.getFileName());
         auto at = named;
 
-        if (! isSameFolder (*read, readFolder (at)))
+        if (! read->isSameFolder (readFolder (at)))
         {
-            if ((at = findBeside (here, *read)) == juce::File() && (at = searchOwnTree (top, *read)) == juce::File())
+            if ((at = findBeside (here, *read, keepGoing)) == juce::File() && (at = searchOwnTree (top, *read, keepGoing)) == juce::File())
+            {
+                moves.clear();
                 return {};
+            }
 
             moves.push_back ({ named, at });
         }

@@ -81,6 +81,9 @@ struct ListedFolder
     bool isFolder = false;                      // false: no folder stood there
     juce::uint64 device = 0, inode = 0;
     juce::int64 modifiedNs = 0, changedNs = 0;  // since 1970, wall clock
+    juce::uint32 generation = 0;                // the inode's, where the file system keeps one
+    juce::int64 bornNs = 0;                     // since 1970, where the file system keeps it
+    bool knowsGeneration = false, knowsBirth = false;
     bool beyondLink = false;                    // reached through a link out of the listed folder
 
     /** What stands at that path now (links followed). */
@@ -89,6 +92,16 @@ struct ListedFolder
     /** The same folder with the same times: its entries are as they were when it was read,
         unless they changed within the file system's time resolution of that reading. */
     bool isUnchanged (const ListedFolder& now) const noexcept;
+
+    /** Whether the folder read as now (at whatever path) is this one, renamed or moved perhaps:
+        the same device and inode, and the same generation and birth time where both readings
+        know them, one of those known to both. A folder made on the inode number of a deleted
+        one is not it; where the file system keeps neither, no folder is taken for it. */
+    bool isSameFolder (const ListedFolder& now) const noexcept;
+
+    /** Whether a generation or a birth time that both readings know differs: whatever the
+        inode numbers say, they are two folders. */
+    bool tellsApartFrom (const ListedFolder& other) const noexcept;
 };
 
 /** listPresetFolder's tree with every folder the walk read for it, the listed folder first
@@ -168,13 +181,16 @@ struct FolderMove
 
 /** Where a preset file that listing lists stands now, when it is gone because folders on its
     way were renamed or moved within the listed folder: each folder on the way is looked for as
-    the file system knows it (device and inode, as listed), first under its listed name, then
-    among the folders beside that name, then through the listed folder's own tree nearest its
-    top first (links and hidden folders left out, at most maxFoldersSearched folders looked at).
-    Reads only those folders, however large the tree. moves gets the moves found, highest
-    first, each from the path the one before it made. None when the file is not found so (or
-    is where it was). */
-juce::File followMovedFolders (const PresetFolderListing& listing, const juce::File& file, std::vector<FolderMove>& moves);
+    the file system knows it (ListedFolder::isSameFolder with its listed reading), first under
+    its listed name, then among the folders beside that name, then through the listed folder's
+    own tree nearest its top first (links and hidden folders left out, at most
+    maxFoldersSearched folders looked at). Reads only those folders, however large the tree.
+    moves gets the moves found, highest first, each from the path the one before it made. None
+    when the file is not found so (or is where it was), also when a folder made since stands on
+    the inode of a listed one that is gone. keepGoing, when given, is asked before each folder
+    whose entries are read; once it answers false the search ends, finding nothing. */
+juce::File followMovedFolders (const PresetFolderListing& listing, const juce::File& file, std::vector<FolderMove>& moves,
+                               const std::function<bool (const juce::File&)>& keepGoing = {});
 
 /** How many folders followMovedFolders looks at at most, searching the tree for one that moved
     (a few tens of milliseconds' worth). */

@@ -37,6 +37,9 @@ PresetListing::PresetListing()
 
 PresetListing::~PresetListing()
 {
+    // A search stops at the next folder it would read, before what it uses goes.
+    searcher.stop();
+
     {
         const std::lock_guard<std::mutex> hold (lock);
         signalThreadShouldExit();
@@ -146,11 +149,16 @@ void PresetListing::fileWritten (const juce::File& file)
 
 juce::File PresetListing::followMoved (const Listing& shown, const juce::File& file)
 {
+    return followMoved (shown, file, {});
+}
+
+juce::File PresetListing::followMoved (const Listing& shown, const juce::File& file, const std::function<bool (const juce::File&)>& keepGoing)
+{
     std::vector<FolderMove> moves;
     juce::File there;
 
     for (const auto* tree : { &shown.presets, &shown.legacy })
-        if ((there = followMovedFolders (*tree, file, moves)) != juce::File())
+        if ((there = followMovedFolders (*tree, file, moves, keepGoing)) != juce::File())
             break;
 
     if (there == juce::File())
@@ -187,6 +195,138 @@ juce::File PresetListing::followMoved (const Listing& shown, const juce::File& f
     return there;
 }
 
+//==============================================================================
+bool PresetListing::MovedSearch::isDone() const
+{
+    const std::lock_guard<std::mutex> hold (lock);
+    return done;
+}
+
+juce::File PresetListing::MovedSearch::getFound() const
+{
+    const std::lock_guard<std::mutex> hold (lock);
+    return found;
+}
+
+bool PresetListing::MovedSearch::waitUntilDone (int maxWaitMs) const
+{
+    std::unique_lock<std::mutex> hold (lock);
+    return ended.wait_for (hold, std::chrono::milliseconds (juce::jmax (0, maxWaitMs)), [this] { return done; });
+}
+
+std::shared_ptr<const PresetListing::MovedSearch> PresetListing::searchMoved (Ptr shown, const juce::File& file, int maxWaitMs)
+{
+    auto search = std::make_shared<MovedSearch>();
+    search->shown = std::move (shown);
+    search->file = file;
+
+    if (search->shown == nullptr)
+    {
+        search->done = true;
+        return search;
+    }
+
+    searcher.add (search);
+    search->waitUntilDone (maxWaitMs);
+    return search;
+}
+
+void PresetListing::setBeforeEachSearchedFolder (std::function<void (const juce::File&)> call)
+{
+    const std::lock_guard<std::mutex> hold (lock);
+    beforeEachSearchedFolder = std::move (call);
+}
+
+void PresetListing::makeSearch (MovedSearch& search, const std::function<bool()>& keepGoing)
+{
+    const auto beforeFolder = [this, &keepGoing] (const juce::File& folder)
+    {
+        std::function<void (const juce::File&)> call;
+
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            call = beforeEachSearchedFolder;
+        }
+
+        if (call != nullptr)
+            call (folder);
+
+        return keepGoing();
+    };
+
+    const auto found = followMoved (*search.shown, search.file, beforeFolder);
+
+    {
+        const std::lock_guard<std::mutex> hold (search.lock);
+        search.found = found;
+        search.done = true;
+    }
+
+    search.ended.notify_all();
+    sendChangeMessage();
+}
+
+PresetListing::SearchThread::SearchThread (PresetListing& owner)
+    : juce::Thread ("KV preset search"),
+      listing (owner)
+{
+}
+
+PresetListing::SearchThread::~SearchThread()
+{
+    stop();
+}
+
+void PresetListing::SearchThread::add (std::weak_ptr<MovedSearch> search)
+{
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        waiting.push_back (std::move (search));
+
+        if (! isThreadRunning() && ! threadShouldExit())
+            startThread();
+    }
+
+    wake.notify_one();
+}
+
+void PresetListing::SearchThread::stop()
+{
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        signalThreadShouldExit();
+    }
+
+    wake.notify_all();
+    stopThread (10000);
+}
+
+void PresetListing::SearchThread::run()
+{
+    for (;;)
+    {
+        std::shared_ptr<MovedSearch> search;
+
+        {
+            std::unique_lock<std::mutex> hold (lock);
+            wake.wait (hold, [this] { return ! waiting.empty() || threadShouldExit(); });
+
+            if (threadShouldExit())
+                return;
+
+            search = waiting.front().lock();
+            waiting.pop_front();
+        }
+
+        // Nobody waits for it any more (a later choice took its place).
+        if (search == nullptr)
+            continue;
+
+        listing.makeSearch (*search, [this] { return ! threadShouldExit(); });
+    }
+}
+
+//==============================================================================
 juce::File PresetListing::findMoved (const Listing& shown, const Listing& now, const juce::File& file)
 {
     const auto folder = file.getParentDirectory();
@@ -196,7 +336,7 @@ juce::File PresetListing::findMoved (const Listing& shown, const Listing& now, c
             if (read.isFolder && read.folder == folder)
                 for (const auto* after : { &now.presets, &now.legacy })
                     for (const auto& moved : after->folders)
-                        if (moved.isFolder && moved.device == read.device && moved.inode == read.inode && moved.folder != folder)
+                        if (moved.folder != folder && read.isSameFolder (moved))
                             if (const auto there = moved.folder.getChildFile (file.getFileName()); now.files.contains (there.getFullPathName()))
                                 return there;
 

@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -34,9 +35,13 @@
     preset the plug-in writes goes into the listing at once, so the list never lacks it,
     whichever walk runs.
 
+    A preset chosen from a menu whose folders were renamed or moved meanwhile is looked for on a
+    thread of its own (searchMoved), the menu waiting for it no longer than for a listing.
+
     Threads: the public calls on the message thread; the checks and walks on the listing's own
-    thread ("KV preset listing"), started by the first request; listeners are told on the
-    message thread after each request is answered.
+    thread ("KV preset listing"), started by the first request, the searches for moved folders
+    on another ("KV preset search"), started by the first search; listeners are told on the
+    message thread after each request is answered and each search has ended.
 */
 class PresetListing  : public juce::ChangeBroadcaster,
                        private juce::Thread
@@ -95,8 +100,40 @@ public:
     /** Where a preset file that shown listed, and that is gone, stands now when folders on
         its way were renamed or moved within the folders (followMovedFolders: only the folders
         needed are read, whatever the walks are doing); the listing then lists them where they
-        stand, at once. None when that is not so. */
+        stand, at once. None when that is not so. Any thread; it reads the disk for as long as
+        that takes (searchMoved keeps that off the message thread). */
     juce::File followMoved (const Listing& shown, const juce::File& file);
+
+    /** One followMoved, made on the listing's search thread. */
+    class MovedSearch
+    {
+    public:
+        /** Whether the search has ended. */
+        bool isDone() const;
+
+        /** Once done: where the preset stands now, or none. */
+        juce::File getFound() const;
+
+        /** Waits up to maxWaitMs for the end; returns whether it came. */
+        bool waitUntilDone (int maxWaitMs) const;
+
+    private:
+        friend class PresetListing;
+
+        Ptr shown;
+        juce::File file;
+        mutable std::mutex lock;
+        mutable std::condition_variable ended;
+        bool done = false;
+        juce::File found;
+    };
+
+    /** followMoved, on a thread of its own ("KV preset search"), so that a search of many
+        folders, or of a slow or hung disk, never holds up the message thread: waits up to
+        maxWaitMs for it. Listeners are told when it ends (the listing listing the folders
+        where they stand). A search let go by its last holder before it began is not made;
+        searches are made in the order asked for, whatever the walks are doing. */
+    std::shared_ptr<const MovedSearch> searchMoved (Ptr shown, const juce::File& file, int maxWaitMs);
 
     /** The plug-in has just written that file: a preset there is listed at once, where a walk
         would list it. */
@@ -109,6 +146,9 @@ public:
     /** Called on the listing's thread before each folder a walk reads, with that folder
         (tests hold a walk there, as a slow or hung disk would). */
     void setBeforeEachFolder (std::function<void (const juce::File&)> call);
+
+    /** The same for each folder a search (searchMoved) reads the entries of, on its thread. */
+    void setBeforeEachSearchedFolder (std::function<void (const juce::File&)> call);
 
     /** How long a preset menu waits for a listing before it shows the last one. */
     static constexpr int menuWaitMs = 250;
@@ -140,6 +180,28 @@ private:
     bool progressDue();
     void showWalkedSoFar();
     static bool isFor (const Listing& listing, const Folders& folders);
+    juce::File followMoved (const Listing& shown, const juce::File& file, const std::function<bool (const juce::File&)>& keepGoing);
+    void makeSearch (MovedSearch& search, const std::function<bool()>& keepGoing);
+
+    // Makes the searches asked for, one at a time, in that order.
+    class SearchThread  : public juce::Thread
+    {
+    public:
+        explicit SearchThread (PresetListing& owner);
+        ~SearchThread() override;
+
+        void add (std::weak_ptr<MovedSearch> search);
+        void stop();
+
+    private:
+        void run() override;
+
+        PresetListing& listing;
+        std::mutex lock;
+        std::condition_variable wake;
+        std::deque<std::weak_ptr<MovedSearch>> waiting;
+    };
+
     static bool add (Listing& listing, const juce::File& written);
     static bool move (Listing& listing, const FolderMove& moved);
     static void listFiles (Listing& listing);
@@ -157,8 +219,9 @@ private:
     bool walking = false, walkedForRequests = false;
     juce::Array<juce::File> writtenMeanwhile;   // while the folders are being walked
     std::vector<FolderMove> movedMeanwhile; // the same
-    std::function<void (const juce::File&)> beforeEachFolder;
+    std::function<void (const juce::File&)> beforeEachFolder, beforeEachSearchedFolder;
     std::atomic<int> walks { 0 };
+    SearchThread searcher { *this };
 
     JUCE_DECLARE_NON_COPYABLE (PresetListing)
 };

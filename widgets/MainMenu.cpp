@@ -10,6 +10,7 @@
 #include "core/PresetFiles.h"
 #include "core/constants/CommandIds.h"
 #include "hardware/LumentropeHidBridge.h"
+#include <utility>
 
 const char* const MainMenu::versionText = "Plugin version: 1.3.3 build-05-22";
 
@@ -306,6 +307,9 @@ void MainMenu::nonAutomatableParamChanged (int index, juce::var value)
             break;
 
         case SELECTED_PRESET:
+            // Another preset was loaded (from a file, by the host) while a chosen one was
+            // looked for: the later one stays.
+            pendingChoice = {};
             showSelectedPreset (value.toString(), true);
             break;
 
@@ -605,6 +609,13 @@ void MainMenu::changeListenerCallback (juce::ChangeBroadcaster*)
 
     if (listing != shown)
         showSelectedPreset (params.getNonAutomatableParam (SELECTED_PRESET).toString(), false);
+
+    // A chosen preset's search has ended: the choice is finished now.
+    if (pendingChoice.search != nullptr && pendingChoice.search->isDone())
+    {
+        const auto choice = std::exchange (pendingChoice, {});
+        finishChoice (choice.path, choice.shown, choice.search->getFound());
+    }
 }
 
 void MainMenu::addPresetFolderItems (juce::PopupMenu& menu, const juce::File& folder)
@@ -685,6 +696,9 @@ void MainMenu::showPresetMenu()
 
 bool MainMenu::loadPreset (const juce::String& path, bool warnOnFailure)
 {
+    // A preset loaded now is the one wanted, not one chosen earlier and still looked for.
+    pendingChoice = {};
+
     // The name and the list position change only once the file has loaded: a file that
     // loads nothing (its warning says why) leaves the current preset as it was, so a later
     // "Save" cannot overwrite the file that failed.
@@ -716,24 +730,44 @@ bool MainMenu::loadPreset (const juce::String& path, bool warnOnFailure)
 
 bool MainMenu::choosePreset (const juce::String& path, const PresetListing::Ptr& shown)
 {
+    pendingChoice = {};
+
     // Gone since the menu was read (its folder renamed while it was open, perhaps): a preset
     // whose folders were renamed or moved within the folders loads from where it stands now,
-    // found without waiting for a walk of the folders (which may take long); else it is looked
-    // for in the list read again.
+    // found without waiting for a walk of the folders (which may take long). The search reads
+    // as many folders as it must, so it runs on the listing's search thread: the menu waits
+    // for it as briefly as for a listing, and finishes the choice when it ends.
     if (! juce::File (path).exists() && shown != nullptr)
     {
-        if (const auto moved = presetListing.followMoved (*shown, juce::File (path)); moved != juce::File())
+        auto search = presetListing.searchMoved (shown, juce::File (path), PresetListing::menuWaitMs);
+
+        if (! search->isDone())
         {
-            takePresetListing();
-            return loadPreset (moved.getFullPathName());
+            pendingChoice = { path, shown, std::move (search) };
+            return false;
         }
 
-        refreshPresetList();
-
-        if (listing != nullptr)
-            if (const auto moved = PresetListing::findMoved (*shown, *listing, juce::File (path)); moved != juce::File())
-                return loadPreset (moved.getFullPathName());
+        return finishChoice (path, shown, search->getFound());
     }
+
+    return loadPreset (path);
+}
+
+// The search for a chosen preset has ended: it loads where it was found; else it is looked for
+// in the list read again, and one that is gone says so.
+bool MainMenu::finishChoice (const juce::String& path, const PresetListing::Ptr& shown, const juce::File& moved)
+{
+    if (moved != juce::File())
+    {
+        takePresetListing();
+        return loadPreset (moved.getFullPathName());
+    }
+
+    refreshPresetList();
+
+    if (listing != nullptr)
+        if (const auto found = PresetListing::findMoved (*shown, *listing, juce::File (path)); found != juce::File())
+            return loadPreset (found.getFullPathName());
 
     return loadPreset (path);
 }

@@ -97,8 +97,15 @@ public:
 
     /** A preset chosen from a menu that shown listed: loaded where it stands now when
         folders on its way were renamed or moved since (found by their identity, the list
-        following at once; else in the list read again), else as loadPreset. */
+        following at once; else in the list read again), else as loadPreset. Where it stands is
+        looked for off the message thread (PresetListing::searchMoved), waited for as long as
+        a listing (PresetListing::menuWaitMs): a search that takes longer loads the preset, or
+        says it is gone, when it ends, unless another preset was chosen or loaded meanwhile.
+        Returns whether the preset loaded before it returned. */
     bool choosePreset (const juce::String& path, const PresetListing::Ptr& shown);
+
+    /** Whether a preset chosen is being looked for (its folders moved) and loads when found. */
+    bool isChoicePending() const noexcept       { return pendingChoice.search != nullptr; }
 
     /** Reads the preset list again: the folders' listing, checked for changes and walked
         again when they changed, for as long as PresetListing::menuWaitMs (the own folders;
@@ -183,6 +190,7 @@ private:
     void takePresetListing();
     void askForDefaultPresetWhenNoneIsListed();
     void showSelectedPreset (const juce::String& path, bool mayReadAgain);
+    bool finishChoice (const juce::String& path, const PresetListing::Ptr& shown, const juce::File& moved);
 
     void post (const juce::Identifier& command);
     void applyColourScheme();
@@ -209,6 +217,16 @@ private:
     PresetListing& presetListing;
     PresetListing::Ptr listing;                 // what presetFiles and the preset menu show
     juce::uint64 listingCheckToAwait = 0;       // an empty list is looked at once it is answered, links and all
+
+    // A preset chosen whose folders moved, while it is looked for.
+    struct PendingChoice
+    {
+        juce::String path;
+        PresetListing::Ptr shown;
+        std::shared_ptr<const PresetListing::MovedSearch> search;
+    };
+
+    PendingChoice pendingChoice;
 
     // The selector the instance asked for, or fresh rows for the one shown, while a mouse
     // button was held: made on its release.

@@ -2,10 +2,13 @@
 #include "core/PresetDialogs.h"
 #include "core/PresetFiles.h"
 #include "support/FileWriteFailures.h"
+#include "support/FreedInode.h"
 #include "support/LinkShapes.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <functional>
 #include <set>
 #include <sys/socket.h>
@@ -452,6 +455,132 @@ TEST (PresetFolders, ALinkToTheWholeDiskIsNotWalked)
     const auto listed = listPresetFolder (folder);
     EXPECT_TRUE (std::none_of (listed.subFolders.begin(), listed.subFolders.end(),
                                [&] (const PresetFolder& sub) { return sub.folder == folder.getChildFile ("0 _"); }));
+}
+
+// A preset whose folders moved is followed only to a folder that is the one listed: renamed or
+// moved it is, a folder made on the inode number a deleted one freed is not (ext4 gives that
+// number to the next folder made), whatever it holds and wherever it stands. Where the file
+// system does not give the number again, the listing is made to say what it would have said
+// had it done so: the deleted folder's generation and birth with the new folder's inode.
+TEST (PresetFolders, AMovedFolderIsFollowedOnlyWhenItIsThatFolder)
+{
+    struct Case
+    {
+        const char* what;
+        const char* listed;             // the preset, as listed
+        const char* from;               // the folder renamed, or deleted
+        const char* to;                 // where it stands now, or the folder made on its inode
+        bool renamed;
+        std::vector<const char*> made;  // presets in the new folder
+        const char* foundAt;            // null: not followed
+    };
+
+    const Case cases[] {
+        { "its folder renamed", "Old Masters/Bright.kvrp", "Old Masters", "Older Masters", true, {}, "Older Masters/Bright.kvrp" },
+        { "a folder above it renamed", "Old Masters/Deep/d.kvrp", "Old Masters", "Older Masters", true, {}, "Older Masters/Deep/d.kvrp" },
+        { "its folder moved deep into another", "Old Masters/Bright.kvrp", "Old Masters", "Other/x/Old Masters", true, {},
+          "Other/x/Old Masters/Bright.kvrp" },
+        { "its folder deleted, one made beside it on its inode", "Old Masters/Bright.kvrp", "Old Masters", "Downloaded", false,
+          { "Bright.kvrp" }, nullptr },
+        { "its folder deleted, one made deep in the tree on its inode", "Old Masters/Bright.kvrp", "Old Masters", "Other/x/Downloaded",
+          false, { "Bright.kvrp" }, nullptr },
+        { "a folder above it deleted, one made on its inode", "Old Masters/Deep/d.kvrp", "Old Masters", "Downloaded", false,
+          { "Deep/d.kvrp" }, nullptr },
+        { "its own folder deleted, one made on its inode", "Old Masters/Deep/d.kvrp", "Old Masters/Deep", "Old Masters/Deeper", false,
+          { "d.kvrp" }, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const TemporaryHome home;
+        const auto folder = getPresetFolder();
+
+        for (auto* name : { "Old Masters/Bright.kvrp", "Old Masters/Deep/d.kvrp", "Other/x/o.kvrp", "Mix.kvrp" })
+            touch (folder.getChildFile (name), name);
+
+        auto listing = walkPresetFolder (folder);
+        const auto from = folder.getChildFile (c.from), to = folder.getChildFile (c.to);
+
+        if (c.renamed)
+        {
+            ASSERT_TRUE (to.getParentDirectory().createDirectory().wasOk());
+            ASSERT_TRUE (from.moveFileTo (to));
+        }
+        else
+        {
+            if (! makeOnFreedInode (from, to, home.folder.getChildFile ("spares")))
+            {
+                std::cout << "[ the file system gave no folder the freed inode: the listing stands in for it ]" << std::endl;
+                const auto now = ListedFolder::now (to);
+                auto read = std::find_if (listing.folders.begin(), listing.folders.end(),
+                                          [&] (const ListedFolder& r) { return r.folder == from; });
+                ASSERT_NE (read, listing.folders.end());
+                read->device = now.device;
+                read->inode = now.inode;
+            }
+
+            for (auto* name : c.made)
+                touch (to.getChildFile (name), "new");
+        }
+
+        std::vector<FolderMove> moves;
+        const auto found = followMovedFolders (listing, folder.getChildFile (c.listed), moves);
+
+        if (c.foundAt == nullptr)
+        {
+            EXPECT_EQ (found, juce::File());
+            EXPECT_TRUE (moves.empty());
+        }
+        else
+        {
+            EXPECT_EQ (found, folder.getChildFile (c.foundAt));
+            ASSERT_EQ (moves.size(), 1u);
+            EXPECT_EQ (moves[0].from, from);
+            EXPECT_EQ (moves[0].to, to);
+        }
+    }
+}
+
+// What tells a folder from one made later on its inode number is read where the file system
+// keeps it: on the disks presets live on (ext4, XFS, btrfs) a generation or a birth time, or both.
+TEST (PresetFolders, AFolderIsToldFromOneMadeLaterOnItsInode)
+{
+    const TemporaryHome home;
+    const auto folder = home.folder.getChildFile ("a");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto before = ListedFolder::now (folder);
+
+    ASSERT_TRUE (before.isFolder);
+    EXPECT_TRUE (before.knowsGeneration || before.knowsBirth);
+    EXPECT_TRUE (before.isSameFolder (ListedFolder::now (folder)));
+
+    // Renamed, it is the same folder.
+    const auto renamed = home.folder.getChildFile ("b");
+    ASSERT_TRUE (folder.moveFileTo (renamed));
+    EXPECT_TRUE (before.isSameFolder (ListedFolder::now (renamed)));
+
+    // Another folder on the same inode number is not, whichever of the two it tells.
+    const auto reused = home.folder.getChildFile ("c");
+
+    if (makeOnFreedInode (renamed, reused, home.folder.getChildFile ("spares")))
+    {
+        const auto now = ListedFolder::now (reused);
+        EXPECT_EQ (now.inode, before.inode);
+        EXPECT_FALSE (before.isSameFolder (now));
+        EXPECT_TRUE (before.tellsApartFrom (now));
+        EXPECT_FALSE (before.isUnchanged (now));
+    }
+    else
+    {
+        std::cout << "[ the file system gave no folder the freed inode ]" << std::endl;
+    }
+
+    // Nothing known but the inode: not taken for it.
+    auto bare = before;
+    bare.knowsGeneration = bare.knowsBirth = false;
+    EXPECT_FALSE (bare.isSameFolder (bare));
+    EXPECT_FALSE (ListedFolder {}.isSameFolder (ListedFolder {}));
 }
 
 //==============================================================================

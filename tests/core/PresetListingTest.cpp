@@ -6,10 +6,13 @@
 #include "core/LumentropePluginInstance.h"
 #include "core/PresetListing.h"
 #include "support/FolderTimes.h"
+#include "support/FreedInode.h"
 #include "support/HeldWalk.h"
+#include "support/MessageLoop.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
 #include <functional>
+#include <iostream>
 #include <unistd.h>
 
 using namespace lmt::test;
@@ -396,6 +399,108 @@ TEST_F (PresetListingChecks, MovedFoldersAreFollowedWithoutAWalk)
         EXPECT_GT (listing.getNumWalks(), walks);
         EXPECT_EQ (listed(), walkedNow());
     }
+}
+
+// A folder is taken for the one a listing showed only when it is that folder: renamed it is
+// followed, and a walk's listing finds it there too; deleted, with a folder made on the inode
+// number it freed and holding a preset of the same name, it is not, either way.
+TEST_F (PresetListingChecks, AFolderMadeOnADeletedFoldersInodeIsNotTakenForIt)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;           // as listed, under the preset folder
+        const char* from;           // renamed, or deleted
+        const char* to;             // where it stands now, or the folder made on its inode
+        bool renamed;
+        const char* foundAt;        // null: not found
+    };
+
+    const Case cases[] {
+        { "its folder renamed", "Other/o.kvrp", "Other", "Other moved", true, "Other moved/o.kvrp" },
+        { "its folder deleted and one made on its inode", "Other moved/o.kvrp", "Other moved", "Downloaded", false, nullptr },
+        { "a folder above it deleted and one made on its inode", "Deep/er/d.kvrp", "Deep", "Downloaded too", false, nullptr },
+    };
+
+    touch (presets.getChildFile ("Deep/er/d.kvrp"));
+    touch (presets.getChildFile ("Other/o.kvrp"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        backdateFolders (home.folder, 3600);
+        walksOfACheck();
+        const auto shown = listing.getListing();
+        const auto file = presets.getChildFile (c.file);
+        ASSERT_NE (shown, nullptr);
+        ASSERT_TRUE (shown->files.contains (file.getFullPathName()));
+
+        const auto from = presets.getChildFile (c.from), to = presets.getChildFile (c.to);
+
+        if (c.renamed)
+        {
+            ASSERT_TRUE (from.moveFileTo (to));
+        }
+        else
+        {
+            if (! makeOnFreedInode (from, to, home.folder.getChildFile ("spares")))
+                std::cout << "[ the file system gave no folder the freed inode ]" << std::endl;
+
+            touch (to.getChildFile (file.getRelativePathFrom (from)));
+        }
+
+        const auto expected = c.foundAt != nullptr ? presets.getChildFile (c.foundAt) : juce::File();
+        const auto search = listing.searchMoved (shown, file, answerWaitMs);
+        ASSERT_TRUE (search->waitUntilDone (answerWaitMs));
+        EXPECT_EQ (search->getFound(), expected);
+
+        // The folders walked again: found there the same way, or not at all.
+        walksOfACheck();
+        const auto now = listing.getListing();
+        ASSERT_NE (now, nullptr);
+        ASSERT_EQ (now->files, walkedNow());
+        EXPECT_TRUE (now->files.contains (to.getChildFile (file.getRelativePathFrom (from)).getFullPathName()));
+        EXPECT_EQ (PresetListing::findMoved (*shown, *now, file), expected);
+    }
+}
+
+// A search for a preset whose folders moved runs on a thread of its own: the caller waits no
+// longer than it said it would (here the search is held, as a hung disk holds it, beyond
+// that), and once the disk answers the search ends, the preset found where it stands and the
+// listing listing it there; listeners are told.
+TEST_F (PresetListingChecks, ASearchForMovedFoldersHoldsUpNoCaller)
+{
+    struct Told  : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override     { ++changes; }
+        int changes = 0;
+    };
+
+    touch (presets.getChildFile ("Deep/er/d.kvrp"));
+    backdateFolders (home.folder, 3600);
+    walksOfACheck();
+    const auto shown = listing.getListing();
+    ASSERT_NE (shown, nullptr);
+    ASSERT_TRUE (shown->files.contains (presets.getChildFile ("Deep/er/d.kvrp").getFullPathName()));
+    pumpMessages (50);
+
+    Told told;
+    listing.addChangeListener (&told);
+    HeldWalk held (listing, presets, HeldWalk::Of::searches);
+    ASSERT_TRUE (presets.getChildFile ("Deep").moveFileTo (presets.getChildFile ("Deep renamed")));
+
+    const auto search = listing.searchMoved (shown, presets.getChildFile ("Deep/er/d.kvrp"), PresetListing::menuWaitMs);
+    ASSERT_TRUE (held.waitUntilHeld());
+    EXPECT_FALSE (search->isDone());
+    EXPECT_EQ (search->getFound(), juce::File());
+    EXPECT_EQ (listing.getListing(), shown);
+
+    held.letGo();
+    ASSERT_TRUE (search->waitUntilDone (60000));
+    EXPECT_EQ (search->getFound(), presets.getChildFile ("Deep renamed/er/d.kvrp"));
+    EXPECT_TRUE (listed().contains (presets.getChildFile ("Deep renamed/er/d.kvrp").getFullPathName())) << listed().joinIntoString ("\n");
+    EXPECT_TRUE (pumpUntil ([&] { return told.changes > 0; }, 60000));
+    listing.removeChangeListener (&told);
 }
 
 // Every instance of a process shows the same listing; it goes with the last of them.

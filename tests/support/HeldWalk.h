@@ -8,19 +8,27 @@
 
 namespace lmt::test
 {
-    /** Holds the walks of a preset listing before one folder, as a disk that hangs there would,
-        until let go: what a walk found before it is all there is meanwhile. Made before the
-        listing's first request. A hold lasts two minutes at most, so a failing test never hangs;
-        the holder goes before the listing does (it lets go when it goes).
+    /** Holds the walks of a preset listing (or its searches for moved folders) before one
+        folder, as a disk that hangs there would, until let go: what a walk found before it is all
+        there is meanwhile. Made before the listing's first request (or search). A hold lasts two
+        minutes at most, so a failing test never hangs; the holder goes before the listing does
+        (it lets go when it goes).
     */
     class HeldWalk
     {
     public:
-        HeldWalk (PresetListing& listing, const juce::File& before)
+        enum class Of { walks, searches };
+
+        HeldWalk (PresetListing& listing, const juce::File& before, Of held = Of::walks)
             : state (std::make_shared<State>())
         {
             state->folder = before;
-            listing.setBeforeEachFolder ([s = state] (const juce::File& next) { s->arrive (next); });
+            auto hold = [s = state] (const juce::File& next) { s->arrive (next); };
+
+            if (held == Of::walks)
+                listing.setBeforeEachFolder (hold);
+            else
+                listing.setBeforeEachSearchedFolder (hold);
         }
 
         ~HeldWalk()     { letGo(); }

@@ -4,6 +4,7 @@
 
 #include "support/EditorRig.h"
 #include "support/FolderTimes.h"
+#include "support/FreedInode.h"
 #include "support/HeldWalk.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterRecorders.h"
@@ -128,8 +129,12 @@ namespace
             auto* item = findItem (*presets, text);
             ASSERT_NE (item, nullptr) << text;
             item->action();
+            ASSERT_TRUE (choiceFinished()) << text;
             pumpMessages (20);
         }
+
+        // Until a preset chosen whose folders moved was looked for (a hang check).
+        bool choiceFinished()     { return pumpUntil ([this] { return ! menu().isChoicePending(); }, 60000); }
     };
 }
 
@@ -578,6 +583,7 @@ TEST_F (PresetMenu, AGonePresetSaysSoAndTheListIsReadAgain)
     auto* zed = findItem (*presets, "Zed");
     ASSERT_NE (zed, nullptr);
     zed->action();
+    ASSERT_TRUE (choiceFinished());
     pumpMessages (20);
     ASSERT_EQ (dialogs.boxes.size(), 2u);
     EXPECT_EQ (dialogs.boxes[1].getMessage(), path ("Zed.kvrp") + " no longer exists.");
@@ -629,6 +635,7 @@ TEST_F (PresetMenu, AFolderRenamedWhileTheMenuIsOpenStillLoadsItsPresets)
 
     ASSERT_TRUE (getPresetFolder().getChildFile ("Mastering").moveFileTo (getPresetFolder().getChildFile ("Mastered")));
     bright->action();
+    ASSERT_TRUE (choiceFinished());
     pumpMessages (20);
 
     EXPECT_TRUE (dialogs.boxes.empty()) << (dialogs.boxes.empty() ? juce::String() : dialogs.boxes[0].getMessage());
@@ -636,6 +643,46 @@ TEST_F (PresetMenu, AFolderRenamedWhileTheMenuIsOpenStillLoadsItsPresets)
     EXPECT_EQ (rig.nonAutomatable (SELECTED_PRESET).toString(), path ("Mastered/Bright.kvrp"));
     EXPECT_FLOAT_EQ (rig.params.getAutomatableParam (EQ1_L_GAIN), 4.0f);
     EXPECT_EQ (menu().getPresetFiles().indexOf (path ("Mastered/Bright.kvrp")), menu().getPresetIndex());
+}
+
+// A folder deleted while the menu is open and another made, on the inode number it freed,
+// holding a preset of the same name: the preset chosen from that menu is not loaded from the
+// other folder. It is gone, says so, nothing loads, and the list is read again.
+TEST_F (PresetMenu, AFolderMadeOnADeletedFoldersInodeIsNotTakenForIt)
+{
+    // Another preset of that name, of other values, to be put in the new folder.
+    const auto other = home.folder.getChildFile ("Bright.kvrp");
+    rig.params.setAutomatableParam (nullptr, EQ1_L_GAIN, 7.0f);
+    juce::MemoryBlock state;
+    rig.instance.getStateInformation (state);
+    ASSERT_TRUE (KvFileReplace::replaceContent (other, state).wasOk());
+    choose ("Zed");
+    ASSERT_FLOAT_EQ (rig.params.getAutomatableParam (EQ1_L_GAIN), -2.0f);
+
+    click (menu().getPresetButton());
+    ASSERT_NE (menu().getPresetMenu(), nullptr);
+    auto* bright = findItem (*menu().getPresetMenu(), "Bright");
+    ASSERT_NE (bright, nullptr);
+
+    const auto downloaded = getPresetFolder().getChildFile ("Downloaded");
+
+    if (! makeOnFreedInode (getPresetFolder().getChildFile ("Mastering"), downloaded, home.folder.getChildFile ("spares")))
+        std::cout << "[ the file system gave no folder the freed inode ]" << std::endl;
+
+    ASSERT_TRUE (other.moveFileTo (downloaded.getChildFile ("Bright.kvrp")));
+    bright->action();
+    ASSERT_TRUE (choiceFinished());
+    ASSERT_TRUE (pumpUntil ([this] { return ! dialogs.boxes.empty(); }, 60000));
+
+    ASSERT_EQ (dialogs.boxes.size(), 1u);
+    EXPECT_EQ (dialogs.boxes[0].getTitle(), "The preset file could not be opened.");
+    EXPECT_EQ (dialogs.boxes[0].getMessage(), path ("Mastering/Bright.kvrp") + " no longer exists.");
+    EXPECT_FLOAT_EQ (rig.params.getAutomatableParam (EQ1_L_GAIN), -2.0f);
+    EXPECT_EQ (menu().getPresetButton().getText(), "Zed");
+    EXPECT_EQ (rig.nonAutomatable (SELECTED_PRESET).toString(), path ("Zed.kvrp"));
+    EXPECT_EQ (menu().getPresetFiles(), (juce::StringArray { path ("Downloaded/Bright.kvrp"), path ("Broken.kvrp"), path ("Mix.final.kvrp"),
+                                                             path ("Zed.kvrp") }));
+    EXPECT_EQ (menu().getPresetIndex(), 3);
 }
 
 namespace
@@ -845,8 +892,8 @@ namespace
 
         bool loadsSettled()
         {
-            return pumpUntil ([this] { return ! rig->params.isLoadPending() && ! rig->params.hasPendingStateLoads()
-                                              && ! rig->params.isUpdatePending(); }, 60000);
+            return pumpUntil ([this] { return ! menu().isChoicePending() && ! rig->params.isLoadPending()
+                                              && ! rig->params.hasPendingStateLoads() && ! rig->params.isUpdatePending(); }, 60000);
         }
 
         TemporaryHome home;
@@ -956,6 +1003,111 @@ TEST_F (PresetMenuWithLargeOwnTree, APresetWhoseFoldersMovedWhileTheMenuWasOpenL
     openPresetMenu();
     EXPECT_EQ (menu().getPresetFiles(), walked);
     EXPECT_TRUE (walked.contains (tree.path ("Library again/f89/g99 renamed/Deeper.kvrp")));
+}
+
+// Where a chosen preset whose folders moved stands now is looked for off the message thread:
+// the choice returns while the search is held (as a hung disk holds it), nothing loaded yet, and
+// the preset loads when the search ends, from where it stands; a folder made on the inode number
+// of a deleted one is not taken for it, and the preset is told gone. A preset chosen meanwhile
+// stays, the search ending all the same.
+TEST_F (PresetMenuWithLargeOwnTree, AChosenPresetWhoseFoldersMovedLoadsWhenTheSearchEnds)
+{
+    struct Case
+    {
+        const char* what;
+        const char* item;
+        const char* from;           // under the preset folder: renamed, or deleted
+        const char* to;             // where it stands now, or the folder made on its inode
+        bool renamed;
+        const char* chosenMeanwhile;    // null: none
+        const char* loadsFrom;          // null: told gone
+        float gain;
+    };
+
+    const Case cases[] {
+        { "its folder moved deep into the large tree", "Early", "A early", "Library/f88/A early", true, nullptr,
+          "Library/f88/A early/Early.kvrp", 2.0f },
+        { "its folder deleted and one made on its inode", "Deeper", "Library/f89/g99", "Library/f89/Downloaded", false, nullptr,
+          nullptr, 0.0f },
+        { "another preset chosen meanwhile", "Early", "Library/f88/A early", "A early", true, "Mix", "Mix.kvrp", 1.0f },
+    };
+
+    ASSERT_TRUE (tree.moved && tree.written);
+    ASSERT_TRUE (held->waitUntilHeld());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        rig->params.setAutomatableParam (nullptr, EQ1_L_GAIN, 0.0f);
+        const auto boxes = dialogs.boxes.size();
+        const auto selected = rig->nonAutomatable (SELECTED_PRESET).toString();
+        const auto name = menu().getPresetButton().getText();
+
+        const auto& open = openPresetMenu();
+        auto* item = findItem (open, c.item);
+        ASSERT_NE (item, nullptr) << describe (open).joinIntoString ("\n");
+
+        const auto from = getPresetFolder().getChildFile (c.from), to = getPresetFolder().getChildFile (c.to);
+        const auto movedFile = to.getChildFile (juce::String (c.item) + ".kvrp");
+
+        if (c.renamed)
+        {
+            ASSERT_TRUE (from.moveFileTo (to));
+        }
+        else
+        {
+            if (! makeOnFreedInode (from, to, home.folder.getChildFile ("spares")))
+                std::cout << "[ the file system gave no folder the freed inode ]" << std::endl;
+
+            ASSERT_TRUE (getPresetFolder().getChildFile ("Mix.kvrp").copyFileTo (movedFile));
+        }
+
+        HeldWalk search (*listing, getPresetFolder(), HeldWalk::Of::searches);
+        item->action();
+
+        // Returned with the search held: nothing has loaded.
+        ASSERT_TRUE (search.waitUntilHeld());
+        EXPECT_TRUE (menu().isChoicePending());
+        EXPECT_FLOAT_EQ (rig->params.getAutomatableParam (EQ1_L_GAIN), 0.0f);
+        EXPECT_EQ (rig->nonAutomatable (SELECTED_PRESET).toString(), selected);
+        EXPECT_EQ (menu().getPresetButton().getText(), name);
+
+        if (c.chosenMeanwhile != nullptr)
+        {
+            auto* other = findItem (open, c.chosenMeanwhile);
+            ASSERT_NE (other, nullptr);
+            other->action();
+            EXPECT_FALSE (menu().isChoicePending());
+        }
+
+        search.letGo();
+        ASSERT_TRUE (loadsSettled());
+
+        if (c.renamed)
+        {
+            // The search has ended: the list shows the folder where it stands now.
+            ASSERT_TRUE (pumpUntil ([&] { return menu().getPresetFiles().contains (movedFile.getFullPathName()); }, 60000))
+                << menu().getPresetFiles().joinIntoString ("\n");
+        }
+
+        if (c.loadsFrom != nullptr)
+        {
+            EXPECT_EQ (dialogs.boxes.size(), boxes);
+            EXPECT_EQ (rig->nonAutomatable (SELECTED_PRESET).toString(), tree.path (c.loadsFrom));
+            EXPECT_EQ (menu().getPresetButton().getText(), MainMenu::presetDisplayName (tree.path (c.loadsFrom)));
+            EXPECT_FLOAT_EQ (rig->params.getAutomatableParam (EQ1_L_GAIN), c.gain);
+        }
+        else
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return dialogs.boxes.size() > boxes; }, 60000));
+            EXPECT_EQ (dialogs.boxes.back().getMessage(), from.getChildFile (juce::String (c.item) + ".kvrp").getFullPathName()
+                                                          + " no longer exists.");
+            EXPECT_EQ (rig->nonAutomatable (SELECTED_PRESET).toString(), selected);
+            EXPECT_FLOAT_EQ (rig->params.getAutomatableParam (EQ1_L_GAIN), 0.0f);
+        }
+
+        EXPECT_TRUE (held->isHeld());
+    }
 }
 
 // A preset saved in one editor is listed at once, before any walk of the folders, in that
