@@ -193,7 +193,7 @@ juce::File followMovedFolders (const PresetFolderListing& listing, const juce::F
                                const std::function<bool (const juce::File&)>& keepGoing = {});
 
 /** How many folders followMovedFolders looks at at most, searching the tree for one that moved
-    (a few tens of milliseconds' worth). */
+    (a few hundred milliseconds' worth on a disk that answers at once). */
 constexpr int maxFoldersSearched = 32768;
 
 /** Lists the folder listed at move.from (and all listed below it) at move.to, where a walk
