@@ -308,8 +308,11 @@ void MainMenu::nonAutomatableParamChanged (int index, juce::var value)
 
         case SELECTED_PRESET:
             // Another preset was loaded (from a file, by the host) while a chosen one was
-            // looked for: the later one stays.
-            pendingChoice = {};
+            // looked for: the later one stays. The current one shown again (its state applied
+            // late, its mark changed) is no other.
+            if (value.toString() != pendingChoice.selectedThen)
+                pendingChoice = {};
+
             showSelectedPreset (value.toString(), true);
             break;
 
@@ -743,7 +746,7 @@ bool MainMenu::choosePreset (const juce::String& path, const PresetListing::Ptr&
 
         if (! search->isDone())
         {
-            pendingChoice = { path, shown, std::move (search) };
+            pendingChoice = { path, shown, std::move (search), params.getNonAutomatableParam (SELECTED_PRESET).toString() };
             return false;
         }
 

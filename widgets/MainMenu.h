@@ -224,6 +224,7 @@ private:
         juce::String path;
         PresetListing::Ptr shown;
         std::shared_ptr<const PresetListing::MovedSearch> search;
+        juce::String selectedThen;      // SELECTED PRESET when it was chosen
     };
 
     PendingChoice pendingChoice;

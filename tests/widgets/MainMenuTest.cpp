@@ -1008,10 +1008,13 @@ TEST_F (PresetMenuWithLargeOwnTree, APresetWhoseFoldersMovedWhileTheMenuWasOpenL
 // Where a chosen preset whose folders moved stands now is looked for off the message thread:
 // the choice returns while the search is held (as a hung disk holds it), nothing loaded yet, and
 // the preset loads when the search ends, from where it stands; a folder made on the inode number
-// of a deleted one is not taken for it, and the preset is told gone. A preset chosen meanwhile
-// stays, the search ending all the same.
+// of a deleted one is not taken for it, and the preset is told gone. A preset chosen or opened
+// meanwhile stays, the search ending all the same; the current preset saved meanwhile is no
+// other preset, and the chosen one loads.
 TEST_F (PresetMenuWithLargeOwnTree, AChosenPresetWhoseFoldersMovedLoadsWhenTheSearchEnds)
 {
+    enum class Meanwhile { nothing, chosen, opened, saved };
+
     struct Case
     {
         const char* what;
@@ -1019,17 +1022,23 @@ TEST_F (PresetMenuWithLargeOwnTree, AChosenPresetWhoseFoldersMovedLoadsWhenTheSe
         const char* from;           // under the preset folder: renamed, or deleted
         const char* to;             // where it stands now, or the folder made on its inode
         bool renamed;
-        const char* chosenMeanwhile;    // null: none
-        const char* loadsFrom;          // null: told gone
+        Meanwhile meanwhile;
+        const char* other;          // the preset chosen or opened meanwhile
+        const char* loadsFrom;      // null: told gone
         float gain;
     };
 
     const Case cases[] {
-        { "its folder moved deep into the large tree", "Early", "A early", "Library/f88/A early", true, nullptr,
+        { "its folder moved deep into the large tree", "Early", "A early", "Library/f88/A early", true, Meanwhile::nothing, nullptr,
           "Library/f88/A early/Early.kvrp", 2.0f },
-        { "its folder deleted and one made on its inode", "Deeper", "Library/f89/g99", "Library/f89/Downloaded", false, nullptr,
-          nullptr, 0.0f },
-        { "another preset chosen meanwhile", "Early", "Library/f88/A early", "A early", true, "Mix", "Mix.kvrp", 1.0f },
+        { "its folder deleted and one made on its inode", "Deeper", "Library/f89/g99", "Library/f89/Downloaded", false,
+          Meanwhile::nothing, nullptr, nullptr, 0.0f },
+        { "another preset chosen meanwhile", "Early", "Library/f88/A early", "A early", true, Meanwhile::chosen, "Mix",
+          "Mix.kvrp", 1.0f },
+        { "another preset opened from a file meanwhile", "Early", "A early", "A earlier", true, Meanwhile::opened,
+          "Library/f00/g00/Deep.kvrp", "Library/f00/g00/Deep.kvrp", 3.0f },
+        { "the current preset saved meanwhile", "Early", "A earlier", "Library/A early", true, Meanwhile::saved, nullptr,
+          "Library/A early/Early.kvrp", 2.0f },
     };
 
     ASSERT_TRUE (tree.moved && tree.written);
@@ -1072,12 +1081,47 @@ TEST_F (PresetMenuWithLargeOwnTree, AChosenPresetWhoseFoldersMovedLoadsWhenTheSe
         EXPECT_EQ (rig->nonAutomatable (SELECTED_PRESET).toString(), selected);
         EXPECT_EQ (menu().getPresetButton().getText(), name);
 
-        if (c.chosenMeanwhile != nullptr)
+        switch (c.meanwhile)
         {
-            auto* other = findItem (open, c.chosenMeanwhile);
-            ASSERT_NE (other, nullptr);
-            other->action();
+            case Meanwhile::nothing:
+                break;
+
+            case Meanwhile::chosen:
+            {
+                auto* other = findItem (open, c.other);
+                ASSERT_NE (other, nullptr);
+                other->action();
+                break;
+            }
+
+            case Meanwhile::opened:
+            {
+                auto* opening = findItem (openPresetMenu(), "Open preset from file...");
+                ASSERT_NE (opening, nullptr);
+                opening->action();
+                ASSERT_TRUE (pumpUntil ([this] { return dialogs.isChooserOpen(); }, 60000));
+                ASSERT_TRUE (dialogs.choose (getPresetFolder().getChildFile (c.other)));
+                break;
+            }
+
+            case Meanwhile::saved:
+            {
+                auto* save = findItem (openPresetMenu(), "Save");
+                ASSERT_NE (save, nullptr);
+                save->action();
+                ASSERT_TRUE (pumpUntil ([this] { return menu().isPresetClean(); }, 60000));
+                break;
+            }
+        }
+
+        if (c.meanwhile == Meanwhile::chosen || c.meanwhile == Meanwhile::opened)
+        {
+            ASSERT_TRUE (loadsSettled());
             EXPECT_FALSE (menu().isChoicePending());
+        }
+        else
+        {
+            EXPECT_TRUE (menu().isChoicePending());
         }
 
         search.letGo();
