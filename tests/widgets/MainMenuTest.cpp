@@ -98,7 +98,9 @@ namespace
     {
         PresetMenu()
         {
-            // The default preset the editor made on its first start is not wanted here.
+            // The default preset the editor makes on its first start is not wanted here: it is
+            // deleted once made (however late a busy machine makes it).
+            pumpUntil ([] { return juce::File (getDefaultPresetFile()).existsAsFile(); }, 60000);
             pumpMessages (20);
             juce::File (getDefaultPresetFile()).deleteFile();
 
@@ -111,6 +113,12 @@ namespace
             getPresetFolder().getChildFile ("Empty").createDirectory();
             getPresetFolder().getChildFile ("Broken.kvrp").replaceWithText ("not a preset");
             rig.params.setAutomatableParam (nullptr, EQ1_L_GAIN, 0.0f);
+
+            // Listed before the tests begin, however busy the machine: a menu waits for the
+            // folders' check only briefly.
+            auto& listing = rig.instance.getPresetListing();
+            const auto request = listing.requestCheck (0, PresetListing::Answer::everything);
+            pumpUntil ([&] { return listing.hasChecked (request, PresetListing::Answer::everything); }, 60000);
             menu().refreshPresetList();
         }
 
