@@ -367,7 +367,7 @@ namespace NativeWindowState
         return attributes && attributes->map_state != IsUnmapped;
     }
 
-    std::optional<juce::Rectangle<int>> windowScreenBounds (const juce::Component& component)
+    std::optional<juce::Point<int>> windowScreenPosition (const juce::Component& component)
     {
         const auto window = windowOf (component);
         const auto attributes = attributesOf (window);
@@ -382,15 +382,7 @@ namespace NativeWindowState
         if (juce::X11Symbols::getInstance()->xTranslateCoordinates (window->display, window->handle, attributes->root, 0, 0, &rootX, &rootY, &child) == False)
             return {};
 
-        return juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Rectangle<int> (rootX, rootY, attributes->width, attributes->height));
-    }
-
-    std::optional<juce::Point<int>> windowScreenPosition (const juce::Component& component)
-    {
-        if (const auto bounds = windowScreenBounds (component))
-            return bounds->getPosition();
-
-        return {};
+        return juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (rootX, rootY));
     }
 
     void setWindowMapped (const juce::Component& component, bool mapped)
@@ -414,7 +406,6 @@ namespace NativeWindowState
     std::optional<Pointer> queryPointer (const juce::Component&)   { return {}; }
     bool isWindowViewable (const juce::Component&)                  { return true; }
     std::optional<juce::Point<int>> windowScreenPosition (const juce::Component&)  { return {}; }
-    std::optional<juce::Rectangle<int>> windowScreenBounds (const juce::Component&) { return {}; }
     bool isWindowMapped (const juce::Component&)                    { return false; }
     void setWindowMapped (const juce::Component&, bool)             {}
     bool isFramed (const juce::Component&)                          { return false; }

@@ -36,9 +36,6 @@ namespace NativeWindowState
         inside another process's window once several are. Empty where the system cannot be asked. */
     std::optional<juce::Point<int>> windowScreenPosition (const juce::Component& component);
 
-    /** The same with the window's size as the system has it (its frame left out). */
-    std::optional<juce::Rectangle<int>> windowScreenBounds (const juce::Component& component);
-
     /** Maps or unmaps the component's own window (mapped, it is raised too) without telling the
         framework, for which the component stays visible as it was. Nothing where the system
         cannot be asked. */
