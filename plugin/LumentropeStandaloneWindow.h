@@ -29,7 +29,8 @@
 
     - It comes where it was laid out (centred, or where it was left), at its size, kept inside
       the screen's work area, also where a busy window manager carries out requests late; the
-      window manager and the user have the last word afterwards (see placeOnce).
+      window manager and the user have the last word afterwards (see placeOnce and
+      keepPaintBuffer).
 
     The other items are JUCE's own, with JUCE's texts.
 
@@ -45,10 +46,13 @@ public:
     {
         placeOnce();
         startTimer (stateRefreshMilliseconds);
+        paintBufferKeeper.onTick = [this] { keepPaintBuffer(); };
+        paintBufferKeeper.startTimer (paintBufferKeeperMilliseconds);
     }
 
     ~LumentropeStandaloneWindow() override
     {
+        paintBufferKeeper.stopTimer();
         stopTimer();
     }
 
@@ -150,11 +154,42 @@ private:
         {
             addToDesktop();
 
-            // Kept by the window that went; the new one starts without.
             if (auto* peer = getPeer())
+            {
+                // Kept by the window that went; the new one starts without.
                 peer->setConstrainer (getConstrainer());
+
+                // Its paint buffer made now, while nothing but this place is known (see
+                // keepPaintBuffer).
+                peer->repaint (getLocalBounds());
+                peer->performAnyPendingRepaintsNow();
+            }
         }
     }
+
+    // The framework sends the window's place and size to the system again whenever it makes its
+    // paint buffer anew: at its first paint, and after three seconds without painting. A window
+    // manager placing the window meanwhile (one busy at the desktop's start) lets the framework
+    // read a place that was never the window's (the manager's frame as it was made, in the
+    // screen's corner), which it then sent: the window ended there. So the buffer is made before
+    // the window shows and kept from then on (the framework keeps it while it is asked to paint,
+    // also when there is nothing to paint). Nothing is asked of the window manager, and nothing
+    // is read from the system: a size read while the manager has not yet carried out the one
+    // request would come back from the window's content as a request of its own.
+    void keepPaintBuffer()
+    {
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
+    }
+
+    struct PaintBufferKeeper  : public juce::Timer
+    {
+        void timerCallback() override   { onTick(); }
+        std::function<void()> onTick;
+    };
+
+    static constexpr int paintBufferKeeperMilliseconds = 250;
+    PaintBufferKeeper paintBufferKeeper;
 
     // JUCE's dialogs, with JUCE's titles, starting where the last state file was.
     void launchStateChooser (const juce::String& title, int chooserFlags, std::function<void (const juce::File&)> onChosen)

@@ -40,12 +40,14 @@ free_display() {
 server=
 manager=
 watcher=
+screen_watcher=
 
 stop_display() {
   [ -n "$watcher" ] && { kill "$watcher" 2> /dev/null; wait "$watcher" 2> /dev/null; }
+  [ -n "$screen_watcher" ] && { kill "$screen_watcher" 2> /dev/null; wait "$screen_watcher" 2> /dev/null; }
   [ -n "$manager" ] && { kill "$manager" 2> /dev/null; wait "$manager" 2> /dev/null; }
   [ -n "$server" ] && { kill "$server" 2> /dev/null; wait "$server" 2> /dev/null; }
-  watcher= manager= server=
+  watcher= screen_watcher= manager= server=
 }
 trap stop_display EXIT
 
@@ -63,6 +65,11 @@ start_display() {
   convert -size 8x8 xc:'#ff00ff' "$logs/background.png" && display -window root "$logs/background.png" 2> /dev/null
   # The background shows where no window paints.
   [ "$(pixel_at 1 1 "$logs/empty-screen.png")" = FF00FF ] || { echo "the screen's background did not turn magenta" >&2; return 1; }
+
+  # What happens to the screen's windows from now on (their places, frames and stacking), kept
+  # with the case's logs.
+  xev -root -event substructure > "$logs/screen-events.txt" 2>&1 &
+  screen_watcher=$!
 
   mkdir -p "$logs/openbox/openbox"
   if [ "$configuration" = maximise ]; then
