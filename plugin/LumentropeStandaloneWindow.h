@@ -4,9 +4,8 @@
 
 #include "core/LumentropePluginInstance.h"
 #include "core/PresetDialogs.h"
-#include "widgets/NativeWindowState.h"
+#include "widgets/WindowScreen.h"
 
-#include <cstdlib>
 #include <functional>
 
 /**
@@ -28,8 +27,10 @@
       reset too), so that a crash or a power loss costs no more than that moment. JUCE's
       window saves the state only when it closes, and its reset removed the saved one.
 
-    - It comes where it was laid out (centred, or where it was left), at its size, also where
-      a busy window manager carries out the framework's requests late (see keepLaidOutPlace).
+    - It comes where it was laid out (centred, or where it was left), at its size, kept inside
+      the screen's work area, also where a busy window manager carries out requests late; the
+      window manager and the user have the last word afterwards (see placeOnce and
+      keepPaintBuffer).
 
     The other items are JUCE's own, with JUCE's texts.
 
@@ -41,19 +42,17 @@ class LumentropeStandaloneWindow  : public juce::StandaloneFilterWindow,
 public:
     template <typename... Args>
     explicit LumentropeStandaloneWindow (Args&&... args)
-        : juce::StandaloneFilterWindow (std::forward<Args> (args)...),
-          laidOut (getBounds())
+        : juce::StandaloneFilterWindow (std::forward<Args> (args)...)
     {
+        placeOnce();
         startTimer (stateRefreshMilliseconds);
-        placing.onTick = [this] { keepLaidOutPlace(); };
-        placing.startTimer (placingTickMilliseconds);
-        addMouseListener (&placing, true);
+        paintBufferKeeper.onTick = [this] { keepPaintBuffer(); };
+        paintBufferKeeper.startTimer (paintBufferKeeperMilliseconds);
     }
 
     ~LumentropeStandaloneWindow() override
     {
-        removeMouseListener (&placing);
-        placing.stopTimer();
+        paintBufferKeeper.stopTimer();
         stopTimer();
     }
 
@@ -130,89 +129,67 @@ private:
 
     // The framework made the native window at once, at no size, and sent it each size and
     // place of the layout that followed as a request of its own. A window manager busy at the
-    // desktop's start carries them out late, and the framework takes an earlier one back from
-    // the system meanwhile (the window stood in the screen's corner, a fraction of its size).
-    // Until the system shows it where it was laid out, or for 30 s at most, the window is
-    // asked for that place and size again whenever the framework took another back.
-    void keepLaidOutPlace()
+    // desktop's start carries them out late, and the framework, reading an earlier one back
+    // meanwhile, sent that one again after the last (the window stood in the screen's corner,
+    // a fraction of its size). So the window is made again once its place is known, and the
+    // system is asked for that one place and size alone: inside the screen's work area, no
+    // larger than it. From then on the window manager and the user have the last word (a
+    // window maximised, tiled or moved stays so; the editor follows the size it is given).
+    void placeOnce()
     {
-        if (++placingTicks > maxPlacingTicks)
+        const auto laidOut = getBounds();
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (laidOut);
+
+        if (display == nullptr)
+            return;
+
+        const bool onDesktop = isOnDesktop();
+
+        if (onDesktop)
+            removeFromDesktop();
+
+        setBounds (WindowScreen::placedWithin (laidOut, display->userArea));
+
+        if (onDesktop)
         {
-            placing.stopTimer();
-            return;
+            addToDesktop();
+
+            if (auto* peer = getPeer())
+            {
+                // Kept by the window that went; the new one starts without.
+                peer->setConstrainer (getConstrainer());
+
+                // Its paint buffer made now, while nothing but this place is known (see
+                // keepPaintBuffer).
+                peer->repaint (getLocalBounds());
+                peer->performAnyPendingRepaintsNow();
+            }
         }
-
-        // A window manager's frame may put it a little off the place asked for: that stands.
-        if (getWidth() != laidOut.getWidth() || getHeight() != laidOut.getHeight() || isFarFrom (getPosition(), laidOut.getPosition()))
-        {
-            setBounds (laidOut);
-            return;
-        }
-
-        // Shown where it was laid out and at its size, as the system has it, on a few ticks in
-        // a row, it is placed no more: the framework has then read every earlier place and size
-        // the system sent back before that, which it would otherwise take for the window's and
-        // send again (stopped at the first sight of its place, the window later stood at the
-        // screen's corner at its smallest size). A later change is the window manager's or the
-        // user's.
-        const auto onScreen = NativeWindowState::windowScreenBounds (*this);
-
-        if (! isShowing() || ! NativeWindowState::isWindowViewable (*this) || ! onScreen)
-        {
-            ticksWhereLaidOut = 0;
-            return;
-        }
-
-        if (! isFarFrom (onScreen->getPosition(), laidOut.getPosition()) && isSameSize (*onScreen, laidOut))
-        {
-            if (++ticksWhereLaidOut >= ticksToStayWhereLaidOut)
-                placing.stopTimer();
-
-            return;
-        }
-
-        ticksWhereLaidOut = 0;
-
-        // Shown elsewhere, or at another size, while the framework still takes it to be as it
-        // was laid out: asked again now and then (the framework sends only a change), giving
-        // the window manager time to carry it out.
-        if (++ticksShownElsewhere % ticksBetweenAsks != 1)
-            return;
-
-        setBounds (laidOut.translated (0, 1));
-        setBounds (laidOut);
     }
 
-    // Farther apart than a window manager's frame could make them.
-    static bool isFarFrom (juce::Point<int> a, juce::Point<int> b)
+    // The framework sends the window's place and size to the system again whenever it makes its
+    // paint buffer anew: at its first paint, and after three seconds without painting. A window
+    // manager placing the window meanwhile (one busy at the desktop's start) lets the framework
+    // read a place that was never the window's (the manager's frame as it was made, in the
+    // screen's corner), which it then sent: the window ended there. So the buffer is made before
+    // the window shows and kept from then on (the framework keeps it while it is asked to paint,
+    // also when there is nothing to paint). Nothing is asked of the window manager, and nothing
+    // is read from the system: a size read while the manager has not yet carried out the one
+    // request would come back from the window's content as a request of its own.
+    void keepPaintBuffer()
     {
-        return std::abs (a.x - b.x) > maxFrameOffset || std::abs (a.y - b.y) > maxFrameOffset;
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
     }
 
-    // The same size but for the rounding of a scaled display.
-    static bool isSameSize (juce::Rectangle<int> a, juce::Rectangle<int> b)
+    struct PaintBufferKeeper  : public juce::Timer
     {
-        return std::abs (a.getWidth() - b.getWidth()) <= 2 && std::abs (a.getHeight() - b.getHeight()) <= 2;
-    }
-
-    // Also ends at the user's first press in the window: what the user moves or resizes stays.
-    struct PlacingTimer  : public juce::Timer,
-                           public juce::MouseListener
-    {
-        void timerCallback() override                   { onTick(); }
-        void mouseDown (const juce::MouseEvent&) override { stopTimer(); }
+        void timerCallback() override   { onTick(); }
         std::function<void()> onTick;
     };
 
-    static constexpr int placingTickMilliseconds = 20;
-    static constexpr int maxPlacingTicks = 1500;        // 30 s
-    static constexpr int maxFrameOffset = 64;
-
-    const juce::Rectangle<int> laidOut;
-    PlacingTimer placing;
-    int placingTicks = 0, ticksShownElsewhere = 0, ticksWhereLaidOut = 0;
-    static constexpr int ticksBetweenAsks = 25;         // half a second
-    static constexpr int ticksToStayWhereLaidOut = 3;
+    static constexpr int paintBufferKeeperMilliseconds = 250;
+    PaintBufferKeeper paintBufferKeeper;
 
     // JUCE's dialogs, with JUCE's titles, starting where the last state file was.
     void launchStateChooser (const juce::String& title, int chooserFlags, std::function<void (const juce::File&)> onChosen)

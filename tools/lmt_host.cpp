@@ -32,6 +32,7 @@
 
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
+#include "core/PresetFiles.h"
 #include "core/ValueRanges.h"
 #include "core/host/ComponentStateGuard.h"
 #include "hardware/platform/HidPlatform.h"
@@ -2109,15 +2110,209 @@ namespace
     }
 }
 
+namespace
+{
+    // A preset chosen from a submenu of the editor's preset menu, through the X server as a
+    // user's pointer, with the pointer left where it clicked: once the menu has gone, the area
+    // it covered must show the editor again as before it opened. The framework raises the
+    // editor's window when a popup menu closes, and waits for the X server's answer meanwhile,
+    // which takes what the server sent before it (the area to paint again) off the plug-in's
+    // connection; without more from the server the host's run loop never wakes for it.
+    struct MenuChoice
+    {
+        const char* what;
+        std::vector<int> rows;      // the row at each level, the folders' then the preset's
+        int presetRows;             // rows of the preset's submenu
+        const char* preset;         // its name, as the state names the preset selected
+    };
+
+    // The framework's popup rows at a scale of 1: every item 22 high, a separator 10, the
+    // border 2 above and below; a menu is drawn at its editor's scale.
+    int rowCentre (const std::vector<int>& menu, int items, int separators, int row)
+    {
+        const auto scale = menu[3] / (22.0 * items + 10.0 * separators + 4.0);
+        return juce::roundToInt (menu[1] + scale * (2.0 + 22.0 * row + 11.0));
+    }
+
+    // Pixels of two pictures that differ by more than a few steps in any colour.
+    int countDifferent (const std::vector<unsigned int>& a, const std::vector<unsigned int>& b)
+    {
+        int different = 0;
+
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            for (int shift : { 0, 8, 16 })
+                if (std::abs ((int) ((a[i] >> shift) & 0xff) - (int) ((b[i] >> shift) & 0xff)) > 5)
+                {
+                    ++different;
+                    break;
+                }
+
+        return different + (int) (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+    }
+
+    int runClosedMenuChecks (const juce::String& path)
+    {
+        auto screen = X11TestScreen::open();
+
+        if (screen == nullptr)
+        {
+            check (false, "an X display with XTest for the preset menu (run under xvfb-run)");
+            return 1;
+        }
+
+        // A HOME of its own, whose preset folder holds folders of presets, each the state a
+        // fresh instance has: a preset chosen changes nothing the editor shows under the menu.
+        const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getNonexistentChildFile ("lmt-host-closed-menus", {}, false);
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        struct RemovedAtEnd { juce::File folder; ~RemovedAtEnd() { folder.deleteRecursively(); } } removeHome { home };
+        juce::MemoryBlock fresh;
+        LumentropePluginInstance().getStateInformation (fresh);
+
+        for (auto* preset : { "A One/First", "B Two/Left", "B Two/Right", "C Three/Deep/Down" })
+        {
+            const auto file = getPresetFolder().getChildFile (juce::String (preset) + ".kvrp");
+            file.getParentDirectory().createDirectory();
+            file.replaceWithData (fresh.getData(), fresh.getSize());
+        }
+
+        Vst3RunLoopHost host;
+        juce::String error;
+
+        if (! host.load (path, error))
+            return cannotLoad (path, error);
+
+        const auto window = screen->createWindow (1600, 1000);
+        int width = 0, height = 0;
+        const bool opened = host.openEditor (window, width, height);
+        check (opened && width > 0 && height > 0, "the editor view opens in the host's window ("
+                                                    + juce::String (width) + "x" + juce::String (height) + ")");
+        if (! opened)
+            return 1;
+
+        pump (1500);
+        const auto [left, top] = screen->screenPositionOf (window);
+        const double scale = width / 1250.0;
+        const auto presetButton = juce::Point<int> (left + juce::roundToInt (204.0 * scale), top + juce::roundToInt (15.5 * scale));
+        const auto menus = [&] { return screen->findWindowsNamed ("menu"); };
+
+        // Top level: the three folders, then "Save", "Save as...", "Save as default", "Open
+        // preset from file..." and "Show preset folder...", with one separator.
+        // What is left unread depends on what else the X server sends meanwhile, so each is
+        // chosen several times.
+        constexpr int rounds = 6;
+        const MenuChoice choices[] {
+            { "the preset of the first folder", { 0, 0 }, 1, "A One/First" },
+            { "the second of two presets in a folder", { 1, 1 }, 2, "B Two/Right" },
+            { "a preset in a folder inside a folder", { 2, 0, 0 }, 1, "C Three/Deep/Down" },
+        };
+
+        for (int round = 1; round <= rounds; ++round)
+        {
+            for (const auto& choice : choices)
+            {
+                const auto what = juce::String (choice.what) + " (" + juce::String (round) + ")";
+                screen->moveTo (presetButton.x, presetButton.y);
+                pump (1000);
+                const auto before = screen->grab (left, top, width, height);
+
+                screen->pressLeft();
+                pump (100);
+                screen->releaseLeft();
+
+                if (! pumpUntil ([&] { return menus().size() == 1; }, 60000))
+                {
+                    check (false, what + ": the preset menu opens at a click on the preset button");
+                    continue;
+                }
+
+                pump (500);
+                const auto topLevel = menus().front();
+                auto menu = topLevel;
+                int items = 8, separators = 1;
+                bool reached = true;
+
+                for (size_t level = 0; level < choice.rows.size(); ++level)
+                {
+                    const auto y = rowCentre (menu, items, separators, choice.rows[level]);
+                    screen->moveTo (menu[0] + menu[2] / 2, y);
+                    pump (300);
+
+                    if (level + 1 == choice.rows.size())
+                        break;
+
+                    // Along the row into the submenu it opens, the rightmost.
+                    reached = pumpUntil ([&] { return menus().size() > level + 1; }, 60000);
+
+                    if (! reached)
+                        break;
+
+                    auto open = menus();
+                    menu = *std::max_element (open.begin(), open.end(), [] (auto& a, auto& b) { return a[0] < b[0]; });
+                    screen->moveTo (menu[0] + 10, y);
+                    pump (300);
+                    items = level + 2 == choice.rows.size() ? choice.presetRows : 1;
+                    separators = 0;
+                }
+
+                screen->pressLeft();
+                pump (100);
+                screen->releaseLeft();
+
+                check (reached && pumpUntil ([&] { return menus().empty(); }, 60000),
+                       what + ": chosen with the mouse from its submenu, the menu goes");
+
+                // The area the top-level menu covered, in the editor's picture.
+                const auto area = juce::Rectangle<int> (topLevel[0] - left, topLevel[1] - top, topLevel[2], topLevel[3])
+                                      .getIntersection ({ 0, 0, width, height });
+                std::vector<unsigned int> expected;
+
+                for (int y = area.getY(); y < area.getBottom(); ++y)
+                    for (int x = area.getX(); x < area.getRight(); ++x)
+                        expected.push_back (before[(size_t) (y * width + x)]);
+
+                int different = (int) expected.size();
+                pumpUntil ([&]
+                {
+                    different = countDifferent (expected, screen->grab (left + area.getX(), top + area.getY(), area.getWidth(), area.getHeight()));
+                    return different <= area.getWidth() * area.getHeight() / 100;
+                }, 60000);
+
+                check (! area.isEmpty() && different <= area.getWidth() * area.getHeight() / 100,
+                       what + ": the area the menu covered shows the editor as before (" + juce::String (different)
+                         + " of " + juce::String (area.getWidth() * area.getHeight()) + " pixels differ)");
+
+                const auto named = [&]
+                {
+                    const auto state = host.getState (0);
+                    const auto* bytes = static_cast<const char*> (state.getData());
+                    const std::string name = std::string ("/") + choice.preset + ".kvrp";
+                    return std::search (bytes, bytes + state.getSize(), name.begin(), name.end()) != bytes + state.getSize();
+                };
+
+                check (pumpUntil (named, 60000), what + ": the state the host takes names the preset as the one selected");
+            }
+        }
+
+        host.closeEditor();
+        pump (100);
+
+        std::cout << passed << " passed, " << failed << " failed" << std::endl;
+        return failed == 0 ? 0 : 1;
+    }
+}
+
 int main (int argc, char** argv)
 {
-    // --editor-clicks runs under xvfb-run, which sets DISPLAY.
+    // --editor-clicks and --closed-menus run under xvfb-run, which sets DISPLAY.
     lmt::test::stayHeadlessWithoutDisplay();
 
     const juce::String usage ("usage: lmt_host <path to .vst3>\n"
                               "       lmt_host --unit-knob <path to .vst3>\n"
                               "       lmt_host --editor-clicks <path to .vst3>\n"
                               "       lmt_host --state-calls <path to .vst3>\n"
+                              "       lmt_host --closed-menus <path to .vst3>\n"
                               "Loads the bundle through JUCE's VST3 hosting and checks it as hosts and validators do;\n"
                               "prints PASS or FAIL per check and exits with 1 when any check fails. A path that does\n"
                               "not load prints one \"cannot load\" line and exits with 1; bad arguments exit with 2.\n"
@@ -2139,7 +2334,12 @@ int main (int argc, char** argv)
                               "its UI thread and another: the state taken back at once must hold the values and bypass just\n"
                               "given, the controller must give the state's values when the calls return, no value may be\n"
                               "handed to the host as an edit afterwards, and no request to read every value again may come\n"
-                              "inside the host's calls.");
+                              "inside the host's calls.\n"
+                              "--closed-menus, on an X display with XTest (xvfb-run -a), with a HOME of its own (a temporary\n"
+                              "folder, removed afterwards) whose presets hold a fresh instance's state, opens the editor and\n"
+                              "chooses presets from submenus of its preset menu through the X server, the pointer left where\n"
+                              "it clicked: once the menu has gone, the area it covered must show the editor as before it\n"
+                              "opened, and the state the host takes must name the preset chosen.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
@@ -2150,11 +2350,12 @@ int main (int argc, char** argv)
     const auto unitKnobChecks = argc >= 2 && juce::String (argv[1]) == "--unit-knob";
     const auto editorClickChecks = argc >= 2 && juce::String (argv[1]) == "--editor-clicks";
     const auto stateCallChecks = argc >= 2 && juce::String (argv[1]) == "--state-calls";
-    const bool modeGiven = unitKnobChecks || editorClickChecks || stateCallChecks;
+    const auto closedMenuChecks = argc >= 2 && juce::String (argv[1]) == "--closed-menus";
+    const bool modeGiven = unitKnobChecks || editorClickChecks || stateCallChecks || closedMenuChecks;
 
     if (argc != (modeGiven ? 3 : 2) || (! modeGiven && juce::String (argv[1]).startsWith ("-")))
     {
-        std::cerr << "lmt_host: expected one .vst3 bundle, after --unit-knob, --editor-clicks or --state-calls if given\n\n"
+        std::cerr << "lmt_host: expected one .vst3 bundle, after --unit-knob, --editor-clicks, --state-calls or --closed-menus if given\n\n"
                   << usage << std::endl;
         return 2;
     }
@@ -2183,6 +2384,13 @@ int main (int argc, char** argv)
     if (editorClickChecks)
     {
         const auto result = runEditorClickChecks (path);
+        juce::DeletedAtShutdown::deleteAll();
+        return result;
+    }
+
+    if (closedMenuChecks)
+    {
+        const auto result = runClosedMenuChecks (path);
         juce::DeletedAtShutdown::deleteAll();
         return result;
     }

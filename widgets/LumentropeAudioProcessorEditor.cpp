@@ -2,7 +2,6 @@
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
 #include "core/constants/Palette.h"
-#include "widgets/NativeWindowState.h"
 
 LumentropeAudioProcessorEditor::LumentropeAudioProcessorEditor (LumentropePluginInstance& i, KvParamsManager& p)
     : juce::AudioProcessorEditor (i),

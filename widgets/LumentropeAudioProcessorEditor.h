@@ -6,6 +6,7 @@
 #include "widgets/LMt_ResizingCorner.h"
 #include "widgets/LumentropeView.h"
 #include "widgets/MainMenu.h"
+#include "widgets/NativeWindowState.h"
 #include "core/KvParamsManager.h"
 #include "panels/LmtFftSettingsWindowHolder.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -71,7 +72,11 @@ private:
     LMt_ResizingCorner corner;
     SharedKorvalinderLook look;
     int currentBaseHeight = -1;
-    LmtFftSettingsWindowHolder analyserSettings;   // last: its window closes first
+    LmtFftSettingsWindowHolder analyserSettings;   // its window closes first
+
+    // Once a frame: what the system sent that waits unread (the area a closed popup menu
+    // uncovered, to be painted again) is read now rather than at the next move of the pointer.
+    juce::VBlankAttachment systemEventsReader { this, [this] { NativeWindowState::readEventsLeftWaiting (*this); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumentropeAudioProcessorEditor)
 };

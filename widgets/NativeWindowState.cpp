@@ -305,6 +305,57 @@ namespace NativeWindowState
         x->xFlush (window->display);
     }
 
+    void readEventsLeftWaiting (const juce::Component& component)
+    {
+        auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+
+        if (system == nullptr || system->getDisplay() == nullptr)
+            return;
+
+        auto* x = juce::X11Symbols::getInstance();
+
+        {
+            // Only what the queue holds already: this asks the system nothing, and is all that
+            // is done while nothing waits.
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+
+            if (x->xEventsQueued (system->getDisplay(), QueuedAlready) == 0)
+                return;
+        }
+
+        const auto window = windowOf (component);
+
+        if (! window)
+            return;
+
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+
+        // A type of its own, made once: the framework takes a message of no type for one of
+        // the window manager's where the manager's types do not exist (its close request
+        // among them).
+        static ::Display* typeMadeFor = nullptr;
+        static ::Atom type = None;
+
+        if (typeMadeFor != window->display)
+        {
+            type = x->xInternAtom (window->display, "LMT_READ_WAITING_EVENTS", False);
+            typeMadeFor = window->display;
+        }
+
+        // Sent back to this connection (an event with no mask goes to the window's maker), it
+        // wakes the framework's loop, which then reads the whole queue; the framework does
+        // nothing with a message of a type it does not know.
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.send_event = True;
+        event.xclient.window = window->handle;
+        event.xclient.message_type = type;
+        event.xclient.format = 32;
+
+        x->xSendEvent (window->display, window->handle, False, NoEventMask, &event);
+        x->xFlush (window->display);
+    }
+
     void keepErrorsFromHost()
     {
         JUCE_ASSERT_MESSAGE_THREAD
@@ -367,7 +418,7 @@ namespace NativeWindowState
         return attributes && attributes->map_state != IsUnmapped;
     }
 
-    std::optional<juce::Rectangle<int>> windowScreenBounds (const juce::Component& component)
+    std::optional<juce::Point<int>> windowScreenPosition (const juce::Component& component)
     {
         const auto window = windowOf (component);
         const auto attributes = attributesOf (window);
@@ -382,15 +433,7 @@ namespace NativeWindowState
         if (juce::X11Symbols::getInstance()->xTranslateCoordinates (window->display, window->handle, attributes->root, 0, 0, &rootX, &rootY, &child) == False)
             return {};
 
-        return juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Rectangle<int> (rootX, rootY, attributes->width, attributes->height));
-    }
-
-    std::optional<juce::Point<int>> windowScreenPosition (const juce::Component& component)
-    {
-        if (const auto bounds = windowScreenBounds (component))
-            return bounds->getPosition();
-
-        return {};
+        return juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (rootX, rootY));
     }
 
     void setWindowMapped (const juce::Component& component, bool mapped)
@@ -414,13 +457,13 @@ namespace NativeWindowState
     std::optional<Pointer> queryPointer (const juce::Component&)   { return {}; }
     bool isWindowViewable (const juce::Component&)                  { return true; }
     std::optional<juce::Point<int>> windowScreenPosition (const juce::Component&)  { return {}; }
-    std::optional<juce::Rectangle<int>> windowScreenBounds (const juce::Component&) { return {}; }
     bool isWindowMapped (const juce::Component&)                    { return false; }
     void setWindowMapped (const juce::Component&, bool)             {}
     bool isFramed (const juce::Component&)                          { return false; }
     bool isInFrontOf (const juce::Component&, const juce::Component&) { return true; }
     void putInFrontOf (const juce::Component&, const juce::Component&) {}
     void activate (const juce::Component&)                          {}
+    void readEventsLeftWaiting (const juce::Component&)             {}
     void keepErrorsFromHost()                                       {}
     int numErrorsKept() noexcept                                    { return 0; }
    #endif

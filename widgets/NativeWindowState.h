@@ -36,9 +36,6 @@ namespace NativeWindowState
         inside another process's window once several are. Empty where the system cannot be asked. */
     std::optional<juce::Point<int>> windowScreenPosition (const juce::Component& component);
 
-    /** The same with the window's size as the system has it (its frame left out). */
-    std::optional<juce::Rectangle<int>> windowScreenBounds (const juce::Component& component);
-
     /** Maps or unmaps the component's own window (mapped, it is raised too) without telling the
         framework, for which the component stays visible as it was. Nothing where the system
         cannot be asked. */
@@ -65,6 +62,16 @@ namespace NativeWindowState
         manager then ends with the last of them in front and holding the keyboard. The
         component's window must be mapped. Nothing where the system cannot be asked. */
     void activate (const juce::Component& component);
+
+    /** Has the framework read the events the system sent it that wait, not yet read, in its
+        connection's queue, by sending the component's window an event of no meaning: the
+        framework's loop reads its connection only when the system sends something more, and a
+        call that waits for the system's answer meanwhile (the framework raising the window
+        below a popup menu that has just closed waits so) takes what came before the answer off
+        the connection into that queue. There the closed menu's area is left to be painted
+        again until the next move of the pointer. Nothing when nothing waits, or where the
+        system cannot be asked. */
+    void readEventsLeftWaiting (const juce::Component& component);
 
     /** From now until the framework shuts down, errors the system reports about the
         framework's own connection to it go no further: a request about a window that has gone

@@ -20,6 +20,15 @@ namespace WindowScreen
         return mainScreenArea (juce::Desktop::getInstance().getDisplays().displays);
     }
 
+    juce::Rectangle<int> placedWithin (juce::Rectangle<int> laidOut, juce::Rectangle<int> area)
+    {
+        if (area.isEmpty())
+            return laidOut;
+
+        return laidOut.withSize (juce::jmin (laidOut.getWidth(), area.getWidth()), juce::jmin (laidOut.getHeight(), area.getHeight()))
+                      .constrainedWithin (area);
+    }
+
     void lookAgain()
     {
         jassert (juce::ComponentPeer::getNumPeers() == 0);

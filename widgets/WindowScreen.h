@@ -20,6 +20,12 @@ namespace WindowScreen
     /** The same for the displays the framework knows now. */
     std::optional<juce::Rectangle<int>> mainScreenArea();
 
+    /** Where a window laid out at `laidOut` first shows on a screen whose work area is `area`:
+        no larger than the area (a screen smaller than the layout gets a smaller window, which
+        the editor inside follows), and inside it, moved no further than it must be, so its
+        title bar's buttons are on the screen. An empty area leaves the layout as it is. */
+    juce::Rectangle<int> placedWithin (juce::Rectangle<int> laidOut, juce::Rectangle<int> area);
+
     /** Asks the system again: connects to the display DISPLAY names where the framework has no
         connection yet (it tries only once, when it starts), then has the framework find its
         displays again. Only while no window of the framework's exists. */

@@ -28,9 +28,9 @@ start() {
   mkdir -p "$home/.config"
   [ "$1" = fresh ] || settings_holding_state "${2:-$work/start.kvrp}" > "$settings"
   launch_standalone "$work/$1" || return 1
-  # Moved again until it stays: the program places its window where it laid it out until the
-  # system shows it there, and a move made meanwhile does not stand.
-  wait_for 'timeout 10 xdotool windowmove --sync "$main" 0 0; window_at_origin' && sleep 2 && window_at_origin && locate_menu_bar
+  # Moved once, as the user moves it: the move stands.
+  timeout 60 xdotool windowmove --sync "$main" 0 0
+  wait_for 'window_at_origin' && sleep 2 && window_at_origin && locate_menu_bar
 }
 
 window_at_origin() {

@@ -1492,3 +1492,58 @@ TEST_F (MenuUnderDisplay, ClosingTheEditorWithAFileDialogOpenClosesIt)
         EXPECT_EQ (rig->instance.getPresetChooser(), nullptr);
     }
 }
+
+// A popup's window over the editor goes, and the framework raises the editor's window as it does
+// when a popup menu closes, waiting for the X server's answer meanwhile: that takes the server's
+// word that the area is to be painted again off the connection before the framework's loop saw
+// it, and the loop reads the connection only when the server sends more. The area is painted
+// again all the same, with nothing more from the server (no move of the pointer), each time. The
+// editor lies in an opaque window, as the Standalone's: the server keeps no picture of one.
+TEST_F (MenuUnderDisplay, TheAreaAClosedPopupCoveredIsPaintedAgainWithNothingMoreFromTheServer)
+{
+    auto screen = X11TestScreen::open();
+
+    if (screen == nullptr)
+        GTEST_SKIP() << "no XTest";
+
+    struct Filled  : juce::Component
+    {
+        explicit Filled (juce::Colour c) : colour (c)  { setOpaque (true); }
+        void paint (juce::Graphics& g) override         { g.fillAll (colour); }
+        juce::Colour colour;
+    };
+
+    auto& editor = *rig->editor;
+    const auto editorArea = editor.getScreenBounds();
+    editor.removeFromDesktop();
+    Filled window (juce::Colours::black);
+    window.setBounds (editorArea);
+    window.addAndMakeVisible (editor);
+    editor.setTopLeftPosition (0, 0);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    const auto area = editorArea.withSizeKeepingCentre (200, 120);
+    const auto coverPixels = [&]
+    {
+        const auto pixels = screen->grab (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        return (int) std::count (pixels.begin(), pixels.end(), 0xff00ffu);
+    };
+
+    for (int round = 1; round <= 8; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto cover = std::make_unique<Filled> (juce::Colour (0xffff00ff));
+        cover->setBounds (area);
+        cover->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
+        cover->setVisible (true);
+        ASSERT_TRUE (pumpUntil ([&] { return coverPixels() == area.getWidth() * area.getHeight(); }, 60000));
+
+        cover.reset();
+        window.toFront (true);
+
+        EXPECT_TRUE (pumpUntil ([&] { return coverPixels() == 0; }, 60000)) << coverPixels() << " pixels still show the popup";
+    }
+
+    window.removeChildComponent (&editor);
+}

@@ -1,5 +1,6 @@
 // Where a program's first window may open: only on a main display the framework knows with an
-// area; no display, none marked the main one, or a main one of no size leave it waiting.
+// area; no display, none marked the main one, or a main one of no size leave it waiting. And
+// where in that area it first shows.
 
 #include "widgets/WindowScreen.h"
 
@@ -65,4 +66,35 @@ TEST (WindowScreen, TheMainDisplaysWorkAreaIsTheOneGiven)
     displays.add (main);
 
     EXPECT_EQ (WindowScreen::mainScreenArea (displays), wide.withTrimmedTop (32));
+}
+
+// A window shows inside the work area, no larger than it: moved no further than it must be, and
+// smaller only where the area is (its title bar's buttons then lie on the screen).
+TEST (WindowScreen, AWindowFirstShowsInsideTheWorkArea)
+{
+    struct PlaceCase
+    {
+        const char* what;
+        juce::Rectangle<int> laidOut, area, shows;
+    };
+
+    const juce::Rectangle<int> full (0, 0, 1920, 1080), belowPanel (0, 32, 1920, 1048), secondScreen (1920, 0, 1280, 1024);
+
+    const PlaceCase cases[] = {
+        { "centred, room all round", { 381, 169, 1158, 742 }, full, { 381, 169, 1158, 742 } },
+        { "where it was left, inside", { 20, 40, 1158, 742 }, full, { 20, 40, 1158, 742 } },
+        { "centred on a 1024x768 screen, too wide", { -67, 13, 1158, 742 }, { 0, 0, 1024, 768 }, { 0, 13, 1024, 742 } },
+        { "centred on a 1280x720 screen, too high", { 61, -11, 1158, 742 }, { 0, 0, 1280, 720 }, { 61, 0, 1158, 720 } },
+        { "too wide and too high", { -67, -11, 1158, 742 }, { 0, 0, 800, 600 }, { 0, 0, 800, 600 } },
+        { "past the right and bottom edges", { 1000, 600, 1158, 742 }, full, { 762, 338, 1158, 742 } },
+        { "above a panel along the top", { 381, 0, 1158, 742 }, belowPanel, { 381, 32, 1158, 742 } },
+        { "left of the second screen's area", { 1800, 100, 1158, 742 }, secondScreen, { 1920, 100, 1158, 742 } },
+        { "no work area", { -67, -11, 1158, 742 }, {}, { -67, -11, 1158, 742 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (WindowScreen::placedWithin (c.laidOut, c.area), c.shows);
+    }
 }
