@@ -31,7 +31,7 @@ standalone_test_begin 2 "xwininfo perl stat" "$@"
 
 ODD_STATE_FILE="Mix <v2> & master.state"
 
-HOME="$work" "$tool" --save "$work/start.kvrp" 19=6.5 > /dev/null
+preset_tool --save "$work/start.kvrp" 19=6.5 > /dev/null
 start_state="$(values_of "$work/start.kvrp")"
 framework_base64 "$work/start.kvrp" > "$work/start.base64"
 
