@@ -110,7 +110,23 @@ namespace
             getPresetFolder().getChildFile ("Empty").createDirectory();
             getPresetFolder().getChildFile ("Broken.kvrp").replaceWithText ("not a preset");
             rig.params.setAutomatableParam (nullptr, EQ1_L_GAIN, 0.0f);
+            listPresets();
+        }
+
+        /** The menu's list read again, as opening the menu reads it, and then waited for until
+            the walk of the folders has listed them and the menu took that listing: the menu
+            itself waits only a moment for the walk, and a busy machine takes longer. */
+        void listPresets()
+        {
             menu().refreshPresetList();
+            auto& listing = rig.instance.getPresetListing();
+            const auto request = listing.requestCheck (0, PresetListing::Answer::everything);
+            ASSERT_TRUE (pumpUntil ([&]
+            {
+                const auto walked = listing.getListing();
+                return listing.hasChecked (request, PresetListing::Answer::everything)
+                    && walked != nullptr && menu().getPresetFiles() == walked->files;
+            }, 60000)) << "the walk of the preset folders, or the menu's taking of it, did not end";
         }
 
         void write (const juce::String& relativePath)
@@ -522,7 +538,7 @@ TEST_F (PresetMenu, TheArrowsWalkTheListAsLastRead)
 TEST_F (PresetMenu, TheArrowsStepPastUnreadablePresetsWarningOnce)
 {
     getPresetFolder().getChildFile ("Broken2.kvrp").replaceWithText ("not a preset either");
-    menu().refreshPresetList();
+    listPresets();
     ASSERT_EQ (menu().getPresetFiles().size(), 5);   // Bright, Broken, Broken2, Mix.final, Zed
 
     choose ("Bright");

@@ -194,22 +194,28 @@ TEST (OlderFftProcessor, AReaderNeverSeesAHalfWrittenSpectrum)
         }
     });
 
+    // A hundred reads of new spectra, however long a busy machine takes for them (a minute
+    // is a hang bound, not a speed).
     std::vector<juce::AudioBuffer<float>> spectra;
-    int reads = 0;
-    const auto end = juce::Time::getMillisecondCounter() + 1000;
-    while (juce::Time::getMillisecondCounter() < end)
+    int reads = 0, torn = 0;
+    const auto hangBound = juce::Time::getMillisecondCounter() + 60000;
+    while (reads < 100 && torn == 0 && juce::Time::getMillisecondCounter() < hangBound)
     {
         if (! p.getSpectrum (spectra, 0))
+        {
+            std::this_thread::yield();
             continue;
+        }
 
         ++reads;
         const auto a = spectra[0].getSample (0, low), b = spectra[0].getSample (0, high);
-        ASSERT_NEAR (a, b, 1.0e-3f * a) << "read " << reads;
+        EXPECT_NEAR (a, b, 1.0e-3f * a) << "read " << reads;
+        torn += std::abs (a - b) > 1.0e-3f * a ? 1 : 0;
     }
 
     stop.store (true);
     producer.join();
-    EXPECT_GT (reads, 100);
+    EXPECT_TRUE (torn > 0 || reads == 100) << "the reader stopped at the hang bound after " << reads << " reads";
 }
 
 TEST (OlderFftProcessor, SwitchingOffStopsTheWorkerByRequest)
