@@ -2,7 +2,8 @@
 # Builds everything with AddressSanitizer+UndefinedBehaviorSanitizer or with
 # ThreadSanitizer, in a folder of its own, and runs the whole suite with CTest: the unit
 # and integration tests and the host checks of the sanitized .vst3 bundle. Any report
-# fails the run.
+# fails the run; the tree is built not to go on after a report (LMT_SANITIZE adds
+# -fno-sanitize-recover=all), so a plain ctest in it fails on one too.
 #
 #   scripts/sanitize.sh address|thread [extra ctest arguments]
 #

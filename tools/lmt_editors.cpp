@@ -327,6 +327,26 @@ namespace
             return all;
         }
 
+        // The calls each host heard from now until that parameter's gesture in instance i has
+        // ended, and a moment more; a minute at most (a hang bound: a busy machine delivers the
+        // end of a gesture late, never sooner than the editor says).
+        std::vector<std::vector<Call>> takeUntilGestureEnds (int i, juce::int64 parameter)
+        {
+            std::vector<std::vector<Call>> all ((size_t) count);
+            const auto collect = [&]
+            {
+                const auto more = takeAll();
+
+                for (size_t j = 0; j < more.size(); ++j)
+                    all[j].insert (all[j].end(), more[j].begin(), more[j].end());
+            };
+
+            pumpUntil ([&] { collect(); return editsOf (all[(size_t) i], parameter, false).calls.contains ("end"); }, 60000);
+            pump (300);
+            collect();
+            return all;
+        }
+
         // Away from every editor, so that nothing is hovered.
         void parkPointer()
         {
@@ -405,8 +425,7 @@ namespace
                     pump (150);
                 }
 
-                pump (1500);
-                const auto all = takeAll();
+                const auto all = takeUntilGestureEnds (i, gain);
                 const auto heard = editsOf (all[(size_t) i], gain, false);
                 const auto elsewhere = editsElsewhere (all, i);
 
@@ -420,11 +439,15 @@ namespace
 
             checkTypedFrequency (i, eq2Gain);
 
-            // A click on the USB icon while the selector shows: a fresh one is there at once.
+            // A click on the USB icon while the selector shows: a fresh one is there at once,
+            // in the same handling of the click. On a busy machine the editor may show its press
+            // (the selector closed) a while before its release: the area is taken once it shows
+            // a selector again, as it showed one before (a minute is a hang bound).
             {
                 clickAt (e.bar (layout.usb.x, layout.usb.y));
                 parkPointer();
-                pump (100);
+                pumpUntil ([&] { return i >= (int) selectorsShown.size()
+                                     || differingShare (selectorsShown[(size_t) i], grabSelector (i, count)) < 0.05; }, 60000);
                 selectorsAfterUsbClick.push_back (grabSelector (i, count));
             }
         }
@@ -454,38 +477,18 @@ namespace
 
             screen->doubleClickLeft();
 
-            for (int tries = 0; tries < 100; ++tries)
-            {
-                pump (100);
-
-                if (differingShare (closed, screen->grab (fieldArea.getX(), fieldArea.getY(), fieldArea.getWidth(), fieldArea.getHeight())) > 0.2)
-                    break;
-            }
+            // Until the field's text editor shows (a minute is a hang bound).
+            pumpUntil ([&] { return differingShare (closed, screen->grab (fieldArea.getX(), fieldArea.getY(), fieldArea.getWidth(),
+                                                                          fieldArea.getHeight())) > 0.2; }, 60000);
 
             pump (300 * slowness);
             takeAll();
             screen->typeText ("1000");
             screen->pressKey ("Return");
 
-            // What the host heard once the typed value's gesture has ended (or 10 s passed).
-            std::vector<std::vector<Call>> all ((size_t) count);
+            // What the host heard once the typed value's gesture has ended.
             const auto frequency = host.findParameterId ("EQ2 L frequency");
-
-            for (int tries = 0; tries < 100 && ! editsOf (all[(size_t) i], frequency, false).calls.contains ("end"); ++tries)
-            {
-                pump (100);
-                const auto more = takeAll();
-
-                for (size_t j = 0; j < more.size(); ++j)
-                    all[j].insert (all[j].end(), more[j].begin(), more[j].end());
-            }
-
-            pump (300);
-            const auto rest = takeAll();
-
-            for (size_t j = 0; j < rest.size(); ++j)
-                all[j].insert (all[j].end(), rest[j].begin(), rest[j].end());
-
+            const auto all = takeUntilGestureEnds (i, frequency);
             const auto heard = editsOf (all[(size_t) i], frequency, false);
             const auto& range = parameterRangeFor (EQ2_L_FREQUENCY);
             const auto expected = (float) range.snapToLegalValue (1000.0);

@@ -12,6 +12,7 @@
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ParameterRecorders.h"
+#include "support/ProgramRun.h"
 #include "support/RepaintCounter.h"
 #include <gtest/gtest.h>
 
@@ -538,10 +539,9 @@ TEST_F (ChartCurves, TheSumEqualsTheResponseToolsSumColumnWithinAPixel)
         command.add (juce::String (s.key) + "=" + juce::String (params.getAutomatableParam (s.index), 6));
     }
 
-    juce::ChildProcess tool;
-    ASSERT_TRUE (tool.start (command));
-    const auto output = tool.readAllProcessOutput();
-    ASSERT_EQ (tool.getExitCode(), 0u) << output;
+    const auto tool = lmt::test::runProgram (command);
+    ASSERT_TRUE (tool.endedWith (0));
+    const auto& output = tool.output;
 
     std::vector<double> toolSum;
 

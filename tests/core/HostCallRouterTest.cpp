@@ -385,7 +385,7 @@ TEST (HostCallRouter, AValueHandedOverBeforeAStateIsFollowedByTheStatesValueHowe
                 loaded = true;
             });
 
-            pumpUntil ([&] { return loaded.load(); }, 5000);
+            pumpUntil ([&] { return loaded.load(); }, 60000);
             hostUi.join();
 
             EXPECT_TRUE (pumpUntil ([&] { return wrapper.last() == stateValue; }, 60000));

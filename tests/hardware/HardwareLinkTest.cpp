@@ -363,7 +363,7 @@ TEST_F (HardwareLinkTest, UnpluggingClearsIsConnectedAndPluggingInAgainReattache
     EXPECT_FALSE (isConnected (instance));
 
     session->plug (unit);
-    ASSERT_TRUE (waitUntilRunning (instance, 5000));
+    ASSERT_TRUE (waitUntilRunning (instance));
     EXPECT_TRUE (pumpUntil ([&] { return differencesBetween (*unit, store).isEmpty(); })) << differencesBetween (*unit, store);
     EXPECT_EQ (unit->getActiveMemoryReport()[eq1GainLeftByte], automatableStep (EQ1_L_GAIN, -6.0f));
 }
@@ -377,13 +377,47 @@ TEST_F (HardwareLinkTest, AUnitPluggedBackInIsAttachedOnceTheDeviceManagerKnowsI
     ASSERT_TRUE (pumpUntil ([&] { return ! isConnected (instance); }));
 
     // The reconnect timer starts a new second here; the unit, plugged back in at once, is found,
-    // probed and closed again well within it, and must not wait for the tick.
+    // probed and closed again, and must not wait for the tick: whenever the device manager tells
+    // its listeners of the unit, free to be lent, the instance (told first) has taken it. Told
+    // by what the list holds at each telling, not by a clock: on a busy machine the tick may come
+    // first, and attaching then is right too.
     instance.disconnectHardware();
-    const auto start = juce::Time::getMillisecondCounter();
+
+    struct ListWatcher  : LumentropeHidManager::ConnectionListListener
+    {
+        ListWatcher (LumentropeHidManager& m, const LumentropePluginInstance& i, juce::int64 serial)
+            : manager (m), instance (i), serialNumber (serial) {}
+
+        void connectionListChanged() override
+        {
+            for (const auto& listed : manager.getConnectionList())
+            {
+                if (listed.serialNumber != serialNumber)
+                    continue;
+
+                if (listed.listener == nullptr && listed.status == LumentropeHidManager::available)
+                    ++toldFreeAndNotTaken;
+                else if (listed.listener != nullptr && listed.listener == instance.getHidBridge())
+                    ++toldTaken;
+            }
+        }
+
+        LumentropeHidManager& manager;
+        const LumentropePluginInstance& instance;
+        juce::int64 serialNumber;
+        int toldFreeAndNotTaken = 0, toldTaken = 0;
+    };
+
+    auto* manager = LumentropeHidManager::getExistingInstance();
+    ASSERT_NE (manager, nullptr);
+    ListWatcher watcher (*manager, instance, unit->getSerialNumber());
+    manager->addConnectionListListener (&watcher);
     session->plug (unit);
 
-    ASSERT_TRUE (waitUntilRunning (instance, 5000));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 900u);
+    EXPECT_TRUE (waitUntilRunning (instance));
+    manager->removeConnectionListListener (&watcher);
+    EXPECT_EQ (watcher.toldFreeAndNotTaken, 0) << "the unit was listed free, and the instance waited for its tick";
+    EXPECT_GT (watcher.toldTaken, 0) << "the device manager told of the unit taken";
 }
 
 TEST_F (HardwareLinkTest, WhileNoUnitCanBeAttachedTheLevelsAreNotRewrittenEverySecond)

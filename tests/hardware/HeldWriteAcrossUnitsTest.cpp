@@ -72,7 +72,7 @@ namespace
             and it is free. */
         bool connect (const SimulatedUnit& unit)
         {
-            return pumpUntil ([&] { return instance->connectToDevice (unit.getSerialNumber()); }, 4000);
+            return pumpUntil ([&] { return instance->connectToDevice (unit.getSerialNumber()); }, 60000);
         }
 
         /** As the device selector's DISCONNECT. */
@@ -88,7 +88,7 @@ namespace
         {
             auto& store = instance->getParams();
 
-            return waitUntilRunning (*instance, 6000)
+            return waitUntilRunning (*instance)
                 && pumpUntil ([&] { return unitAttached() == unit.getSerialNumber()
                                         && (int) store.getNonAutomatableParam (HARDWARE_AB) == unit.getActiveMemory()
                                         && instance->getHidBridge()->isSettledIn (unit.getActiveMemory())

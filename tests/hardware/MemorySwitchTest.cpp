@@ -613,7 +613,7 @@ TEST_P (BeforeTheEcho, TheWriteGoesOnlyIntoItsOwnMemoryAndLandsThere)
         pumpMessages (300);
         unit->setReportIntervalMs (SimulatedUnit::defaultReportIntervalMs);
         session->plug (unit);
-        ASSERT_TRUE (waitUntilRunning (*instance, 6000));
+        ASSERT_TRUE (waitUntilRunning (*instance));
     }
     else
     {
@@ -1345,7 +1345,7 @@ TEST_P (HeldWriteAcrossReattach, LandsInItsMemoryOnceThatMemoryPlaysAgain)
         session->plug (unit);
     }
 
-    ASSERT_TRUE (waitUntilRunning (*instance, 6000));
+    ASSERT_TRUE (waitUntilRunning (*instance));
     EXPECT_TRUE (pumpUntil ([&] { return instance->getHidBridge()->isSettledIn (to) && differencesBetween (*unit, store).isEmpty(); }, 60000))
         << differencesBetween (*unit, store);
     pumpMessages (1200);   // past the resend time

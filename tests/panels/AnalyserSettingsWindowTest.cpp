@@ -254,7 +254,7 @@ TEST_F (AnalyserSettingsUnderDisplay, TypedValuesAreTakenHoweverTheBoxIsClosedWi
         else
             input.click (elsewhere());
 
-        pumpUntil ([&] { return ! knob.getValueLabel().isBeingEdited(); }, 2000);
+        pumpUntil ([&] { return ! knob.getValueLabel().isBeingEdited(); }, 60000);
         pumpMessages (50);
 
         EXPECT_FALSE (knob.getValueLabel().isBeingEdited());

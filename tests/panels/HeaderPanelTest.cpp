@@ -27,7 +27,7 @@ namespace
             if (auto* window = confirmation())
             {
                 window->triggerButtonClick (answer);
-                pumpUntil ([&] { return confirmation() == nullptr; }, 1000);
+                pumpUntil ([&] { return confirmation() == nullptr; }, 60000);
             }
 
             pumpMessages (20);
@@ -86,7 +86,7 @@ TEST_F (HeaderUnderDisplay, AModeChangeAsksFirstAndYesWritesItInOneGesture)
 
     // NO puts STEREO back and changes nothing.
     window->triggerButtonClick ("NO");
-    pumpUntil ([&] { return confirmation() == nullptr; }, 1000);
+    pumpUntil ([&] { return confirmation() == nullptr; }, 60000);
     pumpMessages (20);
     EXPECT_FLOAT_EQ (rig.automatable (EQ_MODE), 0.0f);
     EXPECT_TRUE (mode().getModeButton (0).getToggleState());

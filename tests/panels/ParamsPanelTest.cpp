@@ -197,7 +197,7 @@ TEST_F (Panel, ALockClickIsOneGestureAndASettingsChoiceIsOneGestureThatClosesThe
     EXPECT_EQ (box.getOnOffButton().getIconType(), 6);
 
     PanelRig::click (*box.getSettingsButton());
-    pumpUntil ([&] { return popup.isVisible(); }, 1000);
+    pumpUntil ([&] { return popup.isVisible(); }, 60000);
     EXPECT_TRUE (popup.isVisible());
     EXPECT_EQ (popup.getBounds().getY(), box.getSettingsButton()->getBottom() + 8);
 
@@ -212,7 +212,7 @@ TEST_F (Panel, ALockClickIsOneGestureAndASettingsChoiceIsOneGestureThatClosesThe
 
     // A press outside the open popup closes it at once.
     PanelRig::click (*box.getSettingsButton());
-    pumpUntil ([&] { return popup.isVisible(); }, 1000);
+    pumpUntil ([&] { return popup.isVisible(); }, 60000);
     box.mouseDown (mouseEvent (*box.getKnob (2), { 10.0f, 10.0f }, leftButtonWith (0)));
     EXPECT_FALSE (popup.isVisible());
     EXPECT_EQ (rig.totalGestureDepth(), 0);

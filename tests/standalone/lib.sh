@@ -48,8 +48,7 @@ standalone_test_begin() {
       *) echo "unknown window manager: $LMT_STANDALONE_WINDOW_MANAGER (only openbox)"; exit 2 ;;
     esac
 
-    LMT_STANDALONE_TEST_INNER=1 exec xvfb-run -a -s "-screen 0 ${screen_width}x${screen_height}x24 -noreset" \
-      "${manager[@]}" bash "$0" "${paths[@]}"
+    run_under_display "${manager[@]}" bash "$0" "${paths[@]}"
   fi
 
   app="$1"
@@ -63,6 +62,94 @@ standalone_test_begin() {
   failures=0
   pid=
   main=
+
+  # Ended from outside (by run_under_display for its bound, by kill, by Ctrl-C), the test still
+  # tells what the program wrote and whether it wrote a sanitizer report.
+  if [ -n "${LMT_STANDALONE_TEST_CONTROL:-}" ]; then
+    echo "$$" > "$LMT_STANDALONE_TEST_CONTROL/pid"
+    echo "$work" > "$LMT_STANDALONE_TEST_CONTROL/work"
+  fi
+  trap 'ended_from_outside TERM' TERM
+  trap 'ended_from_outside INT' INT
+  trap 'ended_from_outside HUP' HUP
+}
+
+# run_under_display COMMAND...: runs the test again under xvfb-run, in the background, and exits
+# with its status. CTest ends a test that outlives its TIMEOUT with SIGKILL, which nothing can
+# catch and after which nothing it prints is read: a test given LMT_STANDALONE_TEST_TIMEOUT
+# (CTest's TIMEOUT, in seconds) ends itself a margin before it, as a signal from outside
+# (SIGTERM, SIGINT, SIGHUP) ends it, through ended_from_outside in the test itself.
+run_under_display() {
+  local control runner status timeout="${LMT_STANDALONE_TEST_TIMEOUT:-}" ending=
+  control="$(mktemp -d)"
+  LMT_STANDALONE_TEST_INNER=1 LMT_STANDALONE_TEST_CONTROL="$control" \
+    xvfb-run -a -s "-screen 0 ${screen_width}x${screen_height}x24 -noreset" "$@" &
+  runner=$!
+
+  trap 'ending="SIGTERM"' TERM
+  trap 'ending="SIGINT"' INT
+  trap 'ending="SIGHUP"' HUP
+
+  while kill -0 "$runner" 2> /dev/null; do
+    if [ -z "$ending" ] && [ -n "$timeout" ] && [ "$SECONDS" -ge $(( timeout - OUTSIDE_END_MARGIN )) ]; then
+      ending="its own bound, $(( timeout - OUTSIDE_END_MARGIN )) s ($OUTSIDE_END_MARGIN s before CTest's TIMEOUT of $timeout s)"
+    fi
+    [ -n "$ending" ] && break
+    sleep 1
+  done
+
+  if [ -n "$ending" ]; then
+    end_test_from_outside "$control" "$runner" "$ending"
+  fi
+
+  wait "$runner"
+  status=$?
+  rm -rf "$control"
+  exit "$status"
+}
+
+# How long before CTest's TIMEOUT a test ends itself: the step under way finishes (each is
+# bounded by a minute at most), the program is ended and what it wrote is printed.
+OUTSIDE_END_MARGIN=150
+
+# end_test_from_outside CONTROL RUNNER WHY: has the test under the display end from outside
+# (ended_from_outside); one that has not ended a few minutes later is killed, what its program
+# wrote printed here.
+end_test_from_outside() {
+  local control="$1" runner="$2" why="$3" inner="" waited
+  echo "$why" > "$control/reason"
+  [ -s "$control/pid" ] && inner="$(cat "$control/pid")"
+  [ -n "$inner" ] && kill -TERM "$inner" 2> /dev/null
+
+  for waited in $(seq 1 $(( OUTSIDE_END_MARGIN - 30 ))); do
+    kill -0 "$runner" 2> /dev/null || return 0
+    sleep 1
+  done
+
+  echo "FAIL the test was ended from outside ($why) and did not end by itself; the programs' output it kept:"
+  [ -s "$control/work" ] && find "$(cat "$control/work")" -name 'err.txt' -o -name 'earlier-err.txt' -o -name 'tool-stderr.txt' \
+    | while read -r file; do echo "== $file"; head -n 200 "$file"; done
+  [ -n "$inner" ] && pkill -KILL -P "$inner" 2> /dev/null
+  [ -n "$inner" ] && kill -KILL "$inner" 2> /dev/null
+}
+
+# ended_from_outside SIGNAL: the test was ended before its last check (see run_under_display):
+# the program is ended, and what it wrote printed and scanned for sanitizer reports, as a test
+# that failed prints it.
+ended_from_outside() {
+  trap - TERM INT HUP
+  local why="SIG$1"
+  [ -s "${LMT_STANDALONE_TEST_CONTROL:-/nonexistent}/reason" ] && why="$(cat "$LMT_STANDALONE_TEST_CONTROL/reason")"
+  echo "FAIL the test was ended from outside ($why) before its last check"
+  failed=1
+
+  if [ -n "$pid" ] && running; then
+    kill -TERM "$pid" 2> /dev/null
+    wait_for '! running' 100 || kill -KILL "$pid" 2> /dev/null
+    wait "$pid" 2> /dev/null
+  fi
+
+  standalone_test_end
 }
 
 # Removes the work folder when every check passed (keeps it, with its screenshots, otherwise)
@@ -70,7 +157,8 @@ standalone_test_begin() {
 # ended after the last check, fails the test; the program's output of every run is printed when
 # the test fails.
 standalone_test_end() {
-  local reports
+  local reports tool_failures
+  trap - TERM INT HUP
   new_sanitizer_reports > "$work/.new-reports"
   reports="$(cat "$work/.new-reports")"
   rm -f "$work/.new-reports"
@@ -80,6 +168,15 @@ standalone_test_end() {
     printf '%s\n' "$reports" | head -n 20
     failed=1
   fi
+
+  tool_failures="$(new_tool_failures)"
+  if [ -n "$tool_failures" ]; then
+    echo "FAIL the preset tool failed after the last check:"
+    printf '%s\n' "$tool_failures"
+    failed=1
+  fi
+
+  check_hang_bounds
 
   if [ "$failed" != 0 ]; then
     collect_program_output
@@ -107,8 +204,8 @@ SANITIZER_REPORT='ERROR: AddressSanitizer|runtime error:|WARNING: ThreadSanitize
 program_logs=()
 reports_told=0
 
-# The program's standard error of every run so far, in the order of the runs, into
-# program-stderr.txt in the work folder.
+# The program's standard error of every run so far, in the order of the runs, then the preset
+# tool's, into program-stderr.txt in the work folder.
 collect_program_output() {
   local logs
   : > "$work/program-stderr.txt"
@@ -116,6 +213,8 @@ collect_program_output() {
     [ -f "$logs/earlier-err.txt" ] && cat "$logs/earlier-err.txt" >> "$work/program-stderr.txt"
     [ -f "$logs/err.txt" ] && { echo "== a run's output in $logs"; cat "$logs/err.txt"; } >> "$work/program-stderr.txt"
   done
+  [ -s "$work/tool-stderr.txt" ] && { echo "== the preset tool's output"; cat "$work/tool-stderr.txt"; } >> "$work/program-stderr.txt"
+  return 0
 }
 
 # new_sanitizer_reports: prints the lines of sanitizer reports in the program's output that were
@@ -131,23 +230,43 @@ new_sanitizer_reports() {
   reports_told="$count"
 }
 
+# The preset tool's runs that failed (see preset_tool), one a line, and how many were told.
+tool_failures_told=0
+
+# new_tool_failures: prints the preset tool's failed runs not told before.
+new_tool_failures() {
+  local count
+  [ -s "$work/tool-failures.txt" ] || return 0
+  count="$(wc -l < "$work/tool-failures.txt")"
+  [ "$count" -gt "$tool_failures_told" ] || return 0
+  tail -n +"$(( tool_failures_told + 1 ))" "$work/tool-failures.txt"
+  tool_failures_told="$count"
+}
+
 # check NAME CONDITION: a condition that fails is counted, the screen is kept beside the logs
 # (named after the check) and the check fails too. So does one that holds while the program has
-# written a sanitizer report since the check before (its lines are printed).
+# written a sanitizer report since the check before (its lines are printed), or while a run of
+# the preset tool since then failed (inside $(...) too: values_of).
 check() {
-  local held=0 reports
+  local held=0 reports tool_failures
   eval "$2" && held=1
   # Not in a subshell: the count of reports printed must stay.
   new_sanitizer_reports > "$work/.new-reports"
   reports="$(cat "$work/.new-reports")"
   rm -f "$work/.new-reports"
+  new_tool_failures > "$work/.new-reports"
+  tool_failures="$(cat "$work/.new-reports")"
+  rm -f "$work/.new-reports"
 
-  if [ "$held" = 1 ] && [ -z "$reports" ]; then
+  if [ "$held" = 1 ] && [ -z "$reports" ] && [ -z "$tool_failures" ]; then
     echo "PASS $1"
   else
     if [ -n "$reports" ]; then
       echo "FAIL $1 (the program wrote a sanitizer report:)"
       printf '%s\n' "$reports" | head -n 20
+    elif [ -n "$tool_failures" ]; then
+      echo "FAIL $1 (the preset tool failed:)"
+      printf '%s\n' "$tool_failures"
     else
       echo "FAIL $1"
     fi
@@ -175,10 +294,58 @@ running() {
   kill -0 "$pid" 2> /dev/null
 }
 
+# Each step of a test waits for what it needs up to a hang bound of its own, never for a time
+# it guesses is enough. The bounds of the steps run and the fixed pauses between them add up
+# here (ms); the test's end checks that the sum leaves CTest's TIMEOUT room for the commands
+# between the steps (check_hang_bounds), so that CTest ends a test only when a step hung.
+hang_bounds_ms=0
+
+# count_bound MS: a step's bound added to the sum, unless a step around it counted its own (a
+# wait inside wait_for's condition, the pauses between its tries).
+count_bound() {
+  [ -n "${inside_bounded_step:-}" ] || hang_bounds_ms=$(( hang_bounds_ms + $1 ))
+}
+
+# Every pause counts (in seconds, as sleep takes them here: whole or with a fraction).
+sleep() {
+  if [ -z "${inside_bounded_step:-}" ]; then
+    local whole="${1%%.*}" fraction=""
+    [ "$1" = "$whole" ] || fraction="${1#*.}"
+    fraction="${fraction}000"
+    count_bound $(( 10#${whole:-0} * 1000 + 10#${fraction:0:3} ))
+  fi
+  command sleep "$@"
+}
+
+# The time that CTest's TIMEOUT keeps for the commands between the steps, once the end from
+# outside has its margin: on a loaded machine each xdotool, perl or preset tool run can take a
+# second, and a test runs hundreds of them.
+COMMANDS_SHARE_PERCENT=40
+
+# check_hang_bounds: fails the test when its steps' bounds leave too little of CTest's TIMEOUT
+# (LMT_STANDALONE_TEST_TIMEOUT) for the rest: a test given more steps needs a larger TIMEOUT.
+check_hang_bounds() {
+  local bounds=$(( (hang_bounds_ms + 999) / 1000 )) timeout="${LMT_STANDALONE_TEST_TIMEOUT:-}" room
+  if [ -z "$timeout" ]; then
+    echo "the steps' hang bounds add up to $bounds s"
+    return 0
+  fi
+
+  room=$(( (timeout - OUTSIDE_END_MARGIN) * (100 - COMMANDS_SHARE_PERCENT) / 100 ))
+  if [ "$bounds" -le "$room" ]; then
+    echo "the steps' hang bounds add up to $bounds s, within the $room s that CTest's TIMEOUT of $timeout s keeps for them"
+  else
+    echo "FAIL the steps' hang bounds add up to $bounds s, more than the $room s that CTest's TIMEOUT of $timeout s keeps for them: raise the TIMEOUT where tests/CMakeLists.txt adds the test"
+    failed=1
+  fi
+}
+
 # wait_for CONDITION [TENTHS]: waits (up to 20 s by default) until the condition holds. The
 # time is kept by the clock, not by the count of tries: on a busy display one try can take a
 # second or more.
 wait_for() {
+  count_bound $(( ${2:-200} * 100 ))
+  local inside_bounded_step=1
   local until=$(( $(date +%s%N) / 1000000 + ${2:-200} * 100 ))
   while true; do
     eval "$1" && return 0
@@ -197,6 +364,7 @@ launcher=
 
 launch_standalone() {
   local logs="${1:-$work}"
+  count_bound 60000
   run_program "$logs"
   main="$(timeout 60 bash -c 'source "$1"; lmt_xdotool_search --sync --onlyvisible --name "^KV Lumentrope\$"' \
             bash "$lmt_support/xdotool_search.sh" 2> /dev/null | head -1)"
@@ -492,9 +660,31 @@ settled_state_to() {
   saved_state_to "$1" "$2" && [ "$(cksum < "$2")" = "$first" ]
 }
 
+# preset_tool ARGUMENT...: the preset tool run with HOME at the work folder, its output on
+# standard output and its exit status this one's. Its standard error is kept with the program's
+# (printed when the test fails, scanned for sanitizer reports), and a run that fails (a crash, a
+# sanitizer's exit code, a write that failed) is recorded: the next check fails, also when the
+# run was inside $(...), where its status is lost. Exit 2, a file that holds no state the tool
+# reads, is the tool's answer, judged by the check that asked (it prints no values).
+preset_tool() {
+  local status=0
+  echo "== lmt_preset $*" >> "$work/tool-stderr.txt"
+  HOME="$work" "$tool" "$@" 2>> "$work/tool-stderr.txt" || status=$?
+
+  if [ "$status" != 0 ] && [ "$status" != 2 ]; then
+    if [ "$status" -gt 128 ]; then
+      echo "lmt_preset $* was ended by signal $(( status - 128 )) ($(kill -l "$status" 2> /dev/null))" >> "$work/tool-failures.txt"
+    else
+      echo "lmt_preset $* exited with code $status" >> "$work/tool-failures.txt"
+    fi
+  fi
+
+  return "$status"
+}
+
 # The values the preset tool prints for a preset file.
 values_of() {
-  HOME="$work" "$tool" "$1"
+  preset_tool "$1"
 }
 
 # The values of the plug-in's state in a settings file.

@@ -74,8 +74,8 @@ MENU_BAR_COLOUR=252629
 UNDO_X=366
 UNDO_BELOW_BAR_TOP=14
 
-HOME="$work" "$tool" --save "$work/start.kvrp" 19=6.5 > /dev/null
-default_values="$(HOME="$work" "$tool" --save "$work/default.kvrp" > /dev/null && values_of "$work/default.kvrp")"
+preset_tool --save "$work/start.kvrp" 19=6.5 > /dev/null
+default_values="$(preset_tool --save "$work/default.kvrp" > /dev/null && values_of "$work/default.kvrp")"
 
 echo "== a fresh instance"
 check "the Standalone starts without a saved state" 'start fresh && running'

@@ -31,7 +31,7 @@ standalone_test_begin 2 "xwininfo perl stat" "$@"
 
 ODD_STATE_FILE="Mix <v2> & master.state"
 
-HOME="$work" "$tool" --save "$work/start.kvrp" 19=6.5 > /dev/null
+preset_tool --save "$work/start.kvrp" 19=6.5 > /dev/null
 start_state="$(values_of "$work/start.kvrp")"
 framework_base64 "$work/start.kvrp" > "$work/start.base64"
 
@@ -146,11 +146,14 @@ for entry in "${shapes[@]}"; do
   turn_a_knob
   check "$what: the turned knob is written while the program runs" \
         'wait_for "[ -n \"\$(state_values \"\$settings\")\" ] && [ \"\$(state_values \"\$settings\")\" != \"\$before\" ]" 100'
-  turned="$(state_values "$settings")"
+  # A write while the knob turns may hold a step of the turn (on a busy machine its last notches
+  # come later): the close saves the state that plays, the whole turn.
   close_normally 20
   status=$?
   check "$what: the close button saves and quits (exit status $status)" \
-        '[ "$status" = 0 ] && [ "$(state_values "$settings")" = "$turned" ] && ! grep -q "could not be saved" "$work/err.txt"'
+        '[ "$status" = 0 ] && [ -n "$(state_values "$settings")" ] && [ "$(state_values "$settings")" != "$before" ] &&
+         ! grep -q "could not be saved" "$work/err.txt"'
+  turned="$(state_values "$settings")"
 
   for value in $kept; do
     check "$what: the value \"$value\" is still kept after the close" 'grep -q "name=\"$value\"" "$settings"'

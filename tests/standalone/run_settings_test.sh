@@ -28,7 +28,7 @@ check "and stay where they are" '[ -f "$settings" ] && ! ls "$home/.config"/*.un
 close_past_unreadable_settings
 
 echo "== a state the preset tool wrote"
-HOME="$work" "$tool" --save "$work/state.kvrp" 0=2 19=6.5 7=100 > /dev/null
+preset_tool --save "$work/state.kvrp" 0=2 19=6.5 7=100 > /dev/null
 state="$(framework_base64 "$work/state.kvrp")"
 printf 'val="%s"' "$state" > "$work/state.pattern"
 settings_holding_state "$work/state.kvrp" > "$settings"

@@ -14,7 +14,7 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 standalone_test_begin 2 "xwininfo perl stat" "$@"
 
-HOME="$work" "$tool" --save "$work/start.kvrp" 19=6.5 > /dev/null
+preset_tool --save "$work/start.kvrp" 19=6.5 > /dev/null
 start_state="$(values_of "$work/start.kvrp")"
 
 # wheel_steps COUNT: the first EQ band's gain turned with the wheel, a step every 200 ms, five

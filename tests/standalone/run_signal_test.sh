@@ -15,7 +15,7 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 standalone_test_begin 2 "perl" "$@"
 
-HOME="$work" "$tool" --save "$work/start.kvrp" 19=6.5 > /dev/null
+preset_tool --save "$work/start.kvrp" 19=6.5 > /dev/null
 start_state="$(values_of "$work/start.kvrp")"
 
 for signal in TERM INT HUP; do

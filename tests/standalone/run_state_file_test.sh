@@ -61,8 +61,8 @@ close_answering_box() {
   ended
 }
 
-HOME="$work" "$tool" --save "$work/start.kvrp" 19=6.5 > /dev/null
-HOME="$work" "$tool" --save "$work/other.kvrp" 7=100 > /dev/null
+preset_tool --save "$work/start.kvrp" 19=6.5 > /dev/null
+preset_tool --save "$work/other.kvrp" 7=100 > /dev/null
 
 echo "== Save current state... over a link to a private file"
 mkdir -p "$work/states" "$work/private"

@@ -56,7 +56,7 @@ namespace lmt::test
 
             // The editor hands its return key on asynchronously.
             editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-            pumpUntil ([&] { return ! label.isBeingEdited(); }, 1000);
+            pumpUntil ([&] { return ! label.isBeingEdited(); }, 60000);
             EXPECT_FALSE (label.isBeingEdited());
         }
 

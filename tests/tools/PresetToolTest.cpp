@@ -1,5 +1,6 @@
 #include <juce_core/juce_core.h>
 #include "support/PresetFixtures.h"
+#include "support/ProgramRun.h"
 #include "support/StateBlocks.h"
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace
 {
     struct Printed
     {
-        int exitCode = -1;
+        lmt::test::ProgramRun run;
         juce::StringArray lines;        // stdout and stderr together
     };
 
@@ -20,16 +21,9 @@ namespace
                                     juce::File (LMT_TOOLS_DIR).getChildFile ("lmt_preset").getFullPathName() };
         command.addArray (args);
 
-        juce::ChildProcess process;
-        Printed printed;
-
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return printed;
-
-        printed.lines = juce::StringArray::fromLines (process.readAllProcessOutput());
+        Printed printed { lmt::test::runProgram (command), {} };
+        printed.lines = juce::StringArray::fromLines (printed.run.output);
         printed.lines.removeEmptyStrings();
-        process.waitForProcessToFinish (120000);
-        printed.exitCode = (int) process.getExitCode();
         return printed;
     }
 
@@ -52,7 +46,7 @@ TEST (PresetTool, LoadsWellFormedXmlPresetsWithWhatOtherProgramsPutIntoThemWhole
     // A state of the tool's own, wrapped as a host's property list; the oldest format's XML
     // with every value, in a settings file and in a preset of this plug-in.
     const auto saved = temp.folder.getChildFile ("saved.kvrp");
-    ASSERT_EQ (runPresetTool ({ "--save", saved.getFullPathName(), "0=2", "19=6.5", "7=100" }, home).exitCode, 0);
+    ASSERT_TRUE (runPresetTool ({ "--save", saved.getFullPathName(), "0=2", "19=6.5", "7=100" }, home).run.endedWith (0));
     juce::MemoryBlock state;
     ASSERT_TRUE (saved.loadFileAsData (state));
 
@@ -88,7 +82,7 @@ TEST (PresetTool, LoadsWellFormedXmlPresetsWithWhatOtherProgramsPutIntoThemWhole
     {
         const auto plain = fixtures::write (temp.folder.getChildFile (juce::String ("plain.") + format.ending), format.file (format.text));
         const auto expected = runPresetTool ({ plain.getFullPathName() }, home);
-        ASSERT_EQ (expected.exitCode, 0) << format.ending << "\n" << expected.lines.joinIntoString ("\n");
+        ASSERT_TRUE (expected.run.endedWith (0)) << format.ending;
         ASSERT_EQ (expected.lines.size(), 86) << format.ending;
 
         for (const auto& line : format.mustPrint)
@@ -101,7 +95,7 @@ TEST (PresetTool, LoadsWellFormedXmlPresetsWithWhatOtherProgramsPutIntoThemWhole
                                                format.file (fixtures::withAdditions (format.text, additions, format.inner)));
             const auto printed = runPresetTool ({ file.getFullPathName() }, home);
 
-            EXPECT_EQ (printed.exitCode, 0) << printed.lines.joinIntoString ("\n");
+            EXPECT_TRUE (printed.run.endedWith (0));
             EXPECT_EQ (printed.lines, expected.lines);
         }
     }

@@ -1,6 +1,7 @@
 #include <juce_core/juce_core.h>
 #include "tools/lmt_unit_stub/StubSerials.h"
 #include "support/LinkShapes.h"
+#include "support/ProgramRun.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +14,11 @@ namespace
 {
     struct Outcome
     {
-        int exitCode = -1;
+        lmt::test::ProgramRun run;
         juce::String output;   // stdout and stderr together
+
+        /** It exited with that code by itself, with no sanitizer's report (not by a signal). */
+        ::testing::AssertionResult endedWith (int code) const    { return run.endedWith (code); }
     };
 
     juce::File toolsDir()   { return juce::File (LMT_TOOLS_DIR); }
@@ -36,15 +40,8 @@ namespace
         command.add (toolsDir().getChildFile (tool).getFullPathName());
         command.addArray (args);
 
-        juce::ChildProcess process;
-        Outcome outcome;
-
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return outcome;
-
-        outcome.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (120000);
-        outcome.exitCode = (int) process.getExitCode();
+        Outcome outcome { lmt::test::runProgram (command), {} };
+        outcome.output = outcome.run.output;
         return outcome;
     }
 
@@ -61,7 +58,7 @@ namespace
         {
             const auto what = tool + " " + r.args.joinIntoString (" ");
             const auto outcome = run (tool, r.args, home);
-            EXPECT_EQ (outcome.exitCode, r.exitCode) << what << "\n" << outcome.output;
+            EXPECT_TRUE (outcome.endedWith (r.exitCode)) << what;
 
             for (const auto& word : r.words)
                 EXPECT_TRUE (outcome.output.contains (word)) << what << ": \"" << word << "\" missing from\n" << outcome.output;
@@ -81,7 +78,7 @@ namespace
     void expectHelp (const juce::String& tool, const juce::String& words)
     {
         const auto outcome = run (tool, { "--help" });
-        EXPECT_EQ (outcome.exitCode, 0) << tool;
+        EXPECT_TRUE (outcome.endedWith (0)) << tool;
         EXPECT_TRUE (outcome.output.contains (words)) << tool << "\n" << outcome.output;
     }
 }
@@ -121,7 +118,7 @@ TEST (ToolRefusals, Preset)
 
     // Out of range: clamped, and said so; the preset is still written.
     const auto clamped = run ("lmt_preset", { "--save", out, "19=99", "85=40" }, home);
-    EXPECT_EQ (clamped.exitCode, 0) << clamped.output;
+    EXPECT_TRUE (clamped.endedWith (0));
     EXPECT_TRUE (clamped.output.contains ("19=99 is outside EQ1 L gain's range -15..15; clamped to 15")) << clamped.output;
     EXPECT_TRUE (clamped.output.contains ("85=40 is outside SNAPSHOT's range 0..31; clamped to 31")) << clamped.output;
 
@@ -132,7 +129,7 @@ TEST (ToolRefusals, Preset)
         const auto file = temp.folder.getChildFile ("order.kvrp").getFullPathName();
         juce::StringArray args { "--save", file };
         args.addArray (assignments);
-        EXPECT_EQ (run ("lmt_preset", args, home).exitCode, 0);
+        EXPECT_TRUE (run ("lmt_preset", args, home).endedWith (0));
         auto printed = juce::StringArray::fromLines (run ("lmt_preset", { file }, home).output);
         printed.removeEmptyStrings();
         return printed;
@@ -213,7 +210,7 @@ TEST (ToolRefusals, AnalyseRefusesAWavShorterThanItsHeaderSays)
     });
 
     const auto analysed = run ("lmt_analyse", { whole.getFullPathName(), "resolution=8" });
-    EXPECT_EQ (analysed.exitCode, 0) << analysed.output;
+    EXPECT_TRUE (analysed.endedWith (0));
     EXPECT_FALSE (analysed.output.contains ("cut short")) << analysed.output;
 }
 
@@ -252,7 +249,7 @@ TEST (ToolRefusals, NoToolWritesOverAFolderOrAPipe)
     {
         const auto what = c.tool + " " + c.args.joinIntoString (" ");
         const auto outcome = run (c.tool, c.args, temp.folder);
-        EXPECT_EQ (outcome.exitCode, 2) << what << "\n" << outcome.output;
+        EXPECT_TRUE (outcome.endedWith (2)) << what;
         EXPECT_TRUE (outcome.output.contains (c.reason)) << what << "\n" << outcome.output;
         EXPECT_TRUE (folder.isDirectory()) << what;
         EXPECT_TRUE (secondShot.isDirectory()) << what;
@@ -267,7 +264,7 @@ TEST (ToolRefusals, NoToolWritesOverAFolderOrAPipe)
     const auto views = temp.folder.getChildFile ("views");
     ASSERT_TRUE (views.getChildFile ("waveform.png").createDirectory().wasOk());
     const auto outcome = run ("lmt_analysis_views", { views.getFullPathName() });
-    EXPECT_EQ (outcome.exitCode, 1) << outcome.output;
+    EXPECT_TRUE (outcome.endedWith (1));
     EXPECT_TRUE (outcome.output.contains ("could not write " + views.getChildFile ("waveform.png").getFullPathName()
                                           + ": it is a folder")) << outcome.output;
     EXPECT_TRUE (views.getChildFile ("waveform.png").isDirectory());
@@ -286,7 +283,7 @@ TEST (ToolRefusals, PresetSavesThroughALinkKeepingTheFilesPermissions)
     ASSERT_EQ (::symlink ("real.kvrp", link.getFullPathName().toRawUTF8()), 0);
 
     const auto saved = run ("lmt_preset", { "--save", link.getFullPathName(), "19=6.5" }, temp.folder);
-    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    ASSERT_TRUE (saved.endedWith (0));
     EXPECT_TRUE (link.isSymbolicLink());
     EXPECT_GT (real.getSize(), 100);
 
@@ -310,7 +307,7 @@ TEST (ToolRefusals, PresetSavesWhereTheKernelFollowsTheLinks)
     {
         SCOPED_TRACE (c.what);
         const auto saved = run ("lmt_preset", { "--save", c.path.getFullPathName(), "19=6.5" }, temp.folder);
-        ASSERT_EQ (saved.exitCode, 0) << saved.output;
+        ASSERT_TRUE (saved.endedWith (0));
         EXPECT_TRUE (c.path.isSymbolicLink());
         EXPECT_GT (c.written.getSize(), 100);
 
@@ -324,7 +321,7 @@ TEST (ToolRefusals, PresetSavesWhereTheKernelFollowsTheLinks)
     // takes it: the save lands in mnt/shared, and a load reads the library's file.
     const auto typed = shapes.root.getFullPathName() + "/Presets/../Typed.kvrp";
     const auto saved = run ("lmt_preset", { "--save", typed, "19=-4.5" }, temp.folder);
-    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    ASSERT_TRUE (saved.endedWith (0));
     EXPECT_GT (shapes.root.getChildFile ("mnt/shared/Typed.kvrp").getSize(), 100);
     EXPECT_TRUE (saved.output.contains (shapes.root.getChildFile ("mnt/shared/Typed.kvrp").getFullPathName())) << saved.output;
     EXPECT_EQ (shapes.topLevelNames(), juce::StringArray ({ "Presets", "mnt", "other" }));
@@ -333,7 +330,7 @@ TEST (ToolRefusals, PresetSavesWhereTheKernelFollowsTheLinks)
     EXPECT_TRUE (loaded.output.contains ("19 EQ1 L gain -4.5 -4.5 dB")) << loaded.output;
 
     const auto nowhere = run ("lmt_preset", { "--save", shapes.root.getFullPathName() + "/Presets/missing/../x.kvrp" }, temp.folder);
-    EXPECT_EQ (nowhere.exitCode, 2);
+    EXPECT_TRUE (nowhere.endedWith (2));
     EXPECT_TRUE (nowhere.output.contains ("cannot reach the folder of")) << nowhere.output;
     EXPECT_EQ (shapes.topLevelNames(), juce::StringArray ({ "Presets", "mnt", "other" }));
 }
@@ -357,7 +354,7 @@ TEST (ToolRefusals, Response)
 
     // In range it computes.
     const auto ok = run ("lmt_response", { "eq2_bypass=0", "eq2_gain=6", "points=3" });
-    EXPECT_EQ (ok.exitCode, 0) << ok.output;
+    EXPECT_TRUE (ok.endedWith (0));
     EXPECT_TRUE (ok.output.contains ("SUM"));
 }
 
@@ -531,7 +528,7 @@ TEST (UnitStubSerials, APreloadedStubServesTheUnitsAsWrittenAndSaysWhichItLeftOu
                                 "LMT_UNIT_STUB_DENIED=0099,x",
                                 "LMT_UNIT_STUB_LOG=" + log.getFullPathName() });
 
-    EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
+    EXPECT_TRUE (outcome.endedWith (0));
     EXPECT_TRUE (outcome.output.contains ("LMT_UNIT_STUB_SERIALS: \"abc\" is not a serial number")) << outcome.output;
     EXPECT_TRUE (outcome.output.contains ("LMT_UNIT_STUB_DENIED: \"x\" is not a serial number")) << outcome.output;
     EXPECT_EQ (juce::StringArray::fromLines (log.loadFileAsString())[0], "units: 42,99");

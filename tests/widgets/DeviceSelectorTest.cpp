@@ -308,7 +308,7 @@ TEST_F (DeviceSelector, AUnitThatCannotBeOpenedNeitherKeepsTheOtherFromBeingTake
     auto locked = plugRefusedUnit (12, { "no permission to open it", "Install the udev rule." });
 
     auto& first = addInstance();
-    ASSERT_TRUE (waitUntilRunning (first, 6000));
+    ASSERT_TRUE (waitUntilRunning (first));
     EXPECT_TRUE (good->isOpen());
     EXPECT_EQ ((juce::int64) first.getParams().getNonAutomatableParam (CONNECTED_DEV_SN), 11);
 

@@ -113,13 +113,23 @@ namespace
             getPresetFolder().getChildFile ("Empty").createDirectory();
             getPresetFolder().getChildFile ("Broken.kvrp").replaceWithText ("not a preset");
             rig.params.setAutomatableParam (nullptr, EQ1_L_GAIN, 0.0f);
+            listPresets();
+        }
 
-            // Listed before the tests begin, however busy the machine: a menu waits for the
-            // folders' check only briefly.
+        /** The menu's list read again, as opening the menu reads it, and then waited for until
+            the walk of the folders has listed them and the menu took that listing: the menu
+            itself waits only a moment for the walk, and a busy machine takes longer. */
+        void listPresets()
+        {
+            menu().refreshPresetList();
             auto& listing = rig.instance.getPresetListing();
             const auto request = listing.requestCheck (0, PresetListing::Answer::everything);
-            pumpUntil ([&] { return listing.hasChecked (request, PresetListing::Answer::everything); }, 60000);
-            menu().refreshPresetList();
+            ASSERT_TRUE (pumpUntil ([&]
+            {
+                const auto walked = listing.getListing();
+                return listing.hasChecked (request, PresetListing::Answer::everything)
+                    && walked != nullptr && menu().getPresetFiles() == walked->files;
+            }, 60000)) << "the walk of the preset folders, or the menu's taking of it, did not end";
         }
 
         void write (const juce::String& relativePath)
@@ -535,7 +545,7 @@ TEST_F (PresetMenu, TheArrowsWalkTheListAsLastRead)
 TEST_F (PresetMenu, TheArrowsStepPastUnreadablePresetsWarningOnce)
 {
     getPresetFolder().getChildFile ("Broken2.kvrp").replaceWithText ("not a preset either");
-    menu().refreshPresetList();
+    listPresets();
     ASSERT_EQ (menu().getPresetFiles().size(), 5);   // Bright, Broken, Broken2, Mix.final, Zed
 
     choose ("Bright");
@@ -581,7 +591,10 @@ TEST_F (PresetMenu, AGonePresetSaysSoAndTheListIsReadAgain)
     EXPECT_EQ (dialogs.boxes[0].getTitle(), "The preset file could not be opened.");
     EXPECT_EQ (dialogs.boxes[0].getMessage(), path ("Broken.kvrp") + " no longer exists.");
     EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
-    EXPECT_EQ (menu().getPresetFiles(), (juce::StringArray { path ("Mastering/Bright.kvrp"), path ("Mix.final.kvrp"), path ("Zed.kvrp") }));
+
+    // Read again: the menu waits a moment for the walk, and takes what a busy machine walks later.
+    const juce::StringArray left { path ("Mastering/Bright.kvrp"), path ("Mix.final.kvrp"), path ("Zed.kvrp") };
+    EXPECT_TRUE (pumpUntil ([&] { return menu().getPresetFiles() == left; }, 60000)) << menu().getPresetFiles().joinIntoString ("\n");
     EXPECT_EQ (menu().getPresetIndex(), 1);
 
     // Chosen from a menu built before it went: the same words, the list read again, the
@@ -595,7 +608,7 @@ TEST_F (PresetMenu, AGonePresetSaysSoAndTheListIsReadAgain)
     pumpMessages (20);
     ASSERT_EQ (dialogs.boxes.size(), 2u);
     EXPECT_EQ (dialogs.boxes[1].getMessage(), path ("Zed.kvrp") + " no longer exists.");
-    EXPECT_EQ (menu().getPresetFiles().size(), 2);
+    EXPECT_TRUE (pumpUntil ([&] { return menu().getPresetFiles().size() == 2; }, 60000)) << menu().getPresetFiles().joinIntoString ("\n");
     EXPECT_EQ (menu().getPresetButton().getText(), "Mix.final");
     EXPECT_EQ (menu().getPresetIndex(), 1);
 }
@@ -620,13 +633,27 @@ TEST_F (PresetMenu, OpeningMenusAndEditorsReadsTheFoldersOnlyWhenTheyChanged)
     rig.openEditor();
     EditorRig second;
     click (second.editor->getMainMenu().getPresetButton());
-    listing.requestCheck (30000, PresetListing::Answer::everything);   // answered after every check the editors asked for
+    listing.requestCheck (60000, PresetListing::Answer::everything);   // answered after every check the editors asked for
     EXPECT_EQ (listing.getNumWalks(), walks);
     EXPECT_EQ (second.editor->getMainMenu().getPresetFiles(), menu().getPresetFiles());
 
     ASSERT_TRUE (KvFileReplace::replaceContent (getPresetFolder().getChildFile ("Mastering/Copied.kvrp"),
                                                 juce::MemoryBlock ("x", 1)).wasOk());
+    const auto openedAt = juce::Time::getMillisecondCounterHiRes();
     click (menu().getPresetButton());
+    const auto tookMs = juce::Time::getMillisecondCounterHiRes() - openedAt;
+
+    // The menu waits a moment for the check; one that a busy machine did not answer in it shows
+    // the list as it was, and the next menu, once the check is done, lists the copy.
+    if (findItem (*menu().getPresetMenu(), "Copied") == nullptr && tookMs >= PresetListing::menuWaitMs)
+    {
+        std::cout << "[ the machine was too busy to check the folders in the menu's wait ("
+                  << tookMs << " ms): the next menu is looked at ]" << std::endl;
+        const auto request = listing.requestCheck (0, PresetListing::Answer::everything);
+        ASSERT_TRUE (pumpUntil ([&] { return listing.hasChecked (request, PresetListing::Answer::everything); }, 60000));
+        click (menu().getPresetButton());
+    }
+
     EXPECT_EQ (listing.getNumWalks(), walks + 1);
     EXPECT_NE (findItem (*menu().getPresetMenu(), "Copied"), nullptr);
     EXPECT_TRUE (menu().getPresetFiles().contains (path ("Mastering/Copied.kvrp")));

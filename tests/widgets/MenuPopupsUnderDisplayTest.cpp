@@ -24,6 +24,7 @@
 #include <dlfcn.h>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -117,11 +118,24 @@ namespace
         editor.addToDesktop (0, (void*) (juce::pointer_sized_uint) hostWindow);
     }
 
-    // Where every window of the process that can be seen lies, as the framework has it, or
-    // nothing while one of them lies elsewhere on the screen.
-    std::optional<std::vector<juce::Point<int>>> windowPlacesWhereSettled()
+    // Where every window of the process that can be seen lies, as the framework has it and as
+    // the screen has it.
+    struct WindowPlace
     {
-        std::vector<juce::Point<int>> places;
+        const juce::Component* window;
+        juce::Point<int> framework;
+        std::optional<juce::Point<int>> screen;
+
+        bool matches() const noexcept                           { return screen == framework; }
+        bool operator== (const WindowPlace& other) const noexcept
+        {
+            return window == other.window && framework == other.framework && screen == other.screen;
+        }
+    };
+
+    std::vector<WindowPlace> windowPlaces()
+    {
+        std::vector<WindowPlace> places;
         auto& desktop = juce::Desktop::getInstance();
         const auto& embedded = editorsInHostWindows();
 
@@ -134,39 +148,91 @@ namespace
                 || std::find (embedded.begin(), embedded.end(), window) != embedded.end())
                 continue;
 
-            const auto onScreen = NativeWindowState::windowScreenPosition (*window);
-
-            if (! onScreen || *onScreen != peer->localToGlobal (juce::Point<int>()))
-                return {};
-
-            places.push_back (*onScreen);
+            places.push_back ({ window, peer->localToGlobal (juce::Point<int>()), NativeWindowState::windowScreenPosition (*window) });
         }
 
         return places;
     }
 
+    // Ticks of a timer of the tests' own, as often as a message box's own timer ticks: a box is
+    // brought where it was laid out over a number of its ticks once its window shows, and the
+    // framework runs both timers in turn. Made by the fixture, for its test.
+    struct BoxTicks  : juce::Timer
+    {
+        BoxTicks()                      { startTimer (20); }
+        ~BoxTicks() override            { stopTimer(); }
+        void timerCallback() override   { ++ticks; }
+
+        int ticks = 0;
+        std::map<const juce::Component*, int> firstSeen;   // the tick each box was first seen shown at
+
+        static inline BoxTicks* current = nullptr;
+    };
+
+    // Whether every box that shows has shown for more of the tests' ticks than a box is placed
+    // over (EditorAlertWindow: 50 of its ticks), counted from when it was first seen shown.
+    bool boxesPlaced (const std::vector<WindowPlace>& places)
+    {
+        auto* counter = BoxTicks::current;
+
+        if (counter == nullptr)
+            return true;
+
+        bool placed = true;
+
+        // A box that no longer shows is placed afresh when it shows again (and its address may
+        // be another box's by then).
+        for (auto it = counter->firstSeen.begin(); it != counter->firstSeen.end();)
+        {
+            const auto shows = std::any_of (places.begin(), places.end(), [&] (const auto& p) { return p.window == it->first; });
+            it = shows ? std::next (it) : counter->firstSeen.erase (it);
+        }
+
+        for (const auto& p : places)
+        {
+            if (dynamic_cast<const juce::AlertWindow*> (p.window) == nullptr)
+                continue;
+
+            const auto seen = counter->firstSeen.emplace (p.window, counter->ticks).first->second;
+            placed = placed && counter->ticks - seen >= 60;
+        }
+
+        return placed;
+    }
+
     // A window manager places a window shown or moved, and the framework learns where only from
     // its answer: a press sent meanwhile is hit-tested against places the windows no longer have,
-    // as if another window lay over its target. Waits until the framework's places are the
-    // screen's and have held a moment.
-    void waitForWindowsInPlace()
+    // as if another window lay over its target; a box still on its way to where it was laid out
+    // stands elsewhere, maybe over another editor. Waits until every window stands where the
+    // framework has it, or (a window the manager keeps off the place asked for, as it keeps a
+    // window partly off the screen in) stays where it stands a good while longer, every box has
+    // been placed, and the windows given stand where the framework has them; a minute is a hang
+    // bound (a busy window manager answers seconds late).
+    bool waitForWindowsInPlace (std::initializer_list<const juce::Component*> mustMatch = {})
     {
-        std::optional<std::vector<juce::Point<int>>> last;
+        std::vector<WindowPlace> last;
         int heldFor = 0;
 
-        pumpUntil ([&]
+        return pumpUntil ([&]
         {
-            const auto now = windowPlacesWhereSettled();
-            heldFor = now && now == last ? heldFor + 1 : 0;
+            const auto now = windowPlaces();
+            heldFor = now == last ? heldFor + 1 : 0;
             last = now;
-            return heldFor >= 6;
-        }, 3000);
+
+            const auto allMatch = std::all_of (now.begin(), now.end(), [] (const auto& p) { return p.matches(); });
+            const auto givenMatch = std::all_of (mustMatch.begin(), mustMatch.end(), [&] (const juce::Component* c)
+            {
+                return std::any_of (now.begin(), now.end(), [c] (const auto& p) { return p.window == c && p.matches(); });
+            });
+
+            return boxesPlaced (now) && givenMatch && heldFor >= (allMatch ? 6 : 60);
+        }, 60000);
     }
 
     // A press and release there.
     void clickThroughWindow (juce::Component& target)
     {
-        waitForWindowsInPlace();
+        EXPECT_TRUE (waitForWindowsInPlace()) << "the windows stand where the framework has them";
         pointerThroughWindow (target, false);
         pointerThroughWindow (target, true);
         pumpMessages (20);
@@ -250,7 +316,7 @@ namespace
         ASSERT_NE (box, nullptr);
         auto* button = findButton (*box, text);
         ASSERT_NE (button, nullptr);
-        waitForWindowsInPlace();
+        EXPECT_TRUE (waitForWindowsInPlace()) << "the windows stand where the framework has them";
         const auto windowAt = NativeWindowState::windowScreenPosition (*box);
         ASSERT_TRUE (windowAt.has_value());
         const auto at = *windowAt + box->getLocalPoint (button, button->getLocalBounds().getCentre());
@@ -297,6 +363,8 @@ namespace
                 screen->moveTo (area.getRight() - 1, area.getBottom() - 1);
             }
 
+            ticks = std::make_unique<BoxTicks>();
+            BoxTicks::current = ticks.get();
             rig = std::make_unique<EditorRig>();
             showEditor();
         }
@@ -348,6 +416,8 @@ namespace
         {
             rig.reset();
             pumpMessages (50);
+            BoxTicks::current = nullptr;
+            ticks.reset();
         }
 
         /** A preset file that cannot be read, loaded from the menu: its warning shows over the
@@ -400,6 +470,7 @@ namespace
 
         TemporaryHome home;
         SimulatedHidSession session;
+        std::unique_ptr<BoxTicks> ticks;
         std::unique_ptr<EditorRig> rig;
     };
 }
@@ -1028,6 +1099,9 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
         const juce::Component::SafePointer<juce::Component> box (topModal());
         ASSERT_NE (box, nullptr);
         ASSERT_TRUE (pumpUntil ([&] { return NativeWindowState::isWindowViewable (*box); }, 60000));
+        // Once it stands where it was laid out: a busy window manager shows a box first where it
+        // likes, and the box is then brought to its place.
+        ASSERT_TRUE (waitForWindowsInPlace ({ box.getComponent() })) << "the box stands where it was laid out";
         // Where it is next to its editor's window, as the system has both (with a window
         // manager the window is framed, and where the framework put it is the frame's place).
         const auto besideEditor = [&]() -> std::optional<juce::Point<int>>
@@ -1056,10 +1130,11 @@ TEST_F (MenuUnderDisplay, AMessageBoxGoesAndComesBackWithItsEditorsWindow)
             EXPECT_FALSE (isMapped (box)) << "it stays hidden";
             EXPECT_FALSE (c.answered());
 
-            // The framework brings modal boxes forward when one of its windows comes to the front.
+            // The framework brings modal boxes forward when one of its windows comes to the front,
+            // mapping their windows; the box hides its own again (a busy window manager may
+            // carry out the framework's map after the box looked).
             juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (false);
-            pumpMessages (100);
-            EXPECT_FALSE (isMapped (box)) << "brought forward, it stays hidden";
+            EXPECT_TRUE (pumpUntil ([&] { return box != nullptr && ! isMapped (box); }, 60000)) << "brought forward, it stays hidden";
 
             // Moved by the host while hidden (in the second case; the first comes back where it was).
             if (c.hostMovesBy != 0)
@@ -1269,7 +1344,7 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
         {
             const auto beside = second.editor->getPosition();
             second.editor->setTopLeftPosition (boxCentre - second.editor->getLocalBounds().getCentre());
-            pumpMessages (50);
+            EXPECT_TRUE (waitForWindowsInPlace()) << "the other editor stands where it was moved";
             PressRecorder recorder;
             pointerAtThroughWindow (*second.editor, boxCentre, false);
             pointerAtThroughWindow (*second.editor, boxCentre, true);
@@ -1278,7 +1353,7 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
             EXPECT_TRUE (recorder.pressed != nullptr && recorder.pressed->getTopLevelComponent() == second.editor.get())
                 << "the hidden box lies over no other window";
             second.editor->setTopLeftPosition (beside);
-            pumpMessages (50);
+            EXPECT_TRUE (waitForWindowsInPlace()) << "the other editor stands where it was moved back";
         }
 
         clickThroughWindow (secondMode.getModeButton (2));
@@ -1286,14 +1361,15 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
         ASSERT_NE (secondBox, nullptr) << "the other editor asks while the hidden box waits";
         ASSERT_NE (secondBox.getComponent(), firstBox.getComponent());
         EXPECT_TRUE (pumpUntil ([&] { return isViewable (secondBox); }, 60000)) << "the other box shows";
-        pumpMessages (200);
-        EXPECT_FALSE (isMapped (firstBox)) << "the hidden box stays hidden while another shows";
+        EXPECT_TRUE (pumpUntil ([&] { return firstBox != nullptr && ! isMapped (firstBox); }, 60000))
+            << "the hidden box stays hidden while another shows";
 
         // A window of the process come to the front: the framework brings the boxes forward, each
-        // behind the one above it.
+        // behind the one above it, mapping their windows; the hidden box hides its own again (a
+        // busy window manager may carry out the framework's map after the box looked).
         juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (false);
-        pumpMessages (100);
-        EXPECT_FALSE (isMapped (firstBox)) << "brought forward behind the other box, it stays hidden";
+        EXPECT_TRUE (pumpUntil ([&] { return firstBox != nullptr && ! isMapped (firstBox); }, 60000))
+            << "brought forward behind the other box, it stays hidden";
         EXPECT_TRUE (isViewable (secondBox));
         EXPECT_TRUE (firstBox != nullptr && firstBox->isCurrentlyModal (false));
         EXPECT_TRUE (secondBox != nullptr && secondBox->isCurrentlyModal (false));
@@ -1305,8 +1381,8 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
         {
             answer (secondBox, "NO");
             EXPECT_TRUE (pumpUntil ([&] { return secondBox == nullptr; }, 60000));
-            pumpMessages (100);
-            EXPECT_FALSE (isMapped (firstBox)) << "the other box answered, the hidden one stays hidden";
+            EXPECT_TRUE (pumpUntil ([&] { return firstBox != nullptr && ! isMapped (firstBox); }, 60000))
+                << "the other box answered, the hidden one stays hidden";
             EXPECT_TRUE (firstBox != nullptr && firstBox->isCurrentlyModal (false));
         }
 

@@ -21,7 +21,7 @@ namespace
         {
             engine.setSampleRate (rate);
             engine.setEnabled (true);
-            lmt::test::pumpUntil ([this] { return engine.isThreadRunning(); }, 3000);
+            lmt::test::pumpUntil ([this] { return engine.isThreadRunning(); }, 60000);
         }
 
         void feed (int samples, double hz = 1500.0)
@@ -152,7 +152,7 @@ TEST (OlderAnalyser, FreezeKeepsThePathsAndSilenceAfterTenFramesLetsThemFall)
 
     // No new spectra once the worker has used up what was fed: after more than ten frames
     // the spectra clear and the rows decay (13 frames for the whole height at speed 1).
-    ASSERT_TRUE (lmt::test::pumpUntil ([&] { return e.engine.getNumReady() < 1024; }, 5000));
+    ASSERT_TRUE (lmt::test::pumpUntil ([&] { return e.engine.getNumReady() < 1024; }, 60000));
     juce::Thread::sleep (50);
     analyser.setFreeze (false);
     for (int i = 0; i < 40; ++i)

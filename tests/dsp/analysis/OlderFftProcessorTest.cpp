@@ -13,7 +13,7 @@ namespace
     void enableAndWait (KV_FFT_Processor& p)
     {
         p.setEnabled (true);
-        ASSERT_TRUE (lmt::test::pumpUntil ([&] { return p.isThreadRunning(); }, 3000));
+        ASSERT_TRUE (lmt::test::pumpUntil ([&] { return p.isThreadRunning(); }, 60000));
     }
 
     /** A sine of an exact number of cycles per n samples, on every channel of both routes
@@ -51,7 +51,7 @@ namespace
 
     bool waitForSpectrum (KV_FFT_Processor& p, std::vector<juce::AudioBuffer<float>>& out, int mode)
     {
-        const auto end = juce::Time::getMillisecondCounter() + 3000;
+        const auto end = juce::Time::getMillisecondCounter() + 60000;
         while (juce::Time::getMillisecondCounter() < end)
         {
             if (p.getSpectrum (out, mode))
@@ -77,7 +77,7 @@ TEST (OlderFftProcessor, ABinCentredSineReadsHalfItsAmplitudeTimesNAtEverySize)
         EXPECT_EQ (p.getFftSize(), n);
 
         Feeder feeder (p, n, n / 4, { { { 0.5f, 0.0f }, { 0.5f, 0.0f } } });
-        ASSERT_TRUE (lmt::test::pumpUntil ([&] { feeder.push (512); return p.getCurrentAnalysis()->getSize() == n; }, 3000));
+        ASSERT_TRUE (lmt::test::pumpUntil ([&] { feeder.push (512); return p.getCurrentAnalysis()->getSize() == n; }, 60000));
         feeder.push (2 * n + 1024);
 
         std::vector<juce::AudioBuffer<float>> spectra;
@@ -194,22 +194,28 @@ TEST (OlderFftProcessor, AReaderNeverSeesAHalfWrittenSpectrum)
         }
     });
 
+    // A hundred reads of new spectra, however long a busy machine takes for them (a minute
+    // is a hang bound, not a speed).
     std::vector<juce::AudioBuffer<float>> spectra;
-    int reads = 0;
-    const auto end = juce::Time::getMillisecondCounter() + 1000;
-    while (juce::Time::getMillisecondCounter() < end)
+    int reads = 0, torn = 0;
+    const auto hangBound = juce::Time::getMillisecondCounter() + 60000;
+    while (reads < 100 && torn == 0 && juce::Time::getMillisecondCounter() < hangBound)
     {
         if (! p.getSpectrum (spectra, 0))
+        {
+            std::this_thread::yield();
             continue;
+        }
 
         ++reads;
         const auto a = spectra[0].getSample (0, low), b = spectra[0].getSample (0, high);
-        ASSERT_NEAR (a, b, 1.0e-3f * a) << "read " << reads;
+        EXPECT_NEAR (a, b, 1.0e-3f * a) << "read " << reads;
+        torn += std::abs (a - b) > 1.0e-3f * a ? 1 : 0;
     }
 
     stop.store (true);
     producer.join();
-    EXPECT_GT (reads, 100);
+    EXPECT_TRUE (torn > 0 || reads == 100) << "the reader stopped at the hang bound after " << reads << " reads";
 }
 
 TEST (OlderFftProcessor, SwitchingOffStopsTheWorkerByRequest)
@@ -217,7 +223,7 @@ TEST (OlderFftProcessor, SwitchingOffStopsTheWorkerByRequest)
     KV_FFT_Processor p;
     enableAndWait (p);
     p.setEnabled (false);
-    EXPECT_TRUE (lmt::test::pumpUntil ([&] { return ! p.isThreadRunning(); }, 3000));
+    EXPECT_TRUE (lmt::test::pumpUntil ([&] { return ! p.isThreadRunning(); }, 60000));
 
     std::vector<juce::AudioBuffer<float>> spectra;
     EXPECT_FALSE (p.getSpectrum (spectra, 0));

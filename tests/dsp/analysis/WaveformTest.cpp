@@ -108,6 +108,11 @@ TEST (WaveformProcessor, ProducerAndConsumerOnTwoThreadsSeeOnlyWholePointsInOrde
         {
             for (int n = 1; ! s.load() && n < (1 << 24); ++n)
             {
+                // Kept ahead of the consumer by half the points held, so that it never runs
+                // out of points to read however the two threads are scheduled.
+                while (proc.getFillCount() >= KvWaveformProcessor::capacity / 2 && ! s.load())
+                    std::this_thread::yield();
+
                 const float frame[2] = { (float) n, (float) n };
                 for (int i = 0; i < 8; ++i)
                     proc.pushFrame (frame);
@@ -118,13 +123,18 @@ TEST (WaveformProcessor, ProducerAndConsumerOnTwoThreadsSeeOnlyWholePointsInOrde
         std::atomic<bool>& stopFlag;
     } producer (p, stop);
 
+    // A thousand and one points, however long a busy machine takes for them (a minute is a
+    // hang bound, not a speed).
     float last = 0.0f;
     int popped = 0;
-    const auto end = juce::Time::getMillisecondCounter() + 500;
-    while (juce::Time::getMillisecondCounter() < end)
+    const auto hangBound = juce::Time::getMillisecondCounter() + 60000;
+    while (popped <= 1000 && juce::Time::getMillisecondCounter() < hangBound)
     {
         if (p.getFillCount() == 0)
+        {
+            std::this_thread::yield();
             continue;
+        }
         const auto point = p.popOldestPoint();
         ASSERT_FLOAT_EQ (point[0], point[1]);
         ASSERT_GE (point[0], last);
@@ -132,7 +142,7 @@ TEST (WaveformProcessor, ProducerAndConsumerOnTwoThreadsSeeOnlyWholePointsInOrde
         ++popped;
     }
 
-    EXPECT_GT (popped, 1000);
+    EXPECT_GT (popped, 1000) << "the consumer stopped at the hang bound";
 }
 
 TEST (WaveformVisualiser, ItsWorkerBuildsScrollingEnvelopesThatPaintDraws)
@@ -173,7 +183,7 @@ TEST (WaveformVisualiser, ItsWorkerBuildsScrollingEnvelopesThatPaintDraws)
             outlineSource.pushBlock (lmt::test::makeSine (3, 48000, 200.0, 48000.0, 0.6f));
         }
 
-        ASSERT_TRUE (lmt::test::pumpUntil ([&] { return view->getNumPublishedSets() > 0; }, 3000));
+        ASSERT_TRUE (lmt::test::pumpUntil ([&] { return view->getNumPublishedSets() > 0; }, 60000));
         juce::Thread::sleep (400);
 
         juce::Image image (juce::Image::RGB, 400, 200, true);
