@@ -11,7 +11,10 @@
 //                           and close ("close SERIAL") of a unit, and every byte an answer of
 //                           the plug-in changed ("set SERIAL S|A|B BYTE VALUE", S the status
 //                           report, A and B the memories), and the first answer after each open
-//                           ("answered SERIAL") is appended to (optional)
+//                           ("answered SERIAL") is appended to (optional). Every line ends in
+//                           " | SECONDS s | round N": when it was written, in seconds of the
+//                           system's monotonic clock (std::chrono::steady_clock, as CLOCK_MONOTONIC
+//                           counts them) to the millisecond, and the round last set ("round N")
 //   LMT_UNIT_STUB_DENIED    serial numbers of units that refuse to be opened, as a hidraw node
 //                           without the udev rule does (EACCES), comma separated (optional)
 //
@@ -26,6 +29,9 @@
 //   dump FILE               writes the unit's status, memory A and memory B reports as hex
 //   lose N                  the next N answers of the plug-in are lost on the way ("lost SERIAL
 //                           S|A|B" in the log), 0 to 100
+//   round N                 the round that every line logged from now on names (0 to
+//                           999999999; 0 before the first), so that a log tells which round of a
+//                           script each line belongs to
 //   late MS                 the next answer reaches the unit MS milliseconds late (1 to 10000),
 //                           whatever memory is active by then; "late SERIAL S|A|B" is logged
 //                           when it is taken; "late 0" drops one that no answer has met yet, and
@@ -36,6 +42,7 @@
 
 #include <hidapi.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -150,17 +157,19 @@ namespace
             return fate;
         }
 
-        /** Appends a line to the log, when there is one (any thread). */
+        /** Appends a line to the log, when there is one, with the time and the round (any thread). */
         void log (const std::string& line)
         {
             if (logPath.empty())
                 return;
 
             const std::lock_guard<std::mutex> sl (logLock);
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
 
             if (auto* f = std::fopen (logPath.c_str(), "a"))
             {
-                std::fprintf (f, "%s\n", line.c_str());
+                std::fprintf (f, "%s | %lld.%03lld s | round %lld\n", line.c_str(), (long long) (ms / 1000), (long long) (ms % 1000),
+                              (long long) round.load());
                 std::fclose (f);
             }
         }
@@ -266,6 +275,16 @@ namespace
 
             const std::lock_guard<std::mutex> sl (lock);
 
+            // Not a unit's: the round names every line logged after this one's outcome.
+            if (long long n = 0; command == "round")
+            {
+                if (! (words >> n) || n < 0 || n > 999999999)
+                    return "not understood";
+
+                round = n;
+                return "ok";
+            }
+
             if (units.empty())
                 return "no unit";
 
@@ -349,6 +368,7 @@ namespace
         std::mutex lock, logLock;
         std::vector<StubUnit> units;
         std::string controlPath, logPath;
+        std::atomic<long long> round { 0 };
     };
 
     std::wstring widen (const std::string& s)     { return std::wstring (s.begin(), s.end()); }
