@@ -128,6 +128,10 @@ namespace
         std::function<void (const UnitLine&)> everyLine;
         int round = 0;
 
+        // Set by the plug-in's first answer after an open, cleared once the plug-in has read the
+        // unit's next status report, which carries what that answer set back.
+        bool statusEchoAwaited = false;
+
         void send (const juce::String& line) const
         {
             std::ofstream out (fifo.getFullPathName().toStdString());
@@ -170,6 +174,11 @@ namespace
 
                     const auto line = UnitLine::parse (juce::String::fromUTF8 (data + lineStart, (int) (i - lineStart)));
                     lineStart = i + 1;
+
+                    if (line.text.startsWith ("answered "))
+                        statusEchoAwaited = true;
+                    else if (line.text.startsWith ("echo ") && line.text.endsWith (" S"))
+                        statusEchoAwaited = false;
 
                     if (everyLine != nullptr)
                         everyLine (line);
@@ -471,9 +480,13 @@ namespace
         }
 
         // As after every attach: the unit's next status report confirms the settings the
-        // plug-in wrote when it attached (HARDWARE AB among them), and an A/B press before it
-        // would be taken for the unit not having taken them.
-        unit.waitUntil ([] { return false; }, 3 * reportIntervalMs);
+        // plug-in wrote when it attached (HARDWARE AB among them), and an A/B press before the
+        // plug-in has read it would be taken for the unit not having taken them, and undone.
+        if (unit.waitUntil ([&] { return ! unit.statusEchoAwaited; }, neverMs) < 0)
+        {
+            std::cout << "FAIL the plug-in reads the unit's status back after attaching" << std::endl;
+            return 1;
+        }
 
         auto memoryLetter = [] (int memory) { return juce::String (memory == 0 ? "A" : "B"); };
 
@@ -523,12 +536,17 @@ namespace
         // may show in the same read. Then the plug-in's next state tells (the other memory's
         // own value once its report came: the write waits for the first memory), or where the
         // write lands first.
+        // What a state shows counts only within one stay in a memory: a memory's values come
+        // with its own report, after the switch, so the first reads of a stay may still show
+        // the values of the memory left (after a visit there, the step it took).
         struct WriteBeforeSwitch
         {
             bool open = false;
             int step = -1, madeIn = -1, decided = -1;
             int waitingBefore[2] { -1, -1 }, heldBefore[2] { -1, -1 };
-            bool otherShownWithout = false, shownFirstWithOther = false;
+            int stay = -1;                  // the memory the state showed last
+            bool ownShownInStay = false;    // a step other than this one shown in this stay
+            bool stepShownFirstInStay = false;
             bool tookIn[2] { false, false };
             juce::String tookAt[2];     // the stand-in's line of each memory taking it
             int tookFirst = -1;         // the memory that took it first
@@ -552,27 +570,35 @@ namespace
             if (! racing.open || racing.decided >= 0 || holds.memory < 0 || holds.step < 0)
                 return;
 
-            const auto other = 1 - racing.madeIn;
-
-            if (holds.memory == racing.madeIn && holds.step == racing.step)
-                decideRacing (racing.madeIn, "the plug-in's state showed it in memory " + memoryLetter (racing.madeIn));
-            else if (holds.memory == other && holds.step != racing.step)
+            if (holds.memory != racing.stay)
             {
-                if (racing.shownFirstWithOther)
-                    decideRacing (racing.madeIn, "the plug-in's state showed it with memory " + memoryLetter (other)
-                                                   + " playing, then that memory's own step");
-                else
-                    racing.otherShownWithout = true;
+                racing.stay = holds.memory;
+                racing.ownShownInStay = false;
+                racing.stepShownFirstInStay = false;
             }
-            else if (holds.memory == other && holds.step == racing.step)
+
+            const auto shown = holds.memory, left = 1 - holds.memory;
+
+            if (holds.step == racing.step)
             {
-                if (racing.otherShownWithout)
-                    decideRacing (other, "the plug-in's state showed memory " + memoryLetter (other) + "'s own step, then this one");
+                // Taken while the plug-in showed this memory: it is this memory's.
+                if (racing.ownShownInStay)
+                    decideRacing (shown, "the plug-in's state showed memory " + memoryLetter (shown) + " with another step, then this one");
                 else if (racing.tookFirst >= 0)
-                    decideRacing (racing.tookFirst, "the plug-in's state showed it with memory " + memoryLetter (other)
-                                                      + " playing, and memory " + memoryLetter (racing.tookFirst) + " had taken it first");
+                    decideRacing (racing.tookFirst, "the plug-in's state showed it as memory " + memoryLetter (shown) + " began to play, and memory "
+                                                      + memoryLetter (racing.tookFirst) + " had taken it first");
                 else
-                    racing.shownFirstWithOther = true;
+                    racing.stepShownFirstInStay = true;
+            }
+            else if (racing.stepShownFirstInStay)
+            {
+                // Shown as this memory began to play, then this memory's own: it was carried
+                // from the memory left, and waits for it.
+                decideRacing (left, "the plug-in's state showed it as memory " + memoryLetter (shown) + " began to play, then that memory's own step");
+            }
+            else
+            {
+                racing.ownShownInStay = true;
             }
         };
 
@@ -671,9 +697,9 @@ namespace
                 if (racing.tookFirst < 0)
                     racing.tookFirst = memory;
 
-                if (racing.shownFirstWithOther)
-                    decideRacing (memory, "the plug-in's state showed it with memory " + memoryLetter (1 - racing.madeIn)
-                                            + " playing, then memory " + memoryLetter (memory) + " took it first");
+                if (racing.stepShownFirstInStay)
+                    decideRacing (memory, "the plug-in's state showed it as memory " + memoryLetter (racing.stay)
+                                            + " began to play, then memory " + memoryLetter (memory) + " took it first");
 
                 return;
             }
@@ -976,6 +1002,10 @@ namespace
                     racing.open = true;
                     racing.step = step;
                     racing.madeIn = writtenFor;
+
+                    // Written while the plug-in showed that memory with another step.
+                    racing.stay = writtenFor;
+                    racing.ownShownInStay = true;
                     std::copy (std::begin (waitingBefore), std::end (waitingBefore), racing.waitingBefore);
                     std::copy (std::begin (heldBefore), std::end (heldBefore), racing.heldBefore);
 
@@ -1007,7 +1037,7 @@ namespace
                         {
                             readAndObserve();
                             return racing.decided >= 0
-                                || (racing.otherShownWithout && ! racing.shownFirstWithOther
+                                || (racing.stay == 1 - racing.madeIn && racing.ownShownInStay && ! racing.stepShownFirstInStay
                                     && juce::Time::getMillisecondCounter() - start > (juce::uint32) resendIntervalMs);
                         }, neverMs) < 0)
                         timedOut ("round " + juce::String (round) + ": the plug-in's state did not tell " + withinNever + " which memory step "
@@ -1135,9 +1165,11 @@ namespace
                 }
 
                 // The unit's next status report confirms the settings the plug-in wrote when
-                // attaching (HARDWARE AB among them): an A/B press before it would be taken
-                // for the unit not having taken them, and be undone a second later.
-                unit.waitUntil ([] { return false; }, 3 * reportIntervalMs);
+                // attaching (HARDWARE AB among them): an A/B press before the plug-in has read it
+                // would be taken for the unit not having taken them, and be undone a second later.
+                if (attached >= 0 && unit.waitUntil ([&] { return ! unit.statusEchoAwaited; }, neverMs) < 0)
+                    timedOut ("round " + juce::String (round) + ": the plug-in did not read the unit's status back after attaching it "
+                              + withinNever);
             }
         }
 

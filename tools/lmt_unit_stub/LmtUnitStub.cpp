@@ -11,7 +11,9 @@
 //                           and close ("close SERIAL") of a unit, and every byte an answer of
 //                           the plug-in changed ("set SERIAL S|A|B BYTE VALUE", S the status
 //                           report, A and B the memories), and the first answer after each open
-//                           ("answered SERIAL") is appended to (optional). Every line ends in
+//                           ("answered SERIAL"), and the first report of each kind the plug-in
+//                           reads after an answer of that kind, which carries the answer back
+//                           ("echo SERIAL S|A|B") is appended to (optional). Every line ends in
 //                           " | SECONDS s | round N": when it was written, in seconds of the
 //                           system's monotonic clock (std::chrono::steady_clock, as CLOCK_MONOTONIC
 //                           counts them) to the millisecond, and the round last set ("round N")
@@ -57,6 +59,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -71,6 +74,7 @@ namespace
         bool denied = false;
         int answersToLose = 0;
         int nextAnswerLateMs = 0;
+        bool answeredSinceRead[3] {};   // status, memory A, memory B
     };
 
     /** What becomes of the next answer on its way to a unit. */
@@ -155,6 +159,29 @@ namespace
             }
 
             return fate;
+        }
+
+        /** An answer of that kind (0 status, 1 memory A, 2 memory B) reached the unit. */
+        void answerTaken (const SimulatedUnit& unit, int kind)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+
+            for (auto& u : units)
+                if (u.unit.get() == &unit && kind >= 0 && kind < 3)
+                    u.answeredSinceRead[kind] = true;
+        }
+
+        /** A report of that kind was read: true for the first one after an answer of its kind,
+            which sends the answer's values back (the plug-in's confirmation of what it wrote). */
+        bool reportCarriesAnswer (const SimulatedUnit& unit, int kind)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+
+            for (auto& u : units)
+                if (u.unit.get() == &unit && kind >= 0 && kind < 3)
+                    return std::exchange (u.answeredSinceRead[kind], false);
+
+            return false;
         }
 
         /** Appends a line to the log, when there is one, with the time and the round (any thread). */
@@ -384,6 +411,9 @@ namespace
         const HidReport before[] { unit.getStatusReport(), unit.getMemoryReport (0), unit.getMemoryReport (1) };
         const auto result = unit.write (generation, data, (int) length);
         const HidReport after[] { unit.getStatusReport(), unit.getMemoryReport (0), unit.getMemoryReport (1) };
+
+        if (result >= 0 && length > 1)
+            stub.answerTaken (unit, data[1] & 0x0f);
         const char* names[] { "S", "A", "B" };
 
         for (int r = 0; r < 3; ++r)
@@ -528,6 +558,10 @@ extern "C"
 
         const auto payload = std::min ((size_t) (n - 1), length);
         std::memcpy (data, report + 1, payload);
+
+        if (auto& stub = Stub::get(); stub.isLogging() && stub.reportCarriesAnswer (*device->unit, report[1] & 0x0f))
+            stub.log ("echo " + std::to_string (device->unit->getSerialNumber()) + " " + ((report[1] & 0x0f) == 0 ? "S" : (report[1] & 0x0f) == 1 ? "A" : "B"));
+
         return (int) payload;
     }
 
