@@ -602,7 +602,30 @@ namespace
             }
         };
 
-        // What the plug-in's state showed when last read: each change goes into the log.
+        // The step the host's parameter shows (the nearest of the unit's steps).
+        auto hostStep = [&]
+        {
+            const auto shown = hostParameter->getValue();
+            auto nearest = -1;
+            auto distance = 2.0f;
+
+            for (int raw = 0; raw <= 255; ++raw)
+            {
+                if (toUnit (fromUnit (raw)) != raw)
+                    continue;
+
+                if (const auto d = std::abs (referenceParameter->normalisedPositionOf (fromUnit (raw)) - shown); d < distance)
+                {
+                    distance = d;
+                    nearest = raw;
+                }
+            }
+
+            return nearest;
+        };
+
+        // What the plug-in's state showed when last read: each change goes into the log, with
+        // what the host's parameter shows then.
         PluginHolds lastShown;
 
         auto readAndObserve = [&]
@@ -613,7 +636,7 @@ namespace
             {
                 lastShown = holds;
                 unit.note ("the plug-in's state shows memory " + (holds.memory < 0 ? juce::String ("?") : memoryLetter (holds.memory))
-                           + ", step " + juce::String (holds.step));
+                           + ", step " + juce::String (holds.step) + "; the host's parameter shows step " + juce::String (hostStep()));
             }
 
             observeRacing (holds);
