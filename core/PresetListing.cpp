@@ -47,8 +47,9 @@ PresetListing::~PresetListing()
 
     wake.notify_all();
 
-    // A walk stops at the next folder it would read.
-    stopThread (10000);
+    // A walk stops at the next folder it would read. Joined however long that takes, never
+    // killed: JUCE 7.0.5 kills a thread that outlives stopThread's timeout, which aborts the host.
+    stopThread (-1);
 }
 
 PresetListing::Folders PresetListing::Folders::now()

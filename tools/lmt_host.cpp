@@ -14,6 +14,7 @@
 //   lmt_host <path to KV Lumentrope.vst3>
 //   lmt_host --unit-knob <path to KV Lumentrope.vst3>
 //   lmt_host --state-calls <path to KV Lumentrope.vst3>
+//   lmt_host --teardown <path to KV Lumentrope.vst3>
 //
 // --unit-knob needs the stand-in unit (tools/lmt_unit_stub) preloaded; it turns the unit's
 // knobs with the editor closed, through a small host of its own that offers its run loop
@@ -29,6 +30,11 @@
 // UI thread and another: what the host takes back and reads back at once is what it gave, nothing of it
 // reaches the host as an edit afterwards, and no request to read every value again comes
 // inside the host's state calls.
+//
+// --teardown, with the stand-in unit preloaded, makes and releases 50 instances one after another
+// through a small host with no run loop while every core is busy, each handing the unit's turn to
+// the host from a thread of the plug-in's own: no thread may be ended by force (JUCE 7.0.5 kills
+// a thread that outlives stopThread's timeout, which aborts the host), none may be left.
 
 #include "core/LumentropePluginInstance.h"
 #include "core/ParameterTables.h"
@@ -37,6 +43,7 @@
 #include "core/host/ComponentStateGuard.h"
 #include "hardware/platform/HidPlatform.h"
 #include "tools/host/NoUnitsPlatform.h"
+#include "tests/support/BusyCores.h"
 #include "tests/support/HeadlessWithoutDisplay.h"
 #include "tests/support/HostStream.h"
 #include "tests/support/Mutation.h"
@@ -57,8 +64,10 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fstream>
 #include <glib.h>
 #include <functional>
@@ -66,6 +75,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <limits>
 #include <map>
 #include <thread>
+#include <unistd.h>
 
 namespace trailers = lmt::test::trailers;
 
@@ -2301,6 +2311,205 @@ namespace
         std::cout << passed << " passed, " << failed << " failed" << std::endl;
         return failed == 0 ? 0 : 1;
     }
+
+    // While it lives, what is written to the standard error (the plug-in's copy of JUCE writes
+    // "!! killing thread by force !!" there before it kills a thread whose stop timed out) is
+    // kept in a file; finish() gives it back and writes it through. An abort meanwhile (a thread
+    // killed inside C++ code ends the process so) is told on the real standard error with what
+    // was caught until then.
+    class StderrCapture
+    {
+    public:
+        StderrCapture()
+        {
+            const auto file = juce::File::createTempFile (".stderr");
+            file.getFullPathName().copyToUTF8 (path, sizeof (path));
+            captured = ::open (path, O_RDWR | O_CREAT | O_TRUNC, 0600);
+            std::cerr.flush();
+            std::fflush (stderr);
+            realStderr = ::dup (STDERR_FILENO);
+
+            if (captured >= 0 && realStderr >= 0)
+                ::dup2 (captured, STDERR_FILENO);
+
+            previousAbort = std::signal (SIGABRT, onAbort);
+        }
+
+        ~StderrCapture()    { finish(); }
+
+        juce::String finish()
+        {
+            if (realStderr < 0)
+                return text;
+
+            std::signal (SIGABRT, previousAbort);
+            std::cerr.flush();
+            std::fflush (stderr);
+            ::dup2 (realStderr, STDERR_FILENO);
+            ::close (realStderr);
+            realStderr = -1;
+
+            if (captured >= 0)
+                ::close (captured);
+
+            const juce::File file (path);
+            text = file.loadFileAsString();
+            file.deleteFile();
+            std::cerr << text << std::flush;
+            return text;
+        }
+
+    private:
+        static void onAbort (int)
+        {
+            static const char message[] = "FAIL the host process aborted (a thread of the plug-in ended by force?); its standard error until then:\n";
+            [[maybe_unused]] auto ignored = ::write (realStderr, message, sizeof (message) - 1);
+
+            if (const auto fd = ::open (path, O_RDONLY); fd >= 0)
+            {
+                char buffer[4096];
+
+                for (auto n = ::read (fd, buffer, sizeof (buffer)); n > 0; n = ::read (fd, buffer, sizeof (buffer)))
+                    ignored = ::write (realStderr, buffer, (size_t) n);
+
+                ::close (fd);
+            }
+
+            std::signal (SIGABRT, SIG_DFL);
+            std::raise (SIGABRT);
+        }
+
+        static inline int realStderr = -1;
+        static inline char path[4096] {};
+        int captured = -1;
+        void (*previousAbort) (int) = SIG_DFL;
+        juce::String text;
+    };
+
+    int countThreadsNamed (const juce::String& name)
+    {
+        int count = 0;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+            count += entry.getFile().getChildFile ("comm").loadFileAsString().trim() == name ? 1 : 0;
+
+        return count;
+    }
+
+    // Instances made and released one after another by a host that offers no run loop, with the
+    // stand-in unit: each attaches it, its knob is turned, and the plug-in hands the turn to the
+    // host from a thread of its own ("KV host values"), with the processing. Each instance is
+    // released right after, while that thread runs, with twice as many busy threads as cores
+    // keeping every core busy. No thread may be ended by force (JUCE 7.0.5 does that to a thread
+    // that outlives stopThread's timeout, and the process aborts), and once the host let the
+    // module go no thread of the plug-in may be left.
+    void checkTeardownUnderLoad (const juce::String& path, const StandInUnit& unit, int instances)
+    {
+        const juce::String what (juce::String (instances) + " instances released while their threads hand values to the host, every core busy");
+        const auto threadsBefore = ProcessThreads::current();
+        Vst3RunLoopHost host (Vst3RunLoopHost::RunLoopOffer::none);
+        juce::String error;
+
+        if (! host.load (path, error))
+        {
+            check (false, what + ": the small host loads the module (" + error + ")");
+            return;
+        }
+
+        const auto id = host.findParameterId ("EQ1 L gain");
+        int made = 0, attached = 0, valuesBack = 0, handingOver = 0;
+
+        auto countAnswered = [&unit]
+        {
+            juce::StringArray lines;
+            lines.addLines (unit.log.loadFileAsString());
+            return (int) std::count_if (lines.begin(), lines.end(), [] (const juce::String& l) { return l.startsWith ("answered "); });
+        };
+
+        {
+            const lmt::test::BusyCores busy (2);
+
+            for (int i = 0; i < instances; ++i)
+            {
+                const auto answeredBefore = countAnswered();
+                const auto instance = i == 0 ? 0 : host.addInstance (error);
+
+                if (instance < 0 || ! host.startProcessing (instance, 48000.0, 256))
+                    break;
+
+                ++made;
+
+                // Each waits for the unit (the one before let it go) and its first answer, or a
+                // minute: a hang bound.
+                if (! pumpUntil ([&] { return countAnswered() > answeredBefore; }, 60000))
+                {
+                    host.releaseInstance (instance);
+                    continue;
+                }
+
+                ++attached;
+
+                // Turned until the host has the turn with the processing, or a minute: a turn
+                // made during the handshake is undone by the plug-in's push.
+                bool valueBack = false;
+                auto turns = 0;
+
+                pumpUntil ([&]
+                {
+                    for (auto& call : host.takeCalls (instance))
+                        valueBack = valueBack || (call.kind == Vst3RunLoopHost::Call::Kind::outputChange && (juce::int64) call.parameterId == id
+                                                  && (std::abs (call.value - 0.54) < 1.0e-6 || std::abs (call.value - 0.58) < 1.0e-6));
+
+                    if (! valueBack && turns++ % 25 == 0)
+                        unit.send ("knob " + juce::String (eq1GainLeftByte) + ((turns / 25) % 2 == 0 ? " 135" : " 145"));
+
+                    return valueBack;
+                }, 60000);
+
+                valuesBack += valueBack ? 1 : 0;
+                handingOver += countThreadsNamed ("KV host values") > 0 ? 1 : 0;
+                host.releaseInstance (instance);
+            }
+        }
+
+        check (made == instances && attached == made, what + ": " + juce::String (made) + " of " + juce::String (instances)
+                                                        + " instances made and processing, " + juce::String (attached) + " attached the unit");
+        check (valuesBack == attached && handingOver == attached,
+               what + ": each gave the host the unit's turn with the processing from a thread of its own ("
+                 + juce::String (valuesBack) + " of " + juce::String (attached) + "; the thread ran in " + juce::String (handingOver) + ")");
+
+        host.release();
+        checkTeardown (host, threadsBefore, what);
+    }
+
+    int runTeardownChecks (const juce::String& path)
+    {
+        if (! isStandInUnitPreloaded())
+        {
+            std::cout << "--teardown needs the stand-in unit: LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so" << std::endl;
+            return 2;
+        }
+
+        // The stand-in's own control thread, and this program's own timer thread, run from here
+        // on: they are not the plug-in's.
+        if (auto* init = reinterpret_cast<int (*)()> (dlsym (RTLD_DEFAULT, "hid_init")))
+            init();
+
+        struct Tick : juce::Timer { void timerCallback() override {} } tick;
+        tick.startTimer (10);
+        pump (100);
+
+        const StandInUnit unit { juce::File (juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_CONTROL", {})),
+                                 juce::File (juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_LOG", {})) };
+
+        StderrCapture errors;
+        checkTeardownUnderLoad (path, unit, 50);
+        const auto text = errors.finish();
+        check (! text.contains ("killing thread by force"), "no thread of the plug-in was ended by force (JUCE's \"killing thread by force\")");
+
+        std::cout << passed << " passed, " << failed << " failed" << std::endl;
+        return failed == 0 ? 0 : 1;
+    }
 }
 
 int main (int argc, char** argv)
@@ -2313,6 +2522,7 @@ int main (int argc, char** argv)
                               "       lmt_host --editor-clicks <path to .vst3>\n"
                               "       lmt_host --state-calls <path to .vst3>\n"
                               "       lmt_host --closed-menus <path to .vst3>\n"
+                              "       lmt_host --teardown <path to .vst3>\n"
                               "Loads the bundle through JUCE's VST3 hosting and checks it as hosts and validators do;\n"
                               "prints PASS or FAIL per check and exits with 1 when any check fails. A path that does\n"
                               "not load prints one \"cannot load\" line and exits with 1; bad arguments exit with 2.\n"
@@ -2339,7 +2549,11 @@ int main (int argc, char** argv)
                               "folder, removed afterwards) whose presets hold a fresh instance's state, opens the editor and\n"
                               "chooses presets from submenus of its preset menu through the X server, the pointer left where\n"
                               "it clicked: once the menu has gone, the area it covered must show the editor as before it\n"
-                              "opened, and the state the host takes must name the preset chosen.");
+                              "opened, and the state the host takes must name the preset chosen.\n"
+                              "--teardown, with the stand-in unit preloaded, makes and releases 50 instances one after another\n"
+                              "through a small host with no run loop while every core is busy, each handing the unit's turn to\n"
+                              "the host from a thread of its own: no thread may be ended by force (JUCE's \"killing thread by\n"
+                              "force\", an abort), none may be left.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
@@ -2351,11 +2565,12 @@ int main (int argc, char** argv)
     const auto editorClickChecks = argc >= 2 && juce::String (argv[1]) == "--editor-clicks";
     const auto stateCallChecks = argc >= 2 && juce::String (argv[1]) == "--state-calls";
     const auto closedMenuChecks = argc >= 2 && juce::String (argv[1]) == "--closed-menus";
-    const bool modeGiven = unitKnobChecks || editorClickChecks || stateCallChecks || closedMenuChecks;
+    const auto teardownChecks = argc >= 2 && juce::String (argv[1]) == "--teardown";
+    const bool modeGiven = unitKnobChecks || editorClickChecks || stateCallChecks || closedMenuChecks || teardownChecks;
 
     if (argc != (modeGiven ? 3 : 2) || (! modeGiven && juce::String (argv[1]).startsWith ("-")))
     {
-        std::cerr << "lmt_host: expected one .vst3 bundle, after --unit-knob, --editor-clicks, --state-calls or --closed-menus if given\n\n"
+        std::cerr << "lmt_host: expected one .vst3 bundle, after --unit-knob, --editor-clicks, --state-calls, --closed-menus or --teardown if given\n\n"
                   << usage << std::endl;
         return 2;
     }
@@ -2363,12 +2578,12 @@ int main (int argc, char** argv)
     // The stand-in unit reads its control FIFO's path when the plug-in first looks for units.
     const auto fifo = juce::File::createTempFile (".fifo");
 
-    if (unitKnobChecks && juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_CONTROL", {}).isEmpty())
+    if ((unitKnobChecks || teardownChecks) && juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_CONTROL", {}).isEmpty())
         setenv ("LMT_UNIT_STUB_CONTROL", fifo.getFullPathName().toRawUTF8(), 1);
 
     const auto unitLog = juce::File::createTempFile (".log");
 
-    if (unitKnobChecks && juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_LOG", {}).isEmpty())
+    if ((unitKnobChecks || teardownChecks) && juce::SystemStats::getEnvironmentVariable ("LMT_UNIT_STUB_LOG", {}).isEmpty())
         setenv ("LMT_UNIT_STUB_LOG", unitLog.getFullPathName().toRawUTF8(), 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
@@ -2398,6 +2613,15 @@ int main (int argc, char** argv)
     if (stateCallChecks)
     {
         const auto result = runStateCallChecks (path);
+        juce::DeletedAtShutdown::deleteAll();
+        return result;
+    }
+
+    if (teardownChecks)
+    {
+        const auto result = runTeardownChecks (path);
+        fifo.deleteFile();
+        unitLog.deleteFile();
         juce::DeletedAtShutdown::deleteAll();
         return result;
     }

@@ -10,7 +10,7 @@
 // takes to be attached again (the plug-in's first answer after opening it).
 //
 //   lmt_link_soak [--rounds N] [--replug-every K] [--switch-every S] [--faults-every F]
-//                 [--load-threads T] [--seed X] <path to KV Lumentrope.vst3>
+//                 [--load-threads T] [--seed X] [--log FILE] <path to KV Lumentrope.vst3>
 //
 // with LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so. The rounds (steps, delays,
 // faults, which rounds switch how) follow from the seed, printed first; each run takes a new
@@ -32,6 +32,11 @@
 // write made while the unit was away that came after the push, and a switch the plug-in took
 // after 5 s are reported as LATE and do not fail.
 // Prints PASS, LATE or FAIL per check and the slowest times; exits with 1 when a check fails.
+// Each failure says which write went where and when: the round and time the unit took it (from
+// the stand-in's log) and the round, time and memory the host wrote it for. The stand-in's log
+// tells the whole run: every line ends in its time (seconds of the monotonic clock) and round,
+// and the soak adds its own ("soak: ...": each host write and the memory it is for, each A/B
+// press the plug-in took, each write raced by a press and where it was found to belong).
 
 #include "core/KvDawParameter.h"
 #include "core/LumentropePluginInstance.h"
@@ -41,6 +46,7 @@
 #include "hardware/LumentropeHidBridge.h"
 #include "hardware/platform/HidPlatform.h"
 #include "tools/host/NoUnitsPlatform.h"
+#include "tools/ToolOutput.h"
 #include "tests/support/HeadlessWithoutDisplay.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <algorithm>
@@ -48,13 +54,17 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace
@@ -79,18 +89,66 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
 
+    // Seconds of the monotonic clock to the millisecond, as the stand-in's log gives them.
+    juce::String clockNow()
+    {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+        return juce::String (ms / 1000) + "." + juce::String (ms % 1000).paddedLeft ('0', 3);
+    }
+
+    // One line of the stand-in's log: what it says, and when (its time, its round).
+    struct UnitLine
+    {
+        juce::String text, time;
+        int round = -1;
+
+        static UnitLine parse (const juce::String& line)
+        {
+            // "TEXT | 12.345 s | round 7"
+            const auto roundAt = line.lastIndexOf (" | round ");
+            const auto timeAt = roundAt > 0 ? line.substring (0, roundAt).lastIndexOf (" | ") : -1;
+
+            if (timeAt < 0)
+                return { line, {}, -1 };
+
+            return { line.substring (0, timeAt), line.substring (timeAt + 3, roundAt).upToFirstOccurrenceOf (" s", false, false),
+                     line.substring (roundAt + 9).getIntValue() };
+        }
+
+        juce::String when() const   { return "at " + time + " s, round " + juce::String (round); }
+    };
+
     // The stand-in unit: commands through its FIFO, and its log read as it grows. Every line
-    // read is also shown to everyLine, when set.
+    // read is also shown to everyLine, when set. The soak's own lines ("soak: ...") go into the
+    // same log, stamped the same way, so that it reads as one story of the run.
     struct StandInUnit
     {
         juce::File fifo, log;
         juce::int64 readUpTo = 0;
-        std::function<void (const juce::String&)> everyLine;
+        std::function<void (const UnitLine&)> everyLine;
+        int round = 0;
+
+        // Set by the plug-in's first answer after an open, cleared once the plug-in has read the
+        // unit's next status report, which carries what that answer set back.
+        bool statusEchoAwaited = false;
 
         void send (const juce::String& line) const
         {
             std::ofstream out (fifo.getFullPathName().toStdString());
             out << line << std::endl;
+        }
+
+        // Appends one line of the soak's own, as one write, beside the stand-in's.
+        void note (const juce::String& what) const
+        {
+            const auto line = ("soak: " + what + " | " + clockNow() + " s | round " + juce::String (round) + "\n").toStdString();
+            const auto fd = ::open (log.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND);
+
+            if (fd >= 0)
+            {
+                [[maybe_unused]] const auto written = ::write (fd, line.data(), line.size());
+                ::close (fd);
+            }
         }
 
         // Waits until a line of the log from now on matches; the time it took, or -1.
@@ -114,13 +172,18 @@ namespace
                     if (data[i] != '\n')
                         continue;
 
-                    const auto line = juce::String::fromUTF8 (data + lineStart, (int) (i - lineStart));
+                    const auto line = UnitLine::parse (juce::String::fromUTF8 (data + lineStart, (int) (i - lineStart)));
                     lineStart = i + 1;
+
+                    if (line.text.startsWith ("answered "))
+                        statusEchoAwaited = true;
+                    else if (line.text.startsWith ("echo ") && line.text.endsWith (" S"))
+                        statusEchoAwaited = false;
 
                     if (everyLine != nullptr)
                         everyLine (line);
 
-                    if (matches (line))
+                    if (matches (line.text))
                     {
                         readUpTo += (juce::int64) lineStart;
                         return (int) (juce::Time::getMillisecondCounter() - start);
@@ -156,6 +219,16 @@ namespace
 
                 pump (2);
             }
+        }
+
+        // Every line the stand-in logs from now on names this round; false when it did not
+        // take the command within a minute.
+        bool startRound (int newRound)
+        {
+            round = newRound;
+            const auto command = "round " + juce::String (newRound);
+            send (command);
+            return waitFor ([&] (const juce::String& l) { return l.startsWith (command + " ->"); }, 60000) >= 0;
         }
     };
 
@@ -228,6 +301,7 @@ namespace
         int rounds = 200, replugEvery = 10, switchEvery = 4, faultsEvery = 3, loadThreads = (int) std::max (1u, std::thread::hardware_concurrency());
         juce::int64 seed = -1;      // none given: a fresh one
         juce::String path;
+        juce::File logCopy;         // where the stand-in's log is kept, pass or fail
     };
 
     bool parse (int argc, char** argv, Options& options, juce::String& error)
@@ -262,6 +336,12 @@ namespace
             else if (arg == "--switch-every")       { if (! number (options.switchEvery, 0)) { error = "--switch-every takes a number (0: never)"; return false; } }
             else if (arg == "--faults-every")       { if (! number (options.faultsEvery, 0)) { error = "--faults-every takes a number (0: never)"; return false; } }
             else if (arg == "--load-threads")       { if (! number (options.loadThreads, 0)) { error = "--load-threads takes a number"; return false; } }
+            else if (arg == "--log")
+            {
+                if (i + 1 >= argc || juce::String (argv[i + 1]).isEmpty()) { error = "--log takes a file"; return false; }
+
+                options.logCopy = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[++i]));
+            }
             else if (arg == "--seed")
             {
                 juce::String text;
@@ -400,11 +480,37 @@ namespace
         }
 
         // As after every attach: the unit's next status report confirms the settings the
-        // plug-in wrote when it attached (HARDWARE AB among them), and an A/B press before it
-        // would be taken for the unit not having taken them.
-        unit.waitUntil ([] { return false; }, 3 * reportIntervalMs);
+        // plug-in wrote when it attached (HARDWARE AB among them), and an A/B press before the
+        // plug-in has read it would be taken for the unit not having taken them, and undone.
+        if (unit.waitUntil ([&] { return ! unit.statusEchoAwaited; }, neverMs) < 0)
+        {
+            std::cout << "FAIL the plug-in reads the unit's status back after attaching" << std::endl;
+            return 1;
+        }
 
         auto memoryLetter = [] (int memory) { return juce::String (memory == 0 ? "A" : "B"); };
+
+        // The host's last write of each step: for which memory, in which round, when. What a
+        // failure names, beside the stand-in's line of what the unit took.
+        struct WriteMade
+        {
+            int memory = -1, round = -1;
+            juce::String time, how;
+        };
+
+        std::map<int, WriteMade> writesMade;
+
+        auto describeWrite = [&] (int step) -> juce::String
+        {
+            const auto found = writesMade.find (step);
+
+            if (found == writesMade.end())
+                return "never written by the host";
+
+            const auto& w = found->second;
+            return "written for memory " + memoryLetter (w.memory) + " in round " + juce::String (w.round) + " at " + w.time + " s"
+                   + (w.how.isEmpty() ? juce::String() : " (" + w.how + ")");
+        };
         int crossedWrites = 0, undoneWrites = 0, checkedWrites = 0, switchesNotTaken = 0, timedOutWaits = 0, racingWrites = 0, takenOverWrites = 0;
         juce::String lastSwitch;   // how the unit last switched, for what goes wrong after it
 
@@ -430,20 +536,32 @@ namespace
         // may show in the same read. Then the plug-in's next state tells (the other memory's
         // own value once its report came: the write waits for the first memory), or where the
         // write lands first.
+        // What a state shows counts only within one stay in a memory: a memory's values come
+        // with its own report, after the switch, so the first reads of a stay may still show
+        // the values of the memory left (after a visit there, the step it took).
         struct WriteBeforeSwitch
         {
             bool open = false;
             int step = -1, madeIn = -1, decided = -1;
             int waitingBefore[2] { -1, -1 }, heldBefore[2] { -1, -1 };
-            bool otherShownWithout = false, shownFirstWithOther = false;
+            int stay = -1;                  // the memory the state showed last
+            bool ownShownInStay = false;    // a step other than this one shown in this stay
+            bool stepShownFirstInStay = false;
             bool tookIn[2] { false, false };
+            juce::String tookAt[2];     // the stand-in's line of each memory taking it
             int tookFirst = -1;         // the memory that took it first
+            juce::String decidedBy;
         } racing;
 
-        auto decideRacing = [&] (int memory)
+        auto decideRacing = [&] (int memory, const juce::String& by)
         {
-            if (racing.decided < 0)
-                racing.decided = memory;
+            if (racing.decided >= 0)
+                return;
+
+            racing.decided = memory;
+            racing.decidedBy = by;
+            unit.note ("step " + juce::String (racing.step) + ", written as A/B was pressed, is for memory " + memoryLetter (memory)
+                       + ": " + by);
         };
 
         // One read of the plug-in's state while a write races a switch.
@@ -452,31 +570,75 @@ namespace
             if (! racing.open || racing.decided >= 0 || holds.memory < 0 || holds.step < 0)
                 return;
 
-            const auto other = 1 - racing.madeIn;
-
-            if (holds.memory == racing.madeIn && holds.step == racing.step)
-                decideRacing (racing.madeIn);
-            else if (holds.memory == other && holds.step != racing.step)
+            if (holds.memory != racing.stay)
             {
-                if (racing.shownFirstWithOther)
-                    decideRacing (racing.madeIn);
-                else
-                    racing.otherShownWithout = true;
+                racing.stay = holds.memory;
+                racing.ownShownInStay = false;
+                racing.stepShownFirstInStay = false;
             }
-            else if (holds.memory == other && holds.step == racing.step)
+
+            const auto shown = holds.memory, left = 1 - holds.memory;
+
+            if (holds.step == racing.step)
             {
-                if (racing.otherShownWithout)
-                    decideRacing (other);
+                // Taken while the plug-in showed this memory: it is this memory's.
+                if (racing.ownShownInStay)
+                    decideRacing (shown, "the plug-in's state showed memory " + memoryLetter (shown) + " with another step, then this one");
                 else if (racing.tookFirst >= 0)
-                    decideRacing (racing.tookFirst);
+                    decideRacing (racing.tookFirst, "the plug-in's state showed it as memory " + memoryLetter (shown) + " began to play, and memory "
+                                                      + memoryLetter (racing.tookFirst) + " had taken it first");
                 else
-                    racing.shownFirstWithOther = true;
+                    racing.stepShownFirstInStay = true;
+            }
+            else if (racing.stepShownFirstInStay)
+            {
+                // Shown as this memory began to play, then this memory's own: it was carried
+                // from the memory left, and waits for it.
+                decideRacing (left, "the plug-in's state showed it as memory " + memoryLetter (shown) + " began to play, then that memory's own step");
+            }
+            else
+            {
+                racing.ownShownInStay = true;
             }
         };
+
+        // The step the host's parameter shows (the nearest of the unit's steps).
+        auto hostStep = [&]
+        {
+            const auto shown = hostParameter->getValue();
+            auto nearest = -1;
+            auto distance = 2.0f;
+
+            for (int raw = 0; raw <= 255; ++raw)
+            {
+                if (toUnit (fromUnit (raw)) != raw)
+                    continue;
+
+                if (const auto d = std::abs (referenceParameter->normalisedPositionOf (fromUnit (raw)) - shown); d < distance)
+                {
+                    distance = d;
+                    nearest = raw;
+                }
+            }
+
+            return nearest;
+        };
+
+        // What the plug-in's state showed when last read: each change goes into the log, with
+        // what the host's parameter shows then.
+        PluginHolds lastShown;
 
         auto readAndObserve = [&]
         {
             const auto holds = readPlugin (*plugin, toUnit);
+
+            if (holds.memory != lastShown.memory || holds.step != lastShown.step)
+            {
+                lastShown = holds;
+                unit.note ("the plug-in's state shows memory " + (holds.memory < 0 ? juce::String ("?") : memoryLetter (holds.memory))
+                           + ", step " + juce::String (holds.step) + "; the host's parameter shows step " + juce::String (hostStep()));
+            }
+
             observeRacing (holds);
             return holds;
         };
@@ -484,7 +646,8 @@ namespace
         auto timedOut = [&] (const juce::String& what)
         {
             ++timedOutWaits;
-            std::cout << "  " << what << std::endl;
+            std::cout << "  " << what << " (at " << clockNow() << " s)" << std::endl;
+            unit.note ("FAIL: " + what);
         };
 
         // A late answer still on its way could take an older step after a newer one: it is
@@ -529,8 +692,9 @@ namespace
                 timedOut (when + ": a late answer had not reached the unit " + juce::String (neverMs / 1000) + " s later");
         };
 
-        unit.everyLine = [&] (const juce::String& line)
+        unit.everyLine = [&] (const UnitLine& unitLine)
         {
+            const auto& line = unitLine.text;
             const auto words = juce::StringArray::fromTokens (line, " ", {});
 
             if (words.size() == 3 && words[0] == "late" && ! line.contains ("->"))
@@ -551,12 +715,14 @@ namespace
             if (racing.open && taken == racing.step)
             {
                 racing.tookIn[memory] = true;
+                racing.tookAt[memory] = unitLine.when();
 
                 if (racing.tookFirst < 0)
                     racing.tookFirst = memory;
 
-                if (racing.shownFirstWithOther)
-                    decideRacing (memory);
+                if (racing.stepShownFirstInStay)
+                    decideRacing (memory, "the plug-in's state showed it as memory " + memoryLetter (racing.stay)
+                                            + " began to play, then memory " + memoryLetter (memory) + " took it first");
 
                 return;
             }
@@ -569,15 +735,16 @@ namespace
             if (before == held[memory] && taken != held[memory] && std::find (own.begin(), own.end(), taken) != own.end())
             {
                 ++undoneWrites;
-                std::cout << "  memory " << memoryLetter (memory) << " took step " << taken << " after the host's later write of step "
-                          << held[memory] << " for it (last switch: " << lastSwitch << ")" << std::endl;
+                std::cout << "  memory " << memoryLetter (memory) << " took step " << taken << " " << unitLine.when()
+                          << " after the host's later write of step " << held[memory] << " for it (" << describeWrite (held[memory])
+                          << "; step " << taken << ": " << describeWrite (taken) << "; last switch: " << lastSwitch << ")" << std::endl;
             }
 
             if (std::find (others.begin(), others.end(), taken) != others.end() && takenOverFor[memory].count (taken) == 0)
             {
                 ++crossedWrites;
-                std::cout << "  memory " << memoryLetter (memory) << " took step " << taken << ", written for memory "
-                          << memoryLetter (1 - memory) << " (last switch: " << lastSwitch << ")" << std::endl;
+                std::cout << "  memory " << memoryLetter (memory) << " took step " << taken << " " << unitLine.when() << ", "
+                          << describeWrite (taken) << " (last switch: " << lastSwitch << ")" << std::endl;
             }
         };
 
@@ -604,8 +771,12 @@ namespace
 
                 unit.skipToEnd();
                 waitingFor[memory] = expected;
+                const auto time = clockNow();
                 std::thread ([hostParameter, normalised] { hostParameter->setValue (normalised); }).join();
                 held[memory] = expected;
+                writesMade[expected] = { memory, unit.round, time, {} };
+                unit.note ("the host writes step " + juce::String (expected) + " for memory " + memoryLetter (memory)
+                           + ", the one the plug-in showed");
                 return expected;
             }
         };
@@ -634,6 +805,9 @@ namespace
                 held[other] = racing.heldBefore[other];
             }
 
+            writesMade[racing.step].memory = memory;
+            writesMade[racing.step].how = "A/B pressed as it was written; taken for memory " + memoryLetter (memory) + " as "
+                                          + racing.decidedBy;
             racing.open = false;
             ++racingWrites;
             takenOverWrites += memory != racing.madeIn ? 1 : 0;
@@ -644,8 +818,10 @@ namespace
             if (racing.tookIn[other])
             {
                 ++crossedWrites;
-                std::cout << "  memory " << memoryLetter (other) << " took step " << racing.step << ", written for memory "
-                          << memoryLetter (memory) << " (last switch: " << lastSwitch << ")" << std::endl;
+                std::cout << "  memory " << memoryLetter (other) << " took step " << racing.step << " " << racing.tookAt[other] << ", "
+                          << describeWrite (racing.step) << (racing.tookIn[memory] ? "; memory " + memoryLetter (memory) + " took it "
+                                                                                       + racing.tookAt[memory] : juce::String())
+                          << " (last switch: " << lastSwitch << ")" << std::endl;
             }
         };
 
@@ -689,12 +865,19 @@ namespace
             if (took < 0)
             {
                 ++switchesNotTaken;
-                std::cout << "  A/B pressed for memory " << memoryLetter (memory) << ": the plug-in did not take the switch " << withinNever << std::endl;
+                std::cout << "  round " << unit.round << ": A/B pressed for memory " << memoryLetter (memory) << ": the plug-in did not take the switch "
+                          << withinNever << " (at " << clockNow() << " s; last switch: " << lastSwitch << ")" << std::endl;
+                unit.note ("FAIL: the plug-in did not take the press for memory " + memoryLetter (memory) + " " + withinNever);
             }
-            else if (sincePress > switchLimitMs)
+            else
             {
-                ++lateSwitches;
-                std::cout << "  late: A/B pressed for memory " << memoryLetter (memory) << ": the plug-in took the switch after " << sincePress << " ms" << std::endl;
+                unit.note ("the plug-in shows memory " + memoryLetter (memory) + ", " + juce::String (sincePress) + " ms after the press");
+
+                if (sincePress > switchLimitMs)
+                {
+                    ++lateSwitches;
+                    std::cout << "  late: A/B pressed for memory " << memoryLetter (memory) << ": the plug-in took the switch after " << sincePress << " ms" << std::endl;
+                }
             }
 
             // A few reports more, so that the new memory's values have come too.
@@ -726,8 +909,9 @@ namespace
             if (took < 0)
             {
                 ++lostWrites;
-                std::cout << "  round " << round << ": step " << heldStep << ", written for memory " << memoryLetter (memory)
-                          << ", never reached it after it played again (last switch: " << lastSwitch << ")" << std::endl;
+                std::cout << "  round " << round << ": step " << heldStep << ", " << describeWrite (heldStep)
+                          << ", never reached it after it played again (at " << clockNow() << " s; last switch: " << lastSwitch << ")" << std::endl;
+                unit.note ("FAIL: step " + juce::String (heldStep) + " never reached memory " + memoryLetter (memory));
                 waitingFor[memory] = -1;
             }
             else if (took > heldWriteLimitMs)
@@ -745,7 +929,8 @@ namespace
             {
                 ++lostWrites;
                 waitingFor[memory] = -1;
-                std::cout << "  round " << round << ": " << what << " did not reach the unit " << withinNever << std::endl;
+                std::cout << "  round " << round << ": " << what << " did not reach the unit " << withinNever << " (at " << clockNow() << " s)" << std::endl;
+                unit.note ("FAIL: " + what + " did not reach the unit " + withinNever);
             }
             else if (took > limitMs)
             {
@@ -768,6 +953,9 @@ namespace
 
         for (int round = 1; round <= options.rounds; ++round)
         {
+            if (! unit.startRound (round))
+                timedOut ("round " + juce::String (round) + ": the stand-in unit did not take \"round\" " + withinNever);
+
             settleFaults ("round " + juce::String (round));
             landHeldWrite (active, round);
 
@@ -837,6 +1025,10 @@ namespace
                     racing.open = true;
                     racing.step = step;
                     racing.madeIn = writtenFor;
+
+                    // Written while the plug-in showed that memory with another step.
+                    racing.stay = writtenFor;
+                    racing.ownShownInStay = true;
                     std::copy (std::begin (waitingBefore), std::end (waitingBefore), racing.waitingBefore);
                     std::copy (std::begin (heldBefore), std::end (heldBefore), racing.heldBefore);
 
@@ -868,7 +1060,7 @@ namespace
                         {
                             readAndObserve();
                             return racing.decided >= 0
-                                || (racing.otherShownWithout && ! racing.shownFirstWithOther
+                                || (racing.stay == 1 - racing.madeIn && racing.ownShownInStay && ! racing.stepShownFirstInStay
                                     && juce::Time::getMillisecondCounter() - start > (juce::uint32) resendIntervalMs);
                         }, neverMs) < 0)
                         timedOut ("round " + juce::String (round) + ": the plug-in's state did not tell " + withinNever + " which memory step "
@@ -898,11 +1090,14 @@ namespace
                             {
                                 ++lostWrites;
                                 reachedNeither = true;
-                                std::cout << "  round " << round << ": step " << step << " reached neither memory (last switch: " << lastSwitch << ")" << std::endl;
+                                std::cout << "  round " << round << ": step " << step << " reached neither memory (at " << clockNow()
+                                          << " s; last switch: " << lastSwitch << ")" << std::endl;
+                                unit.note ("FAIL: step " + juce::String (step) + " reached neither memory");
                             }
                         }
 
-                        decideRacing (racing.tookIn[1 - back] && ! racing.tookIn[back] ? 1 - back : back);
+                        decideRacing (racing.tookIn[1 - back] && ! racing.tookIn[back] ? 1 - back : back,
+                                      "where it landed, the plug-in's state having shown it in neither memory");
                     }
 
                     const auto memory = racing.decided;
@@ -960,7 +1155,8 @@ namespace
                 {
                     ++notAttached;
                     waitingFor[active] = -1;
-                    std::cout << "  round " << round << ": the replugged unit was not attached " << withinNever << std::endl;
+                    std::cout << "  round " << round << ": the replugged unit was not attached " << withinNever << " (at " << clockNow() << " s)" << std::endl;
+                    unit.note ("FAIL: the replugged unit was not attached " + withinNever);
                 }
                 else if (attached > attachLimitMs)
                 {
@@ -979,7 +1175,9 @@ namespace
                     {
                         ++lostWhileAway;
                         waitingFor[active] = -1;
-                        std::cout << "  round " << round << ": the step written while the unit was away never reached it after it came back" << std::endl;
+                        std::cout << "  round " << round << ": step " << step << ", written while the unit was away, never reached it after it came back (at "
+                                  << clockNow() << " s)" << std::endl;
+                        unit.note ("FAIL: step " + juce::String (step) + ", written while the unit was away, never reached it");
                     }
                     else
                     {
@@ -990,9 +1188,11 @@ namespace
                 }
 
                 // The unit's next status report confirms the settings the plug-in wrote when
-                // attaching (HARDWARE AB among them): an A/B press before it would be taken
-                // for the unit not having taken them, and be undone a second later.
-                unit.waitUntil ([] { return false; }, 3 * reportIntervalMs);
+                // attaching (HARDWARE AB among them): an A/B press before the plug-in has read it
+                // would be taken for the unit not having taken them, and be undone a second later.
+                if (attached >= 0 && unit.waitUntil ([&] { return ! unit.statusEchoAwaited; }, neverMs) < 0)
+                    timedOut ("round " + juce::String (round) + ": the plug-in did not read the unit's status back after attaching it "
+                              + withinNever);
             }
         }
 
@@ -1011,8 +1211,9 @@ namespace
         if (! readAtEnd || heldAtEnd[0] != held[0] || heldAtEnd[1] != held[1])
         {
             ++crossedWrites;
-            std::cout << "  the memories hold steps " << heldAtEnd[0] << " (A) and " << heldAtEnd[1] << " (B), the host wrote "
-                      << held[0] << " and " << held[1] << " last" << std::endl;
+            std::cout << "  the memories hold steps " << heldAtEnd[0] << " (A) and " << heldAtEnd[1] << " (B) at the end (at " << clockNow()
+                      << " s), the host wrote " << held[0] << " and " << held[1] << " last (" << describeWrite (held[0]) << "; "
+                      << describeWrite (held[1]) << ")" << std::endl;
         }
 
         plugin->releaseResources();
@@ -1065,7 +1266,7 @@ int main (int argc, char** argv)
     lmt::test::stayHeadlessWithoutDisplay();
 
     const juce::String usage ("usage: lmt_link_soak [--rounds N] [--replug-every K] [--switch-every S] [--faults-every F]\n"
-                              "                     [--load-threads T] [--seed X] <path to .vst3>\n"
+                              "                     [--load-threads T] [--seed X] [--log FILE] <path to .vst3>\n"
                               "With the stand-in unit preloaded (LD_PRELOAD=<build>/tools/lmt_unit_stub/liblmt_unit_stub.so),\n"
                               "loads the bundle through JUCE's VST3 hosting, processes audio on a thread of its own and keeps\n"
                               "T threads busy (default: one a core) while, N rounds long (default 200), a host thread writes\n"
@@ -1081,7 +1282,10 @@ int main (int argc, char** argv)
                               "the unit was away never reaches it, the plug-in never takes an A/B press, or another wait\n"
                               "for the unit or the plug-in never ends: exits with 1. Reports as LATE, without failing, a\n"
                               "write on the unit after 1040 ms (a second more a lost answer), a replugged unit attached after\n"
-                              "3 s, a write made while away that missed the push, and a switch taken after 5 s.");
+                              "3 s, a write made while away that missed the push, and a switch taken after 5 s.\n"
+                              "The stand-in's log, with the soak's own lines (\"soak: ...\"), every line ending in its time\n"
+                              "(seconds of the monotonic clock) and round, is kept when a check failed and named last;\n"
+                              "--log FILE writes it to FILE (replaced whole) pass or fail.");
 
     if (argc >= 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
@@ -1097,6 +1301,9 @@ int main (int argc, char** argv)
         std::cerr << "lmt_link_soak: " << error << "\n" << usage << std::endl;
         return 2;
     }
+
+    if (options.logCopy != juce::File() && ! ToolOutput::mayWrite ("lmt_link_soak", options.logCopy))
+        return ToolOutput::refusedExitCode;
 
     if (! juce::SystemStats::getEnvironmentVariable ("LD_PRELOAD", {}).contains ("lmt_unit_stub"))
     {
@@ -1140,6 +1347,24 @@ int main (int argc, char** argv)
     }
 
     fifo.deleteFile();
+
+    if (options.logCopy != juce::File())
+    {
+        juce::MemoryBlock bytes;
+        log.loadFileAsData (bytes);
+
+        if (const auto written = ToolOutput::writeBytes (options.logCopy, bytes); written.failed())
+        {
+            std::cerr << "lmt_link_soak: cannot write " << options.logCopy.getFullPathName() << ": " << written.getErrorMessage() << std::endl;
+            result = 1;
+        }
+        else
+        {
+            std::cout << "the stand-in unit's log: " << options.logCopy.getFullPathName() << " (seed " << options.seed << ")" << std::endl;
+            log.deleteFile();
+            return result;
+        }
+    }
 
     // The stand-in's log tells what the unit took and when: kept when a check failed.
     if (result != 0 && log.existsAsFile())

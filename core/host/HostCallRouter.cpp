@@ -24,11 +24,13 @@ public:
     {
     }
 
+    // Joined, never killed: JUCE 7.0.5 kills a thread that outlives stopThread's timeout,
+    // which aborts the host, and a busy machine may keep this one from running for any time.
+    // It waits only for a value, a call or this request, and is woken here; a host call it is
+    // making returns first, and none starts after the request.
     ~ValueHandOver() override
     {
-        signalThreadShouldExit();
-        notify();
-        stopThread (2000);
+        stopThread (-1);
     }
 
     /** Message thread (or a thread that gives the instance a state). */
@@ -130,7 +132,12 @@ private:
             // Outside the lock: the host may take its own locks meanwhile (and a host that
             // holds one of its own while it gives a state must not wait here for it).
             for (auto& call : callsNow)
+            {
+                if (threadShouldExit())
+                    break;
+
                 call();
+            }
 
             // A state's end, a value, a call or the processing starting wakes it; none is
             // missed, as each is signalled after it was recorded.

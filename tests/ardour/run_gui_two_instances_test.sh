@@ -130,7 +130,8 @@ for i in 0 1; do
   cropSelector "$i" "$work/selector-$i.png"
 done
 
-opens() { grep -c "^open $1\$" "$LMT_GUI_WORK/unit.log" 2> /dev/null || echo 0; }
+# The stand-in ends each line of its log with its time and round: " | 12.345 s | round 0".
+opens() { grep -c "^open $1 | " "$LMT_GUI_WORK/unit.log" 2> /dev/null || echo 0; }
 
 read -r x y <<< "$(at 1 "$usbX" "$usbY")"
 lmt_gui_xdotool mousemove "$x" "$y" click 1
@@ -141,9 +142,9 @@ sleep 0.2
 lmt_gui_xdotool mousedown 1
 sleep 1.3
 lmt_gui_xdotool mouseup 1
-lmt_gui_wait_for 5 bash -c "[ \$(grep -c '^open 42\$' '$LMT_GUI_WORK/unit.log') -ge 2 ]"
+lmt_gui_wait_for 5 bash -c "[ \$(grep -c '^open 42 | ' '$LMT_GUI_WORK/unit.log') -ge 2 ]"
 lmt_gui_check "CONNECT in the editor on Stem feed, held across a second, attaches unit 0042 ($(opens 42) opens)" '[ "$(opens 42)" = 2 ]'
-lmt_gui_wait_for 5 bash -c "[ \$(grep -c '^open 1001\$' '$LMT_GUI_WORK/unit.log') -ge 2 ]"
+lmt_gui_wait_for 5 bash -c "[ \$(grep -c '^open 1001 | ' '$LMT_GUI_WORK/unit.log') -ge 2 ]"
 lmt_gui_check "the instance on Master feed takes unit 1001, the one left, by itself ($(opens 1001) opens)" '[ "$(opens 1001)" = 2 ]'
 sleep 1.5
 

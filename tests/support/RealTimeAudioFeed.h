@@ -21,7 +21,8 @@ namespace lmt::test
             startThread (juce::Thread::Priority::high);
         }
 
-        ~RealTimeAudioFeed() override   { stopThread (4000); }
+        // Joined, never killed: a kill aborts the test program on a busy machine.
+        ~RealTimeAudioFeed() override   { stopThread (-1); }
 
         juce::int64 getBlocksRun() const noexcept   { return blocks.load(); }
 

@@ -3,6 +3,7 @@
 #include "support/LinkShapes.h"
 #include "support/ProgramRun.h"
 #include <gtest/gtest.h>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -471,8 +472,12 @@ TEST (ToolRefusals, LinkSoak)
         { { "--load-threads", "many", bundle }, 2, { "--load-threads takes a number" } },
         { { "--loud", bundle }, 2, { "unknown option --loud" } },
         { { bundle, bundle }, 2, { "one bundle only" } },
+        { { "--log" }, 2, { "--log takes a file" } },
+        { { "--log", temp.folder.getFullPathName(), bundle }, 2, { "cannot write" } },
         { { "--seed", "42", bundle }, 2, { "needs the stand-in unit", "LD_PRELOAD" } },
     });
+
+    expectHelp ("lmt_link_soak", "--log FILE writes it to FILE");
 }
 
 //==============================================================================
@@ -531,5 +536,7 @@ TEST (UnitStubSerials, APreloadedStubServesTheUnitsAsWrittenAndSaysWhichItLeftOu
     EXPECT_TRUE (outcome.endedWith (0));
     EXPECT_TRUE (outcome.output.contains ("LMT_UNIT_STUB_SERIALS: \"abc\" is not a serial number")) << outcome.output;
     EXPECT_TRUE (outcome.output.contains ("LMT_UNIT_STUB_DENIED: \"x\" is not a serial number")) << outcome.output;
-    EXPECT_EQ (juce::StringArray::fromLines (log.loadFileAsString())[0], "units: 42,99");
+    // Each line ends in when it was written and the round last set: none yet, round 0.
+    const auto firstLine = juce::StringArray::fromLines (log.loadFileAsString())[0].toStdString();
+    EXPECT_TRUE (std::regex_match (firstLine, std::regex (R"(units: 42,99 \| [0-9]+\.[0-9]{3} s \| round 0)"))) << firstLine;
 }

@@ -11,7 +11,12 @@
 //                           and close ("close SERIAL") of a unit, and every byte an answer of
 //                           the plug-in changed ("set SERIAL S|A|B BYTE VALUE", S the status
 //                           report, A and B the memories), and the first answer after each open
-//                           ("answered SERIAL") is appended to (optional)
+//                           ("answered SERIAL"), and the first report of each kind the plug-in
+//                           reads after an answer of that kind, which carries the answer back
+//                           ("echo SERIAL S|A|B") is appended to (optional). Every line ends in
+//                           " | SECONDS s | round N": when it was written, in seconds of the
+//                           system's monotonic clock (std::chrono::steady_clock, as CLOCK_MONOTONIC
+//                           counts them) to the millisecond, and the round last set ("round N")
 //   LMT_UNIT_STUB_DENIED    serial numbers of units that refuse to be opened, as a hidraw node
 //                           without the udev rule does (EACCES), comma separated (optional)
 //
@@ -26,6 +31,9 @@
 //   dump FILE               writes the unit's status, memory A and memory B reports as hex
 //   lose N                  the next N answers of the plug-in are lost on the way ("lost SERIAL
 //                           S|A|B" in the log), 0 to 100
+//   round N                 the round that every line logged from now on names (0 to
+//                           999999999; 0 before the first), so that a log tells which round of a
+//                           script each line belongs to
 //   late MS                 the next answer reaches the unit MS milliseconds late (1 to 10000),
 //                           whatever memory is active by then; "late SERIAL S|A|B" is logged
 //                           when it is taken; "late 0" drops one that no answer has met yet, and
@@ -36,6 +44,7 @@
 
 #include <hidapi.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -50,6 +59,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -64,6 +74,7 @@ namespace
         bool denied = false;
         int answersToLose = 0;
         int nextAnswerLateMs = 0;
+        bool answeredSinceRead[3] {};   // status, memory A, memory B
     };
 
     /** What becomes of the next answer on its way to a unit. */
@@ -150,17 +161,42 @@ namespace
             return fate;
         }
 
-        /** Appends a line to the log, when there is one (any thread). */
+        /** An answer of that kind (0 status, 1 memory A, 2 memory B) reached the unit. */
+        void answerTaken (const SimulatedUnit& unit, int kind)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+
+            for (auto& u : units)
+                if (u.unit.get() == &unit && kind >= 0 && kind < 3)
+                    u.answeredSinceRead[kind] = true;
+        }
+
+        /** A report of that kind was read: true for the first one after an answer of its kind,
+            which sends the answer's values back (the plug-in's confirmation of what it wrote). */
+        bool reportCarriesAnswer (const SimulatedUnit& unit, int kind)
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+
+            for (auto& u : units)
+                if (u.unit.get() == &unit && kind >= 0 && kind < 3)
+                    return std::exchange (u.answeredSinceRead[kind], false);
+
+            return false;
+        }
+
+        /** Appends a line to the log, when there is one, with the time and the round (any thread). */
         void log (const std::string& line)
         {
             if (logPath.empty())
                 return;
 
             const std::lock_guard<std::mutex> sl (logLock);
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
 
             if (auto* f = std::fopen (logPath.c_str(), "a"))
             {
-                std::fprintf (f, "%s\n", line.c_str());
+                std::fprintf (f, "%s | %lld.%03lld s | round %lld\n", line.c_str(), (long long) (ms / 1000), (long long) (ms % 1000),
+                              (long long) round.load());
                 std::fclose (f);
             }
         }
@@ -266,6 +302,16 @@ namespace
 
             const std::lock_guard<std::mutex> sl (lock);
 
+            // Not a unit's: the round names every line logged after this one's outcome.
+            if (long long n = 0; command == "round")
+            {
+                if (! (words >> n) || n < 0 || n > 999999999)
+                    return "not understood";
+
+                round = n;
+                return "ok";
+            }
+
             if (units.empty())
                 return "no unit";
 
@@ -349,6 +395,7 @@ namespace
         std::mutex lock, logLock;
         std::vector<StubUnit> units;
         std::string controlPath, logPath;
+        std::atomic<long long> round { 0 };
     };
 
     std::wstring widen (const std::string& s)     { return std::wstring (s.begin(), s.end()); }
@@ -364,6 +411,9 @@ namespace
         const HidReport before[] { unit.getStatusReport(), unit.getMemoryReport (0), unit.getMemoryReport (1) };
         const auto result = unit.write (generation, data, (int) length);
         const HidReport after[] { unit.getStatusReport(), unit.getMemoryReport (0), unit.getMemoryReport (1) };
+
+        if (result >= 0 && length > 1)
+            stub.answerTaken (unit, data[1] & 0x0f);
         const char* names[] { "S", "A", "B" };
 
         for (int r = 0; r < 3; ++r)
@@ -508,6 +558,10 @@ extern "C"
 
         const auto payload = std::min ((size_t) (n - 1), length);
         std::memcpy (data, report + 1, payload);
+
+        if (auto& stub = Stub::get(); stub.isLogging() && stub.reportCarriesAnswer (*device->unit, report[1] & 0x0f))
+            stub.log ("echo " + std::to_string (device->unit->getSerialNumber()) + " " + ((report[1] & 0x0f) == 0 ? "S" : (report[1] & 0x0f) == 1 ? "A" : "B"));
+
         return (int) payload;
     }
 
