@@ -96,10 +96,16 @@ namespace
             out << line << std::endl;
         }
 
+        // The log's lines without the time and round the stand-in ends each with
+        // (" | 12.345 s | round 0").
         juce::StringArray logLines() const
         {
             juce::StringArray lines;
             lines.addLines (log.loadFileAsString());
+
+            for (auto& line : lines)
+                line = line.upToFirstOccurrenceOf (" | ", false, false);
+
             return lines;
         }
 
