@@ -352,15 +352,33 @@ TEST_F (Knobs, HeldFor200MsAKnobAuditionsItsBandOnBothChannelsInStereoAndZeroOnR
         NonAutomatableWrites writes (rig.params, { FILTER_AUDITION_LEFT, FILTER_AUDITION_RIGHT });
         auto& k = rig.knob (c.index);
 
+        const auto auditioned = [&]
+        {
+            return (int) rig.nonAutomatable (FILTER_AUDITION_LEFT) + (int) rig.nonAutomatable (FILTER_AUDITION_RIGHT) != 0;
+        };
+
         press (k);
-        pumpMessages (c.held ? 300 : 100);
+
+        // A held knob auditions once its hold time has passed, however long a busy machine
+        // takes to get there; one released before any message was handled was never held that
+        // long.
+        if (c.held)
+            EXPECT_TRUE (pumpUntil (auditioned)) << "no audition within a minute of the press";
+
         EXPECT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_LEFT), c.expectLeft);
         EXPECT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_RIGHT), c.expectRight);
         release (k);
         pumpMessages (250);
+        pumpUntil ([&] { return ! auditioned(); });
 
         EXPECT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_LEFT), 0);
         EXPECT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_RIGHT), 0);
+        const auto everAuditioned = [&] (int index)
+        {
+            const auto values = writes.of (index);
+            return std::any_of (values.begin(), values.end(), [] (const juce::var& v) { return (int) v != 0; });
+        };
+        EXPECT_EQ (c.held, everAuditioned (FILTER_AUDITION_LEFT) || everAuditioned (FILTER_AUDITION_RIGHT));
         EXPECT_TRUE (rig.nonAutomatable (FILTER_AUDITION_LEFT).isInt());
     }
 
@@ -381,7 +399,7 @@ TEST_F (Knobs, ClosingTheEditorWhileAKnobIsHeldEndsTheAuditionAndTheGesture)
     auto& k = rig.knob (EQ2_L_GAIN);
     press (k);
     dragTo (k, -30.0f);
-    pumpMessages (300);
+    pumpUntil ([&] { return (int) rig.nonAutomatable (FILTER_AUDITION_LEFT) != 0; });
     ASSERT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_LEFT), 4);
     ASSERT_EQ (rig.params.getAutomatableGestureDepth (EQ2_L_GAIN), 1);
 

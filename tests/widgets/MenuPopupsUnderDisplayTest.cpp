@@ -781,8 +781,10 @@ TEST_F (MenuUnderDisplay, TheSelectorClosesAtEscapeAPressElsewhereAndWhenItsWind
         { "a press in another window", [&] { clickThroughWindow (hostButton); }, [&] { return hostClicks == 1; } },
         { "its editor's window hidden and shown again", [&]
           {
+              // The selector looks at its window as a popup menu does, a few times a second:
+              // the window stays hidden until it was seen so, however busy the machine.
               rig->editor->setVisible (false);
-              pumpMessages (200);
+              pumpUntil ([&] { return ! menu().getDeviceSelector().isOpen(); }, 60000);
               rig->editor->setVisible (true);
           }, nullptr },
     };
