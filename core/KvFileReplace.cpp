@@ -7,6 +7,7 @@
  #include <cstdio>
  #include <cstdlib>
  #include <cstring>
+ #include <fcntl.h>
  #include <string>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -167,19 +168,35 @@ namespace KvFileReplace
             return juce::Result::ok();
         }
 
-        // A new file takes no permission that the model lacks.
-        juce::Result narrowPermissions (const juce::File& target, const juce::File& temporary, const juce::File& model)
+        // A file takes no permission that a mode lacks.
+        bool narrowTo (const juce::File& file, mode_t mode)
         {
-            struct stat modelInfo {}, info {};
-            const auto name = temporary.getFullPathName();
+            struct stat info {};
+            const auto name = file.getFullPathName();
+            return ::stat (name.toRawUTF8(), &info) == 0 && ::chmod (name.toRawUTF8(), info.st_mode & mode & 0777) == 0;
+        }
 
-            if (model == juce::File() || ::stat (model.getFullPathName().toRawUTF8(), &modelInfo) != 0)
-                return juce::Result::ok();
+        // The temporary is made, empty, with no permission that the file it replaces lacks, or
+        // for a new file the model (when there is one): permissions are looked at when a file
+        // is opened, so one made more open could be opened while it is, and read once it holds
+        // the bytes.
+        juce::Result makeTemporary (const juce::File& target, const juce::File& temporary, const juce::File& model,
+                                    const struct stat* old)
+        {
+            struct stat modelInfo {};
+            mode_t mode = 0666;
 
-            if (::stat (name.toRawUTF8(), &info) != 0
-                 || ::chmod (name.toRawUTF8(), info.st_mode & modelInfo.st_mode & 0777) != 0)
-                return failure (target, "its permissions could not be set (" + lastError() + "); nothing was written");
+            if (old != nullptr)
+                mode &= old->st_mode;
+            else if (model != juce::File() && ::stat (model.getFullPathName().toRawUTF8(), &modelInfo) == 0)
+                mode &= modelInfo.st_mode;
 
+            const auto made = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+
+            if (made < 0)
+                return failure (target, "it could not be opened for writing (" + lastError() + "); nothing was written");
+
+            ::close (made);
             return juce::Result::ok();
         }
        #endif
@@ -233,6 +250,23 @@ namespace KvFileReplace
        #endif
     }
 
+    juce::Result keepNoMoreOpenThan (const juce::File& file, const juce::File& model)
+    {
+       #if JUCE_WINDOWS
+        juce::ignoreUnused (file, model);
+       #else
+        struct stat modelInfo {};
+
+        if (model == juce::File() || ::stat (model.getFullPathName().toRawUTF8(), &modelInfo) != 0)
+            return juce::Result::ok();
+
+        if (! narrowTo (file, modelInfo.st_mode))
+            return failure (file, "its permissions could not be narrowed to those of " + model.getFullPathName() + " (" + lastError() + ")");
+       #endif
+
+        return juce::Result::ok();
+    }
+
     juce::Result checkTarget (const juce::File& target)
     {
         Destination destination;
@@ -261,18 +295,17 @@ namespace KvFileReplace
 
         juce::TemporaryFile temporary (followed, juce::TemporaryFile::useHiddenFile);
 
+       #if ! JUCE_WINDOWS
+        if (auto made = makeTemporary (target, temporary.getFile(), permissionsFrom, destination.exists ? &destination.info : nullptr);
+            made.failed())
+            return made;
+       #endif
+
         {
             juce::FileOutputStream out (temporary.getFile());
 
             if (out.failedToOpen())
                 return failure (target, "it could not be opened for writing (" + describe (out.getStatus(), "unknown error") + ")");
-
-           #if ! JUCE_WINDOWS
-            // Before a byte is in it.
-            if (! destination.exists)
-                if (auto narrowed = narrowPermissions (target, temporary.getFile(), permissionsFrom); narrowed.failed())
-                    return narrowed;
-           #endif
 
             const auto wrote = data.isEmpty() || out.write (data.getData(), data.getSize());
             out.flush();
