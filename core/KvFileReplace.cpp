@@ -183,8 +183,9 @@ namespace KvFileReplace
         juce::Result makeTemporary (const juce::File& target, const juce::File& temporary, const juce::File& model,
                                     const struct stat* old)
         {
+            // What the framework's file streams make a file with, less what the model lacks.
             struct stat modelInfo {};
-            mode_t mode = 0666;
+            mode_t mode = 0644;
 
             if (old != nullptr)
                 mode &= old->st_mode;

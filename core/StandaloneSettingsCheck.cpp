@@ -126,6 +126,24 @@ namespace
         return "larger than " + juce::String (StandaloneSettingsCheck::maxFileBytes / (1024 * 1024)) + " MiB";
     }
 
+    // Whether the framework read a value for every VALUE element the scanner found, by the
+    // same key, and no other.
+    bool readsEveryValue (const juce::XmlElement& document, const XmlScanner::Document& scanned, const char* text)
+    {
+        auto child = scanned.children.begin();
+
+        for (auto* value : document.getChildWithTagNameIterator (valueTag))
+        {
+            if (child == scanned.children.end()
+                 || SettingsValueScan::keyOf (text + child->begin, child->end - child->begin) != std::optional<juce::String> (value->getStringAttribute ("name")))
+                return false;
+
+            ++child;
+        }
+
+        return child == scanned.children.end();
+    }
+
     // Why the framework cannot read the text safely as it stands; fills the values it reads
     // there when it can.
     juce::String whyUnreadableAsItStands (const juce::MemoryBlock& bytes, juce::StringPairArray& values)
@@ -161,24 +179,8 @@ namespace
         if (! xml->hasTagName (fileTag))
             return "it holds no settings";
 
-        // The framework reads a value for every VALUE element the file holds, by the same key.
-        {
-            size_t i = 0;
-
-            for (auto* value : xml->getChildWithTagNameIterator (valueTag))
-            {
-                const auto& child = document.children;
-
-                if (i == child.size() || SettingsValueScan::keyOf (fileText + child[i].begin, child[i].end - child[i].begin)
-                                            != std::optional<juce::String> (value->getStringAttribute ("name")))
-                    return "its values are not those the framework reads";
-
-                ++i;
-            }
-
-            if (i != document.children.size())
-                return "its values are not those the framework reads";
-        }
+        if (! readsEveryValue (*xml, document, fileText))
+            return "its values are not those the framework reads";
 
         // A value is text, but the framework parses the audio setup once more as XML, and the
         // program every other value that may be XML when it writes the file (through the
@@ -523,7 +525,7 @@ StandaloneSettingsCheck::Reading StandaloneSettingsCheck::read (const juce::Memo
             continue;
         }
 
-        // Without the plug-in's state there is no session to take.
+        // Without the plug-in's state there is no session to take, here and below.
         if (child.shape != XmlScanner::Child::Shape::whole)
         {
             if (*key == stateName)
@@ -586,8 +588,7 @@ StandaloneSettingsCheck::Reading StandaloneSettingsCheck::read (const juce::Memo
 
     if (firstNotLookedAt != std::string::npos)
     {
-        reading.unreadable.push_back ({ {}, "more values than the program sets aside one by one ("
-                                                + juce::String (maxValuesSetAsideOneByOne) + ")",
+        reading.unreadable.push_back ({ {}, "more than the " + juce::String (maxValuesSetAsideOneByOne) + " the program sets aside one by one",
                                         elementAt (firstNotLookedAt, std::max (firstNotLookedAt, endOfValues)),
                                         "the values from line " + lineOf (firstNotLookedAt) + " on" });
     }

@@ -592,6 +592,7 @@ XmlScanner::Document XmlScanner::readDocument (const char* text, size_t length, 
 
     if (! root.isReadWhole)
         flaw (Document::Flaw::tagNotReadWhole);
+
     doc.elementName = std::string (root.name);
     doc.contentEnd = root.end;
 
@@ -633,11 +634,10 @@ XmlScanner::Document XmlScanner::readDocument (const char* text, size_t length, 
     // The text ends inside the document element, where a construct began (or nowhere).
     const auto cutOff = [&] (size_t at, Construct construct, bool isChildTag)
     {
-        doc.isCutOff = true;
         flaw (Document::Flaw::cutOff);
         doc.contentEnd = length;
 
-        if (openNamed[childName] == 0)
+        if (const auto named = openNamed.find (childName); named == openNamed.end() || named->second == 0)
         {
             if (isChildTag)
             {

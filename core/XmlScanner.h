@@ -147,7 +147,6 @@ public:
         };
 
         Flaw firstFlaw = Flaw::none;        // the first in the text
-        bool isCutOff = false;
 
         // When the text ends inside a construct that is no part of a child: what and where.
         Construct cutOffConstruct = Construct::none;
