@@ -616,15 +616,26 @@ XmlScanner::Document XmlScanner::readDocument (const char* text, size_t length, 
 
     const auto isChild = [&] (std::string_view name) { return name == childName; };
 
+    // An element ends: a name no open element has is forgotten, so that what is kept stays
+    // within the open elements however many names the text holds.
+    const auto pop = [&]
+    {
+        const auto element = open.back();
+        open.pop_back();
+
+        if (const auto named = openNamed.find (element.name); --named->second == 0)
+            openNamed.erase (named);
+
+        return element;
+    };
+
     // The elements above a level end without an end tag of their own, at a place; what was
     // found inside them counts as their parents'.
     const auto endOpenAbove = [&] (size_t level, size_t at, Child::Shape shape)
     {
         while (open.size() > level)
         {
-            const auto element = open.back();
-            open.pop_back();
-            --openNamed[element.name];
+            const auto element = pop();
 
             if (isChild (element.name))
                 doc.children.push_back ({ element.begin, at, shape });
@@ -637,7 +648,7 @@ XmlScanner::Document XmlScanner::readDocument (const char* text, size_t length, 
         flaw (Document::Flaw::cutOff);
         doc.contentEnd = length;
 
-        if (const auto named = openNamed.find (childName); named == openNamed.end() || named->second == 0)
+        if (openNamed.count (childName) == 0)
         {
             if (isChildTag)
             {
@@ -724,7 +735,7 @@ XmlScanner::Document XmlScanner::readDocument (const char* text, size_t length, 
             }
 
             // The innermost open element of that name ends; those inside it never did.
-            if (const auto named = openNamed.find (name); named != openNamed.end() && named->second > 0)
+            if (openNamed.count (name) > 0)
             {
                 auto level = open.size();
 
@@ -737,9 +748,7 @@ XmlScanner::Document XmlScanner::readDocument (const char* text, size_t length, 
                     endOpenAbove (level, begin, Child::Shape::neverClosed);
                 }
 
-                const auto element = open.back();
-                open.pop_back();
-                --openNamed[element.name];
+                const auto element = pop();
 
                 // What was found inside it is its own.
                 doc.children.resize (element.firstChild);

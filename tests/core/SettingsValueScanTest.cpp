@@ -78,6 +78,10 @@ namespace
         { "an element never closed inside a value",
           "<PROPERTIES><VALUE name=\"a\"><b></VALUE><VALUE name=\"b\"/></PROPERTIES>",
           { { "<VALUE name=\"a\"><b></VALUE>", Shape::whole }, { "<VALUE name=\"b\"/>", Shape::whole } }, true, false },
+        { "end tags of names closed before, elements of one name inside each other, and names opened again",
+          "<PROPERTIES><VALUE name=\"a\"><b></b></b></VALUE></VALUE><b><b></b><VALUE name=\"no\"/></b></b>"
+          "<b><VALUE name=\"no\"/></b><VALUE name=\"c\"><b/></VALUE></PROPERTIES>",
+          { { "<VALUE name=\"a\"><b></b></b></VALUE>", Shape::whole }, { "<VALUE name=\"c\"><b/></VALUE>", Shape::whole } }, true, false },
 
         // Cut short.
         { "a document element cut off", "<PROPERTIES><VALUE name=\"a\"/>", { { "<VALUE name=\"a\"/>", Shape::whole } }, true, false },
