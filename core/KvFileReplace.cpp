@@ -176,23 +176,26 @@ namespace KvFileReplace
             return ::stat (name.toRawUTF8(), &info) == 0 && ::chmod (name.toRawUTF8(), info.st_mode & mode & 0777) == 0;
         }
 
-        // The temporary is made, empty, with no permission that the file it replaces lacks, or
-        // for a new file the model (when there is one): permissions are looked at when a file
-        // is opened, so one made more open could be opened while it is, and read once it holds
-        // the bytes.
+        // The temporary is made, empty, with no permission for others that the file it replaces
+        // lacks, or for a new file the model (when there is one): permissions are looked at when
+        // a file is opened, so one made more open could be opened while it is, and read once it
+        // holds the bytes. Its owner may read and write it meanwhile, whatever the file it
+        // replaces allows (a read-only file is replaced as before); what it ends with is given
+        // back in mode.
         juce::Result makeTemporary (const juce::File& target, const juce::File& temporary, const juce::File& model,
-                                    const struct stat* old)
+                                    const struct stat* old, mode_t& mode)
         {
             // What the framework's file streams make a file with, less what the model lacks.
             struct stat modelInfo {};
-            mode_t mode = 0644;
+            mode = 0644;
 
             if (old != nullptr)
                 mode &= old->st_mode;
             else if (model != juce::File() && ::stat (model.getFullPathName().toRawUTF8(), &modelInfo) == 0)
                 mode &= modelInfo.st_mode;
 
-            const auto made = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            const auto made = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                      mode | S_IRUSR | S_IWUSR);
 
             if (made < 0)
                 return failure (target, "it could not be opened for writing (" + lastError() + "); nothing was written");
@@ -297,7 +300,9 @@ namespace KvFileReplace
         juce::TemporaryFile temporary (followed, juce::TemporaryFile::useHiddenFile);
 
        #if ! JUCE_WINDOWS
-        if (auto made = makeTemporary (target, temporary.getFile(), permissionsFrom, destination.exists ? &destination.info : nullptr);
+        mode_t mode = 0;
+
+        if (auto made = makeTemporary (target, temporary.getFile(), permissionsFrom, destination.exists ? &destination.info : nullptr, mode);
             made.failed())
             return made;
        #endif
@@ -327,8 +332,14 @@ namespace KvFileReplace
             return failure (target, "the written file could not take the old one's place");
        #else
         if (destination.exists)
+        {
             if (auto kept = keepAttributes (target, temporary.getFile(), destination.info); kept.failed())
                 return kept;
+        }
+        else if ((mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR) && ! narrowTo (temporary.getFile(), mode))
+        {
+            return failure (target, "its permissions could not be set (" + lastError() + "); nothing was written");
+        }
 
         // One rename: the old file stays whole until the new one is in its place. (The
         // framework's move deletes the target first, which would take a link or an empty
