@@ -7,6 +7,7 @@
  #include <cstdio>
  #include <cstdlib>
  #include <cstring>
+ #include <fcntl.h>
  #include <string>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -167,19 +168,39 @@ namespace KvFileReplace
             return juce::Result::ok();
         }
 
-        // A new file takes no permission that the model lacks.
-        juce::Result narrowPermissions (const juce::File& target, const juce::File& temporary, const juce::File& model)
+        // A file takes no permission that a mode lacks.
+        bool narrowTo (const juce::File& file, mode_t mode)
         {
-            struct stat modelInfo {}, info {};
-            const auto name = temporary.getFullPathName();
+            struct stat info {};
+            const auto name = file.getFullPathName();
+            return ::stat (name.toRawUTF8(), &info) == 0 && ::chmod (name.toRawUTF8(), info.st_mode & mode & 0777) == 0;
+        }
 
-            if (model == juce::File() || ::stat (model.getFullPathName().toRawUTF8(), &modelInfo) != 0)
-                return juce::Result::ok();
+        // The temporary is made, empty, with no permission for others that the file it replaces
+        // lacks, or for a new file the model (when there is one): permissions are looked at when
+        // a file is opened, so one made more open could be opened while it is, and read once it
+        // holds the bytes. Its owner may read and write it meanwhile, whatever the file it
+        // replaces allows (a read-only file is replaced as before); what it ends with is given
+        // back in mode.
+        juce::Result makeTemporary (const juce::File& target, const juce::File& temporary, const juce::File& model,
+                                    const struct stat* old, mode_t& mode)
+        {
+            // What the framework's file streams make a file with, less what the model lacks.
+            struct stat modelInfo {};
+            mode = 0644;
 
-            if (::stat (name.toRawUTF8(), &info) != 0
-                 || ::chmod (name.toRawUTF8(), info.st_mode & modelInfo.st_mode & 0777) != 0)
-                return failure (target, "its permissions could not be set (" + lastError() + "); nothing was written");
+            if (old != nullptr)
+                mode &= old->st_mode;
+            else if (model != juce::File() && ::stat (model.getFullPathName().toRawUTF8(), &modelInfo) == 0)
+                mode &= modelInfo.st_mode;
 
+            const auto made = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                      mode | S_IRUSR | S_IWUSR);
+
+            if (made < 0)
+                return failure (target, "it could not be opened for writing (" + lastError() + "); nothing was written");
+
+            ::close (made);
             return juce::Result::ok();
         }
        #endif
@@ -233,6 +254,23 @@ namespace KvFileReplace
        #endif
     }
 
+    juce::Result keepNoMoreOpenThan (const juce::File& file, const juce::File& model)
+    {
+       #if JUCE_WINDOWS
+        juce::ignoreUnused (file, model);
+       #else
+        struct stat modelInfo {};
+
+        if (model == juce::File() || ::stat (model.getFullPathName().toRawUTF8(), &modelInfo) != 0)
+            return juce::Result::ok();
+
+        if (! narrowTo (file, modelInfo.st_mode))
+            return failure (file, "its permissions could not be narrowed to those of " + model.getFullPathName() + " (" + lastError() + ")");
+       #endif
+
+        return juce::Result::ok();
+    }
+
     juce::Result checkTarget (const juce::File& target)
     {
         Destination destination;
@@ -261,18 +299,19 @@ namespace KvFileReplace
 
         juce::TemporaryFile temporary (followed, juce::TemporaryFile::useHiddenFile);
 
+       #if ! JUCE_WINDOWS
+        mode_t mode = 0;
+
+        if (auto made = makeTemporary (target, temporary.getFile(), permissionsFrom, destination.exists ? &destination.info : nullptr, mode);
+            made.failed())
+            return made;
+       #endif
+
         {
             juce::FileOutputStream out (temporary.getFile());
 
             if (out.failedToOpen())
                 return failure (target, "it could not be opened for writing (" + describe (out.getStatus(), "unknown error") + ")");
-
-           #if ! JUCE_WINDOWS
-            // Before a byte is in it.
-            if (! destination.exists)
-                if (auto narrowed = narrowPermissions (target, temporary.getFile(), permissionsFrom); narrowed.failed())
-                    return narrowed;
-           #endif
 
             const auto wrote = data.isEmpty() || out.write (data.getData(), data.getSize());
             out.flush();
@@ -293,8 +332,14 @@ namespace KvFileReplace
             return failure (target, "the written file could not take the old one's place");
        #else
         if (destination.exists)
+        {
             if (auto kept = keepAttributes (target, temporary.getFile(), destination.info); kept.failed())
                 return kept;
+        }
+        else if ((mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR) && ! narrowTo (temporary.getFile(), mode))
+        {
+            return failure (target, "its permissions could not be set (" + lastError() + "); nothing was written");
+        }
 
         // One rename: the old file stays whole until the new one is in its place. (The
         // framework's move deletes the target first, which would take a link or an empty

@@ -12,7 +12,8 @@
     What stands at the path is kept in mind: a symbolic link is followed and the file it
     points to is replaced (the link stays); a replaced file keeps its permissions and
     group (and its owner where the process may give it); a folder, a device, a pipe or a
-    socket is never replaced: the write is refused and nothing is written.
+    socket is never replaced: the write is refused and nothing is written. The temporary
+    file is made no more open than the file it replaces (than permissionsFrom, for a new one).
 
     Threads: any; the caller keeps other writers of the same file away.
 */
@@ -26,6 +27,12 @@ namespace KvFileReplace
         those permissionsFrom lacks, so that a file kept beside a private one is private too.
     */
     juce::Result replaceContent (const juce::File& target, const juce::MemoryBlock& data, const juce::File& permissionsFrom);
+
+    /** Takes from a file every permission that model lacks (nothing when model does not
+        exist), so that a file kept beside a private one is private too. Fails, with the reason,
+        when the permissions cannot be changed.
+    */
+    juce::Result keepNoMoreOpenThan (const juce::File& file, const juce::File& model);
 
     /** Whether replaceContent may write there: fails, with the reason, for no path, a folder
         or anything else that is not a regular file (followed through symbolic links). A path

@@ -1,42 +1,34 @@
 #pragma once
 
+#include "core/XmlScanner.h"
+
 #include <juce_core/juce_core.h>
 #include <optional>
-#include <utility>
-#include <vector>
 
 /**
-    A settings file's XML looked at without parsing it: where its VALUE elements stand, the key
-    each names, and what makes XML text one the bounded parser (StateFormat::isXmlSafeToParse)
-    does not take, in words. So a file that parser cannot be given whole can still be read value
-    by value (StandaloneSettingsCheck::read), and the user told what stands in a value the
-    program cannot read. Each is one pass over the text, without recursion.
+    A settings file's XML looked at without parsing it (XmlScanner): where its VALUE elements
+    stand, whatever stands beside them, and the key each names. So a file the framework's
+    parser cannot be given whole, or would read only in part, can still be read value by value
+    (StandaloneSettingsCheck::read).
 
     Threads: any (pure functions).
 */
 struct SettingsValueScan
 {
-    /** Where the VALUE elements inside the document element (PROPERTIES) begin and end. */
-    struct Elements
-    {
-        std::vector<std::pair<size_t, size_t>> ranges;     // begin, end
-        bool isTold = true;                                 // false when they cannot be told apart,
-        juce::String whyNot;                                // and why, where more can be said
-    };
-
-    /** Finds the VALUE elements as the framework's parser finds the elements of well-formed
-        XML (the prolog, comments, CDATA and instructions stepped over), up to maxValues of them.
+    /** The document element and its VALUE elements, found as XmlScanner::readDocument finds
+        children: as the framework's parser finds them in well-formed XML, and where it would
+        lose them (an end tag that closes nothing, an element never closed, a file cut short).
     */
-    static Elements findValueElements (const char* text, size_t length, int maxValues);
+    static XmlScanner::Document findValueElements (const char* text, size_t length);
+
+    /** Whether the document is the framework's properties file (its element is PROPERTIES). */
+    static bool isSettingsDocument (const XmlScanner::Document& document);
 
     /** The key a VALUE element names (its "name" attribute, its entities read); empty when it
         names none (the framework reads no value from it); nothing when it cannot be read.
     */
     static std::optional<juce::String> keyOf (const char* element, size_t length);
 
-    /** What makes XML text one the bounded parser does not take, in words ("holds ...",
-        "is ..."): an instruction, a loose '&', the depth, the count of elements, a declaration,
-        or else the cost of its attributes and entities. Only for text it does not take.
-    */
-    static juce::String describeUnsafeXml (const char* text, size_t length);
+    /** The line, counted from 1, a place in a text stands on. */
+    static int lineAt (const char* text, size_t position);
 };

@@ -3,9 +3,13 @@
 #include "core/SettingsValueScan.h"
 #include "core/StandaloneSettingsFile.h"
 #include "core/StateFormat.h"
+#include "core/XmlScanner.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <string_view>
 
 namespace
 {
@@ -122,6 +126,24 @@ namespace
         return "larger than " + juce::String (StandaloneSettingsCheck::maxFileBytes / (1024 * 1024)) + " MiB";
     }
 
+    // Whether the framework read a value for every VALUE element the scanner found, by the
+    // same key, and no other.
+    bool readsEveryValue (const juce::XmlElement& document, const XmlScanner::Document& scanned, const char* text)
+    {
+        auto child = scanned.children.begin();
+
+        for (auto* value : document.getChildWithTagNameIterator (valueTag))
+        {
+            if (child == scanned.children.end()
+                 || SettingsValueScan::keyOf (text + child->begin, child->end - child->begin) != std::optional<juce::String> (value->getStringAttribute ("name")))
+                return false;
+
+            ++child;
+        }
+
+        return child == scanned.children.end();
+    }
+
     // Why the framework cannot read the text safely as it stands; fills the values it reads
     // there when it can.
     juce::String whyUnreadableAsItStands (const juce::MemoryBlock& bytes, juce::StringPairArray& values)
@@ -132,16 +154,33 @@ namespace
         if ((juce::int64) bytes.getSize() > StandaloneSettingsCheck::maxFileBytes)
             return "it is " + largerThanAllowed();
 
-        if (! StateFormat::isWellFormedUtf8 (bytes.getData(), bytes.getSize()))
-            return "it is not UTF-8 text";
+        const auto* fileText = static_cast<const char*> (bytes.getData());
+        XmlScanner::Budget budget;
 
-        const auto xml = StateFormat::parseXml (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        if (const auto fault = XmlScanner::check (fileText, bytes.getSize(), budget); fault != XmlScanner::Fault::none)
+            return "it " + XmlScanner::describe (fault);
+
+        const auto document = SettingsValueScan::findValueElements (fileText, bytes.getSize());
+
+        if (! SettingsValueScan::isSettingsDocument (document))
+            return "it holds no settings";
+
+        // The framework's parser ends an element at any end tag: where a tag ends another
+        // element than it names, or none, it reads other values than the file holds (a stray
+        // end tag before them, and it reads none).
+        if (! document.isWellFormed())
+            return "it " + document.whyNotWellFormed();
+
+        const auto xml = StateFormat::parseXml (fileText, bytes.getSize());
 
         if (xml == nullptr)
             return "it is not XML the program can read";
 
         if (! xml->hasTagName (fileTag))
             return "it holds no settings";
+
+        if (! readsEveryValue (*xml, document, fileText))
+            return "its values are not those the framework reads";
 
         // A value is text, but the framework parses the audio setup once more as XML, and the
         // program every other value that may be XML when it writes the file (through the
@@ -154,9 +193,16 @@ namespace
             const auto name = value->getStringAttribute ("name");
             const auto text = value->getStringAttribute ("val");
 
-            if (StateFormat::mayHoldXml (text) && StandaloneSettingsCheck::isReadAsXml (name, text)
-                 && ! StateFormat::isXmlSafeToParse (text.toRawUTF8(), text.getNumBytesAsUTF8(), entityWorkLeft))
-                return "its value \"" + name + "\" " + SettingsValueScan::describeUnsafeXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            if (StateFormat::mayHoldXml (text) && StandaloneSettingsCheck::isReadAsXml (name, text))
+            {
+                XmlScanner::Budget valueBudget;
+                valueBudget.entityWorkLeft = entityWorkLeft;
+
+                if (const auto fault = XmlScanner::check (text.toRawUTF8(), text.getNumBytesAsUTF8(), valueBudget); fault != XmlScanner::Fault::none)
+                    return "its value \"" + name + "\" " + XmlScanner::describe (fault);
+
+                entityWorkLeft = valueBudget.entityWorkLeft;
+            }
 
             if (auto* element = value->getFirstChildElement(); element != nullptr && ! StandaloneSettingsCheck::isWrittenOnOneLine (*element))
                 return "its value \"" + name + "\" holds XML the framework cannot read back";
@@ -198,13 +244,18 @@ namespace
     }
 
     // What stops the start from reading one value, in words ("holds ...", "is ..."), from why
-    // a file of that value alone is not taken.
+    // a file of that value alone is not taken: the first thing the scanner finds in it, else
+    // what the reading found.
     juce::String whyValueUnreadable (const juce::String& key, const juce::MemoryBlock& alone, const juce::String& whyNotTaken)
     {
         const auto* text = static_cast<const char*> (alone.getData());
+        XmlScanner::Budget budget;
 
-        if (! StateFormat::isXmlSafeToParse (text, alone.getSize()))
-            return SettingsValueScan::describeUnsafeXml (text, alone.getSize());
+        if (const auto fault = XmlScanner::check (text, alone.getSize(), budget); fault != XmlScanner::Fault::none)
+            return XmlScanner::describe (fault);
+
+        if (const auto document = SettingsValueScan::findValueElements (text, alone.getSize()); ! document.isWellFormed())
+            return document.whyNotWellFormed();
 
         if (StateFormat::parseXml (text, alone.getSize()) == nullptr)
             return "is not well-formed XML";
@@ -215,6 +266,39 @@ namespace
             return whyNotTaken.substring (ownPrefix.length());
 
         return "cannot be written back in a form the program reads (" + whyNotTaken + ")";
+    }
+
+    // Why a VALUE element that is not whole cannot be read.
+    juce::String whyNotWhole (XmlScanner::Child::Shape shape)
+    {
+        return shape == XmlScanner::Child::Shape::cutOff ? "is cut off where the file ends"
+                                                          : "is an XML element that is never closed";
+    }
+
+    // Without a document type, the framework's parser reads an entity other than XML's own as
+    // its name; with one, as the type declares it. A value read on its own has no document
+    // type, so one that names such an entity is not read.
+    bool namesDeclaredEntity (const char* text, size_t length)
+    {
+        for (auto* amp = static_cast<const char*> (std::memchr (text, '&', length)); amp != nullptr;
+             amp = static_cast<const char*> (std::memchr (amp + 1, '&', (size_t) (text + length - amp - 1))))
+        {
+            const std::string_view rest (amp + 1, (size_t) (text + length - amp - 1));
+
+            if (rest.empty() || rest[0] == '#')
+                continue;
+
+            const auto isXmlsOwn = [&rest] (const char* name)
+            {
+                const auto n = std::strlen (name);
+                return rest.size() > n && rest[n] == ';' && juce::String (rest.data(), n).equalsIgnoreCase (name);
+            };
+
+            if (! (isXmlsOwn ("amp") || isXmlsOwn ("lt") || isXmlsOwn ("gt") || isXmlsOwn ("quot") || isXmlsOwn ("apos")))
+                return true;
+        }
+
+        return false;
     }
 }
 
@@ -363,20 +447,108 @@ StandaloneSettingsCheck::Reading StandaloneSettingsCheck::read (const juce::Memo
     if (text.isEmpty() || (juce::int64) text.getSize() > maxFileBytes)
         return unreadable (whyNotWhole);
 
-    // Value by value: each VALUE element as a file of its own.
+    // Value by value: each VALUE element, wherever it stands, as a file of its own.
     const auto* bytes = static_cast<const char*> (text.getData());
-    const auto elements = SettingsValueScan::findValueElements (bytes, text.getSize(), maxValuesReadOneByOne);
+    const auto document = SettingsValueScan::findValueElements (bytes, text.getSize());
 
-    if (! elements.isTold)
-        return unreadable (elements.whyNot.isNotEmpty() ? elements.whyNot : whyNotWhole);
+    if (! SettingsValueScan::isSettingsDocument (document))
+        return unreadable ("it holds no settings");
+
+    const auto& children = document.children;
+    std::vector<std::optional<juce::String>> keys;
+    keys.reserve (children.size());
+
+    for (const auto& child : children)
+        keys.push_back (SettingsValueScan::keyOf (bytes + child.begin, child.end - child.begin));
+
+    // The framework takes the last value of a key: of the program's own, that one is read
+    // wherever it stands, and those before it are not.
+    std::map<juce::String, size_t> lastOwn;
+
+    for (size_t i = 0; i < children.size(); ++i)
+        if (keys[i].has_value() && StandaloneSettingsFile::ownKeys().contains (*keys[i]))
+            lastOwn[*keys[i]] = i;
+
+    const auto elementAt = [bytes] (size_t begin, size_t end) { return juce::MemoryBlock (bytes + begin, end - begin); };
+    // Lines are counted on from the last place asked about: the places come in order.
+    size_t countedTo = 0;
+    int lineAtCounted = 1;
+
+    const auto lineOf = [&] (size_t at)
+    {
+        if (at < countedTo)
+            countedTo = 0, lineAtCounted = 1;
+
+        lineAtCounted += SettingsValueScan::lineAt (bytes + countedTo, at - countedTo) - 1;
+        countedTo = at;
+        return juce::String (lineAtCounted);
+    };
 
     const juce::String open = "<" + juce::String (fileTag) + ">", close = "</" + juce::String (fileTag) + ">";
+    int othersLookedAt = 0, othersSetAside = 0;
+    size_t firstNotLookedAt = std::string::npos;
 
-    for (const auto& [begin, end] : elements.ranges)
+    for (size_t i = 0; i < children.size(); ++i)
     {
+        const auto& child = children[i];
+        const auto& key = keys[i];
+
+        if (key.has_value() && key->isEmpty())
+            continue;       // no name: the framework reads no value from it
+
+        const auto isOwn = key.has_value() && lastOwn.count (*key) > 0;
+
+        if (isOwn && lastOwn[*key] != i)
+            continue;
+
+        if (! isOwn && othersLookedAt == maxValuesReadOneByOne)
+        {
+            if (othersSetAside == maxValuesSetAsideOneByOne || ! key.has_value())
+            {
+                firstNotLookedAt = std::min (firstNotLookedAt, child.begin);
+                continue;
+            }
+
+            ++othersSetAside;
+            reading.unreadable.push_back ({ *key, "is past the " + juce::String (maxValuesReadOneByOne) + " values the program reads in a file",
+                                            elementAt (child.begin, child.end), {} });
+            continue;
+        }
+
+        othersLookedAt += isOwn ? 0 : 1;
+
+        if (! key.has_value())
+        {
+            reading.unreadable.push_back ({ {}, child.shape == XmlScanner::Child::Shape::whole ? juce::String ("its name cannot be read")
+                                                                                                : "it " + ::whyNotWhole (child.shape),
+                                            elementAt (child.begin, child.end), "a value on line " + lineOf (child.begin) });
+            continue;
+        }
+
+        // Without the plug-in's state there is no session to take, here and below.
+        if (child.shape != XmlScanner::Child::Shape::whole)
+        {
+            if (*key == stateName)
+                return unreadable ("the plug-in's state in it " + ::whyNotWhole (child.shape));
+
+            reading.unreadable.push_back ({ *key, ::whyNotWhole (child.shape), elementAt (child.begin, child.end), {} });
+            continue;
+        }
+
         juce::MemoryBlock alone (open.toRawUTF8(), open.getNumBytesAsUTF8());
-        alone.append (bytes + begin, end - begin);
+        alone.append (bytes + child.begin, child.end - child.begin);
         alone.append (close.toRawUTF8(), close.getNumBytesAsUTF8());
+
+        if (document.hasDocumentType && namesDeclaredEntity (bytes + child.begin, child.end - child.begin))
+        {
+            const juce::String why ("holds an entity that the file's document type may declare, which the program does not read");
+
+            if (*key == stateName)
+                return unreadable ("the plug-in's state in it " + why);
+
+            reading.unreadable.push_back ({ *key, why, elementAt (child.begin, child.end), {} });
+            continue;
+        }
 
         juce::StringPairArray values;
         const auto whyNotTaken = whyNotTakenWhole (alone, {}, values);
@@ -387,24 +559,47 @@ StandaloneSettingsCheck::Reading StandaloneSettingsCheck::read (const juce::Memo
             continue;
         }
 
-        const auto key = SettingsValueScan::keyOf (bytes + begin, end - begin);
-
-        if (! key.has_value())
-            return unreadable (whyNotWhole);
-
-        if (key->isEmpty())
-            continue;
-
-        // Without the plug-in's state there is no session to take.
         if (*key == stateName)
         {
             const auto why = whyValueUnreadable (*key, alone, whyNotTaken);
             return unreadable (whyNotTaken.startsWith ("the plug-in's state") ? whyNotTaken : "the plug-in's state in it " + why);
         }
 
-        reading.unreadable.push_back ({ *key, whyValueUnreadable (*key, alone, whyNotTaken),
-                                        juce::MemoryBlock (bytes + begin, end - begin) });
+        reading.unreadable.push_back ({ *key, whyValueUnreadable (*key, alone, whyNotTaken), elementAt (child.begin, child.end), {} });
     }
+
+    // What the file ends inside, where it may hold values.
+    auto endOfValues = document.contentEnd;
+
+    if (document.cutOffConstruct != XmlScanner::Construct::none)
+    {
+        static const std::map<XmlScanner::Construct, const char*> constructs
+        {
+            { XmlScanner::Construct::comment, "a comment that is never closed" },
+            { XmlScanner::Construct::section, "a character data section that is never closed" },
+            { XmlScanner::Construct::instruction, "an XML processing instruction that is never closed" },
+            { XmlScanner::Construct::declaration, "an XML declaration that is never closed" },
+        };
+
+        reading.unreadable.push_back ({ {}, constructs.at (document.cutOffConstruct), elementAt (document.cutOffAt, text.getSize()),
+                                        "what follows line " + lineOf (document.cutOffAt) });
+        endOfValues = std::min (endOfValues, document.cutOffAt);
+    }
+
+    if (firstNotLookedAt != std::string::npos)
+    {
+        reading.unreadable.push_back ({ {}, "more than the " + juce::String (maxValuesSetAsideOneByOne) + " the program sets aside one by one",
+                                        elementAt (firstNotLookedAt, std::max (firstNotLookedAt, endOfValues)),
+                                        "the values from line " + lineOf (firstNotLookedAt) + " on" });
+    }
+
+    // A file that gives no session is set aside whole, unless what cannot be read is named by
+    // key (the user is told of it, and nothing else in the file could hold the session).
+    const auto hasPart = std::any_of (reading.unreadable.begin(), reading.unreadable.end(),
+                                      [] (const UnreadableValue& value) { return value.key.isEmpty(); });
+
+    if (! reading.values.containsKey (stateName) && (hasPart || reading.unreadable.empty()))
+        return unreadable (whyNotWhole);
 
     return reading;
 }
@@ -469,8 +664,9 @@ juce::File StandaloneSettingsCheck::setAside (const juce::File& settingsFile)
     return target;
 }
 
-// A file of the set-aside form beside the settings file that holds exactly these bytes.
-static juce::File setAsideFileHolding (const juce::File& settingsFile, const juce::MemoryBlock& bytes)
+// A file of the set-aside form beside the settings file that holds exactly these bytes, and is
+// (or is made) no more open than privateAs.
+static juce::File setAsideFileHolding (const juce::File& settingsFile, const juce::MemoryBlock& bytes, const juce::File& privateAs)
 {
     for (const auto& candidate : settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false,
                                                                                     settingsFile.getFileName() + "*.set-aside"))
@@ -480,7 +676,7 @@ static juce::File setAsideFileHolding (const juce::File& settingsFile, const juc
 
         juce::MemoryBlock held;
 
-        if (candidate.loadFileAsData (held) && held == bytes)
+        if (candidate.loadFileAsData (held) && held == bytes && KvFileReplace::keepNoMoreOpenThan (candidate, privateAs).wasOk())
             return candidate;
     }
 
@@ -488,7 +684,8 @@ static juce::File setAsideFileHolding (const juce::File& settingsFile, const juc
 }
 
 juce::Result StandaloneSettingsCheck::setAsideValues (const juce::File& settingsFile, const juce::StringPairArray& values,
-                                                     const std::vector<juce::MemoryBlock>& elements, juce::File& setAsideAs)
+                                                     const std::vector<juce::MemoryBlock>& elements, const juce::File& privateAs,
+                                                     juce::File& setAsideAs)
 {
     // As text, however much XML a value holds, and an element as it stood: the file is for the
     // user, the program never reads it.
@@ -512,11 +709,11 @@ juce::Result StandaloneSettingsCheck::setAsideValues (const juce::File& settings
 
     text << "</" << fileTag << ">\n";
 
-    if (setAsideAs = setAsideFileHolding (settingsFile, text.getMemoryBlock()); setAsideAs != juce::File())
+    if (setAsideAs = setAsideFileHolding (settingsFile, text.getMemoryBlock(), privateAs); setAsideAs != juce::File())
         return juce::Result::ok();
 
     setAsideAs = settingsFile.getSiblingFile (settingsFile.getFileName() + ".set-aside").getNonexistentSibling (true);
-    const auto written = KvFileReplace::replaceContent (setAsideAs, text.getMemoryBlock(), settingsFile);
+    const auto written = KvFileReplace::replaceContent (setAsideAs, text.getMemoryBlock(), privateAs);
 
     if (written.failed())
         setAsideAs = juce::File();

@@ -12,10 +12,11 @@
     "filterState") in one XML properties file, and reads it at every start without a check:
     a damaged size in front of the Base64 text makes it ask for gigabytes and die, deep
     nesting runs its parser out of stack. The application reads the file here instead (read)
-    and hands the framework what was read. A value it cannot read is set aside by its key
-    and the other values are taken; only a file whose plug-in state cannot be read, or that
-    is no settings file at all, is set aside whole under a name of its own, so that the
-    program starts with its defaults and the user can still look at what was there.
+    and hands the framework what was read. Whatever stands beside them, the values the file
+    holds are taken: one it cannot read is set aside by its key and the others are kept; only
+    a file whose plug-in state cannot be read, or that is no settings file at all, is set
+    aside whole under a name of its own, so that the program starts with its defaults and the
+    user can still look at what was there.
 
     Threads: any (files only).
 */
@@ -27,9 +28,10 @@ struct StandaloneSettingsCheck
     /** A value the start could not read, as it stood in the file. */
     struct UnreadableValue
     {
-        juce::String key;
-        juce::String why;               // "holds ...", "is ...": what makes it unreadable
-        juce::MemoryBlock element;      // its VALUE element, byte for byte
+        juce::String key;               // empty for a part of the file with no key the program can read
+        juce::String why;               // "holds ...", "is ...": what makes it unreadable (for a part: why, in words)
+        juce::MemoryBlock element;      // its VALUE element (or the part), byte for byte
+        juce::String part;              // for a part: what and where it is ("a value on line 12")
     };
 
     /** What the start takes from a settings file. */
@@ -51,20 +53,29 @@ struct StandaloneSettingsCheck
     };
 
     /** Reads the settings file as the start takes it. A file the start takes whole gives its
-        values. Any other is read value by value: each VALUE element is looked at as a file
-        of its own, the values read there are taken and the others are given back as they
-        stood, by key; a file whose elements cannot be told apart, or whose plug-in state
-        cannot be read, is unreadable as a whole. The framework is handed these values and
-        reads nothing itself, so what it holds is what this read.
+        values. Any other is read value by value, its VALUE elements found wherever they stand
+        (SettingsValueScan): each is looked at as a file of its own, the values read there are
+        taken and the others are given back as they stood, by key, as is a part of the file
+        that may hold values but names no key the program can read. The program's own values
+        are read wherever they stand; of the others, the first maxValuesReadOneByOne are read,
+        the next maxValuesSetAsideOneByOne are given back by key and the rest as one part.
+        A file that is no settings file, whose plug-in state cannot be read, or that gives no
+        plug-in state and nothing that the user would be told of, is unreadable as a whole.
+        The framework is handed these values and reads nothing itself, so what it holds is
+        what this read.
     */
     static Reading read (const juce::File& settingsFile);
 
     /** The same for the file's bytes. */
     static Reading read (const juce::MemoryBlock& text);
 
-    /** At most this many VALUE elements are read one by one: as many elements as a file the
-        start takes whole may hold (StateFormat::XmlBudget::maxElements). */
+    /** At most this many VALUE elements of other programs are read one by one: as many
+        elements as a file the start takes whole may hold (StateFormat::XmlBudget::maxElements). */
     static constexpr int maxValuesReadOneByOne = 512;
+
+    /** Past those, at most this many are set aside by key; what follows them is set aside as
+        one part. */
+    static constexpr int maxValuesSetAsideOneByOne = 4096;
 
     /** Why the program cannot take the file whole as it stands, or an empty text when it can
         (or when there is no file).
@@ -120,16 +131,18 @@ struct StandaloneSettingsCheck
         earlier keeps its content), each value as text, then each of elements (VALUE elements
         as they stood in a file) byte for byte. A file of that form that already holds exactly
         these bytes is given back instead, so that the same values set aside again make no new
-        file. The file is no more open than the settings file. Gives that file back in
-        setAsideAs, or the reason when it could not be written.
+        file. The file, a new one or one given back, is no more open than privateAs (the
+        settings file, or the file it was set aside as when there is none now). Gives that
+        file back in setAsideAs, or the reason when it could not be written.
     */
     static juce::Result setAsideValues (const juce::File& settingsFile, const juce::StringPairArray& values,
-                                        const std::vector<juce::MemoryBlock>& elements, juce::File& setAsideAs);
+                                        const std::vector<juce::MemoryBlock>& elements, const juce::File& privateAs,
+                                        juce::File& setAsideAs);
 
     static juce::Result setAsideValues (const juce::File& settingsFile, const juce::StringPairArray& values,
                                         juce::File& setAsideAs)
     {
-        return setAsideValues (settingsFile, values, {}, setAsideAs);
+        return setAsideValues (settingsFile, values, {}, settingsFile, setAsideAs);
     }
 
     /** Whether a value kept as text is parsed as XML once more: the audio setup by the

@@ -189,6 +189,20 @@ namespace
 
         return listed (quoted);
     }
+
+    // The keys and parts of the file set aside, for the user.
+    juce::String namesOf (const StandaloneSettingsFile::SetAside& setAside)
+    {
+        juce::StringArray names;
+
+        if (! setAside.keys.isEmpty())
+            names.add (quotedList (setAside.keys));
+
+        if (! setAside.parts.isEmpty())
+            names.add (listed (setAside.parts));
+
+        return names.joinIntoString ("; ");
+    }
 }
 
 StandaloneSettingsFile::StandaloneSettingsFile (const juce::File& fileToUse, std::optional<WriteSchedule::Timing> timedWrites)
@@ -429,13 +443,17 @@ juce::String StandaloneSettingsFile::describe (const SetAside& setAside, const j
                   + listed (described));
     }
 
+    if (! setAside.parts.isEmpty())
+        held.add (juce::String (setAside.parts.size() == 1 ? "a part" : "parts") + " that may hold values but name none the program can read: "
+                  + listed (setAside.parts));
+
     if (! noRoom.isEmpty())
         held.add (juce::String (noRoom.size() == 1 ? "a value" : "values")
                   + " there is no room for beside the program's own settings: " + quotedList (noRoom));
 
     return "The settings file " + settingsFile.getFullPathName() + " held " + held.joinIntoString ("; and ") + ". "
-           + (setAside.keys.size() == 1 ? "It has" : "They have") + " been set aside as " + setAside.file.getFullPathName()
-           + "; the other settings are kept.";
+           + (setAside.keys.size() + setAside.parts.size() == 1 ? "It has" : "They have") + " been set aside as "
+           + setAside.file.getFullPathName() + "; the other settings are kept.";
 }
 
 // Why the text cannot be written as the settings file (empty when it can).
@@ -525,15 +543,27 @@ juce::Result StandaloneSettingsFile::write (bool atStart)
     for (const auto& value : unreadable)
     {
         elements.push_back (value.element);
+
+        if (value.key.isEmpty())
+        {
+            setAside.parts.add (value.part + " (" + value.why + ")");
+            continue;
+        }
+
         setAside.keys.addIfNotAlreadyThere (value.key);
         setAside.whyUnreadable.set (value.key, value.why);
     }
 
-    if (! setAside.keys.isEmpty())
+    // While there is no settings file (it was set aside whole), what is written beside it is no
+    // more open than it was.
+    const auto privacyModel = file.exists() || privateAs == juce::File() ? file : privateAs;
+
+    if (! setAside.keys.isEmpty() || ! setAside.parts.isEmpty())
     {
-        if (const auto kept = StandaloneSettingsCheck::setAsideValues (getFile(), setAsideValues, elements, setAside.file); kept.failed())
+        if (const auto kept = StandaloneSettingsCheck::setAsideValues (getFile(), setAsideValues, elements, privacyModel, setAside.file);
+            kept.failed())
             return juce::Result::fail (getFile().getFullPathName() + ": the settings hold values the program cannot keep in "
-                                       "the file (" + quotedList (setAside.keys) + "), which could not be set aside ("
+                                       "the file (" + namesOf (setAside) + "), which could not be set aside ("
                                        + kept.getErrorMessage() + "); the old file is unchanged");
 
         unreadable.clear();
@@ -543,10 +573,10 @@ juce::Result StandaloneSettingsFile::write (bool atStart)
     for (const auto& key : leftOut)
         properties.removeValue (key);
 
-    if (! setAside.keys.isEmpty() && onValuesSetAside != nullptr)
+    if ((! setAside.keys.isEmpty() || ! setAside.parts.isEmpty()) && onValuesSetAside != nullptr)
         onValuesSetAside (setAside);
 
-    const auto written = KvFileReplace::replaceContent (getFile(), bytes);
+    const auto written = KvFileReplace::replaceContent (getFile(), bytes, privacyModel);
 
     if (written.wasOk())
     {

@@ -59,6 +59,10 @@ public:
 
     const juce::File& getFile() const noexcept                  { return file; }
 
+    /** Where the settings file was set aside whole: a settings file written new, and what is
+        set aside beside it while there is none, is no more open than that file was. */
+    void keepAsPrivateAs (const juce::File& setAsideSettings)   { privateAs = setAsideSettings; }
+
     /** Whether anything changed since the last write. */
     bool needsToBeSaved() const                                 { return properties.needsToBeSaved(); }
 
@@ -82,6 +86,7 @@ public:
         juce::StringArray keys;
         juce::File file;                        // where they are kept now
         juce::StringPairArray whyUnreadable;    // for the keys of values the program could not read
+        juce::StringArray parts;                // parts of the file with no key it can read, and why, in words
     };
 
     /** Told when values were set aside. */
@@ -169,6 +174,9 @@ private:
 
     // The values set aside so far, so that the same one is not set aside again.
     juce::StringPairArray setAsideSoFar { false };
+
+    // What a file written new beside the settings is no more open than, while there are none.
+    juce::File privateAs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneSettingsFile)
 };

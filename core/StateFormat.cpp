@@ -1,13 +1,12 @@
 #include "core/StateFormat.h"
 #include "core/ParameterTables.h"
 #include "core/ValueTreeStreamValidator.h"
+#include "core/XmlScanner.h"
 #include "hardware/steps/HardwareStepTables.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <string_view>
-#include <unordered_set>
 
 const juce::Identifier StateFormat::currentRootType    { "L_UMENTROPE_1_3_0" };
 const juce::Identifier StateFormat::legacyV200RootType { "L_UMENTROPE_2_0_0" };
@@ -311,38 +310,7 @@ namespace
         }
     }
 
-    //==============================================================================
-    struct XmlScanner
-    {
-        const char* text;
-        size_t length;
-        size_t pos = 0;
-
-        bool startsWith (const char* s) const
-        {
-            const auto n = std::strlen (s);
-            return length - pos >= n && std::memcmp (text + pos, s, n) == 0;
-        }
-
-        void skipPast (const char* terminator)
-        {
-            const auto n = std::strlen (terminator);
-
-            while (pos < length && ! startsWith (terminator))
-                ++pos;
-
-            pos = juce::jmin (length, pos + n);
-        }
-
-        /** Steps over a construct from its opener to its terminator, looked for after the
-            opener as the framework's parser does (so "<!-->" closes nothing). */
-        void skipConstruct (const char* opener, const char* terminator)
-        {
-            pos = juce::jmin (length, pos + std::strlen (opener));
-            skipPast (terminator);
-        }
-    };
-
+    // The framework's file reader steps over a byte order mark; its parser takes it for text.
     constexpr char byteOrderMark[] = "\xef\xbb\xbf";
     constexpr size_t byteOrderMarkLength = sizeof (byteOrderMark) - 1;
 
@@ -350,108 +318,6 @@ namespace
     {
         return length >= byteOrderMarkLength && std::memcmp (text, byteOrderMark, byteOrderMarkLength) == 0;
     }
-
-    /** Blanks as the parser's own: every C library locale calls these blanks. */
-    bool isAsciiBlank (char c) noexcept
-    {
-        return juce::CharacterFunctions::isWhitespace (c);
-    }
-
-    /** Whether the '&' at i starts an entity the parser reads within it: a name or number
-        of at most 12 letters, digits and '#', and its ';'. The parser steps past the end of
-        an unfinished one, and past the character after a broken number. */
-    bool isCompleteEntityAt (const char* text, size_t length, size_t i) noexcept
-    {
-        size_t n = 1;
-
-        while (i + n < length && n <= 12 && (juce::CharacterFunctions::isLetterOrDigit (text[i + n]) || text[i + n] == '#'))
-            ++n;
-
-        return n > 1 && i + n < length && text[i + n] == ';';
-    }
-
-    bool hasOnlyCompleteEntities (const char* text, size_t from, size_t to, size_t length) noexcept
-    {
-        for (auto* amp = static_cast<const char*> (std::memchr (text + from, '&', to - from)); amp != nullptr;
-             amp = static_cast<const char*> (std::memchr (amp + 1, '&', (size_t) (text + to - amp - 1))))
-        {
-            if (! isCompleteEntityAt (text, length, (size_t) (amp - text)))
-                return false;
-        }
-
-        return true;
-    }
-
-    /** Follows a start tag as the framework's parser reads it, until the parser would meet an
-        error there (after which it reads the rest of the tag as content). Blanks are the four
-        that every C library locale calls blanks. */
-    struct StartTagReading
-    {
-        enum class Step { name, attributeOrEnd, attributeName, beforeEquals, beforeValue, broken };
-        Step step = Step::name;
-        bool named = false;
-
-        static bool isNameChar (char c) noexcept
-        {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                    || c == '_' || c == '-' || c == ':' || c == '.';
-        }
-
-        static bool isBlank (char c) noexcept     { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-        /** A character outside values; next is the one after it (the tag ends at a '>'). */
-        void take (char c, char next) noexcept
-        {
-            if (step == Step::name)
-            {
-                if (isNameChar (c))
-                {
-                    named = true;
-                    return;
-                }
-
-                step = named ? Step::attributeOrEnd : Step::broken;
-            }
-
-            if (step == Step::attributeName)
-            {
-                if (isNameChar (c))
-                    return;
-
-                step = Step::beforeEquals;
-            }
-
-            switch (step)
-            {
-                case Step::attributeOrEnd:
-                    if (isNameChar (c))                         step = Step::attributeName;
-                    else if (! isBlank (c) && ! (c == '/' && next == '>'))  step = Step::broken;
-                    return;
-
-                case Step::beforeEquals:
-                    if (! isBlank (c))                          step = c == '=' ? Step::beforeValue : Step::broken;
-                    return;
-
-                case Step::beforeValue:
-                    if (! isBlank (c))                          step = Step::broken;
-                    return;
-
-                case Step::name:
-                case Step::attributeName:
-                case Step::broken:
-                default:
-                    return;
-            }
-        }
-
-        /** A quote that may open a value: whether the parser reads what follows as a value. */
-        bool opensValue() noexcept
-        {
-            const auto value = step == Step::beforeValue;
-            step = value ? Step::attributeOrEnd : Step::broken;
-            return value;
-        }
-    };
 }
 
 //==============================================================================
@@ -761,41 +627,7 @@ bool StateFormat::decodeTreeV200 (const juce::ValueTree& tree, LoadedState& resu
 //==============================================================================
 bool StateFormat::isWellFormedUtf8 (const void* data, size_t size) noexcept
 {
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-
-    for (size_t i = 0; i < size;)
-    {
-        const auto lead = bytes[i];
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        size_t extra = 0;
-        juce::uint8 low = 0x80, high = 0xbf;      // the range of the byte after the lead
-
-        if (lead >= 0xc2 && lead <= 0xdf)         extra = 1;
-        else if (lead == 0xe0)                    { extra = 2; low = 0xa0; }
-        else if (lead == 0xed)                    { extra = 2; high = 0x9f; }
-        else if (lead >= 0xe1 && lead <= 0xef)    extra = 2;
-        else if (lead == 0xf0)                    { extra = 3; low = 0x90; }
-        else if (lead == 0xf4)                    { extra = 3; high = 0x8f; }
-        else if (lead >= 0xf1 && lead <= 0xf3)    extra = 3;
-        else                                      return false;
-
-        if (size - i <= extra || bytes[i + 1] < low || bytes[i + 1] > high)
-            return false;
-
-        for (size_t k = 2; k <= extra; ++k)
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
-
-        i += extra + 1;
-    }
-
-    return true;
+    return XmlScanner::isWellFormedUtf8 (data, size);
 }
 
 bool StateFormat::isXmlSafeToParse (const char* text, size_t length)
@@ -816,223 +648,19 @@ bool StateFormat::isXmlSafeToParse (const char* text, size_t length, juce::uint6
     return true;
 }
 
+bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& budget)
+{
+    return XmlScanner::check (text, length, budget) == XmlScanner::Fault::none;
+}
+
 size_t StateFormat::xmlPrologLength (const char* text, size_t length)
 {
-    XmlScanner s { text, length };
-    s.pos = startsWithByteOrderMark (text, length) ? byteOrderMarkLength : 0;
-
-    while (s.pos < length)
-    {
-        if (isAsciiBlank (text[s.pos]))         ++s.pos;
-        else if (s.startsWith ("<!--"))         s.skipConstruct ("<!--", "-->");
-        else if (s.startsWith ("<?"))           s.skipConstruct ("<?", "?>");
-        else                                    break;
-    }
-
-    return s.pos;
+    return XmlScanner::prologLength (text, length);
 }
 
 bool StateFormat::mayHoldXml (const juce::String& text)
 {
     return text.containsChar ('<');
-}
-
-bool StateFormat::isXmlSafeToParse (const char* text, size_t length, XmlBudget& budget)
-{
-    // The framework's parser recurses once per element level and expands entities that a
-    // document type declares; the old format uses neither deep nesting nor declarations.
-    // Every attribute name it meets goes into the framework's process-wide string pool,
-    // which grows by sorted insertion: a few thousand distinct names cost nothing, a million
-    // cost minutes (and stay). The old format has fewer than a hundred. An entity in an
-    // attribute value makes the parser copy the value read so far, so a long value made of
-    // entities costs the square of its length: their cost is counted against a budget.
-
-    // Every bound below is measured on the bytes, which is what the parser meets only when
-    // they are UTF-8 (a host state or a preset of the oldest format is text of any bytes).
-    if (! isWellFormedUtf8 (text, length))
-        return false;
-
-    // The scan reads the text as the parser does, from where the parser starts: after a byte
-    // order mark, which its file reader steps over (and parseXml too).
-    //
-    // Entities are read in text and in start tags (values and, after an error there, the
-    // rest of the tag), never in comments, character data or processing instructions.
-    //
-    // The parser skips a processing instruction wherever it skips blanks; inside an element
-    // it then looks at what follows the instruction and the blanks, comments and further
-    // instructions after it: when that is text (or an entity), it rolls back to the
-    // instruction, reads no text there and starts again: it never returns from
-    // "<a><?x?>b</a>". Followed by markup or by the end of the text it goes on.
-    //
-    // The parser reads nothing after the document element, and its element ends where this
-    // scan's does or before (a tag it meets an error in, or one without a name, opens no
-    // element for it, while the scan counts it): the scan ends with the element.
-    XmlScanner s { text, length };
-    s.pos = startsWithByteOrderMark (text, length) ? byteOrderMarkLength : 0;
-    auto depth = budget.depth;
-    auto elements = budget.elements;
-    auto attributes = budget.attributes;
-    auto entityWorkLeft = budget.entityWorkLeft;
-    std::unordered_set<std::string_view> newNames;
-
-    while (s.pos < length)
-    {
-        if (text[s.pos] == '&' && ! isCompleteEntityAt (text, length, s.pos))
-            return false;
-
-        if (text[s.pos] != '<')
-        {
-            ++s.pos;
-            continue;
-        }
-
-        if (s.startsWith ("<!--"))              { s.skipConstruct ("<!--", "-->"); continue; }
-        if (s.startsWith ("<![CDATA["))         { s.skipConstruct ("<![CDATA[", "]]>"); continue; }
-        if (s.startsWith ("<!"))                return false;
-
-        if (s.startsWith ("<?"))
-        {
-            s.skipConstruct ("<?", "?>");
-
-            if (depth == budget.depth)          // in the prolog: the parser goes on to the element
-                continue;
-
-            for (;;)
-            {
-                while (s.pos < length && isAsciiBlank (text[s.pos]))
-                    ++s.pos;
-
-                if (s.startsWith ("<!--"))      s.skipConstruct ("<!--", "-->");
-                else if (s.startsWith ("<?"))   s.skipConstruct ("<?", "?>");
-                else                            break;
-            }
-
-            // A blank outside ASCII may be one to the parser or text: refused as text.
-            if (s.pos < length && text[s.pos] != '<')
-                return false;
-
-            continue;
-        }
-
-        if (s.startsWith ("</"))
-        {
-            const auto wasOpen = depth > budget.depth;
-            depth = juce::jmax (budget.depth, depth - 1);
-            s.skipPast (">");
-
-            if (wasOpen && depth == budget.depth)
-                break;
-
-            continue;
-        }
-
-        if (++elements > XmlBudget::maxElements || ++depth > XmlBudget::maxDepth)
-            return false;
-
-        // The start tag runs to the first '>' outside a quoted attribute value; quotes
-        // count only where a value may begin, right after '='. An attribute's name is the
-        // run of name characters before its '='.
-        //
-        // Outside its values a start tag holds no '<' and nothing but ASCII: the parser skips
-        // comments and instructions between attributes and takes what the C library's locale
-        // calls a blank for one. A value holds a '<' only where the parser reads the tag
-        // without an error up to it: after an error it reads the rest of the tag as content,
-        // and a value such as "<b><b>..." then nests as deep as it is long (a stack overflow).
-        // So the elements this scan counts are all the parser can meet.
-        ++s.pos;
-        StartTagReading reading;
-        char lastNonSpace = 0;
-        size_t runStart = 0, runEnd = 0, lastNameStart = length;
-        bool inRun = false;
-
-        while (s.pos < length && text[s.pos] != '>')
-        {
-            const auto c = text[s.pos];
-
-            if (c == '<' || (juce::uint8) c >= 0x80 || (c == '&' && ! isCompleteEntityAt (text, length, s.pos)))
-                return false;
-
-            if ((c == '"' || c == '\'') && lastNonSpace == '=')
-            {
-                const auto* close = static_cast<const char*> (std::memchr (text + s.pos + 1, c, length - s.pos - 1));
-                const auto end = close != nullptr ? (size_t) (close - text) + 1 : length;
-
-                if (! reading.opensValue() && std::memchr (text + s.pos + 1, '<', end - s.pos - 1) != nullptr)
-                    return false;
-
-                if (! hasOnlyCompleteEntities (text, s.pos + 1, end, length))
-                    return false;
-
-                // The parser appends each entity of a value to what it read of it so far.
-                const auto entities = (juce::uint64) std::count (text + s.pos + 1, text + end, '&');
-
-                if (entities > 0)
-                {
-                    const auto work = entities * (juce::uint64) (end - s.pos);
-
-                    if (work / entities != (juce::uint64) (end - s.pos) || work > entityWorkLeft)
-                        return false;
-
-                    entityWorkLeft -= work;
-                }
-
-                s.pos = end;
-                lastNonSpace = c;
-                continue;
-            }
-
-            reading.take (c, s.pos + 1 < length ? text[s.pos + 1] : 0);
-            const auto isSpace = juce::CharacterFunctions::isWhitespace (c);
-            const auto isNameChar = ! isSpace && c != '=' && c != '"' && c != '\'' && c != '/';
-
-            if (isNameChar && ! inRun)
-            {
-                inRun = true;
-                runStart = s.pos;
-            }
-            else if (! isNameChar && inRun)
-            {
-                inRun = false;
-                runEnd = s.pos;
-            }
-
-            if (c == '=')
-            {
-                // A name is looked at once, however many '=' follow it: each look reads it whole.
-                if (runStart != lastNameStart)
-                {
-                    const std::string_view name (text + runStart, runEnd - runStart);
-                    lastNameStart = runStart;
-
-                    if (budget.attributeNames.empty() || budget.attributeNames.count (std::string (name)) == 0)
-                        newNames.insert (name);
-                }
-
-                if (++attributes > XmlBudget::maxAttributes
-                     || budget.attributeNames.size() + newNames.size() > XmlBudget::maxAttributeNames)
-                    return false;
-            }
-
-            if (! isSpace)
-                lastNonSpace = c;
-
-            ++s.pos;
-        }
-
-        ++s.pos;
-
-        if (lastNonSpace == '/' && --depth == budget.depth)
-            break;
-    }
-
-    budget.elements = elements;
-    budget.attributes = attributes;
-    budget.entityWorkLeft = entityWorkLeft;
-
-    for (const auto& name : newNames)
-        budget.attributeNames.emplace (name);
-
-    return true;
 }
 
 std::unique_ptr<juce::XmlElement> StateFormat::parseXml (const char* text, size_t length)

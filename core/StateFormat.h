@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/XmlScanner.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <array>
 #include <bitset>
 #include <memory>
 #include <optional>
-#include <string>
-#include <unordered_set>
 #include <vector>
 
 /** The plain value of automatable index from the normalised 0..1 value of the older state
@@ -120,33 +120,13 @@ public:
     /** The bank that a load selects from the SNAPSHOT value found in bank 0. */
     static int truncatedBankNumber (float snapshotValue) noexcept;
 
-    /** How much copying the entities of attribute values may cost the framework's parser
-        (each entity it meets copies the value read so far: entities times the value's length,
-        summed over the values). Far above any file the program writes.
+    /** What the framework's parser may be given in one document, and what copying the entities
+        of attribute values may cost it (XmlScanner::Budget). Texts that end up in one document
+        draw on one budget: the values a settings file holds as its elements, parsed one by one
+        when the file is written, and then read as the whole file at the next start.
     */
-    static constexpr juce::uint64 maxEntityWork = (juce::uint64) 1 << 26;
-
-    /** What the framework's parser may be given in one document: how deep its elements nest
-        (it recurses per level), how many elements and attributes there are, how many distinct
-        attribute names (each goes into the framework's process-wide string pool, which grows
-        by sorted insertion) and what the entities of attribute values cost (maxEntityWork).
-        Texts that end up in one document draw on one budget: the values a settings file
-        holds as its elements, parsed one by one when the file is written, and then read as
-        the whole file at the next start.
-    */
-    struct XmlBudget
-    {
-        static constexpr int maxDepth = 32;
-        static constexpr int maxElements = 512;
-        static constexpr int maxAttributes = 65536;
-        static constexpr size_t maxAttributeNames = 1024;
-
-        int depth = 0;                  // the levels above the text's own elements
-        int elements = 0;
-        int attributes = 0;
-        std::unordered_set<std::string> attributeNames;
-        juce::uint64 entityWorkLeft = maxEntityWork;
-    };
+    using XmlBudget = XmlScanner::Budget;
+    static constexpr juce::uint64 maxEntityWork = XmlScanner::maxEntityWork;
 
     /** Whether the bytes are UTF-8 as RFC 3629 has it. The framework decodes a sequence that
         is no UTF-8 into other characters (a stray 0xbc is a '<' to it, 0xa6 a '&'), so what is
@@ -160,7 +140,8 @@ public:
         on "<a><?x?>b</a>"), no '<' in a start tag but in a value read as one, no unfinished
         entity where the parser reads entities, no document type. Comments, character data
         and instructions hold anything, and what follows the document element is not read.
-        A byte order mark at the start is stepped over. Linear in the text's length. */
+        A byte order mark at the start is stepped over. Linear in the text's length.
+        (XmlScanner::check, which also names what stops it.) */
     static bool isXmlSafeToParse (const char* text, size_t length);
 
     /** The same, taking the entities' cost from entityWorkLeft (for several texts that are

@@ -97,9 +97,13 @@ public:
             const auto setAsideAs = StandaloneSettingsCheck::setAside (file);
             unreadableMessage = unreadableSettingsMessage (reading.whyUnreadable, file, setAsideAs);
 
-            // A file that stayed where it was is not given to the framework at all.
+            // A file that stayed where it was is not given to the framework at all. The one
+            // written in its place is no more open than it was.
             if (setAsideAs != juce::File())
+            {
                 settings = &openSettings (file, StandaloneSettingsCheck::read (file));
+                settingsFile->keepAsPrivateAs (setAsideAs);
+            }
 
             std::cerr << unreadableMessage << std::endl;
         }

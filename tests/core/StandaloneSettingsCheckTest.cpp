@@ -338,7 +338,8 @@ TEST (StandaloneSettings, AFileOfEntitiesIsUnreadableAtOnce)
     for (auto* name : { "audioSetup", "lastStateFile", "somethingElse" })
     {
         settings.write ("<PROPERTIES><VALUE name=\"" + juce::String (name) + "\" val=\"" + amps + "\"/></PROPERTIES>");
-        EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file), "it is not XML the program can read") << name;
+        EXPECT_EQ (StandaloneSettingsCheck::whyUnreadable (settings.file),
+                   "it holds XML whose entities cost more to read than the program allows in a file") << name;
     }
 
     // The same count of entities spread over many short values would cost nothing, but no

@@ -11,7 +11,12 @@
 #include "support/StateBlocks.h"
 #include "support/TemporaryHome.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace lmt::test;
 
@@ -109,16 +114,30 @@ namespace
         juce::String key;
         juce::String element;                   // its VALUE element as it stands in the file
         enum { kept, setAsideAsRead, setAsideAsItStood } outcome;
-        bool frameworkReturns = true;           // false: the framework's parser never returns from it
+        bool readInSetAside = true;             // false: the framework reads no value from it (its parser never
+                                                // returns from it, or it is never closed)
     };
 
     struct StartCase
     {
+        StartCase (const char* whatItIs, std::vector<Foreign> valuesBeside, juce::String before = {}, juce::String attributes = {},
+                   juce::String lastStateFileName = lastStateFile)
+            : what (whatItIs), values (std::move (valuesBeside)), beforeDocument (std::move (before)),
+              documentAttributes (std::move (attributes)), stateFile (std::move (lastStateFileName)) {}
+
         const char* what;
         std::vector<Foreign> values;            // beside the session, or in its place (an own key)
         juce::String beforeDocument;            // before <PROPERTIES>
         juce::String documentAttributes;        // on <PROPERTIES>
-        juce::String stateFile = lastStateFile;
+        juce::String stateFile;
+
+        // Inside <PROPERTIES>: before the values, between the audio setup and the rest of the
+        // session, and after the values; and whether the file ends there, cut off.
+        juce::String atStart, between, atEnd;
+        bool cutOff = false;
+
+        // A part of the file that names no key the program can read, set aside as it stood.
+        juce::String partSetAside;
     };
 
     juce::String fileOf (const StartCase& c)
@@ -133,7 +152,31 @@ namespace
                 others << value.element;
         }
 
-        return c.beforeDocument + "<PROPERTIES" + c.documentAttributes + ">" + session (audioSetup, c.stateFile) + others + "</PROPERTIES>";
+        return c.beforeDocument + "<PROPERTIES" + c.documentAttributes + ">" + c.atStart + session (audioSetup + c.between, c.stateFile)
+               + others + c.atEnd + (c.cutOff ? "" : "</PROPERTIES>");
+    }
+
+    StartCase withStrayTags (const char* what, const char* atStart, const char* between, const char* atEnd)
+    {
+        StartCase c { what, { { "toolName", "<VALUE name=\"toolName\" val=\"tools\"/>", Foreign::kept, true } }, {}, {}, lastStateFile };
+        c.atStart = atStart;
+        c.between = between;
+        c.atEnd = atEnd;
+        return c;
+    }
+
+    StartCase beforeTheDocument (const char* what, const juce::String& before, std::vector<Foreign> values)
+    {
+        return { what, std::move (values), before, {}, lastStateFile };
+    }
+
+    StartCase endingIn (const char* what, std::vector<Foreign> values, const juce::String& atEnd, const juce::String& partSetAside)
+    {
+        StartCase c { what, std::move (values), {}, {}, lastStateFile };
+        c.atEnd = atEnd;
+        c.cutOff = true;
+        c.partSetAside = partSetAside;
+        return c;
     }
 
     const int entitiesAtTheBound = entitiesWithin (StateFormat::maxEntityWork);
@@ -170,6 +213,33 @@ namespace
         { "a last state file whose name holds XML's own characters",
           { { "toolName", "<VALUE name=\"toolName\" val=\"tools\"/>", Foreign::kept, true } },
           {}, {}, "/home/me/sessions/Mix <v2> & master.state" },
+
+        // Whatever stands beside the session: the framework's parser ends the document element
+        // at the first end tag, and reads no value after it.
+        withStrayTags ("a stray end tag before the values", "</x>", "", ""),
+        withStrayTags ("stray end tags between the values", "", "</VALUE></x>", ""),
+        withStrayTags ("a stray end tag after the values", "", "", "</x>"),
+        withStrayTags ("stray end tags before, between and after the values", "</x>", "</VALUE >", "</a></b>"),
+        withStrayTags ("a start tag never closed before the values", "<x>", "", ""),
+        { "a value never closed between the values",
+          { { "otherTool", "<VALUE name=\"otherTool\" val=\"1\">", Foreign::setAsideAsItStood, false },
+            { "toolName", "<VALUE name=\"toolName\" val=\"tools\"/>", Foreign::kept, true } }, {}, {}, lastStateFile },
+        beforeTheDocument ("a document type", "<!DOCTYPE PROPERTIES>\n",
+                           { { "toolName", "<VALUE name=\"toolName\" val=\"R&amp;B tools\"/>", Foreign::kept, true } }),
+        beforeTheDocument ("a document type declaring an entity a value names",
+                           "<?xml version=\"1.0\"?><!DOCTYPE PROPERTIES [<!ENTITY tools \"R&amp;B\">]>",
+                           { { "otherTool", "<VALUE name=\"otherTool\" val=\"&tools;\"/>", Foreign::setAsideAsItStood, true },
+                             { "toolName", "<VALUE name=\"toolName\" val=\"tools\"/>", Foreign::kept, true } }),
+
+        // Cut short after the session.
+        endingIn ("a file cut off after the values", { { "toolName", "<VALUE name=\"toolName\" val=\"tools\"/>", Foreign::kept, true } }, {}, {}),
+        endingIn ("a file cut off inside a value", { { "toolName", "<VALUE name=\"toolName\" val=\"tools\"/>", Foreign::kept, true },
+                                                     { "otherTool", "<VALUE name=\"otherTool\"><r><e a=\"x", Foreign::setAsideAsItStood, false } }, {}, {}),
+        endingIn ("a file ending in a comment never closed", { { "toolName", "<VALUE name=\"toolName\" val=\"tools\"/>", Foreign::kept, true } },
+                  "<!-- <VALUE name=\"commented\" val=\"1\"/>", "<!-- <VALUE name=\"commented\" val=\"1\"/>"),
+        endingIn ("a value whose name cannot be read, after the values",
+                  { { "toolName", "<VALUE name=\"toolName\" val=\"tools\"/>", Foreign::kept, true } },
+                  "<VALUE val=1 name=\"broken\"/></PROPERTIES>", "<VALUE val=1 name=\"broken\"/>"),
     };
 
     void PrintTo (const StartCase& c, std::ostream* os)     { *os << c.what; }
@@ -233,7 +303,7 @@ TEST_P (StandaloneSettingsStart, TakesTheSessionAndEveryValueThatFitsAndSetsAsid
 
         // What the framework reads there is what it read in the settings file; a value the
         // start could not read is there byte for byte.
-        if (value.frameworkReturns)
+        if (value.readInSetAside)
         {
             EXPECT_TRUE (juce::PropertiesFile (told.file, {}).getValue (value.key) == frameworkReading (value.element, value.key));
         }
@@ -249,11 +319,21 @@ TEST_P (StandaloneSettingsStart, TakesTheSessionAndEveryValueThatFitsAndSetsAsid
         EXPECT_EQ (next.values["audioSetup"], "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"default\"/>");
     }
 
-    EXPECT_EQ (timesTold, setAsideKeys.isEmpty() ? 0 : 1);
+    // A part that names no key is kept as it stood, and named by where it stood.
+    const auto anySetAside = ! setAsideKeys.isEmpty() || c.partSetAside.isNotEmpty();
+    EXPECT_EQ (told.parts.size(), c.partSetAside.isEmpty() ? 0 : 1);
+
+    if (c.partSetAside.isNotEmpty())
+    {
+        EXPECT_TRUE (setAsideText.contains (c.partSetAside)) << setAsideText;
+        EXPECT_TRUE (told.parts[0].contains ("line 1")) << told.parts[0];
+    }
+
+    EXPECT_EQ (timesTold, anySetAside ? 1 : 0);
     setAsideKeys.sort (false);
     told.keys.sort (false);
     EXPECT_EQ (told.keys, setAsideKeys);
-    EXPECT_EQ (settings.setAsideFiles().size(), setAsideKeys.isEmpty() ? 0 : 1);
+    EXPECT_EQ (settings.setAsideFiles().size(), anySetAside ? 1 : 0);
 
     // A start on the file the first one wrote, and its close: nothing more is set aside.
     {
@@ -264,18 +344,21 @@ TEST_P (StandaloneSettingsStart, TakesTheSessionAndEveryValueThatFitsAndSetsAsid
         EXPECT_TRUE (again.save().wasOk());
     }
 
-    EXPECT_EQ (timesTold, setAsideKeys.isEmpty() ? 0 : 1);
-    EXPECT_EQ (settings.setAsideFiles().size(), setAsideKeys.isEmpty() ? 0 : 1);
-    EXPECT_EQ (settings.folder.getNumberOfChildFiles (juce::File::findFiles), setAsideKeys.isEmpty() ? 1 : 2);
+    EXPECT_EQ (timesTold, anySetAside ? 1 : 0);
+    EXPECT_EQ (settings.setAsideFiles().size(), anySetAside ? 1 : 0);
+    EXPECT_EQ (settings.folder.getNumberOfChildFiles (juce::File::findFiles), anySetAside ? 2 : 1);
     EXPECT_EQ (gainTheStartGives (StandaloneSettingsCheck::read (settings.file).values), 4.0f);
 
     // The user is told which value, and why.
-    if (! setAsideKeys.isEmpty())
+    if (anySetAside)
     {
         const auto message = StandaloneSettingsFile::describe (told, settings.file);
 
         for (const auto& key : setAsideKeys)
             EXPECT_TRUE (message.contains ("\"" + key + "\"")) << message;
+
+        for (const auto& part : told.parts)
+            EXPECT_TRUE (message.contains (part)) << message;
 
         EXPECT_TRUE (message.contains (told.file.getFullPathName())) << message;
         EXPECT_FALSE (message.contains ("not XML the program can read")) << message;
@@ -284,7 +367,8 @@ TEST_P (StandaloneSettingsStart, TakesTheSessionAndEveryValueThatFitsAndSetsAsid
 
 INSTANTIATE_TEST_SUITE_P (Cases, StandaloneSettingsStart, ::testing::ValuesIn (startCases));
 
-// The reasons the user reads for a value the start could not read name what is in it.
+// The reasons the user reads for a value the start could not read name what is in it, and
+// nothing that is not.
 TEST (StandaloneSettingsStartReasons, NameWhatMakesAValueUnreadable)
 {
     const std::pair<juce::String, const char*> cases[] =
@@ -293,8 +377,21 @@ TEST (StandaloneSettingsStartReasons, NameWhatMakesAValueUnreadable)
         { elementsWithAttributes ("x", 2000), "holds more XML elements than the program reads (512 in a file)" },
         { "<VALUE name=\"x\">" + juce::String::repeatedString ("<a>", 40) + juce::String::repeatedString ("</a>", 40) + "</VALUE>",
           "holds XML nested deeper than the program reads (32 levels in a file)" },
-        { entities ("x", entitiesAtTheBound + 1), "holds XML whose attributes, attribute names or entities cost more to read than the program allows in a file" },
+        { "<VALUE name=\"x\">" + juce::String::repeatedString ("<a>", 10) + "<?pi?><b/>" + juce::String::repeatedString ("<a>", 30)
+              + juce::String::repeatedString ("</a>", 40) + "</VALUE>",
+          "holds XML nested deeper than the program reads (32 levels in a file)" },
+        { entities ("x", entitiesAtTheBound + 1), "holds XML whose entities cost more to read than the program allows in a file" },
         { "<VALUE name=\"x\"><a>t<b><c/></b></a></VALUE>", "holds XML the framework cannot read back" },
+        { juce::String::fromUTF8 ("<VALUE name=\"x\"><\xc3\xa9/></VALUE>"), "holds an XML tag with a character outside ASCII outside its quoted values" },
+        { "<VALUE name=\"x\" val=\"x & y\"/>", "holds an '&' that begins no XML entity" },
+        { "<VALUE name=\"x\">R & B</VALUE>", "holds an '&' that begins no XML entity" },
+        { "<VALUE name=\"x\"><!DOCTYPE a><a/></VALUE>", "holds an XML declaration of a kind the program does not read" },
+        { "<VALUE name=\"x\"><a b=\"1\" <c/></a></VALUE>", "holds an XML tag with a '<' inside it" },
+        { "<VALUE name=\"x\"><b></c><d/></b></VALUE>", "holds an XML end tag that closes no element" },
+        { "<VALUE name=\"x\"><b></VALUE>", "holds an XML element that is never closed" },
+        { "<VALUE name=\"x\" val=\"1\">", "is an XML element that is never closed" },
+        { "<VALUE name=\"x\" val=1/>", "holds an XML tag that is not well formed" },
+        { "<VALUE name=\"x\"><a b=\"1\">t</b></VALUE>", "holds an XML end tag that closes no element" },
     };
 
     for (const auto& [element, why] : cases)
@@ -311,35 +408,137 @@ TEST (StandaloneSettingsStartReasons, NameWhatMakesAValueUnreadable)
 }
 
 // Without a plug-in state it can read, or with no settings it can tell apart, there is no
-// session to take: the file is set aside whole, as before.
+// session to take: the file is set aside whole, and the user told why; so it is where what
+// cannot be read names no key and may have held the session, and where nothing else would
+// tell the user that the file is not taken as it stands.
 TEST (StandaloneSettingsStartReasons, AFileWithoutAReadableStateIsUnreadableWhole)
 {
-    const juce::String cases[] =
+    const std::pair<juce::String, const char*> cases[] =
     {
-        "<PROPERTIES>" + session() + "<VALUE name=\"filterState\" val=\"-1.AAAA\"/>" + elementsWithAttributes ("x", 2000) + "</PROPERTIES>",
-        "<PROPERTIES><VALUE name=\"filterState\">" + neverReturns + "</VALUE>" + elementsWithAttributes ("x", 2000) + "</PROPERTIES>",
-        "<PROPERTIES>" + session() + elementsWithAttributes ("x", 2000),                                           // cut off
-        "<SETTINGS>" + session() + "</SETTINGS>",
-        "<PROPERTIES>" + juce::String::repeatedString ("<VALUE name=\"x\" val=\"1\"/>", 513) + "</PROPERTIES>",
+        { "<PROPERTIES>" + session() + "<VALUE name=\"filterState\" val=\"-1.AAAA\"/>" + elementsWithAttributes ("x", 2000) + "</PROPERTIES>",
+          "the plug-in's state in it is damaged" },
+        { "<PROPERTIES><VALUE name=\"filterState\">" + neverReturns + "</VALUE>" + elementsWithAttributes ("x", 2000) + "</PROPERTIES>",
+          "the plug-in's state in it holds an XML processing instruction, which the framework's XML reader may never return from" },
+        { "<PROPERTIES>" + session().replace ("<VALUE name=\"filterState\" val=\"", "<VALUE name=\"filterState\" val=\"1") + "</PROPERTIES>",
+          "the plug-in's state in it is damaged" },
+        { "<PROPERTIES><VALUE name=\"filterState\" val=\"" + stateWithGain (4.0f) + "\">" + defaultAudioSetup + "</PROPERTIES>",
+          "the plug-in's state in it is an XML element that is never closed" },
+        { "<SETTINGS>" + session() + "</SETTINGS>", "it holds no settings" },
+        { "<!DOCTYPE PROPERTIES [<!ENTITY s \"" + stateWithGain (4.0f) + "\">]><PROPERTIES><VALUE name=\"filterState\" val=\"&s;\"/></PROPERTIES>",
+          "the plug-in's state in it holds an entity that the file's document type may declare, which the program does not read" },
+        { "<PROPERTIES><!-- " + session(), "it ends inside an XML element, as if cut off" },
+        { "<PROPERTIES><VALUE val=1 name=\"filterState\" val=\"" + stateWithGain (4.0f) + "\"/></PROPERTIES>",
+          "it holds an XML tag that is not well formed" },
+        { "<PROPERTIES></x><VALUE name=\"windowX\" val=\"12\"/></PROPERTIES>", "it holds an XML end tag that closes no element" },
+        { "<PROPERTIES>" + juce::String::repeatedString ("<a>", 20000), "it holds XML nested deeper than the program reads (32 levels in a file)" },
     };
 
-    for (const auto& text : cases)
+    for (const auto& [text, why] : cases)
     {
         SCOPED_TRACE (text.substring (0, 120));
         const auto reading = StandaloneSettingsCheck::read (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
-        EXPECT_NE (reading.whyUnreadable, "");
+        EXPECT_EQ (reading.whyUnreadable, why);
         EXPECT_EQ (reading.values.size(), 0);
         EXPECT_TRUE (reading.unreadable.empty());
     }
 
     // A file the program cannot read is never written over.
     const SettingsHome settings;
-    ASSERT_TRUE (settings.file.replaceWithText (cases[0]));
+    ASSERT_TRUE (settings.file.replaceWithText (cases[0].first));
     const auto before = settings.file.loadFileAsString();
     StandaloneSettingsFile file (settings.file, std::nullopt);
     file.getSettings().setValue ("filterState", stateWithGain (2.0f));
     EXPECT_TRUE (file.save().failed());
     EXPECT_EQ (settings.file.loadFileAsString(), before);
+}
+
+// A file of more values than the program reads one by one, the session after them: the session
+// is taken wherever it stands, the values past the bound are set aside by key as they stood
+// (past a second bound as one part), those read and not kept are set aside as read, and no
+// value is lost: each one is in the next file or in the file set aside.
+TEST (StandaloneSettingsStartReasons, MoreValuesThanTheProgramReadsCostNeitherTheSessionNorAValue)
+{
+    using Check = StandaloneSettingsCheck;
+
+    struct Case
+    {
+        const char* what;
+        int values;
+        bool partPastTheKeys;       // past both bounds, the rest is set aside as one part
+    };
+
+    const Case cases[] =
+    {
+        { "520 small values before the session", 520, false },
+        { "6,000 small values before the session", 6000, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const SettingsHome settings;
+        juce::String values;
+
+        for (int i = 0; i < c.values; ++i)
+            values << "<VALUE name=\"v" << i << "\" val=\"" << i << "\"/>\n";
+
+        ASSERT_TRUE (settings.file.replaceWithText ("<PROPERTIES>\n" + values + session() + "</PROPERTIES>\n", false, false, "\n"));
+
+        auto reading = Check::read (settings.file);
+        ASSERT_EQ (reading.whyUnreadable, "");
+        EXPECT_EQ (gainTheStartGives (reading.values), 4.0f);
+        EXPECT_EQ (reading.values["windowX"], "124");
+
+        // Past the bound, by key, as they stood.
+        const auto pastTheBound = juce::jmin (c.values, Check::maxValuesReadOneByOne + Check::maxValuesSetAsideOneByOne) - Check::maxValuesReadOneByOne;
+        ASSERT_EQ (reading.unreadable.size(), (size_t) pastTheBound + (c.partPastTheKeys ? 1 : 0));
+
+        for (int i = 0; i < pastTheBound; ++i)
+        {
+            const auto& value = reading.unreadable[(size_t) i];
+            const juce::String key ("v" + juce::String (Check::maxValuesReadOneByOne + i));
+            ASSERT_EQ (value.key, key);
+            EXPECT_EQ (value.why, "is past the 512 values the program reads in a file");
+            EXPECT_EQ (value.element.toString(), "<VALUE name=\"" + key + "\" val=\"" + key.substring (1) + "\"/>");
+        }
+
+        if (c.partPastTheKeys)
+        {
+            const auto& part = reading.unreadable.back();
+            EXPECT_EQ (part.key, "");
+            EXPECT_EQ (part.part, "the values from line " + juce::String (2 + Check::maxValuesReadOneByOne + Check::maxValuesSetAsideOneByOne) + " on");
+            EXPECT_TRUE (part.element.toString().startsWith ("<VALUE name=\"v4608\"")) << part.element.toString().substring (0, 40);
+        }
+
+        StandaloneSettingsFile::SetAside told;
+
+        {
+            StandaloneSettingsFile start (settings.file, std::move (reading), std::nullopt);
+            start.onValuesSetAside = [&] (const StandaloneSettingsFile::SetAside& setAside) { told = setAside; };
+            ASSERT_TRUE (start.setAsideValuesThatDoNotFit().wasOk());
+        }
+
+        const auto next = Check::read (settings.file);
+        ASSERT_EQ (next.whyUnreadable, "");
+        EXPECT_TRUE (next.isTakenWhole);
+        EXPECT_EQ (gainTheStartGives (next.values), 4.0f);
+
+        const juce::PropertiesFile setAside (told.file, {});
+        int kept = 0;
+
+        for (int i = 0; i < c.values; ++i)
+        {
+            const juce::String key ("v" + juce::String (i));
+            const auto isKept = next.values.containsKey (key);
+            kept += isKept ? 1 : 0;
+            ASSERT_NE (isKept, setAside.containsKey (key)) << key;
+            ASSERT_EQ (isKept ? next.values[key] : setAside.getValue (key), juce::String (i)) << key;
+        }
+
+        EXPECT_GT (kept, 400);
+        EXPECT_EQ (told.parts.size(), c.partPastTheKeys ? 1 : 0);
+        EXPECT_TRUE (StandaloneSettingsFile::describe (told, settings.file).contains ("\"v512\" (it is past the 512 values the program reads in a file)"));
+    }
 }
 
 namespace
@@ -445,22 +644,66 @@ namespace
     }
 }
 
-// Beside a private settings file, what is set aside is private too: a value the start could not
-// read, one with no room, and the whole file the start could not read.
-TEST (StandaloneSettingsStartReasons, WhatIsSetAsideIsAsPrivateAsTheSettings)
+namespace
+{
+    // The start and a run as the application makes them: a file it cannot read at all is set
+    // aside whole and the settings are written new, no more open than it was; what it cannot
+    // read or has no room for is set aside; the framework then sets its audio setup (one of 600
+    // MIDI inputs has no room in the file) and the plug-in's state, which are written.
+    void startAndRun (const juce::File& file, int midiInputs)
+    {
+        auto reading = StandaloneSettingsCheck::read (file);
+        std::unique_ptr<StandaloneSettingsFile> settings;
+
+        if (reading.whyUnreadable.isEmpty())
+        {
+            settings = std::make_unique<StandaloneSettingsFile> (file, std::move (reading), std::nullopt);
+        }
+        else
+        {
+            const auto setAsideAs = StandaloneSettingsCheck::setAside (file);
+            ASSERT_NE (setAsideAs, juce::File());
+            settings = std::make_unique<StandaloneSettingsFile> (file, StandaloneSettingsCheck::read (file), std::nullopt);
+            settings->keepAsPrivateAs (setAsideAs);
+        }
+
+        ASSERT_TRUE (settings->setAsideValuesThatDoNotFit().wasOk());
+        settings->getSettings().setValue ("audioSetup", audioSetupWithMidiInputs (midiInputs));
+        settings->getSettings().setValue ("filterState", stateWithGain (2.0f));
+        const auto saved = settings->save();
+        ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+    }
+
+    // What the process gives a file it makes.
+    mode_t newFileMode (const SettingsHome& settings)
+    {
+        const auto probe = settings.home.folder.getChildFile ("probe");
+        probe.create();
+        return modeOf (probe);
+    }
+}
+
+// Beside a private settings file, every file the program writes is private too: what it sets
+// aside (a value the start could not read, one with no room, a file of values set aside by an
+// earlier version and given back), the whole file the start could not read, and the settings
+// file written in its place, with what is set aside while there is none.
+TEST (StandaloneSettingsStartReasons, EveryFileBesideTheSettingsIsAsPrivateAsTheSettings)
 {
     struct Case
     {
         const char* what;
         juce::String text;
-        const char* pattern;
+        bool setAsideWhole;
+        bool setAsideEarlierOpenToAll;      // the start is run once before, and what it set aside opened up
     };
 
     const Case cases[] =
     {
-        { "a value the start cannot read", "<PROPERTIES>" + session() + elementsWithAttributes ("x", 2000) + "</PROPERTIES>", "*.set-aside" },
-        { "a value there is no room for", "<PROPERTIES>" + session() + elementsWithAttributes ("x", 510) + "</PROPERTIES>", "*.set-aside" },
-        { "a file the start cannot read", "<PROPERTIES><VALUE name=\"filterState\" val=\"-1.AAAA\"/></PROPERTIES>", "*.unreadable" },
+        { "a value the start cannot read", "<PROPERTIES>" + session() + elementsWithAttributes ("x", 2000) + "</PROPERTIES>", false, false },
+        { "a value there is no room for", "<PROPERTIES>" + session() + elementsWithAttributes ("x", 510) + "</PROPERTIES>", false, false },
+        { "a value the start cannot read, set aside as before by an earlier version, open to all",
+          "<PROPERTIES>" + session() + elementsWithAttributes ("x", 2000) + "</PROPERTIES>", false, true },
+        { "a file the start cannot read", "<PROPERTIES><VALUE name=\"filterState\" val=\"-1.AAAA\"/></PROPERTIES>", true, false },
     };
 
     for (const auto& c : cases)
@@ -469,31 +712,124 @@ TEST (StandaloneSettingsStartReasons, WhatIsSetAsideIsAsPrivateAsTheSettings)
         {
             SCOPED_TRACE (juce::String (c.what) + ", mode " + juce::String (mode == 0600u ? "0600" : "0640"));
             const SettingsHome settings;
-            ASSERT_TRUE (settings.file.replaceWithText (c.text));
-            ASSERT_EQ (::chmod (settings.file.getFullPathName().toRawUTF8(), mode), 0);
-
-            auto reading = StandaloneSettingsCheck::read (settings.file);
-
-            if (reading.whyUnreadable.isNotEmpty())
+            const auto writeTheFile = [&]
             {
-                ASSERT_NE (StandaloneSettingsCheck::setAside (settings.file), juce::File());
-            }
-            else
+                ASSERT_TRUE (settings.file.replaceWithText (c.text));
+                ASSERT_EQ (::chmod (settings.file.getFullPathName().toRawUTF8(), mode), 0);
+            };
+
+            writeTheFile();
+
+            // Set aside while there is no settings file, after the whole file was: an audio setup
+            // with no room in the file.
+            const auto midiInputs = c.setAsideWhole ? 600 : 2;
+
+            if (c.setAsideEarlierOpenToAll)
             {
-                StandaloneSettingsFile file (settings.file, std::move (reading), std::nullopt);
-                ASSERT_TRUE (file.setAsideValuesThatDoNotFit().wasOk());
-                EXPECT_EQ (modeOf (settings.file), mode);
+                startAndRun (settings.file, midiInputs);
+                ASSERT_EQ (settings.setAsideFiles().size(), 1);
+                ASSERT_EQ (::chmod (settings.setAsideFiles()[0].getFullPathName().toRawUTF8(), 0644), 0);
+                writeTheFile();
             }
 
-            // A file made new gets what the process gives one, less what the settings lack; a
-            // file moved aside keeps its own.
-            const auto probe = settings.home.folder.getChildFile ("probe");
-            ASSERT_TRUE (probe.create().wasOk());
-            const auto newFileMode = modeOf (probe);
+            startAndRun (settings.file, midiInputs);
 
-            const auto setAside = settings.folder.findChildFiles (juce::File::findFiles, false, c.pattern);
+            // What is made new gets what the process gives a file, less what the settings lack;
+            // a file moved aside keeps its own, and so does the settings file.
+            const auto madeNew = mode & newFileMode (settings);
+            const auto setAside = settings.setAsideFiles();
             ASSERT_EQ (setAside.size(), 1);
-            EXPECT_EQ (modeOf (setAside[0]), juce::String (c.pattern) == "*.unreadable" ? mode : (mode & newFileMode));
+            EXPECT_EQ (modeOf (setAside[0]), madeNew);
+            EXPECT_EQ (modeOf (settings.file), c.setAsideWhole ? madeNew : mode);
+
+            const auto unreadable = settings.folder.findChildFiles (juce::File::findFiles, false, "*.unreadable");
+            ASSERT_EQ (unreadable.size(), c.setAsideWhole ? 1 : 0);
+
+            if (c.setAsideWhole)
+            {
+                EXPECT_EQ (modeOf (unreadable[0]), mode);
+            }
+
+            // Nothing else is there, and nothing is more open than the settings were.
+            EXPECT_EQ (settings.folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), c.setAsideWhole ? 3 : 2);
+
+            for (const auto& file : settings.folder.findChildFiles (juce::File::findFiles, false))
+                EXPECT_EQ (modeOf (file) & ~mode, 0u) << file.getFileName();
         }
     }
+}
+
+// While the settings are written, the file that takes their place holds them before it does:
+// from the moment it is made it is no more open than the settings (a file opened while it is
+// more open can be read through once the settings are in it). Watched as the folder changes,
+// until the file being written is seen, or a minute.
+TEST (StandaloneSettingsStartReasons, TheFileThatTakesTheSettingsPlaceIsNeverMoreOpen)
+{
+    const SettingsHome settings;
+    constexpr int valueBytes = 8 * 1024 * 1024;
+    ASSERT_TRUE (settings.file.replaceWithText ("<PROPERTIES>" + session() + "<VALUE name=\"otherTool\" val=\""
+                                                + juce::String::repeatedString ("x", valueBytes) + "\"/></PROPERTIES>"));
+    ASSERT_EQ (::chmod (settings.file.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto watch = ::inotify_init1 (IN_NONBLOCK);
+    ASSERT_GE (watch, 0);
+    ASSERT_GE (::inotify_add_watch (watch, settings.folder.getFullPathName().toRawUTF8(), IN_CREATE | IN_MODIFY), 0);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> seen { 0 };
+    std::vector<mode_t> modes;
+
+    std::thread watcher ([&]
+    {
+        alignas (struct inotify_event) char buffer[4096];
+
+        while (! done)
+        {
+            pollfd ready { watch, POLLIN, 0 };
+
+            if (::poll (&ready, 1, 50) <= 0)
+                continue;
+
+            for (auto n = ::read (watch, buffer, sizeof (buffer)); n > 0; n = ::read (watch, buffer, sizeof (buffer)))
+            {
+                for (char* at = buffer; at < buffer + n;)
+                {
+                    const auto* event = reinterpret_cast<const struct inotify_event*> (at);
+                    at += sizeof (struct inotify_event) + event->len;
+                    struct stat info {};
+
+                    if (event->len == 0 || settings.folder.getChildFile (event->name) == settings.file
+                         || ::stat (settings.folder.getChildFile (event->name).getFullPathName().toRawUTF8(), &info) != 0)
+                        continue;
+
+                    modes.push_back (info.st_mode & 07777);
+                    ++seen;
+                }
+            }
+        }
+    });
+
+    {
+        StandaloneSettingsFile file (settings.file, std::nullopt);
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 60000;
+
+        for (int write = 0; seen == 0 && juce::Time::getMillisecondCounter() < giveUpAt; ++write)
+        {
+            file.getSettings().setValue ("windowX", write);
+
+            if (! file.save().wasOk())
+                break;
+        }
+    }
+
+    done = true;
+    watcher.join();
+    ::close (watch);
+
+    ASSERT_GT (seen.load(), 0) << "the file being written was never seen";
+
+    for (const auto mode : modes)
+        EXPECT_EQ (mode & ~0600u, 0u) << std::oct << mode;
+
+    EXPECT_EQ (modeOf (settings.file), 0600u);
 }

@@ -11,14 +11,19 @@
 # - the session with an audio setup the framework's parser never returns from;
 # - the session after a comment of 9 KB, or with an attribute of 9 KB on the document element
 #   (the framework's first look at a file reads 8,192 bytes: it saw no settings there);
-# - the session with a last state file named "Mix <v2> & master.state".
+# - the session with a last state file named "Mix <v2> & master.state";
+# - the session after a stray end tag, with stray end tags between its values, or after them
+#   (the framework's parser ends the settings at the first end tag, and reads no value after
+#   it); after 520 small values of another program; after a document type.
 # The start takes the session and every value that fits: a value it has no room for, or cannot
 # read, is set aside beside the file ("... .set-aside", as private as the file; one it cannot
 # read byte for byte as it stood) and named in a message box, and no more is said. A knob
 # turned with the mouse wheel is written while the program runs and at its close; the next
 # start takes that session without a message and sets nothing more aside.
-# Then Options > "Save current state..." as "Mix <v2> & master.state", twice: the settings keep
-# that last state file, and nothing is set aside.
+# Then the same values set aside again where a file of them was left by an earlier version,
+# open to all: it is kept, no more open than the settings. And Options > "Save current
+# state..." as "Mix <v2> & master.state", twice: the settings keep that last state file, and
+# nothing is set aside.
 #
 #   run_settings_room_test.sh STANDALONE_BINARY PRESET_TOOL
 #
@@ -45,9 +50,10 @@ settings_of() {
     sub elements { my ($name, $n) = @_; "<VALUE name=\"$name\"><r>" . ("<e a=\"" . ("x" x 200) . "\"/>") x ($n - 1) . "</r></VALUE>" }
     my $lastStateFile = $shape eq "odd-state-file" ? "/home/me/sessions/$oddStateFile" : "/home/me/sessions/mix.state";
     my $audioSetup = "";
-    my $session = "<VALUE name=\"shouldMuteInput\" val=\"1\"/><VALUE name=\"filterState\" val=\"$state\"/>"
+    my $between = $shape eq "stray-between" ? "</VALUE></x>" : "";
+    my $session = "<VALUE name=\"shouldMuteInput\" val=\"1\"/>$between<VALUE name=\"filterState\" val=\"$state\"/>"
                 . "<VALUE name=\"lastStateFile\" val=\"" . attribute ($lastStateFile) . "\"/>";
-    my ($before, $rootAttributes, $others, $element) = ("", "", "", "");
+    my ($before, $rootAttributes, $atStart, $others, $element) = ("", "", "", "", "");
     my $toolName = "<VALUE name=\"toolName\" val=\"R&amp;B tools\"/>";
 
     if ($shape eq "alone-510") {
@@ -70,10 +76,16 @@ settings_of() {
     elsif ($shape eq "comment-9k")          { $before = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- " . ("n" x 9000) . " -->\n"; $others = $toolName; }
     elsif ($shape eq "attribute-9k")        { $rootAttributes = " note=\"" . ("n" x 9000) . "\""; $others = $toolName; }
     elsif ($shape eq "odd-state-file")      { $others = $toolName; }
+    elsif ($shape eq "stray-before")        { $atStart = "</x>"; $others = $toolName; }
+    elsif ($shape eq "stray-between")       { $others = $toolName; }
+    elsif ($shape eq "stray-after")         { $others = $toolName . "</x></VALUE>"; }
+    elsif ($shape eq "over-512")            { $atStart = join ("", map { "<VALUE name=\"v$_\" val=\"$_\"/>\n" } 0 .. 519);
+                                              $element = "<VALUE name=\"v519\" val=\"519\"/>"; }
+    elsif ($shape eq "doctype")             { $before = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE PROPERTIES>\n"; $others = $toolName; }
     else { die "no shape $shape"; }
 
     open (my $out, ">", $elementFile) or die; print $out $element; close $out;
-    print $before, "<PROPERTIES$rootAttributes>", $audioSetup, $session, $others, "</PROPERTIES>";' \
+    print $before, "<PROPERTIES$rootAttributes>", $atStart, $audioSetup, $session, $others, "</PROPERTIES>";' \
     "$1" "$work/start.base64" "$work/element.txt" "$ODD_STATE_FILE"
 }
 
@@ -100,6 +112,11 @@ shapes=(
   "comment-9k|||toolName|1"
   "attribute-9k|||toolName|1"
   "odd-state-file|||toolName|1"
+  "stray-before|||toolName|1"
+  "stray-between|||toolName|1"
+  "stray-after|||toolName|1"
+  "over-512|v519|as-stood|v0|1"
+  "doctype|||toolName|1"
 )
 
 for entry in "${shapes[@]}"; do
@@ -169,6 +186,27 @@ for entry in "${shapes[@]}"; do
          [ "$(mode_of "$settings")" = 600 ]'
   check "$what: nothing the sanitizers or the runtime report" '! grep -qi "runtime error\|Sanitizer" "$work/err.txt"'
 done
+
+echo "== the same values set aside again, where an earlier version left a file of them open to all"
+what="set aside again"
+rm -rf "$home/.config"/*
+settings_of session-2000 > "$settings"
+chmod 600 "$settings"
+cp "$settings" "$work/original.settings"
+start_standalone
+check "$what: the value is set aside" 'wait_for set_aside_shown 100 && [ "$(set_aside_files)" = 1 ]'
+dismiss "$SET_ASIDE_TITLE"
+close_normally 20
+cp "$settings.set-aside" "$work/first.set-aside"
+chmod 644 "$settings.set-aside"
+cp "$work/original.settings" "$settings"
+chmod 600 "$settings"
+start_standalone
+check "$what: the user is told again, and the file left is the one kept" \
+      'wait_for set_aside_shown 100 && [ "$(set_aside_files)" = 1 ] && cmp -s "$settings.set-aside" "$work/first.set-aside"'
+check "$what: it is no more open than the settings" '[ "$(mode_of "$settings.set-aside")" = 600 ]'
+dismiss "$SET_ASIDE_TITLE"
+close_normally 20
 
 echo "== Save current state... as \"$ODD_STATE_FILE\", twice"
 rm -rf "$home/.config"/*
