@@ -363,7 +363,9 @@ TEST_F (Knobs, HeldFor200MsAKnobAuditionsItsBandOnBothChannelsInStereoAndZeroOnR
         // takes to get there; one released before any message was handled was never held that
         // long.
         if (c.held)
+        {
             EXPECT_TRUE (pumpUntil (auditioned)) << "no audition within a minute of the press";
+        }
 
         EXPECT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_LEFT), c.expectLeft);
         EXPECT_EQ ((int) rig.nonAutomatable (FILTER_AUDITION_RIGHT), c.expectRight);
