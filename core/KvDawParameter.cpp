@@ -194,6 +194,9 @@ void KvDawParameter::automatableParamChanged (int, float plain)
     const auto n = normalisedPositionOf (plain);
     float previous;
 
+    // A value held from the controller came before this one.
+    traffic.dropHeld();
+
     // The host has the value already when it is the one shown (a whole state applied again
     // in its bank application, a load the host read back when its call returned): telling it
     // again would count as a change made after the state, after a preset's, say. Unless an

@@ -20,8 +20,9 @@
 
     A value the plug-in hands over for the host never reaches the host after a write of the
     host's own: one the router still holds is dropped by the write, and one the wrapper may
-    still be holding for its next process call is followed by the host's value. The host and
-    the plug-in end on the host's write.
+    still be holding for its next process call is followed by the host's value (unless the
+    host is known to keep its own value and pass the plug-in's back). The host and the plug-in
+    end on the host's write.
 
     A host write stays marked as on its way until its update has delivered it. Whatever
     the store shows the host in the meantime (a change of its own, or a whole-state change

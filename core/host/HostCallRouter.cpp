@@ -87,6 +87,14 @@ public:
         change();
     }
 
+    /** Any thread: whether a value is about to be handed to the wrapper (one that waits for
+        the processing or for the end of a host's state call is not). */
+    bool isHandingOver()
+    {
+        const juce::ScopedLock sl (lock);
+        return processing && ! pending.empty() && ! router.isHostStateLoadUnderWay();
+    }
+
     /** Any thread: the host's state call has returned, so what waited may go now. */
     void stateLoadEnded()
     {
@@ -279,6 +287,11 @@ void HostCallRouter::setHostProcessing (bool isProcessing)
 {
     if (! processCalls.setProcessing (isProcessing) && onProcessingStopped != nullptr)
         onProcessingStopped();
+}
+
+bool HostCallRouter::isHandingOver() const
+{
+    return handOver != nullptr && handOver->isHandingOver();
 }
 
 bool HostCallRouter::isHostUiThreadAwayFromMessageLoop() const noexcept

@@ -110,6 +110,10 @@ public:
 
     enum class Route { direct, hostRunLoop, valuesOnly };
 
+    /** Whether a value is about to be handed to the wrapper, to go out with the processing:
+        one has been given and not handed over yet, and nothing holds it back. Any thread. */
+    bool isHandingOver() const;
+
     /** Where a call made now on the calling thread goes. */
     Route currentRoute() const noexcept;
 

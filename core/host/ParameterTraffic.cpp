@@ -6,9 +6,9 @@ namespace
 {
     // Flags of the records.
     constexpr std::uint64_t cameBack = 1, withdrawn = 2;                // a value handed over
-    constexpr std::uint64_t controllerCopyCame = 1;                     // a write with a process call
     constexpr std::uint64_t processCopyCame = 1, wasHeld = 2;           // a value through the controller
-    constexpr std::uint64_t live = 1, isOwnValue = 2;                   // the held value
+    constexpr std::uint64_t live = 1;                                   // the held value
+    constexpr std::uint64_t ownRecord = std::uint64_t (1) << 24;        // what the held value matched
 
     constexpr std::uint64_t flagBits = 0xffff;
     constexpr std::uint64_t countLimit = (std::uint64_t (1) << 48) - 1;
@@ -88,33 +88,45 @@ ParameterTraffic::Verdict ParameterTraffic::arriving (float value, Way way, Proc
             if (valueBitsOf (h) == bits && ! expired)
             {
                 if (clearFlag (held, h, live))
-                {
-                    auto c = lastControllerWrite.value.load();
-
-                    if (tagOf (c) == tagOf (h))
-                        setFlag (lastControllerWrite, c, processCopyCame);
-                }
+                    if (auto* entry = controllerWriteTagged (tagOf (h)))
+                    {
+                        auto c = entry->value.load();
+                        setFlag (*entry, c, processCopyCame);
+                    }
             }
-            else if (before && clearFlag (held, h, live) && expired && has (h, isOwnValue))
+            else if (before && clearFlag (held, h, live) && expired)
             {
-                calls.learnHostPassesValuesBack();
+                wasACopy (calls);
             }
         }
 
-        // The first copy of a process call after a write through the controller closes it:
-        // the same value is that write again, and goes; another is the host's newer one.
-        auto c = lastControllerWrite.value.load();
+        // The first copy of a process call after writes through the controller closes them:
+        // the same value as one of them is that write again, and goes; another is the host's
+        // newer one.
+        auto secondCopy = false;
 
-        if (! has (c, processCopyCame))
+        for (auto& entry : controllerWrites)
         {
-            const auto arrivedAt = countWith (c, lastControllerWrite.calls);
+            auto c = entry.value.load();
 
-            if (arrivedAt.has_value() && call > *arrivedAt && setFlag (lastControllerWrite, c, processCopyCame)
+            if (c == 0 || has (c, processCopyCame))
+                continue;
+
+            const auto arrivedAt = countWith (c, entry.calls);
+
+            if (arrivedAt.has_value() && call > *arrivedAt && setFlag (entry, c, processCopyCame)
                  && valueBitsOf (c) == bits && ! has (c, wasHeld) && call <= *arrivedAt + 2)
-                return Verdict::drop;
+                secondCopy = true;
         }
 
-        write (lastProcessCallWrite, value, nextTag(), 0, call);
+        if (secondCopy)
+            return Verdict::drop;
+
+        // One per call: the wrapper passes on the last value of each call's changes.
+        const auto newest = newestWrite.load();
+        const auto next = newest < writesKept ? (newest + 1) % writesKept : 0;
+        write (processCallWrites[next], value, nextTag(), 0, call);
+        newestWrite.store (next);
         writes.fetch_add (1);
         return Verdict::take;
     }
@@ -124,16 +136,19 @@ ParameterTraffic::Verdict ParameterTraffic::arriving (float value, Way way, Proc
     const auto ended = calls.ended();
     expireHold (ended, calls);
 
-    bool ownValue = false;
-    const auto copy = mayBeCopy (bits, ended, ownValue);
-    const auto hold = copy && calls.isRunning();
+    const auto copyOf = mayBeCopy (bits, ended);
+    const auto hold = copyOf != 0 && calls.isRunning();
     const auto tag = nextTag();
 
-    write (lastControllerWrite, value, tag, hold ? wasHeld : 0, started);
+    const auto newestC = newestControllerWrite.load();
+    const auto nextC = newestC < writesKept ? (newestC + 1) % writesKept : 0;
+    write (controllerWrites[nextC], value, tag, hold ? wasHeld : 0, started);
+    newestControllerWrite.store (nextC);
 
     if (hold)
     {
-        write (held, value, tag, live | (ownValue ? isOwnValue : 0), started);
+        held.left.store (copyOf);
+        write (held, value, tag, live, started);
 
         // Stopped meanwhile: the stop may have looked before this was held, so it is taken
         // here, as the stop would have (unless the stop took it first).
@@ -145,10 +160,7 @@ ParameterTraffic::Verdict ParameterTraffic::arriving (float value, Way way, Proc
         if (tagOf (h) != tag || ! clearFlag (held, h, live))
             return Verdict::drop;
 
-        auto c = lastControllerWrite.value.load();
-
-        if (tagOf (c) == tag)
-            clearFlag (lastControllerWrite, c, wasHeld);
+        notHeldAnyMore (tag);
     }
     else
     {
@@ -161,8 +173,15 @@ ParameterTraffic::Verdict ParameterTraffic::arriving (float value, Way way, Proc
     return Verdict::take;
 }
 
-bool ParameterTraffic::mayBeCopy (std::uint32_t bits, std::uint64_t ended, bool& ownValue) noexcept
+std::uint64_t ParameterTraffic::mayBeCopy (std::uint32_t bits, std::uint64_t ended) noexcept
 {
+    // Which record it may be a copy of, as a word: the record's tag (0-15), its place (16-23)
+    // and whether it is the plug-in's own (24).
+    auto recordOf = [] (std::uint64_t word, size_t place, bool ownValue)
+    {
+        return (std::uint64_t) tagOf (word) | (std::uint64_t (place) << 16) | (ownValue ? ownRecord : 0);
+    };
+
     // The plug-in's own, newest first: one that may have left with a call and has not come
     // back yet.
     const auto newest = newestOwn.load();
@@ -171,28 +190,52 @@ bool ParameterTraffic::mayBeCopy (std::uint32_t bits, std::uint64_t ended, bool&
     {
         for (size_t i = 0; i < ownValuesKept; ++i)
         {
-            auto& entry = own[(newest + ownValuesKept - i) % ownValuesKept];
-            auto word = entry.value.load();
+            const auto place = (newest + ownValuesKept - i) % ownValuesKept;
+            const auto word = own[place].value.load();
 
             if (word == 0 || valueBitsOf (word) != bits || has (word, cameBack | withdrawn))
                 continue;
 
-            const auto mayLeaveFrom = countWith (word, entry.calls);
-
-            if (! mayLeaveFrom.has_value() || ended < *mayLeaveFrom)
-                continue;
-
-            if (setFlag (entry, word, cameBack))
-            {
-                ownValue = true;
-                return true;
-            }
+            if (const auto mayLeaveFrom = countWith (word, own[place].calls); mayLeaveFrom.has_value() && ended >= *mayLeaveFrom)
+                return recordOf (word, place, true);
         }
     }
 
-    // The controller's copy of the host's last write through a process call, not come yet.
-    auto p = lastProcessCallWrite.value.load();
-    return p != 0 && valueBitsOf (p) == bits && setFlag (lastProcessCallWrite, p, controllerCopyCame);
+    // The controller's copy of a recent write that came with a process call, which may come
+    // however late, or may have come already (JUCE's hosting hands the controller a write
+    // made off its UI thread at its next tick, after whatever came since).
+    for (size_t place = 0; place < writesKept; ++place)
+    {
+        const auto word = processCallWrites[place].value.load();
+
+        if (word != 0 && valueBitsOf (word) == bits)
+            return recordOf (word, place, false);
+    }
+
+    return 0;
+}
+
+void ParameterTraffic::wasACopy (ProcessCalls& calls) noexcept
+{
+    // Two calls went by without a copy of the held value. A value of the plug-in's own it
+    // matched has come back: a host passes each back once, and one that does is known to now.
+    // A write of the host's that came with a process call stays: the value may have been the
+    // host's newer write, replaced before a call took it by one the wrapper kept from the
+    // plug-in (equal to what it showed), and the copy of the older one may still come.
+    const auto copyOf = held.left.load();
+
+    if (copyOf == 0 || (copyOf & ownRecord) == 0)
+        return;
+
+    const auto place = (size_t) ((copyOf >> 16) & 0xff);
+
+    if (place >= ownValuesKept)
+        return;
+
+    auto word = own[place].value.load();
+
+    if (tagOf (word) == (std::uint16_t) copyOf && setFlag (own[place], word, cameBack))
+        calls.learnHostPassesValuesBack();
 }
 
 void ParameterTraffic::expireHold (std::uint64_t ended, ProcessCalls& calls) noexcept
@@ -206,8 +249,8 @@ void ParameterTraffic::expireHold (std::uint64_t ended, ProcessCalls& calls) noe
     // itself, of a value the host already had.
     const auto heldAt = countWith (h, held.calls);
 
-    if (heldAt.has_value() && ended >= *heldAt + 2 && clearFlag (held, h, live) && has (h, isOwnValue))
-        calls.learnHostPassesValuesBack();
+    if (heldAt.has_value() && ended >= *heldAt + 2 && clearFlag (held, h, live))
+        wasACopy (calls);
 }
 
 std::optional<float> ParameterTraffic::processingStopped (ProcessCalls& calls) noexcept
@@ -219,11 +262,7 @@ std::optional<float> ParameterTraffic::processingStopped (ProcessCalls& calls) n
     if (! clearFlag (held, h, live))
         return std::nullopt;
 
-    auto c = lastControllerWrite.value.load();
-
-    if (tagOf (c) == tagOf (h))
-        clearFlag (lastControllerWrite, c, wasHeld);
-
+    notHeldAnyMore (tagOf (h));
     writes.fetch_add (1);
     return floatFromBits (valueBitsOf (h));
 }
@@ -235,12 +274,27 @@ void ParameterTraffic::dropHeld() noexcept
     if (! clearFlag (held, h, live))
         return;
 
-    // The write it may have been came before the state: its copy with a process call is that
+    // The write it may have been came before the change: its copy with a process call is that
     // older write, not a newer one.
-    auto c = lastControllerWrite.value.load();
+    notHeldAnyMore (tagOf (h));
+}
 
-    if (tagOf (c) == tagOf (h))
-        clearFlag (lastControllerWrite, c, wasHeld);
+ParameterTraffic::Record* ParameterTraffic::controllerWriteTagged (std::uint16_t tag) noexcept
+{
+    for (auto& entry : controllerWrites)
+        if (tagOf (entry.value.load()) == tag)
+            return &entry;
+
+    return nullptr;
+}
+
+void ParameterTraffic::notHeldAnyMore (std::uint16_t tag) noexcept
+{
+    if (auto* entry = controllerWriteTagged (tag))
+    {
+        auto c = entry->value.load();
+        clearFlag (*entry, c, wasHeld);
+    }
 }
 
 bool ParameterTraffic::isHolding() const noexcept
@@ -255,7 +309,17 @@ void ParameterTraffic::handingOver (float value, const ProcessCalls& calls) noex
     // out, and so may one under way now.
     const auto started = calls.started();
     const auto underWay = calls.ended() < started;
-    const auto next = (newestOwn.load() + 1) % ownValuesKept;
+    const auto newest = newestOwn.load();
+
+    // The wrapper keeps one value: one that no call has started to take out since it was
+    // handed over is replaced there and never reaches the host, so its record goes too. So
+    // the records kept are of values that may have left, one per call at most.
+    auto next = (newest + 1) % ownValuesKept;
+
+    if (newest < ownValuesKept)
+        if (const auto mayLeaveFrom = countWith (own[newest].value.load(), own[newest].calls); mayLeaveFrom.has_value() && started < *mayLeaveFrom)
+            next = newest;
+
     auto& entry = own[next];
     const auto tag = nextTag();
 

@@ -116,20 +116,23 @@ private:
     {
         std::atomic<std::uint64_t> value { 0 };
         std::atomic<std::uint64_t> calls { 0 };
-        std::atomic<std::uint64_t> left { 0 };      // own values: from which ended count they have left
+        std::atomic<std::uint64_t> left { 0 };      // own values: from which ended count they have left;
+                                                    // the held value: the record it matched
     };
 
-    static constexpr size_t ownValuesKept = 4;
+    static constexpr size_t ownValuesKept = 8;
 
     std::uint16_t nextTag() noexcept;
     static void write (Record&, float value, std::uint16_t tag, std::uint64_t flags, std::uint64_t callCount) noexcept;
     static bool setFlag (Record&, std::uint64_t& seen, std::uint64_t flag) noexcept;
     static bool clearFlag (Record&, std::uint64_t& seen, std::uint64_t flag) noexcept;
 
-    // A copy of this value may come back through the controller: a value handed over that
-    // may have left, or the controller's copy of a write that came with a process call. Marks
-    // it as come back. ownValue: it was the plug-in's own.
-    bool mayBeCopy (std::uint32_t bits, std::uint64_t ended, bool& ownValue) noexcept;
+    // The record of which a copy may come back through the controller with this value (a value
+    // handed over that may have left, or a recent write that came with a process call), or 0.
+    std::uint64_t mayBeCopy (std::uint32_t bits, std::uint64_t ended) noexcept;
+
+    // Two calls ended without a copy of the held value (dropped): what that says of the host.
+    void wasACopy (ProcessCalls& calls) noexcept;
     void expireHold (std::uint64_t ended, ProcessCalls& calls) noexcept;
 
     std::atomic<std::uint64_t> writes { 0 };
@@ -137,7 +140,16 @@ private:
 
     std::array<Record, ownValuesKept> own;
     std::atomic<size_t> newestOwn { ownValuesKept };      // none yet
-    Record lastProcessCallWrite, lastControllerWrite, held;
+
+    // The host's recent writes through process calls (written on the processing thread only)
+    // and through the controller; and the value held.
+    static constexpr size_t writesKept = 8;
+    std::array<Record, writesKept> processCallWrites, controllerWrites;
+    std::atomic<size_t> newestWrite { writesKept }, newestControllerWrite { writesKept };
+    Record held;
+
+    Record* controllerWriteTagged (std::uint16_t tag) noexcept;
+    void notHeldAnyMore (std::uint16_t tag) noexcept;
 
     // Loads shown on another thread and whole-state changes, against the count of host writes.
     std::atomic<bool> loadWaiting { false };
