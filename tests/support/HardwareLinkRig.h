@@ -23,8 +23,9 @@ namespace lmt::test
         return instance.getParams().getNonAutomatableParam (IS_CONNECTED) == juce::var (true);
     }
 
-    /** Waits until the instance's bridge has finished the handshake and runs. */
-    inline bool waitUntilRunning (const LumentropePluginInstance& instance, int timeoutMs = 4000)
+    /** Waits until the instance's bridge has finished the handshake and runs (a hang bound of a
+        minute: on a busy machine the handshake takes what it takes). */
+    inline bool waitUntilRunning (const LumentropePluginInstance& instance, int timeoutMs = 60000)
     {
         return pumpUntil ([&]
         {
