@@ -9,8 +9,6 @@ namespace
     constexpr std::uint64_t hostWriteBit = std::uint64_t (1) << 32;
     constexpr std::uint64_t countUnit = std::uint64_t (1) << 33;
 
-    thread_local bool runsProcessor = false;
-
     // The audio thread writes the word: it must never take a lock.
     static_assert (std::atomic<std::uint64_t>::is_always_lock_free);
 }
@@ -55,7 +53,7 @@ std::uint64_t KvDawParameter::makeWord (float v, bool hostWrite, std::uint64_t p
 }
 
 //==============================================================================
-// Any thread, the audio thread included: touches only the atomic word and the trigger.
+// Any thread, the audio thread included: touches only atomic words and the trigger.
 void KvDawParameter::setValue (float newValue)
 {
     // A host that sends no number must not move the value (the stepped ranges read it as
@@ -63,15 +61,22 @@ void KvDawParameter::setValue (float newValue)
     if (std::isnan (newValue))
         return;
 
-    auto* router = manager.getHostCallRouter();
+    // Whether the value is taken is the traffic's to say, by the way it came: with a process
+    // call, or through the controller.
+    if (auto* router = manager.getHostCallRouter())
+    {
+        auto& calls = router->getProcessCalls();
+        const auto way = calls.isCallOnThisThread() ? ParameterTraffic::Way::processCall : ParameterTraffic::Way::controller;
 
-    // A copy of a value of the plug-in's own that went out with the processing, passed back
-    // by the host after it, or the second copy of a write of the host's that came the other
-    // way already: taking it would replace whatever the host or the plug-in set meanwhile.
-    if (router != nullptr && (router->isOwnValueComingBack (traffic, newValue, runsProcessor)
-                               || router->isSecondCopyOfHostWrite (traffic, newValue, runsProcessor)))
-        return;
+        if (traffic.arriving (newValue, way, calls) != ParameterTraffic::Verdict::take)
+            return;
+    }
 
+    takeHostWrite (newValue);
+}
+
+void KvDawParameter::takeHostWrite (float newValue)
+{
     auto old = word.load();
 
     do
@@ -81,20 +86,25 @@ void KvDawParameter::setValue (float newValue)
     }
     while (! word.compare_exchange_weak (old, makeWord (newValue, true, old)));
 
-    // Counted before looking at what the wrapper holds: the router marks a value as handed
-    // over before it looks at the count, so one of the two sees the other.
-    traffic.hostWrote (newValue, runsProcessor, router != nullptr ? &router->getProcessCalls() : nullptr);
-
     if (manager.isWholeStateChangeUnderWay())
-        hostWriteDuringStateChange.store (traffic.hostWritesSoFar());
+        traffic.tookWriteDuringStateChange();
 
     // Whatever the wrapper still holds for the host reaches it after this write: the host's
-    // value follows it there.
-    if (router != nullptr)
-        if (const auto held = router->valueStillInWrapper (traffic); held.has_value() && ! (*held == newValue))
+    // value follows it there. The traffic counted the write before this looks: the router
+    // marks a value as handed over before it looks at the count, so one of the two sees the
+    // other.
+    if (auto* router = manager.getHostCallRouter())
+        if (const auto held = traffic.valueStillInWrapper (router->getProcessCalls()); held.has_value() && ! (*held == newValue))
             showHostWriteAgain.store (true);
 
     triggerAsyncUpdate();
+}
+
+void KvDawParameter::processingStopped()
+{
+    if (auto* router = manager.getHostCallRouter())
+        if (const auto held = traffic.processingStopped (router->getProcessCalls()))
+            takeHostWrite (*held);
 }
 
 void KvDawParameter::handleAsyncUpdate()
@@ -137,11 +147,11 @@ void KvDawParameter::handleAsyncUpdate()
             shownByStore.store (shown);
             announceToHost (shown);
         }
-        else if (showAgain)
+        else if (showAgain && ! hostKeepsItsOwnValue())
         {
             // What the wrapper held may reach the host after its write: the host's value
             // follows it there.
-            announceToHost (shown, ParameterTraffic::Origin::hostRepeated);
+            announceToHost (shown);
         }
     }
     else if (showAgain && isHostWrite (expected))
@@ -184,6 +194,9 @@ void KvDawParameter::automatableParamChanged (int, float plain)
     const auto n = normalisedPositionOf (plain);
     float previous;
 
+    // A value held from the controller came before this one.
+    traffic.dropHeld();
+
     // The host has the value already when it is the one shown (a whole state applied again
     // in its bank application, a load the host read back when its call returned): telling it
     // again would count as a change made after the state, after a preset's, say. Unless an
@@ -195,6 +208,9 @@ void KvDawParameter::automatableParamChanged (int, float plain)
 
 void KvDawParameter::supersedeHostWrite()
 {
+    // A value held from the controller came before the change, too.
+    traffic.dropHeld();
+
     const auto n = normalisedPositionOf (manager.getAutomatableParam (index));
     float previous;
 
@@ -204,20 +220,14 @@ void KvDawParameter::supersedeHostWrite()
 
 bool KvDawParameter::isHostWriteAfterUnfinishedState (std::uint64_t w) const noexcept
 {
-    if (! isHostWrite (w) || ! (manager.areHostParametersHeld() || manager.isWholeStateChangeUnderWay()))
-        return false;
-
-    const auto writes = traffic.hostWritesSoFar();
-    return (loadWaiting.load() && writes != hostWritesBeforeLoad.load()) || writes == hostWriteDuringStateChange.load();
+    return isHostWrite (w) && traffic.isWriteAfterUnfinishedState (manager.areHostParametersHeld(), manager.isWholeStateChangeUnderWay());
 }
 
 void KvDawParameter::showLoadedValue (float plain)
 {
     const auto n = normalisedPositionOf (plain);
-
-    // Counted first: a write counted after this replaced it came after the load.
-    hostWritesBeforeLoad.store (traffic.hostWritesSoFar());
-    loadWaiting.store (true);
+    traffic.loadShown();
+    traffic.dropHeld();
     auto old = word.load();
 
     while (! word.compare_exchange_weak (old, makeWord (n, false, old)))
@@ -229,13 +239,12 @@ void KvDawParameter::showLoadedValue (float plain)
 
 void KvDawParameter::loadHoldEnded()
 {
-    if (! loadWaiting.exchange (false))
-        return;
+    traffic.loadHoldEnded (isHostWrite (word.load()));
+}
 
-    const auto writes = traffic.hostWritesSoFar();
-
-    if (writes != hostWritesBeforeLoad.load() && isHostWrite (word.load()))
-        hostWriteDuringStateChange.store (writes);
+bool KvDawParameter::isHostWriteOnItsWay() const noexcept
+{
+    return isHostWrite (word.load());
 }
 
 void KvDawParameter::automatableParamGestureChanged (int, bool starting)
@@ -248,17 +257,18 @@ void KvDawParameter::automatableParamGestureChanged (int, bool starting)
         endChangeGesture();
 }
 
-void KvDawParameter::announceToHost (float normalised, ParameterTraffic::Origin origin)
+void KvDawParameter::announceToHost (float normalised)
 {
     if (auto* router = manager.getHostCallRouter())
-        router->valueChanged (*this, normalised, &traffic, origin);
+        router->valueChanged (*this, normalised, &traffic);
     else
         sendValueChangedMessageToListeners (normalised);
 }
 
-void KvDawParameter::markProcessingThread() noexcept
+bool KvDawParameter::hostKeepsItsOwnValue() const noexcept
 {
-    runsProcessor = true;
+    auto* router = manager.getHostCallRouter();
+    return router != nullptr && router->getProcessCalls().hostPassesValuesBack();
 }
 
 bool KvDawParameter::otherValueMayBeOnItsWay (float normalised) const noexcept
@@ -268,7 +278,7 @@ bool KvDawParameter::otherValueMayBeOnItsWay (float normalised) const noexcept
     if (router == nullptr)
         return false;
 
-    const auto held = router->valueStillInWrapper (traffic);
+    const auto held = traffic.valueStillInWrapper (router->getProcessCalls());
     return held.has_value() && ! (*held == normalised);
 }
 

@@ -13,16 +13,16 @@
     value. Host writes (any thread) reach the store through one async update; store
     changes and gestures (message thread) are passed on to the host.
 
-    A value the plug-in hands over to go out with the processor's output changes may come back
-    from the host to the controller, and so to setValue, once the host passes those changes
-    on: later than any host write made meanwhile, which it must not replace. The parameter's
-    traffic (ParameterTraffic) alone tells such a copy from a write of the host's own, and the
-    copy is dropped.
+    Whether a value the host sets is taken is the parameter's traffic's to say
+    (ParameterTraffic), by the way the value came: with a process call (the host's input
+    changes) or through the controller, where a copy of a value the plug-in handed over, or of
+    a write of the host's that came the other way first, may come after newer ones.
 
     A value the plug-in hands over for the host never reaches the host after a write of the
     host's own: one the router still holds is dropped by the write, and one the wrapper may
-    still be holding for its next process call is followed by the host's value. The host and
-    the plug-in end on the host's write.
+    still be holding for its next process call is followed by the host's value (unless the
+    host is known to keep its own value and pass the plug-in's back). The host and the plug-in
+    end on the host's write.
 
     A host write stays marked as on its way until its update has delivered it. Whatever
     the store shows the host in the meantime (a change of its own, or a whole-state change
@@ -86,10 +86,15 @@ public:
         has that value already. Any thread. */
     float getValueShownByStore() const noexcept { return shownByStore.load(); }
 
-    /** The calling thread runs the processor: the host's writes that come on it are its
-        own (automation, and what it passes from its controls), never the output changes it
-        hands back. Audio thread, at every block; no allocation, no lock. */
-    static void markProcessingThread() noexcept;
+    /** The host's processing has stopped: a value held for the process calls to decide is
+        taken. Any thread. */
+    void processingStopped();
+
+    /** A host write has been taken and has not reached the store yet. Any thread. */
+    bool isHostWriteOnItsWay() const noexcept;
+
+    /** What the traffic knows of this parameter (tests, diagnostics). */
+    const ParameterTraffic& getTraffic() const noexcept     { return traffic; }
 
     const Range& getRange() const noexcept      { return range; }
     int getParamIndex() const noexcept          { return index; }
@@ -106,7 +111,14 @@ private:
     void handleAsyncUpdate() override;
 
     // Tells the host a value, on the thread the store's host-call router picks.
-    void announceToHost (float normalised, ParameterTraffic::Origin origin = ParameterTraffic::Origin::plugin);
+    void announceToHost (float normalised);
+
+    // A host write the traffic took: on its way to the store from here. Any thread.
+    void takeHostWrite (float normalised);
+
+    // The host is known to keep its own value whatever the plug-in hands it, and to pass the
+    // plug-in's values back: a repeat of its own write would only be one more copy to come back.
+    bool hostKeepsItsOwnValue() const noexcept;
 
     // Whether the wrapper may still hold a value other than this one for the host: it would
     // reach the host after a value shown since.
@@ -133,16 +145,6 @@ private:
 
     // Whether the host's value is still to be shown to the host after a value the wrapper held.
     std::atomic<bool> showHostWriteAgain { false };
-
-    // A load decoded on another thread showed its value; the host's writes counted until
-    // then came before it, later ones after it, and are applied after it has written
-    // everything.
-    std::atomic<bool> loadWaiting { false };
-    std::atomic<std::uint32_t> hostWritesBeforeLoad { 0 };
-
-    // The count of the last host write made while a whole-state change was under way (one
-    // more than any count while none was).
-    std::atomic<std::uint32_t> hostWriteDuringStateChange { 0 };
 
     // Whether the host write in the word came after a state change that has not written
     // everything yet: it is applied once that has.

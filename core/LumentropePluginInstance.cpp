@@ -8,6 +8,7 @@
 #include "core/StateFormat.h"
 #include "core/constants/CommandIds.h"
 #include "core/host/ComponentStateGuard.h"
+#include "core/host/ProcessCallGuard.h"
 #include "hardware/LumentropeHidBridge.h"
 #include "hardware/LumentropeHidManager.h"
 #include "widgets/LumentropeAudioProcessorEditor.h"
@@ -17,15 +18,6 @@
 namespace
 {
     constexpr int reconnectIntervalMs = 1000;
-
-    // One process call, counted at its start and at its end on every way out.
-    struct ProcessCallScope
-    {
-        explicit ProcessCallScope (HostCallRouter& r) noexcept : router (r)    { router.processCallStarting(); }
-        ~ProcessCallScope()                                                     { router.processCallEnded(); }
-
-        HostCallRouter& router;
-    };
 }
 
 juce::AudioProcessor::BusesProperties LumentropePluginInstance::makeBuses()
@@ -53,6 +45,15 @@ LumentropePluginInstance::LumentropePluginInstance()
     }
 
     params->setHostCallRouter (&hostCallRouter);
+
+    // What the host's writes left for the process calls to decide, the stop decides.
+    hostCallRouter.onProcessingStopped = [this]
+    {
+        for (int i = 0; i < numAutomatableParams; ++i)
+            if (auto* daw = dynamic_cast<KvDawParameter*> (params->getHostParameter (i)))
+                daw->processingStopped();
+    };
+
     params->getWholeStateChange().setListener (this);
     params->addNonAutomatableListener (&analyserRoute, (int) NonAutomatableParamId::ANALYSER_I_O_ROUTE_ID);
     addCommandListener (params);
@@ -97,6 +98,11 @@ int32_t LumentropePluginInstance::queryIAudioProcessor (const Steinberg::TUID in
     if (*obj != nullptr)
         return result;
 
+    const auto processor = ProcessCallGuard::queryAudioProcessor (getPlayHead(), interfaceId, obj, hostCallRouter);
+
+    if (*obj != nullptr)
+        return processor;
+
     return componentHandlerGuard.queryConnectionPoint (getPlayHead(), interfaceId, obj);
 }
 
@@ -128,12 +134,12 @@ void LumentropePluginInstance::prepareToPlay (double sampleRate, int maximumBloc
     auditionManager.prepare (sampleRate, outputChannels, maximumBlockSize);
 
     readyToPlayBarrier.setValue (true);
-    hostCallRouter.setProcessing (true);
+    hostCallRouter.setActive (true);
 }
 
 void LumentropePluginInstance::releaseResources()
 {
-    hostCallRouter.setProcessing (false);
+    hostCallRouter.setActive (false);
     fftProcessor.release();
     readyToPlayBarrier.setValue (false);
 }
@@ -152,9 +158,6 @@ void LumentropePluginInstance::copyIntoAnalyserBuffer (const juce::AudioBuffer<f
 
 void LumentropePluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    KvDawParameter::markProcessingThread();
-    const ProcessCallScope call (hostCallRouter);
-
     if (analyserBuffers.size() < 2)
         return;
 
@@ -162,14 +165,6 @@ void LumentropePluginInstance::processBlock (juce::AudioBuffer<float>& buffer, j
     auditionManager.process (buffer);
     copyIntoAnalyserBuffer (buffer, analyserBuffers[1]);
     fftProcessor.pushBlock (analyserBuffers, juce::jmin (buffer.getNumSamples(), analyserBuffers[0].getNumSamples()));
-}
-
-// The wrapper still passes the plug-in's values to the host with each call.
-void LumentropePluginInstance::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    KvDawParameter::markProcessingThread();
-    const ProcessCallScope call (hostCallRouter);
-    juce::AudioProcessor::processBlockBypassed (buffer, midi);
 }
 
 //==============================================================================

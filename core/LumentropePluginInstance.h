@@ -42,8 +42,6 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
-    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    using juce::AudioProcessor::processBlockBypassed;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -65,9 +63,11 @@ public:
 
     /** The VST3 wrapper's component asked for an interface (any thread): for IComponent it
         answers with a guard that checks the host's state chunk before the wrapper takes it
-        apart (ComponentStateGuard); for IConnectionPoint with one through which the edit
-        controller is found, so that its requests to read every value again reach the host
-        only after the host's call (ComponentHandlerGuard). */
+        apart (ComponentStateGuard); for IAudioProcessor with one that counts the host's
+        process calls, so that the host's values are told apart by the way they come
+        (ProcessCallGuard); for IConnectionPoint with one through which the edit controller is
+        found, so that its requests to read every value again reach the host only after the
+        host's call (ComponentHandlerGuard). */
     int32_t queryIAudioProcessor (const Steinberg::TUID interfaceId, void** obj) override;
 
     /** Looks again for a host run loop (host's UI thread): some hosts offer theirs only once

@@ -129,11 +129,7 @@ void* HidAutomatableParameter::hostSource() const
 bool HidAutomatableParameter::isHostWriteOnItsWay() const
 {
     auto* host = dynamic_cast<KvDawParameter*> (manager->getHostParameter (index));
-
-    if (host == nullptr || manager->areHostParametersHeld())
-        return false;
-
-    return host->getValue() != host->normalisedPositionOf (manager->getAutomatableParam (index));
+    return host != nullptr && ! manager->areHostParametersHeld() && host->isHostWriteOnItsWay();
 }
 
 //==============================================================================

@@ -34,11 +34,11 @@ public:
     }
 
     /** Message thread (or a thread that gives the instance a state). */
-    void push (juce::AudioProcessorParameter& parameter, float value, ParameterTraffic* traffic, ParameterTraffic::Origin origin)
+    void push (juce::AudioProcessorParameter& parameter, float value, ParameterTraffic* traffic)
     {
         {
             const juce::ScopedLock sl (lock);
-            pending[&parameter] = { value, traffic, traffic != nullptr ? traffic->hostWritesSoFar() : 0, origin };
+            pending[&parameter] = { value, traffic, traffic != nullptr ? traffic->hostWritesSoFar() : 0 };
         }
 
         if (! isThreadRunning())
@@ -89,6 +89,14 @@ public:
         change();
     }
 
+    /** Any thread: whether a value is about to be handed to the wrapper (one that waits for
+        the processing or for the end of a host's state call is not). */
+    bool isHandingOver()
+    {
+        const juce::ScopedLock sl (lock);
+        return processing && ! pending.empty() && ! router.isHostStateLoadUnderWay();
+    }
+
     /** Any thread: the host's state call has returned, so what waited may go now. */
     void stateLoadEnded()
     {
@@ -118,7 +126,7 @@ private:
                                 // The wrapper holds it from here on: its process calls count
                                 // from now, however long this thread was kept from getting here.
                                 if (value.traffic != nullptr)
-                                    value.traffic->handedOver (value.value, router.processCalls);
+                                    value.traffic->handedOver (router.processCalls);
                             }
                         }
 
@@ -150,8 +158,7 @@ private:
     {
         float value;
         ParameterTraffic* traffic;
-        std::uint32_t hostWritesBefore;
-        ParameterTraffic::Origin origin;
+        std::uint64_t hostWritesBefore;
     };
 
     // A value the host has written over since it was handed over stays back: the host's write
@@ -166,7 +173,7 @@ private:
         if (p.traffic->hostWritesSoFar() != p.hostWritesBefore)
             return false;
 
-        p.traffic->handingOver (p.value, p.origin, router.processCalls);
+        p.traffic->handingOver (p.value, router.processCalls);
 
         if (p.traffic->hostWritesSoFar() == p.hostWritesBefore)
             return true;
@@ -272,12 +279,26 @@ HostCallRouter::Route HostCallRouter::currentRoute() const noexcept
     return hostUiThread.load() == juce::Thread::getCurrentThreadId() ? Route::direct : Route::valuesOnly;
 }
 
-void HostCallRouter::setProcessing (bool isProcessing)
+void HostCallRouter::setActive (bool isActive)
 {
-    processing = isProcessing;
+    processing = isActive;
 
     if (handOver != nullptr)
-        handOver->setProcessing (isProcessing);
+        handOver->setProcessing (isActive);
+
+    if (! processCalls.setActive (isActive) && onProcessingStopped != nullptr)
+        onProcessingStopped();
+}
+
+void HostCallRouter::setHostProcessing (bool isProcessing)
+{
+    if (! processCalls.setProcessing (isProcessing) && onProcessingStopped != nullptr)
+        onProcessingStopped();
+}
+
+bool HostCallRouter::isHandingOver() const
+{
+    return handOver != nullptr && handOver->isHandingOver();
 }
 
 bool HostCallRouter::isHostUiThreadAwayFromMessageLoop() const noexcept
@@ -292,7 +313,7 @@ bool HostCallRouter::isHostUiThreadAwayFromMessageLoop() const noexcept
 }
 
 bool HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue,
-                                   ParameterTraffic* traffic, ParameterTraffic::Origin origin)
+                                   ParameterTraffic* traffic)
 {
     const auto route = currentRoute();
 
@@ -319,7 +340,7 @@ bool HostCallRouter::valueChanged (juce::AudioProcessorParameter& parameter, flo
         }
 
         case Route::valuesOnly:
-            handOver->push (parameter, normalisedValue, traffic, origin);
+            handOver->push (parameter, normalisedValue, traffic);
             return true;
     }
 

@@ -2,7 +2,7 @@
 
 #include "core/host/HostRunLoop.h"
 #include "core/host/ParameterTraffic.h"
-#include "core/host/ProcessCallClock.h"
+#include "core/host/ProcessCalls.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <cstdint>
@@ -54,40 +54,19 @@ public:
         over to go out with the processor's output changes, to reach the host later. With the
         parameter's traffic, a value that waits (for the processing, the host's run loop, or
         the end of a host's state call) is dropped once the host writes the parameter itself,
-        and the traffic records what goes to the wrapper, as the origin says. */
+        and the traffic records every value that goes to the wrapper. */
     bool valueChanged (juce::AudioProcessorParameter& parameter, float normalisedValue,
-                       ParameterTraffic* traffic = nullptr,
-                       ParameterTraffic::Origin origin = ParameterTraffic::Origin::plugin);
+                       ParameterTraffic* traffic = nullptr);
 
-    /** The last value passed to the wrapper for this parameter when it may still be waiting
-        there for a process call, to reach the host after whatever the host has done since.
-        Any thread, lock-free. */
-    std::optional<float> valueStillInWrapper (const ParameterTraffic& traffic) const noexcept
-    {
-        return traffic.valueStillInWrapper (processCalls);
-    }
+    /** The host's process calls into the wrapper, counted by the guard in front of it
+        (ProcessCallGuard). Any thread. */
+    ProcessCalls& getProcessCalls() noexcept                { return processCalls; }
+    const ProcessCalls& getProcessCalls() const noexcept    { return processCalls; }
 
-    /** Whether a value the host sets on the parameter is a copy of the plug-in's own that went
-        out with the processing coming back (see ParameterTraffic). Any thread, lock-free. */
-    bool isOwnValueComingBack (ParameterTraffic& traffic, float normalisedValue, bool onProcessingThread) noexcept
-    {
-        return traffic.isOwnValueComingBack (normalisedValue, onProcessingThread, processCalls);
-    }
-
-    /** Whether a value the host sets on the parameter is the second copy of the host's last
-        write, come the other way (see ParameterTraffic). Any thread, lock-free. */
-    bool isSecondCopyOfHostWrite (ParameterTraffic& traffic, float normalisedValue, bool onProcessingThread) noexcept
-    {
-        return traffic.isSecondCopyOfHostWrite (normalisedValue, onProcessingThread, processCalls);
-    }
-
-    /** The process calls as counted so far. Any thread. */
-    const ProcessCallClock& getProcessCalls() const noexcept    { return processCalls; }
-
-    /** At the start and the end of each process call (audio thread): the wrapper hands the
-        host what was passed to it before a call ended at that call's end. */
-    void processCallStarting() noexcept                     { processCalls.callStarting(); }
-    void processCallEnded() noexcept                        { processCalls.callEnded(); }
+    /** Called, on whichever thread the host stopped the processing on, when it stops:
+        what waited for the process calls to decide it is decided then. Set once, before the
+        processor is used. */
+    std::function<void()> onProcessingStopped;
 
     /** Starts or ends the host's change gesture on a parameter. */
     void gestureChanged (juce::AudioProcessorParameter& parameter, bool starting);
@@ -124,9 +103,16 @@ public:
 
     /** Between prepareToPlay and releaseResources (any thread): values handed on with the
         processing are announced only then. */
-    void setProcessing (bool isProcessing);
+    void setActive (bool isActive);
+
+    /** The host's setProcessing (any thread). */
+    void setHostProcessing (bool isProcessing);
 
     enum class Route { direct, hostRunLoop, valuesOnly };
+
+    /** Whether a value is about to be handed to the wrapper, to go out with the processing:
+        one has been given and not handed over yet, and nothing holds it back. Any thread. */
+    bool isHandingOver() const;
 
     /** Where a call made now on the calling thread goes. */
     Route currentRoute() const noexcept;
@@ -155,7 +141,7 @@ private:
     std::atomic<juce::Thread::ThreadID> hostUiThread { nullptr };
     std::atomic<HostRunLoop*> runLoop { nullptr };
     std::atomic<bool> processing { false };
-    ProcessCallClock processCalls;
+    ProcessCalls processCalls;
 
     std::shared_ptr<HostRunLoop> runLoopReference;
     Steinberg::FUnknown* componentHandler = nullptr;

@@ -8,6 +8,7 @@
 #include "support/HostStream.h"
 #include "support/MessageLoop.h"
 #include "support/WrapperComponent.h"
+#include "support/WrapperProcessCalls.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 
 using lmt::test::HostStream;
 using lmt::test::WrapperComponent;
+using lmt::test::WrapperProcessCalls;
 using lmt::test::pumpMessages;
 using lmt::test::pumpUntil;
 
@@ -143,20 +145,20 @@ protected:
             parameter->removeListener (&host);
     }
 
-    // Blocks processed on the host's audio thread.
+    // Blocks processed on the host's audio thread, through the wrapper.
     void hostProcesses (int blocks = 1)
     {
         std::thread ([&]
         {
             juce::AudioBuffer<float> buffer (2, 256);
-            juce::MidiBuffer midi;
 
             for (int i = 0; i < blocks; ++i)
-                instance.processBlock (buffer, midi);
+                calls.call (buffer);
         }).join();
     }
 
     LumentropePluginInstance instance;
+    WrapperProcessCalls calls { instance };
     ThreadRecorder host;
     KvDawParameter* const parameter = dynamic_cast<KvDawParameter*> (instance.getParameters()[eq1GainL]);
     LumentropeParamsManager& store = instance.getParams();
@@ -169,15 +171,14 @@ protected:
 // The host's own writes come through the processor, and are taken whatever their value.
 TEST_F (HostCallRouterValuesOnly, AHandedOverValueThatTheHostPassesBackAfterItsOwnNewerWriteDoesNotReplaceIt)
 {
-    // A value the host passes to the processor on its audio thread.
+    // A value the host passes to the processor on its audio thread: the wrapper sets it inside
+    // the process call.
     auto hostProcessorWrites = [&] (float normalised)
     {
         std::thread ([&]
         {
             juce::AudioBuffer<float> buffer (2, 256);
-            juce::MidiBuffer midi;
-            instance.processBlock (buffer, midi);
-            parameter->setValue (normalised);
+            calls.call (buffer, [&] { parameter->setValue (normalised); });
         }).join();
     };
 
@@ -468,17 +469,16 @@ namespace
         float shown()               { const std::lock_guard<std::mutex> sl (lock); return controller; }
         bool outputWaits()          { const std::lock_guard<std::mutex> sl (lock); return output.has_value(); }
 
-        void startProcessing (juce::AudioProcessor& processor)
+        void startProcessing (WrapperProcessCalls& calls)
         {
             processing = true;
-            processThread = std::thread ([this, &processor]
+            processThread = std::thread ([this, &calls]
             {
                 juce::AudioBuffer<float> buffer (2, 64);
-                juce::MidiBuffer midi;
 
                 while (processing.load())
                 {
-                    process (processor, buffer, midi);
+                    process (calls, buffer);
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 }
             });
@@ -493,7 +493,7 @@ namespace
         }
 
     private:
-        void process (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+        void process (WrapperProcessCalls& calls, juce::AudioBuffer<float>& buffer)
         {
             std::optional<float> in, out;
 
@@ -502,11 +502,12 @@ namespace
                 in.swap (input);
             }
 
-            if (in.has_value())
-                passOn (*in);
-
             buffer.clear();
-            processor.processBlock (buffer, midi);
+            calls.call (buffer, [&]
+            {
+                if (in.has_value())
+                    passOn (*in);
+            });
 
             {
                 const std::lock_guard<std::mutex> sl (lock);
@@ -571,6 +572,7 @@ TEST (HostCallRouter, AHostsOwnWriteAfterAStateIsWhatTheHostAndThePluginEndOn)
         int holdMs, writeAfterMs;
         Processing processing;
         LumentropePluginInstance instance;
+        WrapperProcessCalls calls { instance };
         std::unique_ptr<HostAndWrapper> host;
         WrapperComponent component;
         Steinberg::Vst::IComponent* guard = nullptr;
@@ -608,10 +610,10 @@ TEST (HostCallRouter, AHostsOwnWriteAfterAStateIsWhatTheHostAndThePluginEndOn)
             if (c->processing == Processing::running)
             {
                 instance.prepareToPlay (48000.0, 64);
-                c->host->startProcessing (instance);
+                c->host->startProcessing (c->calls);
             }
 
-            c->component.onState = [&instance, host = c->host.get(), processing = c->processing, holdMs] (const juce::MemoryBlock& bytes)
+            c->component.onState = [&instance, &calls = c->calls, host = c->host.get(), processing = c->processing, holdMs] (const juce::MemoryBlock& bytes)
             {
                 host->stateCallStarts();
                 instance.setStateInformation (bytes.getData(), (int) bytes.getSize());
@@ -619,7 +621,7 @@ TEST (HostCallRouter, AHostsOwnWriteAfterAStateIsWhatTheHostAndThePluginEndOn)
                 if (processing == Processing::startedDuringTheCall)
                 {
                     instance.prepareToPlay (48000.0, 64);
-                    host->startProcessing (instance);
+                    host->startProcessing (calls);
                 }
 
                 std::this_thread::sleep_for (std::chrono::milliseconds (holdMs));
@@ -692,7 +694,7 @@ TEST (HostCallRouter, AHostsOwnWriteAfterAStateIsWhatTheHostAndThePluginEndOn)
             if (c->processing == Processing::notYetRunning)
             {
                 c->instance.prepareToPlay (48000.0, 64);
-                c->host->startProcessing (c->instance);
+                c->host->startProcessing (c->calls);
             }
         }
 

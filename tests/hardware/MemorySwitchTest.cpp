@@ -7,6 +7,7 @@
 #include "core/KvDawParameter.h"
 #include "core/constants/CommandIds.h"
 #include "support/StateBlocks.h"
+#include "support/WrapperProcessCalls.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -738,17 +739,17 @@ namespace
                 return;
             }
 
+            WrapperProcessCalls calls (*instance);
+
             std::thread audio ([&]
             {
                 juce::AudioBuffer<float> buffer (2, 256);
-                juce::MidiBuffer midi;
                 buffer.clear();
-                instance->processBlock (buffer, midi);
+                calls.call (buffer);
 
                 // The call's parameter changes come before its audio.
-                deliver();
                 buffer.clear();
-                instance->processBlock (buffer, midi);
+                calls.call (buffer, deliver);
             });
 
             audio.join();

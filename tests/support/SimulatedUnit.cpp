@@ -323,6 +323,8 @@ namespace lmt::test
     {
         std::unique_lock<std::mutex> sl (lock);
         const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
+        const auto thisRead = ++readsStarted;
+        readerBack.notify_all();
 
         for (;;)
         {
@@ -334,6 +336,7 @@ namespace lmt::test
                 const auto report = std::move (outgoing.front());
                 outgoing.pop_front();
                 ++numReportsSent;
+                readOfLastReport = thisRead;
 
                 // As hidraw does, a report longer than the reader's buffer is cut to fit.
                 const auto numBytes = juce::jmin (capacity, (int) report.size());
@@ -356,6 +359,13 @@ namespace lmt::test
 
             reportQueued.wait_until (sl, sendsRounds ? juce::jmin (deadline, nextRound) : deadline);
         }
+    }
+
+    bool SimulatedUnit::waitUntilReportsTaken (int timeoutMs) const
+    {
+        std::unique_lock<std::mutex> sl (lock);
+        return readerBack.wait_for (sl, std::chrono::milliseconds (timeoutMs),
+                                    [this] { return outgoing.empty() && readsStarted > readOfLastReport; });
     }
 
     int SimulatedUnit::write (int connectionGeneration, const juce::uint8* data, int numBytes)

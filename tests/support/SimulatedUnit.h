@@ -110,6 +110,11 @@ namespace lmt::test
         int getNumMalformedWrites() const;
 
         int getNumReportsSent() const;
+
+        /** Waits until every report sent so far has been read and the reader has come back for
+            the next one (so the plug-in has handled it and answered); false when the time-out
+            (a hang bound) passes first. */
+        bool waitUntilReportsTaken (int timeoutMs = 60000) const;
         int getNumOpens() const;
         bool isOpen() const;
 
@@ -146,6 +151,8 @@ namespace lmt::test
         std::array<HidReport, 2> memories;
 
         std::deque<std::vector<juce::uint8>> outgoing;
+        mutable std::condition_variable readerBack;
+        juce::int64 readsStarted = 0, readOfLastReport = 0;
         std::vector<HidReport> answers;
 
         int generation = 0;

@@ -13,8 +13,9 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace lmt::test
 {
-    // The wrapper's component as the guard sees it: an IComponent that is also the processor's
-    // play head, recording what setState reads and counting its references.
+    // The wrapper's component as the guards see it: an IComponent and IAudioProcessor that is
+    // also the processor's play head, recording what setState reads, doing what a test gives it
+    // to do inside a process call, and counting its references.
     struct WrapperComponent  : public Steinberg::Vst::IComponent,
                                public Steinberg::Vst::IAudioProcessor,
                                public juce::AudioPlayHead
@@ -84,7 +85,15 @@ namespace lmt::test
         uint32 PLUGIN_API getLatencySamples() override                                          { return 0; }
         tresult PLUGIN_API setupProcessing (Steinberg::Vst::ProcessSetup&) override             { return Steinberg::kResultOk; }
         tresult PLUGIN_API setProcessing (TBool) override                                       { return Steinberg::kResultOk; }
-        tresult PLUGIN_API process (Steinberg::Vst::ProcessData&) override                      { return Steinberg::kResultOk; }
+
+        tresult PLUGIN_API process (Steinberg::Vst::ProcessData& data) override
+        {
+            if (onProcess != nullptr)
+                onProcess (data);
+
+            return Steinberg::kResultOk;
+        }
+
         uint32 PLUGIN_API getTailSamples() override                                             { return 0; }
 
         juce::Optional<PositionInfo> getPosition() const override                               { return {}; }
@@ -96,5 +105,9 @@ namespace lmt::test
         // What the wrapper does with the bytes it read, inside its call (hands them to the
         // plug-in, say); nothing when empty.
         std::function<void (const juce::MemoryBlock&)> onState;
+
+        // What the wrapper does inside a process call (applies the host's input changes,
+        // calls processBlock, collects its output changes); nothing when empty.
+        std::function<void (Steinberg::Vst::ProcessData&)> onProcess;
     };
 }
