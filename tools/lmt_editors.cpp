@@ -416,6 +416,10 @@ namespace
                 screen->moveTo (knob.x, knob.y);
                 pump (150);
                 screen->pressLeft();
+                // The steps follow once the press has reached the editor: a window manager holds
+                // the pointer still until it has passed the press on, and the server merges moves
+                // made meanwhile into one.
+                screen->waitForWindowManager();
                 pump (150);
 
                 for (int step = 1; step <= 8; ++step)
@@ -485,28 +489,43 @@ namespace
         void checkTypedFrequency (int i, double gainDb)
         {
             const auto& e = places[(size_t) i];
+            takeAll();
             clickAt (e.view (279.0 + 69.0, 542.0 + 20.0));
+
+            // Until the band is engaged (the click's gesture has ended; a minute is a hang bound),
+            // and a moment more for its handle to show.
+            pumpUntil ([&]
+            {
+                const auto all = takeAll();
+                return std::any_of (all[(size_t) i].begin(), all[(size_t) i].end(), [] (const Call& c) { return c.kind == Kind::endEdit; });
+            }, 60000);
+            pump (300 * slowness);
 
             using namespace ChartGeometry;
             const auto handleX = chartX (537.0), handleY = chartY (gainDb);
             const auto handle = e.view (chartLeft + handleX, chartTop + handleY);
-            screen->moveTo (handle.x, handle.y);
-            pump (300 * slowness);
             const auto fieldPoint = valueFieldOfHandleAt (handleX, handleY);
             const auto field = e.view (fieldPoint.x, fieldPoint.y);
+            const auto fieldArea = juce::Rectangle<int> (field.x - 20, field.y - 5, 40, 10);
+            const auto grabField = [&] { return screen->grab (fieldArea.getX(), fieldArea.getY(), fieldArea.getWidth(), fieldArea.getHeight()); };
+
+            // The pointer on the handle until its value box shows (a slow run lags behind the
+            // pointer; a minute is a hang bound), then on the box's field.
+            const auto withoutBox = grabField();
+            screen->moveTo (handle.x, handle.y);
+            pumpUntil ([&] { return differingShare (withoutBox, grabField()) > 0.2; }, 60000);
+            const auto boxShowed = differingShare (withoutBox, grabField()) > 0.2;
+            pump (300 * slowness);
             screen->moveTo (field.x, field.y);
             pump (300 * slowness);
 
-            // The field as it shows before its text editor opens: the typing waits for it to open
-            // (a slow run lags behind the pointer).
-            const auto fieldArea = juce::Rectangle<int> (field.x - 20, field.y - 5, 40, 10);
-            const auto closed = screen->grab (fieldArea.getX(), fieldArea.getY(), fieldArea.getWidth(), fieldArea.getHeight());
+            // The field as it shows before its text editor opens: the typing waits for it to open.
+            const auto closed = grabField();
 
             screen->doubleClickLeft();
 
             // Until the field's text editor shows (a minute is a hang bound).
-            const auto fieldOpen = [&] { return differingShare (closed, screen->grab (fieldArea.getX(), fieldArea.getY(), fieldArea.getWidth(),
-                                                                                     fieldArea.getHeight())) > 0.2; };
+            const auto fieldOpen = [&] { return differingShare (closed, grabField()) > 0.2; };
             pumpUntil (fieldOpen, 60000);
             const auto opened = fieldOpen();
 
@@ -527,7 +546,8 @@ namespace
             check (heard.calls.size() == 3 && heard.isOneGesture() && std::abs (typed - expected) < 0.5f && elsewhere == 0,
                    name (i) + ": 1000 typed into EQ2's frequency field arrives as begin, " + juce::String (expected, 0) + " Hz, end ("
                      + heard.text() + ", " + juce::String (typed, 1) + " Hz), none heard by another instance (" + juce::String (elsewhere)
-                     + "; the field " + (opened ? "opened" : "never opened") + ", the keyboard " + keyboardHolder() + ")");
+                     + "; the value box " + (boxShowed ? "showed" : "never showed") + ", its field " + (opened ? "opened" : "never opened")
+                     + ", the keyboard " + keyboardHolder() + ")");
             parkPointer();
         }
 
