@@ -287,6 +287,10 @@ namespace
             history.resize ((size_t) count);
             places.resize ((size_t) count);
 
+            // A window manager, where one runs, places windows as asked once it has started (until
+            // then it takes a new window as one it found on the screen, and frames it where it lies).
+            screen->waitForWindowManager();
+
             // Two editors a row, each in a window of its own.
             for (int i = 0; i < count; ++i)
             {
@@ -299,7 +303,7 @@ namespace
                 takePlaceOnScreen (place, window);
                 check (opened && place.width > 0 && place.height > 0,
                        "editor " + juce::String (i + 1) + " opens in its own window (" + juce::String (place.width) + "x"
-                         + juce::String (place.height) + ")");
+                         + juce::String (place.height) + " at " + juce::String (place.x) + ", " + juce::String (place.y) + ")");
 
                 if (! opened)
                     return false;
@@ -316,6 +320,18 @@ namespace
         }
 
         juce::String name (int i) const     { return "editor " + juce::String (i + 1); }
+
+        // Where the keyboard is, for a check that fails.
+        juce::String keyboardHolder()
+        {
+            const auto focus = screen->keyboardFocusWindow();
+
+            for (size_t i = 0; i < hostWindows.size(); ++i)
+                if (screen->isWithin (focus, hostWindows[i]))
+                    return "in " + name ((int) i) + "'s window" + (focus == hostWindows[i] ? "" : " (its view)");
+
+            return "elsewhere (" + juce::String::toHexString ((juce::int64) focus) + ")";
+        }
 
         // The calls each host heard since it was last asked; every one is kept for the balance
         // check at the end.
@@ -367,6 +383,9 @@ namespace
             screen->pressLeft();
             pump (holdMs);
             screen->releaseLeft();
+            // A window manager takes each press first (to give the keyboard to the window pressed
+            // in) and passes it on when it gets to it: late on a busy machine.
+            screen->waitForWindowManager();
             pump (300);
         }
 
@@ -397,6 +416,10 @@ namespace
                 screen->moveTo (knob.x, knob.y);
                 pump (150);
                 screen->pressLeft();
+                // The steps follow once the press has reached the editor: a window manager holds
+                // the pointer still until it has passed the press on, and the server merges moves
+                // made meanwhile into one.
+                screen->waitForWindowManager();
                 pump (150);
 
                 for (int step = 1; step <= 8; ++step)
@@ -406,16 +429,18 @@ namespace
                 }
 
                 screen->releaseLeft();
-                pump (500);
+                screen->waitForWindowManager();
 
-                const auto all = takeAll();
+                const auto all = takeUntilGestureEnds (i, gain);
                 const auto heard = editsOf (all[(size_t) i], gain, false);
                 const auto elsewhere = editsElsewhere (all, i);
 
                 check (heard.isOneGesture() && heard.values.size() >= 7 && elsewhere == 0,
                        name (i) + ": a drag on EQ2's gain knob across the selectors' requests is one gesture with every step's value ("
                          + juce::String ((int) heard.values.size()) + " of 8: " + heard.text() + "), none heard by another instance ("
-                         + juce::String (elsewhere) + ")");
+                         + juce::String (elsewhere) + "; its window taken at " + juce::String (e.x) + ", " + juce::String (e.y) + ", now at "
+                         + juce::String (screen->screenPositionOf (hostWindows[(size_t) i]).first) + ", "
+                         + juce::String (screen->screenPositionOf (hostWindows[(size_t) i]).second) + ")");
             }
 
             // Three wheel notches on the same knob.
@@ -464,28 +489,45 @@ namespace
         void checkTypedFrequency (int i, double gainDb)
         {
             const auto& e = places[(size_t) i];
+            takeAll();
             clickAt (e.view (279.0 + 69.0, 542.0 + 20.0));
+
+            // Until the band is engaged (the click's gesture has ended; a minute is a hang bound),
+            // and a moment more for its handle to show.
+            pumpUntil ([&]
+            {
+                const auto all = takeAll();
+                return std::any_of (all[(size_t) i].begin(), all[(size_t) i].end(), [] (const Call& c) { return c.kind == Kind::endEdit; });
+            }, 60000);
+            pump (300 * slowness);
 
             using namespace ChartGeometry;
             const auto handleX = chartX (537.0), handleY = chartY (gainDb);
             const auto handle = e.view (chartLeft + handleX, chartTop + handleY);
-            screen->moveTo (handle.x, handle.y);
-            pump (300 * slowness);
             const auto fieldPoint = valueFieldOfHandleAt (handleX, handleY);
             const auto field = e.view (fieldPoint.x, fieldPoint.y);
+            const auto fieldArea = juce::Rectangle<int> (field.x - 20, field.y - 5, 40, 10);
+            const auto grabField = [&] { return screen->grab (fieldArea.getX(), fieldArea.getY(), fieldArea.getWidth(), fieldArea.getHeight()); };
+
+            // The pointer on the handle until its value box shows (a slow run lags behind the
+            // pointer; a minute is a hang bound), then on the box's field.
+            const auto withoutBox = grabField();
+            screen->moveTo (handle.x, handle.y);
+            pumpUntil ([&] { return differingShare (withoutBox, grabField()) > 0.2; }, 60000);
+            const auto boxShowed = differingShare (withoutBox, grabField()) > 0.2;
+            pump (300 * slowness);
             screen->moveTo (field.x, field.y);
             pump (300 * slowness);
 
-            // The field as it shows before its text editor opens: the typing waits for it to open
-            // (a slow run lags behind the pointer).
-            const auto fieldArea = juce::Rectangle<int> (field.x - 20, field.y - 5, 40, 10);
-            const auto closed = screen->grab (fieldArea.getX(), fieldArea.getY(), fieldArea.getWidth(), fieldArea.getHeight());
+            // The field as it shows before its text editor opens: the typing waits for it to open.
+            const auto closed = grabField();
 
             screen->doubleClickLeft();
 
             // Until the field's text editor shows (a minute is a hang bound).
-            pumpUntil ([&] { return differingShare (closed, screen->grab (fieldArea.getX(), fieldArea.getY(), fieldArea.getWidth(),
-                                                                          fieldArea.getHeight())) > 0.2; }, 60000);
+            const auto fieldOpen = [&] { return differingShare (closed, grabField()) > 0.2; };
+            pumpUntil (fieldOpen, 60000);
+            const auto opened = fieldOpen();
 
             pump (300 * slowness);
             takeAll();
@@ -503,7 +545,9 @@ namespace
 
             check (heard.calls.size() == 3 && heard.isOneGesture() && std::abs (typed - expected) < 0.5f && elsewhere == 0,
                    name (i) + ": 1000 typed into EQ2's frequency field arrives as begin, " + juce::String (expected, 0) + " Hz, end ("
-                     + heard.text() + ", " + juce::String (typed, 1) + " Hz), none heard by another instance (" + juce::String (elsewhere) + ")");
+                     + heard.text() + ", " + juce::String (typed, 1) + " Hz), none heard by another instance (" + juce::String (elsewhere)
+                     + "; the value box " + (boxShowed ? "showed" : "never showed") + ", its field " + (opened ? "opened" : "never opened")
+                     + ", the keyboard " + keyboardHolder() + ")");
             parkPointer();
         }
 
@@ -523,7 +567,6 @@ namespace
             {
                 clickAt (places[(size_t) i].bar (layout.analyserSettings.x, layout.analyserSettings.y));
                 parkPointer();
-                pump (400);
             };
 
             auto describe = [this] (const std::vector<std::vector<int>>& windows)
@@ -548,10 +591,22 @@ namespace
             {
                 const auto i = round % count;
                 const auto opening = round < count;
-                toggle (i);
-                const auto windows = analyserWindows();
-                const auto overThis = std::count_if (windows.begin(), windows.end(), [&] (auto& w) { return isOver (w, i); });
                 const auto expected = opening ? i + 1 : count - i - 1;
+                toggle (i);
+
+                // Until that many windows show, each once its window manager placed it (a minute is a
+                // hang bound), and a moment more for one too many.
+                std::vector<std::vector<int>> windows;
+                long overThis = 0;
+                pumpUntil ([&]
+                {
+                    windows = analyserWindows();
+                    overThis = std::count_if (windows.begin(), windows.end(), [&] (auto& w) { return isOver (w, i); });
+                    return (int) windows.size() == expected && overThis == (opening ? 1 : 0);
+                }, 60000);
+                pump (300);
+                windows = analyserWindows();
+                overThis = std::count_if (windows.begin(), windows.end(), [&] (auto& w) { return isOver (w, i); });
 
                 check ((int) windows.size() == expected && overThis == (opening ? 1 : 0),
                        name (i) + "'s analyser settings icon " + (opening ? "opens one window of its own over it, the others' stay ("
@@ -578,8 +633,7 @@ namespace
                 clickAt (connectButton (e, i), 1300);
                 parkPointer();
 
-                for (int tries = 0; tries < 30 && countOpens (units.serials[i]) < 2; ++tries)
-                    pump (50);
+                pumpUntil ([&] { return countOpens (units.serials[i]) >= 2; }, 60000);
 
                 check (countOpens (units.serials[i]) == 2,
                        name (i) + ": CONNECT on its selector's row " + juce::String (i + 1) + " while the others' selectors show attaches unit "
@@ -589,8 +643,7 @@ namespace
 
             const auto& lastSerial = units.serials[count - 1];
 
-            for (int tries = 0; tries < 60 && countOpens (lastSerial) < 2; ++tries)
-                pump (50);
+            pumpUntil ([&] { return countOpens (lastSerial) >= 2; }, 60000);
 
             check (countOpens (lastSerial) == 2, name (count - 1) + "'s instance takes the one unit left, " + lastSerial + ", by itself");
             pump (1500);
@@ -600,7 +653,22 @@ namespace
                 clickAt (places[(size_t) i].bar (layout.snapshotNumber.x, layout.snapshotNumber.y));
 
             parkPointer();
-            pump (1500);
+
+            // Until every selector has gone (a minute is a hang bound).
+            pumpUntil ([&]
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto without = grabSelector (i, count);
+
+                    if (differingShare (selectorsShown[(size_t) i], without) <= 0.05
+                        || (i < (int) selectorsAfterUsbClick.size() && differingShare (selectorsAfterUsbClick[(size_t) i], without) <= 0.05))
+                        return false;
+                }
+
+                return true;
+            }, 60000);
+            pump (300);
 
             for (int i = 0; i < count; ++i)
             {
@@ -635,9 +703,7 @@ namespace
             {
                 // Knob steps 135 + 10 i: +1.0, +2.0, +3.0 dB ...
                 units.send ("@" + units.serials[i] + " knob 11 " + juce::String (135 + 10 * i));
-                pump (1500);
-
-                const auto all = takeAll();
+                const auto all = takeUntilGestureEnds (i, id);
                 const auto heard = editsOf (all[(size_t) i], id, false);
                 const auto expected = (double) (1 + i);
                 const auto last = heard.values.empty() ? -100.0 : parameterRangeFor (EQ1_L_GAIN).convertFrom0to1 (heard.values.back());
@@ -645,7 +711,7 @@ namespace
 
                 for (int j = 0; j < count; ++j)
                     if (j != i && ! editsOf (all[(size_t) j], id, false).calls.isEmpty())
-                        others.add (name (j));
+                        others.add (name (j) + " (" + editsOf (all[(size_t) j], id, false).text() + ")");
 
                 check (heard.isOneGesture() && std::abs (last - expected) < 0.05 && others.isEmpty(),
                        "unit " + units.serials[i] + "'s EQ1 L gain knob reaches " + name (i) + "'s instance only (" + heard.text()
@@ -691,14 +757,17 @@ namespace
 
             for (const auto& closer : closers)
             {
+                // Until the selector shows, and until it has gone (a minute is a hang bound each).
                 clickAt (e.bar (layout.usb.x, layout.usb.y));
                 parkPointer();
+                pumpUntil ([&] { return differingShare (grabSelector (0, count), without) > 0.05; }, 60000);
                 pump (200);
                 const auto shown = differingShare (grabSelector (0, count), without);
 
                 takeAll();
                 closer.act();
                 parkPointer();
+                pumpUntil ([&] { return differingShare (grabSelector (0, count), without) < 0.01; }, 60000);
                 pump (400);
                 const auto left = differingShare (grabSelector (0, count), without);
                 const auto all = takeAll();
@@ -753,12 +822,12 @@ namespace
             // Each box waited for until it shows (a busy machine and a window manager take a while).
             clickAt (msButton (0));
             parkPointer();
-            pumpUntil ([&] { return boxShare (plain0, centre (0)) > 0.8; }, 3000);
+            pumpUntil ([&] { return boxShare (plain0, centre (0)) > 0.8; }, 60000);
             pump (100);
             const auto box0 = centre (0);
             clickAt (msButton (1));
             parkPointer();
-            pumpUntil ([&] { return boxShare (plain1, centre (1)) > 0.8; }, 3000);
+            pumpUntil ([&] { return boxShare (plain1, centre (1)) > 0.8; }, 60000);
             pump (100);
             const auto box1 = centre (1);
 
@@ -779,7 +848,7 @@ namespace
             // and only it.
             screen->pressKey ("Escape");
             parkPointer();
-            pumpUntil ([&] { return boxShare (centre (0), plain0) < 0.2; }, 3000);
+            pumpUntil ([&] { return boxShare (centre (0), plain0) < 0.2; }, 60000);
             pump (100);
             all = takeAll();
             check (boxShare (centre (0), plain0) < 0.2 && boxShare (centre (1), box1) < 0.2 && editsElsewhere (all, -1) == 0,
@@ -790,7 +859,7 @@ namespace
             clickAt (autoQ (1));
             screen->pressKey ("Escape");
             parkPointer();
-            pumpUntil ([&] { return boxShare (centre (1), plain1) < 0.2; }, 3000);
+            pumpUntil ([&] { return boxShare (centre (1), plain1) < 0.2; }, 60000);
             pump (100);
             all = takeAll();
             const auto after = boxShare (centre (1), plain1);
@@ -804,16 +873,16 @@ namespace
             const auto floating = [&] { return (int) screen->findWindowsNamed (title).size(); };
             clickAt (msButton (1));
             parkPointer();
-            pumpUntil ([&] { return boxShare (plain1, centre (1)) > 0.8; }, 3000);
+            pumpUntil ([&] { return boxShare (plain1, centre (1)) > 0.8; }, 60000);
             pump (100);
             const auto asking = boxShare (plain1, centre (1));
             const auto floatingWhileAsking = floating();
             screen->setMapped (hostWindows[1], false);
-            pumpUntil ([&] { return floating() == 0; }, 3000);
+            pumpUntil ([&] { return floating() == 0; }, 60000);
             const auto floatingWhileHidden = floating();
             takeAll();
             screen->setMapped (hostWindows[1], true);
-            pumpUntil ([&] { return floating() == 1 && boxShare (plain1, centre (1)) > 0.8; }, 3000);
+            pumpUntil ([&] { return floating() == 1 && boxShare (plain1, centre (1)) > 0.8; }, 60000);
             const auto back = boxShare (plain1, centre (1));
             const auto floatingAgain = floating();
             check (asking > 0.8 && floatingWhileAsking == 1 && floatingWhileHidden == 0 && floatingAgain == 1 && back > 0.8,
@@ -826,7 +895,7 @@ namespace
             const auto waited = editsElsewhere (all, -1) == 0;
             screen->pressKey ("Escape");
             parkPointer();
-            pumpUntil ([&] { return boxShare (centre (1), plain1) < 0.2 && floating() == 0; }, 3000);
+            pumpUntil ([&] { return boxShare (centre (1), plain1) < 0.2 && floating() == 0; }, 60000);
             pump (100);
             all = takeAll();
             const auto answered = boxShare (centre (1), plain1);
@@ -839,13 +908,13 @@ namespace
             // waiting for its own.
             clickAt (msButton (1));
             parkPointer();
-            pumpUntil ([&] { return floating() == 1 && boxShare (plain1, centre (1)) > 0.8; }, 3000);
+            pumpUntil ([&] { return floating() == 1 && boxShare (plain1, centre (1)) > 0.8; }, 60000);
             pump (100);
             screen->setMapped (hostWindows[1], false);
-            pumpUntil ([&] { return floating() == 0; }, 3000);
+            pumpUntil ([&] { return floating() == 0; }, 60000);
             clickAt (msButton (0));
             parkPointer();
-            pumpUntil ([&] { return floating() == 1 && boxShare (plain0, centre (0)) > 0.8; }, 3000);
+            pumpUntil ([&] { return floating() == 1 && boxShare (plain0, centre (0)) > 0.8; }, 60000);
             pump (100);
             const auto firstAsks = boxShare (plain0, centre (0));
             const auto floatingBoth = floating();
@@ -856,7 +925,7 @@ namespace
             const auto firstWaited = editsElsewhere (all, -1) == 0;
             screen->pressKey ("Escape");
             parkPointer();
-            pumpUntil ([&] { return boxShare (centre (0), plain0) < 0.2 && floating() == 0; }, 3000);
+            pumpUntil ([&] { return boxShare (centre (0), plain0) < 0.2 && floating() == 0; }, 60000);
             pump (100);
             all = takeAll();
             const auto firstAnswered = boxShare (centre (0), plain0);
@@ -868,7 +937,7 @@ namespace
                      + name (0) + " asked and after; " + percent (firstAsks) + " of its middle covered; " + whereWhileFirstAsks + ")");
 
             screen->setMapped (hostWindows[1], true);
-            pumpUntil ([&] { return floating() == 1 && boxShare (plain1, centre (1)) > 0.8; }, 3000);
+            pumpUntil ([&] { return floating() == 1 && boxShare (plain1, centre (1)) > 0.8; }, 60000);
             const auto backAfterOther = boxShare (plain1, centre (1));
             const auto floatingBack = floating();
             clickAt (autoQ (1));
@@ -876,7 +945,7 @@ namespace
             const auto secondWaited = editsElsewhere (all, -1) == 0;
             screen->pressKey ("Escape");
             parkPointer();
-            pumpUntil ([&] { return boxShare (centre (1), plain1) < 0.2 && floating() == 0; }, 3000);
+            pumpUntil ([&] { return boxShare (centre (1), plain1) < 0.2 && floating() == 0; }, 60000);
             pump (100);
             all = takeAll();
             const auto secondAnswered = boxShare (centre (1), plain1);
@@ -905,8 +974,9 @@ namespace
             takeAll();
             clickAt (places[(size_t) i].view (279.0 + 99.0 + 16.5, 542.0 + 86.0 + 16.5));   // EQ2's AUTO-Q toggle
             parkPointer();
-            const auto all = takeAll();
-            const auto heard = editsOf (all[(size_t) i], host.findParameterId ("EQ2 L autoQ"), false);
+            const auto autoQ = host.findParameterId ("EQ2 L autoQ");
+            const auto all = takeUntilGestureEnds (i, autoQ);
+            const auto heard = editsOf (all[(size_t) i], autoQ, false);
             check (heard.isOneGesture() && heard.values.size() == 1,
                    name (i) + " still takes a click after " + after + " (" + heard.text() + " on EQ2 L autoQ)");
         }
@@ -992,6 +1062,9 @@ namespace
         // read back once it has kept still a moment.
         void takePlaceOnScreen (EditorPlace& place, unsigned long window)
         {
+            // A window manager shows the window only once it has framed and placed it: until then
+            // it lies where it was asked, as it would on a bare display (a minute is a hang bound).
+            pumpUntil ([&] { return screen->isViewable (window); }, 60000);
             auto last = screen->screenPositionOf (window);
 
             for (int still = 0, waited = 0; still < 300 && waited < 5000; waited += 50)

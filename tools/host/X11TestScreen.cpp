@@ -9,12 +9,16 @@
 #include <X11/extensions/XTest.h>
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 struct X11TestScreen::Impl
 {
     ~Impl()
     {
+        if (probe != 0)
+            XDestroyWindow (display, probe);
+
         for (auto w : windows)
             XDestroyWindow (display, w);
 
@@ -26,6 +30,7 @@ struct X11TestScreen::Impl
     Display* display = nullptr;
     std::vector<Window> windows;
     Window watched = 0;
+    Window probe = 0;   // never shown: the window manager is asked about its frame, to hear back
     std::chrono::steady_clock::time_point lastWatchedChange;
 };
 
@@ -93,6 +98,73 @@ std::pair<int, int> X11TestScreen::screenPositionOf (unsigned long window)
     Window child = 0;
     XTranslateCoordinates (d, (Window) window, DefaultRootWindow (d), 0, 0, &x, &y, &child);
     return { x, y };
+}
+
+bool X11TestScreen::isViewable (unsigned long window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes (impl->display, (Window) window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+bool X11TestScreen::waitForWindowManager()
+{
+    auto* d = impl->display;
+    const auto root = DefaultRootWindow (d);
+    const auto check = XInternAtom (d, "_NET_SUPPORTING_WM_CHECK", True);
+    bool managed = false;
+
+    if (check != 0)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        managed = XGetWindowProperty (d, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &remaining, &data) == Success
+                   && type == XA_WINDOW && count == 1;
+
+        if (data != nullptr)
+            XFree (data);
+    }
+
+    if (! managed)
+        return true;
+
+    // The manager handles its events in order: once it answers a request for a frame's size
+    // (EWMH's _NET_REQUEST_FRAME_EXTENTS, for a window it never holds), it has handled every
+    // press sent before, and passed each on to the window pressed in.
+    if (impl->probe == 0)
+        impl->probe = XCreateSimpleWindow (d, root, 0, 0, 1, 1, 0, 0, 0);
+
+    const auto extents = XInternAtom (d, "_NET_FRAME_EXTENTS", False);
+    XDeleteProperty (d, impl->probe, extents);
+
+    XEvent request {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = impl->probe;
+    request.xclient.message_type = XInternAtom (d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent (d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    impl->flush();
+
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::minutes (1); std::chrono::steady_clock::now() < end;)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const auto answered = XGetWindowProperty (d, impl->probe, extents, 0, 4, False, AnyPropertyType, &type, &format,
+                                                  &count, &remaining, &data) == Success && type != 0;
+
+        if (data != nullptr)
+            XFree (data);
+
+        if (answered)
+            return true;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+
+    return false;
 }
 
 void X11TestScreen::setMapped (unsigned long window, bool mapped)
@@ -207,6 +279,29 @@ unsigned long X11TestScreen::keyboardFocusWindow()
     int revert = 0;
     XGetInputFocus (impl->display, &focus, &revert);
     return focus == PointerRoot ? 0 : (unsigned long) focus;
+}
+
+bool X11TestScreen::isWithin (unsigned long window, unsigned long ancestor)
+{
+    for (auto w = (Window) window; w != 0;)
+    {
+        if (w == (Window) ancestor)
+            return true;
+
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (impl->display, w, &root, &parent, &children, &count) == 0)
+            return false;
+
+        if (children != nullptr)
+            XFree (children);
+
+        w = parent == root ? 0 : parent;
+    }
+
+    return false;
 }
 
 void X11TestScreen::watchTopLevelOf (unsigned long window)
@@ -358,7 +453,9 @@ namespace
 void X11TestScreen::passKeyboardToEmbeddedView()
 {
     // A window manager gives the keyboard to the window it holds, the host's own; a host passes
-    // it on to the plug-in's view embedded there, as it would its own widgets.
+    // it on to the plug-in's view embedded there, as it would its own widgets. The keys wait for
+    // the manager to have handled the presses before them: a busy manager hands the keyboard on late.
+    waitForWindowManager();
     auto* d = impl->display;
     Window focus = 0;
     int revert = 0;

@@ -46,6 +46,16 @@ public:
         frame moves a window it holds away from where it was asked to be). */
     std::pair<int, int> screenPositionOf (unsigned long window);
 
+    /** Whether the window shows on the screen (mapped, and its parents too). Where a window
+        manager runs, a window made or shown again is mapped only once the manager has framed
+        and placed it. */
+    bool isViewable (unsigned long window);
+
+    /** Returns once a window manager, where one runs, has handled every event sent before
+        (a press it takes first to give the keyboard to the window pressed in and passes on
+        afterwards), or after a minute; at once where none runs. Returns false when it timed out. */
+    bool waitForWindowManager();
+
     /** Hides (unmaps) or shows again (maps) a window made by createWindow, as a host hides a
         plug-in's window instead of closing its editor. */
     void setMapped (unsigned long window, bool mapped);
@@ -66,6 +76,9 @@ public:
 
     /** The window that has the keyboard now (the X input focus), or 0 where none has. */
     unsigned long keyboardFocusWindow();
+
+    /** Whether a window is that one or lies inside it. */
+    bool isWithin (unsigned long window, unsigned long ancestor);
 
     /** From now on, notes every change (place, size, stacking) of the window on the screen that
         holds this one (a window manager's frame, where one runs). */
