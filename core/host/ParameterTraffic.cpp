@@ -6,7 +6,7 @@ namespace
 {
     // Flags of the records.
     constexpr std::uint64_t cameBack = 1, withdrawn = 2;                // a value handed over
-    constexpr std::uint64_t processCopyCame = 1, wasHeld = 2, callUnderWay = 4; // a value through the controller
+    constexpr std::uint64_t processCopyCame = 1, wasHeld = 2;           // a value through the controller
     constexpr std::uint64_t live = 1;                                   // the held value
     constexpr std::uint64_t ownRecord = std::uint64_t (1) << 24;        // what the held value matched
 
@@ -114,12 +114,8 @@ ParameterTraffic::Verdict ParameterTraffic::arriving (float value, Way way, Proc
 
             const auto arrivedAt = countWith (c, entry.calls);
 
-            // The host reads its input when a call starts: the next call brings the copy, or
-            // the one after it when one was under way as the write came.
-            const auto lastCall = arrivedAt.has_value() ? *arrivedAt + (has (c, callUnderWay) ? 2 : 1) : 0;
-
             if (arrivedAt.has_value() && call > *arrivedAt && setFlag (entry, c, processCopyCame)
-                 && valueBitsOf (c) == bits && ! has (c, wasHeld) && call <= lastCall)
+                 && valueBitsOf (c) == bits && ! has (c, wasHeld) && call <= *arrivedAt + 2)
                 secondCopy = true;
         }
 
@@ -146,7 +142,7 @@ ParameterTraffic::Verdict ParameterTraffic::arriving (float value, Way way, Proc
 
     const auto newestC = newestControllerWrite.load();
     const auto nextC = newestC < writesKept ? (newestC + 1) % writesKept : 0;
-    write (controllerWrites[nextC], value, tag, (hold ? wasHeld : 0) | (ended < started ? callUnderWay : 0), started);
+    write (controllerWrites[nextC], value, tag, hold ? wasHeld : 0, started);
     newestControllerWrite.store (nextC);
 
     if (hold)
