@@ -47,6 +47,7 @@
 #include "hardware/platform/HidPlatform.h"
 #include "tools/host/NoUnitsPlatform.h"
 #include "tools/ToolOutput.h"
+#include "tests/support/BusyCores.h"
 #include "tests/support/HeadlessWithoutDisplay.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <algorithm>
@@ -361,34 +362,6 @@ namespace
         return options.path.isNotEmpty();
     }
 
-    // Busy threads at the host's own priority, one a core by default.
-    struct Load
-    {
-        explicit Load (int numThreads)
-        {
-            for (int i = 0; i < numThreads; ++i)
-                threads.emplace_back ([this]
-                {
-                    volatile double x = 1.0;
-
-                    while (running.load (std::memory_order_relaxed))
-                        for (int n = 0; n < 10000; ++n)
-                            x = x * 1.0000001 + 1.0e-9;
-                });
-        }
-
-        ~Load()
-        {
-            running = false;
-
-            for (auto& t : threads)
-                t.join();
-        }
-
-        std::atomic<bool> running { true };
-        std::vector<std::thread> threads;
-    };
-
     // The host's audio thread: blocks of 256 samples at 48 kHz, in real time.
     struct AudioThread
     {
@@ -456,7 +429,8 @@ namespace
             return 1;
         }
 
-        Load load (options.loadThreads);
+        // Busy threads at the host's own priority, one a core by default.
+        const lmt::test::BusyCores load (options.loadThreads, lmt::test::BusyCores::exactCount);
         // The rounds follow from the seed: the same seed plays the same rounds again (the
         // machine's timing aside).
         juce::Random random (options.seed);

@@ -14,9 +14,15 @@ namespace lmt::test
     {
     public:
         explicit BusyCores (int timesPerCore = 1)
+            : BusyCores (std::max (2, timesPerCore * (int) std::thread::hardware_concurrency()), exactCount)
         {
-            const auto count = std::max (2, timesPerCore * (int) std::thread::hardware_concurrency());
+        }
 
+        /** Exactly that many busy threads (none for 0). */
+        static constexpr struct ExactCount {} exactCount {};
+
+        BusyCores (int count, ExactCount)
+        {
             for (int i = 0; i < count; ++i)
                 threads.emplace_back ([this]
                 {
