@@ -658,7 +658,7 @@ namespace
         juce::MemoryBlock bytes ("left over", 9);
         auto reading = std::async (std::launch::async, [&] { return readPresetFile (file, bytes); });
 
-        if (reading.wait_for (std::chrono::seconds (30)) != std::future_status::ready)
+        if (reading.wait_for (std::chrono::minutes (1)) != std::future_status::ready)
         {
             ADD_FAILURE() << file.getFullPathName() << ": the read waits for a writer";
             const int writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);

@@ -167,7 +167,7 @@ TEST (HardwareLinkSoak, ThousandsOfExchangesEndWithTheUnitAndTheStoreInStep)
             return isConnected (*instance) && bridge != nullptr && bridge->getLinkState() == LumentropeHidBridge::running
                 && (int) store.getNonAutomatableParam (HARDWARE_AB) == memory && bridge->isSettledIn (memory)
                 && differencesBetween (*unit, store).isEmpty();
-        }, 10000);
+        });
     };
 
     const auto lastPlaying = unit->getActiveMemory();

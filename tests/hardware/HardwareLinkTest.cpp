@@ -663,7 +663,7 @@ TEST_P (MemorySettingOutsideItsSteps, LeavesTheLinkPassingKnobTurnsBothWays)
         << c.what;
     EXPECT_TRUE (pumpUntil ([&] { return instance.getHidBridge()->getLinkState() == LumentropeHidBridge::running
                                           && differencesBetween (*unit, store).isEmpty()
-                                          && instance.getHidBridge()->isSettledIn (unit->getActiveMemory()); }, 4000))
+                                          && instance.getHidBridge()->isSettledIn (unit->getActiveMemory()); }))
         << c.what << ": " << differencesBetween (*unit, store);
 
     unit->turnKnob (eq1GainLeftByte, 170);

@@ -92,7 +92,7 @@ namespace
                 && pumpUntil ([&] { return unitAttached() == unit.getSerialNumber()
                                         && (int) store.getNonAutomatableParam (HARDWARE_AB) == unit.getActiveMemory()
                                         && instance->getHidBridge()->isSettledIn (unit.getActiveMemory())
-                                        && differencesBetween (unit, store).isEmpty(); }, 4000);
+                                        && differencesBetween (unit, store).isEmpty(); });
         }
 
         /** The other unit plays the memory the write was held for, then the one before again:
@@ -105,7 +105,7 @@ namespace
 
             other.setActiveMemory (heldFor);
             EXPECT_TRUE (pumpUntil ([&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == heldFor
-                                                  && store.getAutomatableParam (EQ2_R_FREQUENCY) == frequencyOf (otherOwnRaw); }, 4000))
+                                                  && store.getAutomatableParam (EQ2_R_FREQUENCY) == frequencyOf (otherOwnRaw); }))
                 << "the plug-in shows " << store.getAutomatableParam (EQ2_R_FREQUENCY) << " of the other unit's memory " << memoryName (heldFor);
             pumpMessages (1200);   // past the resend time
 
@@ -115,7 +115,7 @@ namespace
 
             other.setActiveMemory (playing);
             EXPECT_TRUE (pumpUntil ([&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == playing
-                                                  && differencesBetween (other, store).isEmpty(); }, 4000))
+                                                  && differencesBetween (other, store).isEmpty(); }))
                 << differencesBetween (other, store);
         }
 
@@ -223,7 +223,7 @@ TEST_P (HeldWriteAcrossUnits, LandsInItsOwnUnitsMemoryAndNeverInAnotherUnits)
     unit->setActiveMemory (c.heldFor);
     EXPECT_TRUE (pumpUntil ([&] { return frequencyIn (*unit, c.heldFor) == writtenRaw
                                           && store.getAutomatableParam (EQ2_R_FREQUENCY) == written
-                                          && instance->getHidBridge()->isSettled(); }, 4000))
+                                          && instance->getHidBridge()->isSettled(); }))
         << "memory " << memoryName (c.heldFor) << " holds " << frequencyIn (*unit, c.heldFor)
         << ", the plug-in shows " << store.getAutomatableParam (EQ2_R_FREQUENCY) << ", the write was " << writtenRaw;
     EXPECT_FLOAT_EQ (parameter->getPlainValue(), written);

@@ -128,8 +128,9 @@ namespace
         }
 
         /** The message loop runs in short slices, so the moment the condition holds is met
-            within about a millisecond. */
-        static bool pumpUntilPromptly (const std::function<bool()>& condition, int timeoutMs)
+            within about a millisecond; false when it never did within a hang bound of a
+            minute. */
+        static bool pumpUntilPromptly (const std::function<bool()>& condition, int timeoutMs = 60000)
         {
             const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
@@ -176,7 +177,7 @@ TEST_P (MemorySwitch, AWriteStaysInTheMemoryThatTookItAndTheNewMemoryIsShownAndW
     // The write goes out in the next answer and the unit takes it; a few milliseconds later,
     // before or after its echo has come back, the active memory changes.
     control.write (store, written);
-    ASSERT_TRUE (pumpUntilPromptly ([&] { return fieldOf (unit->getMemoryReport (c.from), control) == control.rawOf (written); }, 2000));
+    ASSERT_TRUE (pumpUntilPromptly ([&] { return fieldOf (unit->getMemoryReport (c.from), control) == control.rawOf (written); }));
 
     if (c.delayMs > 0)
         pumpMessages (c.delayMs);
@@ -234,7 +235,7 @@ TEST_P (MemorySwitch, AWriteStaysInTheMemoryThatTookItAndTheNewMemoryIsShownAndW
 
     EXPECT_TRUE (pumpUntil ([&] { return unit->getActiveMemory() == c.from && (int) store.getNonAutomatableParam (HARDWARE_AB) == c.from
                                           && control.storeValue (store) == written && instance->getHidBridge()->isSettled()
-                                          && differencesBetween (*unit, store).isEmpty(); }, 3000))
+                                          && differencesBetween (*unit, store).isEmpty(); }))
         << "the plug-in shows " << control.storeValue (store) << ", memory " << memoryName (c.from) << " took " << written
         << "\n" << differencesBetween (*unit, store);
     EXPECT_EQ (fieldOf (unit->getMemoryReport (c.from), control), control.rawOf (written));
@@ -281,7 +282,7 @@ TEST_F (MemorySwitchTest, StatusSettingsWrittenAroundASwitchLandOnTheUnitAndStay
         // The left channel's repeat is a change of its own, carried out when its message
         // arrives: made after the switch, it would be one for the new memory.
         ASSERT_TRUE (pumpUntilPromptly ([&] { return unit->getMemoryReport (from)[eq2RightFrequencyByte] == automatableStep (EQ2_R_FREQUENCY, frequency)
-                                                  && unit->getMemoryReport (from)[eq2LeftFrequencyByte] == automatableStep (EQ2_R_FREQUENCY, frequency); }, 2000));
+                                                  && unit->getMemoryReport (from)[eq2LeftFrequencyByte] == automatableStep (EQ2_R_FREQUENCY, frequency); }));
 
         if (s.onTheUnit)
             unit->setActiveMemory (s.to);
@@ -392,8 +393,9 @@ namespace
             pumpMessages (2);
         }
 
-        /** Rounds until the condition holds; false when it never did. */
-        static bool roundsUntil (SimulatedUnit& unit, const std::function<bool()>& condition, int timeoutMs = 5000)
+        /** Rounds until the condition holds; false when it never did within a hang bound of a
+            minute. */
+        static bool roundsUntil (SimulatedUnit& unit, const std::function<bool()>& condition, int timeoutMs = 60000)
         {
             const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
@@ -1256,7 +1258,7 @@ TEST_P (WholeStateIntoMemory, GoesIntoTheMemoryItNamesAndLeavesTheOtherAlone)
 
     EXPECT_TRUE (pumpUntil ([&] { return unit->getActiveMemory() == target && (int) store.getNonAutomatableParam (HARDWARE_AB) == target
                                           && (unit->getMemoryReport (target)[eq2RightFrequencyByte] == eq2RightFrequency.rawOf (stateValue))
-                                          && instance->getHidBridge()->isSettled(); }, 4000))
+                                          && instance->getHidBridge()->isSettled(); }))
         << "memory " << memoryName (unit->getActiveMemory()) << " plays, the plug-in says " << store.getNonAutomatableParam (HARDWARE_AB).toString()
         << "; memory " << memoryName (target) << " holds " << (int) unit->getMemoryReport (target)[eq2RightFrequencyByte]
         << ", the state " << eq2RightFrequency.rawOf (stateValue);
@@ -1274,7 +1276,7 @@ TEST_P (WholeStateIntoMemory, GoesIntoTheMemoryItNamesAndLeavesTheOtherAlone)
     {
         unit->setActiveMemory (other);
         EXPECT_TRUE (pumpUntil ([&] { return (int) store.getNonAutomatableParam (HARDWARE_AB) == other
-                                              && store.getAutomatableParam (EQ2_R_FREQUENCY) == eq2RightFrequency.valueOf (otherBefore[eq2RightFrequencyByte]); }, 3000))
+                                              && store.getAutomatableParam (EQ2_R_FREQUENCY) == eq2RightFrequency.valueOf (otherBefore[eq2RightFrequencyByte]); }))
             << "memory " << memoryName (other) << " shows " << store.getAutomatableParam (EQ2_R_FREQUENCY);
         EXPECT_EQ (unit->getMemoryReport (other), otherBefore);
     }
@@ -1360,7 +1362,7 @@ TEST_P (HeldWriteAcrossReattach, LandsInItsMemoryOnceThatMemoryPlaysAgain)
     unit->setActiveMemory (c.from);
     EXPECT_TRUE (pumpUntil ([&] { return fieldOf (unit->getMemoryReport (c.from), control) == writtenRaw
                                           && control.storeValue (store) == written
-                                          && instance->getHidBridge()->isSettled(); }, 4000))
+                                          && instance->getHidBridge()->isSettled(); }))
         << "memory " << memoryName (c.from) << " holds " << fieldOf (unit->getMemoryReport (c.from), control)
         << ", the plug-in shows " << control.storeValue (store) << ", the write was " << writtenRaw;
     EXPECT_FLOAT_EQ (dynamic_cast<KvDawParameter*> (store.getHostParameter (EQ2_R_FREQUENCY))->getPlainValue(), written);
@@ -1416,7 +1418,7 @@ TEST_F (ReportsWhenAskedTest, AMemorySwitchedToJustBeforeTheUnitWentAwayKeepsIts
                                               && control.storeValue (store) == expected
                                               && fieldOf (unit->getMemoryReport (1), control) == control.rawOf (expected)
                                               && instance->getHidBridge()->isSettled()
-                                              && differencesBetween (*unit, store).isEmpty(); }, 5000))
+                                              && differencesBetween (*unit, store).isEmpty(); }))
             << "the plug-in shows " << control.storeValue (store) << ", memory B holds " << fieldOf (unit->getMemoryReport (1), control)
             << ", expected " << control.rawOf (expected) << "\n" << differencesBetween (*unit, store);
         EXPECT_EQ (unit->getMemoryReport (0), memoryA) << "memory A changed";

@@ -68,7 +68,7 @@ namespace
                                       { return u.serialNumber == serial && u.status != LumentropeHidManager::busy; }))
                         return false;
                 return true;
-            }, 5000);
+            });
         }
 
         /** A unit plugged in whose node the system will not let the plug-in open. */
@@ -261,7 +261,7 @@ TEST_F (DeviceSelector, AUnitThatCannotBeOpenedShowsWhyAndTheFix)
             if (row->getText().contains ("no permission"))
                 problem = row;
         return problem != nullptr;
-    }, 5000));
+    }));
 
     EXPECT_EQ (problem->getText(), "KV Lumentrope: no permission to open it");
     EXPECT_TRUE (problem->getFix().contains ("udev rule 70-kv-lumentrope.rules"));

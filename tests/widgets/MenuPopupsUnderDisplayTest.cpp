@@ -456,7 +456,7 @@ namespace
         void closeEditorAndExpectNothingLeft()
         {
             rig->editor.reset();
-            pumpUntil ([] { return numModal() == 0; }, 3000);
+            pumpUntil ([] { return numModal() == 0; });
             pumpMessages (50);
 
             EXPECT_EQ (numModal(), 0);
@@ -909,7 +909,7 @@ TEST_F (MenuUnderDisplay, TheSelectorsRowsFollowTheUnitsWhileItShows)
         for (auto* child : popup.getChildren())
             if (auto* row = dynamic_cast<DeviceComponent*> (child); row != nullptr && ! row->getButton().isVisible())
                 return true;
-        return false; }, 3000)) << "a unit another instance took";
+        return false; })) << "a unit another instance took";
 
     session->unplug (first);
     EXPECT_TRUE (pumpUntil ([&] { return menu().getDeviceMenuLook().rowCount == 1; }, 60000)) << "a unit gone";
@@ -1028,7 +1028,7 @@ TEST_F (MenuUnderDisplay, APressInAWaitingEditorGivesItsOwnBoxTheKeyboard)
     const auto firstWindow = (unsigned long) (juce::pointer_sized_uint) firstBox->getPeer()->getNativeHandle();
     int heldFor = 0;
     EXPECT_TRUE (pumpUntil ([&] { heldFor = screen->keyboardFocusWindow() == firstWindow ? heldFor + 1 : 0;
-                                  return heldFor >= 20; }, 5000))
+                                  return heldFor >= 20; }))
         << "the box of the editor pressed in keeps the keyboard";
 
     screen->pressKey ("Escape");

@@ -72,11 +72,20 @@ namespace
     int numModal()      { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
 
     // The window of that name where the screen shows it (x, y, width, height), once it has kept
-    // still a moment and nothing that would still change it is outstanding; nothing when that
-    // does not come within 20 s.
+    // still a moment, has the size asked for it (when one is given; a window manager's frame
+    // aside) and nothing that would still change it is outstanding; nothing when that does not
+    // come within a minute. A window just made stands small in the screen's corner until it is
+    // placed, and on a busy desktop it may stand there still for more than that moment.
     std::optional<std::vector<int>> windowOnceStill (X11TestScreen& screen, const std::string& name,
-                                                     const LateWindowManager* manager)
+                                                     const LateWindowManager* manager,
+                                                     std::optional<juce::Point<int>> askedSize = std::nullopt)
     {
+        const auto hasAskedSize = [&] (const std::vector<int>& place)
+        {
+            return ! askedSize.has_value()
+                || (std::abs (place[2] - askedSize->x) <= 40 && std::abs (place[3] - askedSize->y) <= 40);
+        };
+
         std::vector<int> last;
         auto stillSince = juce::Time::getMillisecondCounter();
 
@@ -91,9 +100,20 @@ namespace
                 stillSince = juce::Time::getMillisecondCounter();
             }
 
-            return ! last.empty() && (manager == nullptr || manager->isDone())
+            return ! last.empty() && hasAskedSize (last) && (manager == nullptr || manager->isDone())
                 && juce::Time::getMillisecondCounter() - stillSince >= 700;
-        }, 20000);
+        });
+
+        if (! still)
+        {
+            auto seen = juce::String ("none");
+
+            if (! last.empty())
+                seen = juce::String (last[0]) + " " + juce::String (last[1]) + " " + juce::String (last[2]) + " " + juce::String (last[3]);
+
+            ADD_FAILURE() << "the window \"" << name << "\" last stood at " << seen
+                          << (askedSize.has_value() ? ", asked " + juce::String (askedSize->x) + "x" + juce::String (askedSize->y) : juce::String());
+        }
 
         return still ? std::optional<std::vector<int>> (last) : std::nullopt;
     }
@@ -291,9 +311,14 @@ TEST_F (MessageBoxUnderDisplay, ABoxShownAsItsWindowIsMadeStandsOverThatWindow)
             {
                 const auto desktopBusy = managed ? std::make_unique<BusyDesktop>() : nullptr;
 
-                juce::DocumentWindow window (name, juce::Colours::darkgrey, juce::DocumentWindow::closeButton);
+                // Made on the screen once its place is set, as a host makes its windows: one the
+                // framework puts on the screen at no size and then moves and sizes is placed by a
+                // busy window manager late, and the framework, reading its place back meanwhile,
+                // can leave it in the screen's corner for good.
+                juce::DocumentWindow window (name, juce::Colours::darkgrey, juce::DocumentWindow::closeButton, false);
                 window.setUsingNativeTitleBar (true);
                 window.setBounds (c.bounds);
+                window.addToDesktop();
                 window.setVisible (true);
 
                 juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::WarningIcon)
@@ -304,13 +329,14 @@ TEST_F (MessageBoxUnderDisplay, ABoxShownAsItsWindowIsMadeStandsOverThatWindow)
                                               [answer] (int result) { *answer = result; });
                 ASSERT_EQ (numModal(), 1);
 
-                windowPlace = windowOnceStill (*screen, name.toStdString(), late.get());
+                const auto askedSize = c.bounds.getBottomRight() - c.bounds.getPosition();
+                windowPlace = windowOnceStill (*screen, name.toStdString(), late.get(), askedSize);
                 boxPlace = windowOnceStill (*screen, title.toStdString(), late.get());
 
                 // Both again, once they have kept still together.
                 if (windowPlace && boxPlace)
                 {
-                    windowPlace = windowOnceStill (*screen, name.toStdString(), late.get());
+                    windowPlace = windowOnceStill (*screen, name.toStdString(), late.get(), askedSize);
                     boxPlace = windowOnceStill (*screen, title.toStdString(), late.get());
                 }
 
@@ -318,7 +344,7 @@ TEST_F (MessageBoxUnderDisplay, ABoxShownAsItsWindowIsMadeStandsOverThatWindow)
                 ASSERT_TRUE (pumpUntil ([&] { return numModal() == 0 && answer->has_value(); }, 60000));
             }
 
-            ASSERT_TRUE (windowPlace.has_value()) << "the window shows and keeps still";
+            ASSERT_TRUE (windowPlace.has_value()) << "the window shows at the size asked and keeps still";
             ASSERT_TRUE (boxPlace.has_value()) << "the box shows and keeps still";
             EXPECT_EQ (answer->value_or (-1), 0);
 

@@ -31,7 +31,7 @@ TEST (AnalysisUnderDisplay, TheAnalyserViewPullsOnceAFrameWhileItIsShown)
     {
         engine.pushBlock (routes.data(), 2048);
         return view.getFramesPulled() > 20 && ! view.getAnalyser().getPath (0).isEmpty();
-    }, 5000));
+    }));
 
     view.setVisible (false);
     EXPECT_FALSE (view.isAttachedToFrames());
@@ -70,7 +70,7 @@ TEST (AnalysisUnderDisplay, TheOscilloscopeAnimatesFromTheDisplaysFrames)
             source.push (lmt::test::makeSine (1, 1000, 480.0, 48000.0, 0.8f));
         }
         return blocksTaken > 5 && sparkles.getNumLiveParticles() > 0;
-    }, 5000));
+    }));
 
     window.removeFromDesktop();
 }

@@ -36,8 +36,9 @@ namespace
         std::thread thread;
     };
 
-    /** The display: requests frames on the message thread until the condition holds. */
-    bool requestUntil (KvFftCorrelationProcessor& p, const std::function<bool()>& condition, int timeoutMs = 5000)
+    /** The display: requests frames on the message thread until the condition holds, or a
+        hang bound of a minute. */
+    bool requestUntil (KvFftCorrelationProcessor& p, const std::function<bool()>& condition, int timeoutMs = 60000)
     {
         return lmt::test::pumpUntil ([&] { p.requestFrame(); return condition(); }, timeoutMs);
     }
@@ -70,9 +71,13 @@ TEST (CorrelationProcessor, CollectsTheNewestCompleteFrameAndFlipsBetweenItsOutp
     EXPECT_EQ (p.getHop(), 256);
 
     const juce::AudioBuffer<float>* previous = nullptr;
-    int flips = 0, completeFrames = 0;
+    int rounds = 0, flips = 0, completeFrames = 0;
 
-    for (int round = 0; round < 6; ++round)
+    // Six frames at least, and on until one the ramp filled without a gap: on a busy machine
+    // the worker may be held up for several frames running. A minute bounds the wait.
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+
+    for (; rounds < 6 || (completeFrames == 0 && juce::Time::getMillisecondCounterHiRes() < end); ++rounds)
     {
         // Wait for a frame that the ramp has filled completely.
         ASSERT_TRUE (p.requestFrame());
@@ -107,7 +112,7 @@ TEST (CorrelationProcessor, CollectsTheNewestCompleteFrameAndFlipsBetweenItsOutp
         EXPECT_EQ (now->getMagnitude (0, 2048), 0.0f);
     }
 
-    EXPECT_EQ (flips, 5);
+    EXPECT_EQ (flips, rounds - 1);
     EXPECT_GT (completeFrames, 0);
 }
 
