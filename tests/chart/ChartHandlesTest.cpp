@@ -620,16 +620,20 @@ TEST_F (ChartHandlesUnderDisplay, AValueTypedIntoAFieldArrivesAfterTheWindowGotT
     doubleClick (field);
     ASSERT_NE (field.getCurrentTextEditor(), nullptr) << "the double click opens the field";
     peer->handleFocusGain();
-    pumpMessages (50);
+
+    // The framework tells of the keyboard's new holder by a message of its own; the keys a
+    // user types after it come after it.
+    ASSERT_TRUE (pumpUntil ([&] { auto* editor = field.getCurrentTextEditor(); return editor != nullptr && editor->hasKeyboardFocus (false); }))
+        << "the open field takes the keyboard back";
     HostEventLog frequency (*rig.params.getHostParameter (EQ2_L_FREQUENCY));
 
     for (auto c : juce::String ("1000"))
         peer->handleKeyPress (juce::KeyPress ((int) c, 0, c));
 
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpMessages (20);
-    EXPECT_EQ (field.getCurrentTextEditor(), nullptr) << "Return closes the field";
-    EXPECT_EQ (value (EQ2_L_FREQUENCY), (float) parameterRangeFor (EQ2_L_FREQUENCY).snapToLegalValue (1000.0));
+    EXPECT_TRUE (pumpUntil ([&] { return field.getCurrentTextEditor() == nullptr; })) << "Return closes the field";
+    const auto typed = (float) parameterRangeFor (EQ2_L_FREQUENCY).snapToLegalValue (1000.0);
+    EXPECT_TRUE (pumpUntil ([&] { return value (EQ2_L_FREQUENCY) == typed; })) << value (EQ2_L_FREQUENCY);
     EXPECT_TRUE (frequency.isOneGestureHoldingEveryValue());
 
     doubleClick (field);
@@ -637,8 +641,8 @@ TEST_F (ChartHandlesUnderDisplay, AValueTypedIntoAFieldArrivesAfterTheWindowGotT
     pointer (knobLabel, false);
     pointer (knobLabel, true);
     pointer (knobLabel, false);
+    EXPECT_TRUE (pumpUntil ([&] { return field.getCurrentTextEditor() == nullptr; })) << "a press elsewhere closes the field";
     pumpMessages (100);
-    EXPECT_EQ (field.getCurrentTextEditor(), nullptr) << "a press elsewhere closes the field";
     EXPECT_TRUE (knobLabel.hasKeyboardFocus (false)) << "and keeps the keyboard where it went";
 }
 

@@ -1353,14 +1353,33 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
             pointerAtThroughWindow (*second.editor, boxCentre, false);
             pumpMessages (50);
             EXPECT_TRUE (recorder.pressed != nullptr && recorder.pressed->getTopLevelComponent() == second.editor.get())
-                << "the hidden box lies over no other window";
+                << "the hidden box lies over no other window; the press reached "
+                << (recorder.pressed == nullptr ? juce::String ("nothing") : recorder.pressed->getName() + " (" + typeid (*recorder.pressed).name() + ")")
+                << ", the hidden box at " << (firstBox != nullptr ? firstBox->getScreenBounds().toString() : juce::String ("gone"));
             second.editor->setTopLeftPosition (beside);
             EXPECT_TRUE (waitForWindowsInPlace()) << "the other editor stands where it was moved back";
         }
 
+        PressRecorder modePress;
         clickThroughWindow (secondMode.getModeButton (2));
         const juce::Component::SafePointer<juce::Component> secondBox (secondMode.getConfirmationWindow());
-        ASSERT_NE (secondBox, nullptr) << "the other editor asks while the hidden box waits";
+        ASSERT_NE (secondBox, nullptr) << "the other editor asks while the hidden box waits; the press reached "
+                                       << (modePress.pressed == nullptr ? juce::String ("nothing") : modePress.pressed->getName() + " (" + typeid (*modePress.pressed).name() + ")")
+                                       << ", the mode button is " << (secondMode.getModeButton (2).getToggleState() ? "on" : "off")
+                                       << ", modal boxes " << numModal() << ", windows over it: " << [&]
+                                          {
+                                              auto& button = secondMode.getModeButton (2);
+                                              const auto at = button.localPointToGlobal (button.getLocalBounds().getCentre());
+                                              juce::String over;
+                                              auto& desktop = juce::Desktop::getInstance();
+
+                                              for (int i = 0; i < desktop.getNumComponents(); ++i)
+                                                  if (auto* w = desktop.getComponent (i); w->isVisible() && w->getScreenBounds().contains (at))
+                                                      over << w->getName() << " (" << typeid (*w).name() << ") " << w->getScreenBounds().toString()
+                                                           << (w == firstBox.getComponent() ? " the hidden box" : "") << "; ";
+
+                                              return over + "first box at " + (firstBox != nullptr ? firstBox->getScreenBounds().toString() : juce::String ("gone"));
+                                          }();
         ASSERT_NE (secondBox.getComponent(), firstBox.getComponent());
         EXPECT_TRUE (pumpUntil ([&] { return isViewable (secondBox); }, 60000)) << "the other box shows";
         EXPECT_TRUE (pumpUntil ([&] { return firstBox != nullptr && ! isMapped (firstBox); }, 60000))
