@@ -101,8 +101,20 @@ namespace
 
         void mouseDown (const juce::MouseEvent& e) override     { pressed = e.eventComponent; }
 
+        /** The component pressed, for a failure's message. */
+        juce::String describe() const
+        {
+            return pressed == nullptr ? juce::String ("nothing") : pressed->getName() + " (" + typeid (*pressed).name() + ")";
+        }
+
         juce::Component* pressed = nullptr;
     };
+
+    // Where a component stands on the screen, for a failure's message.
+    juce::String placeOf (const juce::Component* component)
+    {
+        return component != nullptr ? component->getScreenBounds().toString() : juce::String ("gone");
+    }
 
     // Editors shown inside a window of the host's own: the framework keeps their places relative
     // to that window, never as the screen has them.
@@ -1353,9 +1365,8 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
             pointerAtThroughWindow (*second.editor, boxCentre, false);
             pumpMessages (50);
             EXPECT_TRUE (recorder.pressed != nullptr && recorder.pressed->getTopLevelComponent() == second.editor.get())
-                << "the hidden box lies over no other window; the press reached "
-                << (recorder.pressed == nullptr ? juce::String ("nothing") : recorder.pressed->getName() + " (" + typeid (*recorder.pressed).name() + ")")
-                << ", the hidden box at " << (firstBox != nullptr ? firstBox->getScreenBounds().toString() : juce::String ("gone"));
+                << "the hidden box lies over no other window; the press reached " << recorder.describe()
+                << ", the hidden box at " << placeOf (firstBox);
             second.editor->setTopLeftPosition (beside);
             EXPECT_TRUE (waitForWindowsInPlace()) << "the other editor stands where it was moved back";
         }
@@ -1364,7 +1375,7 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
         clickThroughWindow (secondMode.getModeButton (2));
         const juce::Component::SafePointer<juce::Component> secondBox (secondMode.getConfirmationWindow());
         ASSERT_NE (secondBox, nullptr) << "the other editor asks while the hidden box waits; the press reached "
-                                       << (modePress.pressed == nullptr ? juce::String ("nothing") : modePress.pressed->getName() + " (" + typeid (*modePress.pressed).name() + ")")
+                                       << modePress.describe()
                                        << ", the mode button is " << (secondMode.getModeButton (2).getToggleState() ? "on" : "off")
                                        << ", modal boxes " << numModal() << ", windows over it: " << [&]
                                           {
@@ -1378,7 +1389,7 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
                                                       over << w->getName() << " (" << typeid (*w).name() << ") " << w->getScreenBounds().toString()
                                                            << (w == firstBox.getComponent() ? " the hidden box" : "") << "; ";
 
-                                              return over + "first box at " + (firstBox != nullptr ? firstBox->getScreenBounds().toString() : juce::String ("gone"));
+                                              return over + "first box at " + placeOf (firstBox);
                                           }();
         ASSERT_NE (secondBox.getComponent(), firstBox.getComponent());
         EXPECT_TRUE (pumpUntil ([&] { return isViewable (secondBox); }, 60000)) << "the other box shows";

@@ -329,7 +329,7 @@ TEST_F (MessageBoxUnderDisplay, ABoxShownAsItsWindowIsMadeStandsOverThatWindow)
                                               [answer] (int result) { *answer = result; });
                 ASSERT_EQ (numModal(), 1);
 
-                const auto askedSize = c.bounds.getBottomRight() - c.bounds.getPosition();
+                const juce::Point<int> askedSize { c.bounds.getWidth(), c.bounds.getHeight() };
                 windowPlace = windowOnceStill (*screen, name.toStdString(), late.get(), askedSize);
                 boxPlace = windowOnceStill (*screen, title.toStdString(), late.get());
 
