@@ -116,6 +116,30 @@ namespace
         return component != nullptr ? component->getScreenBounds().toString() : juce::String ("gone");
     }
 
+    // Every window of the process the framework has, front last, as the framework, its window
+    // and the system have it, and whether each lies over a point of the screen: for a failure's
+    // message.
+    juce::String windowsAt (juce::Point<int> at)
+    {
+        juce::String list;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* w = desktop.getComponent (i);
+            auto* peer = w->getPeer();
+            const auto windowBounds = peer != nullptr ? peer->getBounds() : juce::Rectangle<int>();
+            const auto system = peer != nullptr ? NativeWindowState::windowScreenPosition (*w) : std::nullopt;
+
+            list << "[" << i << "] " << typeid (*w).name() << (w->isVisible() ? "" : " (not visible)")
+                 << " at " << w->getScreenBounds().toString() << ", its window " << windowBounds.toString()
+                 << ", on the screen " << (system.has_value() ? system->toString() : juce::String ("nowhere"))
+                 << (w->getScreenBounds().contains (at) || windowBounds.contains (at) ? " - over the point" : "") << "; ";
+        }
+
+        return list;
+    }
+
     // Editors shown inside a window of the host's own: the framework keeps their places relative
     // to that window, never as the screen has them.
     std::vector<juce::Component::SafePointer<juce::Component>>& editorsInHostWindows()
@@ -241,13 +265,17 @@ namespace
         }, 60000);
     }
 
-    // A press and release there.
+    // A press and release there, one right after the other, with nothing from the system
+    // between them. The system's pointer stays elsewhere (off the windows, or off the screen
+    // where an editor lies beyond its edge), and a button that looks at it again while held (the
+    // framework does when the button's window gets the keyboard, as a window manager gives it
+    // after a press on another window) finds the pointer gone from it and lets the press go. A
+    // user's pointer is on the button it presses.
     void clickThroughWindow (juce::Component& target)
     {
         EXPECT_TRUE (waitForWindowsInPlace()) << "the windows stand where the framework has them";
         pointerThroughWindow (target, false);
         pointerThroughWindow (target, true);
-        pumpMessages (20);
         pointerThroughWindow (target, false);
         pumpMessages (50);
     }
@@ -1366,7 +1394,7 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
             pumpMessages (50);
             EXPECT_TRUE (recorder.pressed != nullptr && recorder.pressed->getTopLevelComponent() == second.editor.get())
                 << "the hidden box lies over no other window; the press reached " << recorder.describe()
-                << ", the hidden box at " << placeOf (firstBox);
+                << ", the hidden box at " << placeOf (firstBox) << ", the windows: " << windowsAt (boxCentre);
             second.editor->setTopLeftPosition (beside);
             EXPECT_TRUE (waitForWindowsInPlace()) << "the other editor stands where it was moved back";
         }
@@ -1377,19 +1405,11 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
         ASSERT_NE (secondBox, nullptr) << "the other editor asks while the hidden box waits; the press reached "
                                        << modePress.describe()
                                        << ", the mode button is " << (secondMode.getModeButton (2).getToggleState() ? "on" : "off")
-                                       << ", modal boxes " << numModal() << ", windows over it: " << [&]
+                                       << ", modal boxes " << numModal() << ", the hidden box at " << placeOf (firstBox)
+                                       << ", the windows: " << [&]
                                           {
                                               auto& button = secondMode.getModeButton (2);
-                                              const auto at = button.localPointToGlobal (button.getLocalBounds().getCentre());
-                                              juce::String over;
-                                              auto& desktop = juce::Desktop::getInstance();
-
-                                              for (int i = 0; i < desktop.getNumComponents(); ++i)
-                                                  if (auto* w = desktop.getComponent (i); w->isVisible() && w->getScreenBounds().contains (at))
-                                                      over << w->getName() << " (" << typeid (*w).name() << ") " << w->getScreenBounds().toString()
-                                                           << (w == firstBox.getComponent() ? " the hidden box" : "") << "; ";
-
-                                              return over + "first box at " + placeOf (firstBox);
+                                              return windowsAt (button.localPointToGlobal (button.getLocalBounds().getCentre()));
                                           }();
         ASSERT_NE (secondBox.getComponent(), firstBox.getComponent());
         EXPECT_TRUE (pumpUntil ([&] { return isViewable (secondBox); }, 60000)) << "the other box shows";
