@@ -104,6 +104,19 @@ namespace
                 juce::AlertWindow::lookAndFeelChanged();
         }
 
+        // Hidden with its editor, the box stays off the screens as the framework has it too. A
+        // window manager letting go of the window it hid puts it back where its frame was for a
+        // moment, and the framework reads that place back: there its hit tests would take the
+        // hidden box to lie over another instance's editor, and a press there would reach
+        // nothing. It goes off the screens again at once, before any press can come.
+        void moved() override
+        {
+            juce::AlertWindow::moved();
+
+            if (hiddenWithEditor && getPosition() != offScreen())
+                moveTo (offScreen());
+        }
+
         void visibilityChanged() override
         {
             juce::AlertWindow::visibilityChanged();

@@ -140,6 +140,19 @@ namespace
         return list;
     }
 
+    // Whether a window lies off every screen, as the framework, its window and the system have it.
+    bool isOffTheScreens (juce::Component& window)
+    {
+        const auto screens = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+        auto* peer = window.getPeer();
+        const auto system = NativeWindowState::windowScreenPosition (window);
+
+        return peer != nullptr && system.has_value()
+            && ! screens.intersects (window.getScreenBounds())
+            && ! screens.intersects (peer->getBounds())
+            && ! screens.intersects (window.getScreenBounds().withPosition (*system));
+    }
+
     // Editors shown inside a window of the host's own: the framework keeps their places relative
     // to that window, never as the screen has them.
     std::vector<juce::Component::SafePointer<juce::Component>>& editorsInHostWindows()
@@ -1381,6 +1394,26 @@ TEST_F (MenuUnderDisplay, AHiddenBoxStaysWithItsEditorWhileAnotherInstanceAsks)
         const auto boxCentre = firstBox->getScreenBounds().getCentre();
         host.setShown (false);
         ASSERT_TRUE (pumpUntil ([&] { return ! host.editorViewable() && firstBox != nullptr && ! isMapped (firstBox); }, 60000));
+
+        // A window manager letting go of the window it hid may put it back where its frame
+        // was, and the framework reads that place back: the box goes off the screens again.
+        {
+            struct Moves  : juce::ComponentListener
+            {
+                void componentMovedOrResized (juce::Component&, bool wasMoved, bool) override   { heard += wasMoved ? 1 : 0; }
+                int heard = 0;
+            } moves;
+
+            firstBox->addComponentListener (&moves);
+            const auto where = boxCentre - firstBox->getLocalBounds().getCentre();
+            host.screen->moveWindow ((unsigned long) (juce::pointer_sized_uint) firstBox->getWindowHandle(), where.x, where.y);
+            EXPECT_TRUE (pumpUntil ([&] { return moves.heard > 0; }, 60000)) << "the framework hears of the window's move";
+            EXPECT_TRUE (pumpUntil ([&] { return firstBox != nullptr && isOffTheScreens (*firstBox); }, 60000))
+                << "the hidden box goes off the screens again; the windows: " << windowsAt (boxCentre);
+
+            if (firstBox != nullptr)
+                firstBox->removeComponentListener (&moves);
+        }
 
         // The other editor moved under where the hidden box was: a press there is its own.
         {
