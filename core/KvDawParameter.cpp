@@ -147,10 +147,15 @@ void KvDawParameter::handleAsyncUpdate()
             shownByStore.store (shown);
             announceToHost (shown);
         }
-        else if (showAgain && ! hostKeepsItsOwnValue())
+        else if (showAgain)
         {
             // What the wrapper held may reach the host after its write: the host's value
-            // follows it there.
+            // follows it there. Every host is told, whether it takes the plug-in's values as
+            // its own or passes them back: nothing the plug-in meets tells the two apart for
+            // sure (a host write of a value equal to the plug-in's reaches it as nothing at
+            // all), and a host taken for one that passes values back would end on the older
+            // value for good. The repeat is recorded as handed over like any value, so a host
+            // that passes it back has its copy told apart.
             announceToHost (shown);
         }
     }
@@ -263,12 +268,6 @@ void KvDawParameter::announceToHost (float normalised)
         router->valueChanged (*this, normalised, &traffic);
     else
         sendValueChangedMessageToListeners (normalised);
-}
-
-bool KvDawParameter::hostKeepsItsOwnValue() const noexcept
-{
-    auto* router = manager.getHostCallRouter();
-    return router != nullptr && router->getProcessCalls().hostPassesValuesBack();
 }
 
 bool KvDawParameter::otherValueMayBeOnItsWay (float normalised) const noexcept

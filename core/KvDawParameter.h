@@ -116,10 +116,6 @@ private:
     // A host write the traffic took: on its way to the store from here. Any thread.
     void takeHostWrite (float normalised);
 
-    // The host is known to keep its own value whatever the plug-in hands it, and to pass the
-    // plug-in's values back: a repeat of its own write would only be one more copy to come back.
-    bool hostKeepsItsOwnValue() const noexcept;
-
     // Whether the wrapper may still hold a value other than this one for the host: it would
     // reach the host after a value shown since.
     bool otherValueMayBeOnItsWay (float normalised) const noexcept;

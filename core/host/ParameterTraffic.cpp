@@ -96,7 +96,7 @@ ParameterTraffic::Verdict ParameterTraffic::arriving (float value, Way way, Proc
             }
             else if (before && clearFlag (held, h, live) && expired)
             {
-                wasACopy (calls);
+                wasACopy();
             }
         }
 
@@ -134,7 +134,7 @@ ParameterTraffic::Verdict ParameterTraffic::arriving (float value, Way way, Proc
     // Through the controller.
     const auto started = calls.started();
     const auto ended = calls.ended();
-    expireHold (ended, calls);
+    expireHold (ended);
 
     const auto copyOf = mayBeCopy (bits, ended);
     const auto hold = copyOf != 0 && calls.isRunning();
@@ -215,10 +215,12 @@ std::uint64_t ParameterTraffic::mayBeCopy (std::uint32_t bits, std::uint64_t end
     return 0;
 }
 
-void ParameterTraffic::wasACopy (ProcessCalls& calls) noexcept
+void ParameterTraffic::wasACopy() noexcept
 {
     // Two calls went by without a copy of the held value. A value of the plug-in's own it
-    // matched has come back: a host passes each back once, and one that does is known to now.
+    // matched has come back (a host passes each back once), or the host took it as its own
+    // and then wrote it again, unseen (the wrapper passes on no value equal to the plug-in's):
+    // either way it is not one to come back any more.
     // A write of the host's that came with a process call stays: the value may have been the
     // host's newer write, replaced before a call took it by one the wrapper kept from the
     // plug-in (equal to what it showed), and the copy of the older one may still come.
@@ -234,11 +236,11 @@ void ParameterTraffic::wasACopy (ProcessCalls& calls) noexcept
 
     auto word = own[place].value.load();
 
-    if (tagOf (word) == (std::uint16_t) copyOf && setFlag (own[place], word, cameBack))
-        calls.learnHostPassesValuesBack();
+    if (tagOf (word) == (std::uint16_t) copyOf)
+        setFlag (own[place], word, cameBack);
 }
 
-void ParameterTraffic::expireHold (std::uint64_t ended, ProcessCalls& calls) noexcept
+void ParameterTraffic::expireHold (std::uint64_t ended) noexcept
 {
     auto h = held.value.load();
 
@@ -250,12 +252,12 @@ void ParameterTraffic::expireHold (std::uint64_t ended, ProcessCalls& calls) noe
     const auto heldAt = countWith (h, held.calls);
 
     if (heldAt.has_value() && ended >= *heldAt + 2 && clearFlag (held, h, live))
-        wasACopy (calls);
+        wasACopy();
 }
 
 std::optional<float> ParameterTraffic::processingStopped (ProcessCalls& calls) noexcept
 {
-    expireHold (calls.ended(), calls);
+    expireHold (calls.ended());
 
     auto h = held.value.load();
 

@@ -34,8 +34,9 @@
     (earlier, maybe, when one was under way); the wrapper keeps one value per parameter, so a
     newer one takes the place of one that has not left. A host write that comes while the
     plug-in's value may still be waiting there reaches the host before it: the host parameter
-    follows with the host's value, unless the host is known to pass values back (then it keeps
-    its own value and needs no repeat, and each repeat would be one more copy to come back).
+    follows with the host's value, whatever the host (one that takes the plug-in's values as
+    its own needs it; for one that passes them back, the repeat is one more value handed over,
+    and its copy is told apart as any other's).
 
     Every value handed over is recorded, whatever made the plug-in hand it over. Counts are
     64-bit (48 of them kept beside a value: that many process calls take thousands of years).
@@ -131,9 +132,10 @@ private:
     // handed over that may have left, or a recent write that came with a process call), or 0.
     std::uint64_t mayBeCopy (std::uint32_t bits, std::uint64_t ended) noexcept;
 
-    // Two calls ended without a copy of the held value (dropped): what that says of the host.
-    void wasACopy (ProcessCalls& calls) noexcept;
-    void expireHold (std::uint64_t ended, ProcessCalls& calls) noexcept;
+    // Two calls ended without a copy of the held value (dropped): the value of the plug-in's it
+    // matched is not one to come back any more.
+    void wasACopy() noexcept;
+    void expireHold (std::uint64_t ended) noexcept;
 
     std::atomic<std::uint64_t> writes { 0 };
     std::atomic<std::uint32_t> tags { 0 };

@@ -55,15 +55,9 @@ public:
     bool setProcessing (bool isProcessing) noexcept;
     bool isRunning() const noexcept                 { return active.load() && processing.load(); }
 
-    /** What the plug-in has learned of this host: it passes the plug-in's output values back to
-        the controller, and so to the parameters (JUCE's VST3 hosting does). A value of the
-        plug-in's that came back that way without a copy through a process call says so. */
-    bool hostPassesValuesBack() const noexcept      { return passesValuesBack.load (std::memory_order_relaxed); }
-    void learnHostPassesValuesBack() noexcept       { passesValuesBack.store (true, std::memory_order_relaxed); }
-
 private:
     std::atomic<std::uint64_t> startedCalls { 0 }, endedCalls { 0 };
-    std::atomic<bool> active { false }, processing { true }, passesValuesBack { false };
+    std::atomic<bool> active { false }, processing { true };
 
     static_assert (std::atomic<std::uint64_t>::is_always_lock_free);
 };
