@@ -1113,3 +1113,15 @@ TEST_P (HostOrderings, EveryValueEndsOnTheLastActionOrTheThreeAgree)
 }
 
 INSTANTIATE_TEST_SUITE_P (Shards, HostOrderings, ::testing::Range (0, 8));
+
+// Sequences that once ended with the host apart from the plug-in, each of a kind the shards'
+// first seeds may not reach, replayed in every run.
+class HostOrderingsOnceApart  : public HostOrderings {};
+
+TEST_F (HostOrderingsOnceApart, EndOnTheLastActionOrTheThreeAgree)
+{
+    // A host that takes the plug-in's values as its own writes through the controller while
+    // the unit's knob turn still waits in the wrapper for the host.
+    for (const std::uint64_t seed : { 5000479u })
+        runSequences (seed, 1);
+}
